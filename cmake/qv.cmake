@@ -1,0 +1,52 @@
+# Helpers shared by every target of the project.
+
+function(qv_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    if(QV_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+endfunction()
+
+if(QV_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# qv_add_layer(name GLOBS pattern... [EXCLUDE file...] LINKS target...)
+# A static library made of every source that matches the patterns; an empty layer still builds,
+# so that later layers can be added without touching this file.
+function(qv_add_layer name)
+    cmake_parse_arguments(L "" "" "GLOBS;EXCLUDE;LINKS" ${ARGN})
+    set(sources)
+    foreach(pattern IN LISTS L_GLOBS)
+        file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${pattern})
+        list(APPEND sources ${found})
+    endforeach()
+    foreach(ex IN LISTS L_EXCLUDE)
+        list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/${ex})
+    endforeach()
+    list(REMOVE_DUPLICATES sources)
+    if(NOT sources)
+        set(stub ${CMAKE_BINARY_DIR}/generated/empty_${name}.cpp)
+        file(WRITE ${stub} "// intentionally empty\n")
+        set(sources ${stub})
+    endif()
+    add_library(${name} STATIC ${sources})
+    target_link_libraries(${name} PUBLIC ${L_LINKS})
+    qv_warnings(${name})
+endfunction()
+
+# The source revision, or zeros outside a git checkout.
+function(qv_build_identifier out)
+    set(id "0000000000000000000000000000000000000000")
+    find_package(Git QUIET)
+    if(GIT_FOUND)
+        execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse HEAD
+            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+            OUTPUT_VARIABLE rev OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE rc)
+        if(rc EQUAL 0 AND rev MATCHES "^[0-9a-f]+$")
+            set(id ${rev})
+        endif()
+    endif()
+    set(${out} ${id} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <chrono>
+
+#include <QString>
+
+#include "config/build_info.h"
+
+// Build-time settings. Only the values below have behaviour: the other value of a flag is not
+// supported anywhere in the program.
+struct Config {
+    // Base of the service's two sockets: BASE_tx (service to us) and BASE_rx (us to service).
+    static constexpr const char* RPC_PATH = "/run/quorvaned/quorvaned";
+    // The environment variable that moves the sockets (tests, the simulated service).
+    static constexpr const char* RPC_PATH_ENV = "QUORVANE_RPC_PATH";
+
+    static constexpr const char* CI_COMMIT_SHA = BuildInfo::COMMIT_SHA6;
+    static constexpr const char* APP_VERSION = BuildInfo::VERSION;
+    static constexpr const char* APP_NAME = "Quorvane ZEBN";
+
+    static constexpr std::chrono::milliseconds TIMEOUT_FOR_WAITING_STATUS{10000};
+
+    static constexpr bool MOBILE_VIEW = false;
+    static constexpr bool USE_METHOD_CHANNEL = false;
+    static constexpr bool IS_ANONYMIZATION_PLATFORM_SUPPORT = false;
+    static constexpr bool IS_TOKEN_CHECK_SUPPORT = true;
+    static constexpr bool IS_LOG_DATETIME_SUPPORTED = true;
+    static constexpr bool IS_DNS_SERVER_SETTINGS_SUPPORTED = true;
+    static constexpr bool ENABLE_LOGIN_WITH_TOKEN = true;
+    static constexpr bool IS_LOCAL_DNS_SUPPORTED = true;
+    static constexpr bool IS_MULTISERVICE_SUPPORTED = true;
+
+    // Token prefixes of the platform that issues the tokens (shared with the simulated service).
+    static constexpr const char* USER_TOKEN_PREFIX = "qvu";
+    static constexpr const char* DEVICE_TOKEN_PREFIX = "qvd";
+
+    // RPC_PATH, or the environment's replacement when set and not empty.
+    static QString rpcPath();
+    static QString readPipePath() { return rpcPath() + QStringLiteral("_tx"); }
+    static QString writePipePath() { return rpcPath() + QStringLiteral("_rx"); }
+};

@@ -1,0 +1,93 @@
+#include "runtime/logger.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+#include <QDateTime>
+
+namespace {
+const char* label(LogLevel level) {
+    switch (level) {
+    case LogLevel::debug: return "[D]";
+    case LogLevel::info: return "[I]";
+    case LogLevel::warning: return "[W]";
+    case LogLevel::error: return "[E]";
+    }
+    return "[?]";
+}
+
+const char* color(LogLevel level) {
+    switch (level) {
+    case LogLevel::debug: return "\x1b[90m";
+    case LogLevel::info: return "\x1b[34m";
+    case LogLevel::warning: return "\x1b[33m";
+    case LogLevel::error: return "\x1b[31m";
+    }
+    return "";
+}
+} // namespace
+
+QString SimplePrinter::line(LogLevel level, const QString& message, const QString& isoTime) const {
+    QString tag = QString::fromLatin1(label(level));
+    if (colors_)
+        tag = QString::fromLatin1(color(level)) + tag + QStringLiteral("\x1b[0m");
+    const QString time = timestamps_ ? QStringLiteral("TIME: ") + isoTime : QString();
+    return tag + QLatin1Char(' ') + time + QLatin1Char(' ') + message;
+}
+
+Logger& Logger::instance() {
+    static Logger logger;
+    return logger;
+}
+
+Logger::Logger() : colors_(::isatty(STDOUT_FILENO) == 1) {
+    printer_ = std::make_shared<SimplePrinter>(false, colors_);
+}
+
+void Logger::log(LogLevel level, const QString& message) {
+    try {
+        std::shared_ptr<const SimplePrinter> printer;
+        Sink sink;
+        {
+            std::lock_guard lock(mutex_);
+            printer = printer_;
+            sink = sink_;
+        }
+        const QString time = printer->timestamps()
+                                 ? QDateTime::currentDateTime().toString(Qt::ISODateWithMs)
+                                 : QString();
+        const QString text = printer->line(level, message, time);
+        std::lock_guard lock(mutex_);
+        if (sink) {
+            sink(text);
+        } else {
+            const QByteArray bytes = text.toUtf8();
+            std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
+            std::fputc('\n', stdout);
+            std::fflush(stdout);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stdout, "logger failed to write a line: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stdout, "logger failed to write a line\n");
+    }
+}
+
+void Logger::setTimestampEnabled(bool enabled) {
+    auto printer = std::make_shared<SimplePrinter>(enabled, colors_);
+    std::lock_guard lock(mutex_);
+    printer_ = std::move(printer);
+}
+
+bool Logger::timestampEnabled() const {
+    std::lock_guard lock(mutex_);
+    return printer_->timestamps();
+}
+
+void Logger::setSink(Sink sink) {
+    std::lock_guard lock(mutex_);
+    sink_ = std::move(sink);
+    // Captured lines are compared as text, so they carry no colour codes.
+    colors_ = sink_ ? false : ::isatty(STDOUT_FILENO) == 1;
+    printer_ = std::make_shared<SimplePrinter>(printer_->timestamps(), colors_);
+}

@@ -1,0 +1,226 @@
+#include "shared/json.h"
+
+JsonTypeError::JsonTypeError(std::string key, std::string expected, std::string got)
+    : std::runtime_error("JSON type error at \"" + key + "\": expected " + expected + ", got " +
+                         got),
+      key_(std::move(key)), expected_(std::move(expected)) {}
+
+namespace json {
+
+Json parse(std::string_view text) {
+    try {
+        return Json::parse(text.begin(), text.end());
+    } catch (const Json::parse_error& e) {
+        throw JsonFormatError(std::string("not JSON: ") + e.what());
+    }
+}
+
+Json parse(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    return parse(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+}
+
+std::string dump(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string dumpIndented(const Json& value, int indent) {
+    return value.dump(indent, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string typeName(const Json& value) {
+    switch (value.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::object: return "object";
+    case Json::value_t::array: return "list";
+    case Json::value_t::string: return "text";
+    case Json::value_t::boolean: return "boolean";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "integer";
+    case Json::value_t::number_float: return "real number";
+    case Json::value_t::binary: return "binary";
+    case Json::value_t::discarded: return "nothing";
+    }
+    return "unknown";
+}
+
+namespace {
+const Json* find(const Json& object, const char* key) {
+    if (!object.is_object())
+        throw JsonTypeError(key, "a field of an object", typeName(object));
+    auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return nullptr;
+    return &*it;
+}
+
+[[noreturn]] void wrongType(const char* key, const char* expected, const Json& got) {
+    throw JsonTypeError(key, expected, typeName(got));
+}
+} // namespace
+
+bool isAbsent(const Json& object, const char* key) { return find(object, key) == nullptr; }
+
+const Json& required(const Json& object, const char* key, const char* expected) {
+    const Json* v = find(object, key);
+    if (!v)
+        throw JsonTypeError(key, expected, "nothing");
+    return *v;
+}
+
+QString reqText(const Json& object, const char* key) {
+    const Json& v = required(object, key, "text");
+    if (!v.is_string())
+        wrongType(key, "text", v);
+    return toQ(v.get_ref<const std::string&>());
+}
+
+std::optional<QString> optText(const Json& object, const char* key) {
+    if (isAbsent(object, key))
+        return std::nullopt;
+    return reqText(object, key);
+}
+
+QString textOr(const Json& object, const char* key, const QString& fallback) {
+    return optText(object, key).value_or(fallback);
+}
+
+std::int64_t reqInt(const Json& object, const char* key) {
+    const Json& v = required(object, key, "integer");
+    if (v.is_number_integer())
+        return v.get<std::int64_t>();
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<std::uint64_t>();
+        if (u <= static_cast<std::uint64_t>(INT64_MAX))
+            return static_cast<std::int64_t>(u);
+    }
+    wrongType(key, "integer", v);
+}
+
+std::optional<std::int64_t> optInt(const Json& object, const char* key) {
+    if (isAbsent(object, key))
+        return std::nullopt;
+    return reqInt(object, key);
+}
+
+std::int64_t intOr(const Json& object, const char* key, std::int64_t fallback) {
+    return optInt(object, key).value_or(fallback);
+}
+
+double reqFloat(const Json& object, const char* key) {
+    const Json& v = required(object, key, "real number");
+    if (!v.is_number())
+        wrongType(key, "real number", v);
+    return v.get<double>();
+}
+
+std::optional<double> optFloat(const Json& object, const char* key) {
+    if (isAbsent(object, key))
+        return std::nullopt;
+    return reqFloat(object, key);
+}
+
+bool reqBool(const Json& object, const char* key) {
+    const Json& v = required(object, key, "boolean");
+    if (!v.is_boolean())
+        wrongType(key, "boolean", v);
+    return v.get<bool>();
+}
+
+std::optional<bool> optBool(const Json& object, const char* key) {
+    if (isAbsent(object, key))
+        return std::nullopt;
+    return reqBool(object, key);
+}
+
+bool boolOr(const Json& object, const char* key, bool fallback) {
+    return optBool(object, key).value_or(fallback);
+}
+
+bool trueTest(const Json& object, const char* key) {
+    if (!object.is_object())
+        return false;
+    auto it = object.find(key);
+    return it != object.end() && it->is_boolean() && it->get<bool>();
+}
+
+const Json& reqObject(const Json& object, const char* key) {
+    const Json& v = required(object, key, "object");
+    if (!v.is_object())
+        wrongType(key, "object", v);
+    return v;
+}
+
+const Json* optObject(const Json& object, const char* key) {
+    if (isAbsent(object, key))
+        return nullptr;
+    return &reqObject(object, key);
+}
+
+const Json& reqArray(const Json& object, const char* key) {
+    const Json& v = required(object, key, "list");
+    if (!v.is_array())
+        wrongType(key, "list", v);
+    return v;
+}
+
+const Json* optArray(const Json& object, const char* key) {
+    if (isAbsent(object, key))
+        return nullptr;
+    return &reqArray(object, key);
+}
+
+const Json& asObject(const Json& value, const char* what) {
+    if (!value.is_object())
+        wrongType(what, "object", value);
+    return value;
+}
+
+QString textForm(const Json& value) {
+    if (value.is_string())
+        return toQ(value.get_ref<const std::string&>());
+    return toQ(dump(value));
+}
+
+QStringList textForms(const Json& list) {
+    QStringList out;
+    for (const Json& item : list)
+        out << textForm(item);
+    return out;
+}
+
+QStringList listOfTexts(const Json& object, const char* key) {
+    return textForms(reqArray(object, key));
+}
+
+QString kvText(const Json& value) {
+    if (value.is_object()) {
+        QString out = QStringLiteral("{");
+        bool first = true;
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (!first)
+                out += QStringLiteral(", ");
+            first = false;
+            out += toQ(it.key()) + QStringLiteral(": ") + kvText(it.value());
+        }
+        return out + QStringLiteral("}");
+    }
+    if (value.is_array()) {
+        QString out = QStringLiteral("[");
+        bool first = true;
+        for (const Json& item : value) {
+            if (!first)
+                out += QStringLiteral(", ");
+            first = false;
+            out += kvText(item);
+        }
+        return out + QStringLiteral("]");
+    }
+    return textForm(value);
+}
+
+Json fromQ(const QString& s) { return Json(s.toStdString()); }
+
+Json fromQ(const std::optional<QString>& s) { return s ? fromQ(*s) : Json(nullptr); }
+
+} // namespace json

@@ -1,0 +1,129 @@
+#pragma once
+// JSON as the service speaks it: nlohmann ordered_json (keeps key order, tells 45 from 45.0), and
+// the reading rules that every record and reply reader shares. Every failure names the key.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+using Json = nlohmann::ordered_json;
+
+// A value of the wrong type, or a required value that is missing.
+class JsonTypeError : public std::runtime_error {
+public:
+    JsonTypeError(std::string key, std::string expected, std::string got);
+    const std::string& key() const { return key_; }
+    const std::string& expected() const { return expected_; }
+
+private:
+    std::string key_;
+    std::string expected_;
+};
+
+// Text that is not JSON at all.
+class JsonFormatError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A name that matches no value of an enumeration ("no element").
+class NoElementError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+inline QString toQ(const std::string& s) { return QString::fromStdString(s); }
+inline std::string toStd(const QString& s) { return s.toStdString(); }
+
+namespace json {
+
+// Parses text; anything that is not JSON raises JsonFormatError.
+Json parse(std::string_view text);
+Json parse(const QString& text);
+// Compact text; invalid UTF-8 is replaced rather than thrown on.
+std::string dump(const Json& value);
+// Indented text (the export format).
+std::string dumpIndented(const Json& value, int indent = 2);
+
+// The JSON type's name as used in error messages ("text", "integer", ...).
+std::string typeName(const Json& value);
+
+// Absent or null.
+bool isAbsent(const Json& object, const char* key);
+
+// The value under key, which must be present and not null.
+const Json& required(const Json& object, const char* key, const char* expected);
+
+QString reqText(const Json& object, const char* key);
+std::optional<QString> optText(const Json& object, const char* key);
+QString textOr(const Json& object, const char* key, const QString& fallback);
+
+// An integer is a number written without fraction or exponent: 3.0 fails.
+std::int64_t reqInt(const Json& object, const char* key);
+std::optional<std::int64_t> optInt(const Json& object, const char* key);
+std::int64_t intOr(const Json& object, const char* key, std::int64_t fallback);
+
+// A real number; an integer is accepted as that number.
+double reqFloat(const Json& object, const char* key);
+std::optional<double> optFloat(const Json& object, const char* key);
+
+bool reqBool(const Json& object, const char* key);
+std::optional<bool> optBool(const Json& object, const char* key);
+bool boolOr(const Json& object, const char* key, bool fallback);
+// Only JSON true is true; anything else, absence included, is false.
+bool trueTest(const Json& object, const char* key);
+
+const Json& reqObject(const Json& object, const char* key);
+const Json* optObject(const Json& object, const char* key);
+const Json& reqArray(const Json& object, const char* key);
+const Json* optArray(const Json& object, const char* key);
+
+// The object itself must be an object (records read a whole value).
+const Json& asObject(const Json& value, const char* what);
+
+// The text form of any JSON value: a text as is, 5 as "5", null as "null", others compact.
+QString textForm(const Json& value);
+// Each element of a list by its text form.
+QStringList textForms(const Json& list);
+QStringList listOfTexts(const Json& object, const char* key);
+
+// A required list whose every item is an object read by reader.
+template <class R, class Reader>
+std::vector<R> listOf(const Json& object, const char* key, Reader reader) {
+    const Json& list = reqArray(object, key);
+    std::vector<R> out;
+    out.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const Json& item = list[i];
+        if (!item.is_object())
+            throw JsonTypeError(std::string(key) + "[" + std::to_string(i) + "]", "object",
+                                typeName(item));
+        out.push_back(reader(item));
+    }
+    return out;
+}
+
+// The same, absent or null giving none.
+template <class R, class Reader>
+std::optional<std::vector<R>> optListOf(const Json& object, const char* key, Reader reader) {
+    if (isAbsent(object, key))
+        return std::nullopt;
+    return listOf<R>(object, key, reader);
+}
+
+// The key-value text form: {key: value, key: value}, texts unquoted, lists as [a, b].
+QString kvText(const Json& value);
+
+Json fromQ(const QString& s);
+Json fromQ(const std::optional<QString>& s);
+
+} // namespace json

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include "config/config.h"
+#include "runtime/async.h"
+#include "runtime/logger.h"
+#include "runtime/scheduler.h"
+#include "shared/json.h"
+#include "tests/support/run_task.h"
+#include "tests/support/virtual_scheduler.h"
+
+using namespace std::chrono_literals;
+
+TEST(Config, RpcPathFollowsEnvironment) {
+    qunsetenv(Config::RPC_PATH_ENV);
+    EXPECT_EQ(Config::rpcPath(), "/run/quorvaned/quorvaned");
+    qputenv(Config::RPC_PATH_ENV, "/tmp/x/q");
+    EXPECT_EQ(Config::readPipePath(), "/tmp/x/q_tx");
+    EXPECT_EQ(Config::writePipePath(), "/tmp/x/q_rx");
+    qunsetenv(Config::RPC_PATH_ENV);
+    EXPECT_EQ(std::string(Config::CI_COMMIT_SHA).size(), 6u);
+}
+
+TEST(Logger, LineShapeWithAndWithoutTimestamps) {
+    QStringList lines;
+    logger().setSink([&](const QString& l) { lines << l; });
+    logger().setTimestampEnabled(false);
+    logger().info("hello");
+    logger().debug("debug is printed");
+    logger().setTimestampEnabled(true);
+    logger().error("boom");
+    logger().setTimestampEnabled(false);
+    logger().setSink(nullptr);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], "[I]  hello");
+    EXPECT_EQ(lines[1], "[D]  debug is printed");
+    EXPECT_TRUE(lines[2].startsWith("[E] TIME: ")) << lines[2].toStdString();
+    EXPECT_TRUE(lines[2].endsWith(" boom"));
+}
+
+TEST(VirtualClock, TimersFireInDueOrderOnlyWhenAdvanced) {
+    qvtest::VirtualScheduler clock;
+    QStringList fired;
+    qv::scheduler().singleShot(200ms, [&] { fired << "b"; });
+    qv::scheduler().singleShot(100ms, [&] { fired << "a"; });
+    const auto c = qv::scheduler().singleShot(150ms, [&] { fired << "cancelled"; });
+    qv::scheduler().cancel(c);
+    clock.advance(99ms);
+    EXPECT_TRUE(fired.isEmpty());
+    clock.advance(101ms);
+    EXPECT_EQ(fired, QStringList({"a", "b"}));
+}
+
+TEST(VirtualClock, PeriodicTimerAndSleep) {
+    qvtest::VirtualScheduler clock;
+    int ticks = 0;
+    {
+        qv::Timer t;
+        t.startPeriodic(1s, [&] { ++ticks; });
+        clock.advance(3500ms);
+        EXPECT_EQ(ticks, 3);
+    }
+    clock.advance(5s);
+    EXPECT_EQ(ticks, 3); // destroyed timer never fires again
+
+    auto sleeper = []() -> QCoro::Task<int> {
+        co_await qv::sleepFor(10s);
+        co_return 7;
+    };
+    auto out = qvtest::startTask(sleeper());
+    clock.advance(9s);
+    EXPECT_FALSE(out->done);
+    clock.advance(1s);
+    ASSERT_TRUE(out->done);
+    EXPECT_EQ(*out->value, 7);
+}
+
+TEST(Async, RunTaskReturnsValueOrException) {
+    auto ok = []() -> QCoro::Task<int> { co_return 42; };
+    auto bad = []() -> QCoro::Task<int> {
+        throw std::runtime_error("nope");
+        co_return 0;
+    };
+    auto a = qvtest::runTask(ok());
+    ASSERT_TRUE(a.ok());
+    EXPECT_EQ(*a.value, 42);
+    auto b = qvtest::runTask(bad());
+    EXPECT_TRUE(b.threw<std::runtime_error>());
+    EXPECT_EQ(b.errorText(), "nope");
+}
+
+TEST(Async, SpawnReportsEscapedErrorsAndGuardContinues) {
+    QStringList reports;
+    qv::setUnhandledObserver([&](const QString& where, const QString&) { reports << where; });
+    auto bad = []() -> QCoro::Task<> {
+        throw std::runtime_error("escaped");
+        co_return;
+    };
+    qv::spawn(bad(), "spawned step");
+    qv::guard("a slot", [] { throw std::logic_error("x"); });
+    qv::setUnhandledObserver(nullptr);
+    EXPECT_EQ(reports, QStringList({"spawned step", "a slot"}));
+}
+
+TEST(JsonRules, FailuresNameTheKey) {
+    const Json o = Json::parse(R"({"a":"t","i":3,"f":3.0,"b":true,"n":null,"l":[1,"x",null]})");
+    EXPECT_EQ(json::reqText(o, "a"), "t");
+    EXPECT_EQ(json::reqInt(o, "i"), 3);
+    EXPECT_DOUBLE_EQ(json::reqFloat(o, "i"), 3.0); // an integer is a real number too
+    EXPECT_THROW(json::reqInt(o, "f"), JsonTypeError);
+    EXPECT_FALSE(json::optText(o, "n").has_value());
+    EXPECT_TRUE(json::trueTest(o, "b"));
+    EXPECT_FALSE(json::trueTest(o, "a"));
+    EXPECT_EQ(json::listOfTexts(o, "l"), QStringList({"1", "x", "null"}));
+    try {
+        json::reqText(o, "missing");
+        FAIL();
+    } catch (const JsonTypeError& e) {
+        EXPECT_EQ(e.key(), "missing");
+    }
+    EXPECT_THROW(json::parse(std::string_view("{nope")), JsonFormatError);
+    EXPECT_EQ(json::kvText(Json::parse(R"({"code":"x","n":[1,"a"],"m":null})")),
+              "{code: x, n: [1, a], m: null}");
+    EXPECT_EQ(json::dump(Json::parse(R"({"z":45.0,"a":1})")), R"({"z":45.0,"a":1})");
+}
