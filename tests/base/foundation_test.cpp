@@ -122,3 +122,14 @@ TEST(JsonRules, FailuresNameTheKey) {
               "{code: x, n: [1, a], m: null}");
     EXPECT_EQ(json::dump(Json::parse(R"({"z":45.0,"a":1})")), R"({"z":45.0,"a":1})");
 }
+
+#include "models/user_route_status.h"
+
+TEST(EnumNames, ExactAndCaseInsensitive) {
+    EXPECT_EQ(enumName(UserRouteStatus::ROUTE_ACTIVE), "ROUTE_ACTIVE");
+    EXPECT_EQ(enumFromName<UserRouteStatus>(std::string_view("MAX_ATTEMPTS_REACHED")),
+              UserRouteStatus::MAX_ATTEMPTS_REACHED);
+    EXPECT_FALSE(enumFromName<UserRouteStatus>(std::string_view("route_active")));
+    EXPECT_EQ(enumFromNameCi<UserRouteStatus>("route_active"), UserRouteStatus::ROUTE_ACTIVE);
+    EXPECT_THROW(reqEnum<UserRouteStatus>(Json::parse(R"({"s":"x"})"), "s"), NoElementError);
+}
