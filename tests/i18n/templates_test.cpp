@@ -29,6 +29,18 @@ private:
     QLocale saved_;
 };
 
+// Every parameter of a multi-parameter text must be named by the caller.
+using CurrentInfoCountryArgs = Translations::PellatineAccessTexts::CurrentInfoCountryArgs;
+template <class A>
+concept OnlyInfo = requires {
+    A{.info = QString()};
+};
+template <class A>
+concept Both = requires {
+    A{.info = QString(), .country = QString()};
+};
+static_assert(Both<CurrentInfoCountryArgs> && !OnlyInfo<CurrentInfoCountryArgs>);
+
 } // namespace
 
 TEST(Templates, ValuesAreInsertedAsTheyAreInOnePass) {
