@@ -10,6 +10,8 @@
 
 #include <QStringList>
 
+#include <qcoro/qcorotask.h>
+
 #include "shared/json.h"
 #include "shared/rpc_procedure_name.h"
 
@@ -63,6 +65,14 @@ template <RPCProcedureName P> struct PNoDataResponse : ProcedureResponseOf<P> {
     static PNoDataResponse fromJson(const Json&) { return {}; }
     Json toJson() const override { return Json::object(); }
 };
+
+// One typed call through a client's request path (RPCClient::call); the reply record must be
+// that of the request's procedure.
+template <ProcedureResponse Resp, IProcedureRequest Req, class Client>
+QCoro::Task<Resp> callProcedure(Client& client, Req request) {
+    static_assert(Resp::procedure == Req::procedure, "the reply record of another procedure");
+    return client.template call<Resp>(std::move(request));
+}
 
 namespace procedures {
 // Fills the record's data with the reply's data object.
