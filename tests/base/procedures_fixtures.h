@@ -13,7 +13,7 @@ inline Json j(std::string_view text) {
     return json::parse(text);
 }
 
-inline Json nodeConstraint(const char* country) {
+inline Json nodeConstraint(Json country) {
     return Json{{"country", country}, {"ip", nullptr}, {"continent", nullptr}};
 }
 
@@ -21,8 +21,8 @@ inline Json nodeConstraint(const char* country) {
 inline Json chain() {
     return Json{{"pu1", nodeConstraint("DE")},
                 {"pu2", nodeConstraint("FR")},
-                {"ps1", nodeConstraint(nullptr)},
-                {"ps2", nodeConstraint(nullptr)},
+                {"ps1", nodeConstraint(Json())},
+                {"ps2", nodeConstraint(Json())},
                 {"pr", nodeConstraint("CH")}};
 }
 
@@ -45,9 +45,9 @@ inline Json service() {
 }
 
 inline Json route(std::int64_t id, const char* status = "ROUTE_ACTIVE") {
-    return Json{{"id", id},         {"pu1", "10.1.0.1"}, {"pu2", "10.1.0.2"}, {"ps1", nullptr},
-                {"ps2", nullptr},   {"pr", "10.1.0.5"},  {"status", status},  {"service", nullptr},
-                {"mode", "privacy"}};
+    return Json{{"id", id},         {"pu1", "10.1.0.1"},  {"pu2", "10.1.0.2"},
+                {"ps1", nullptr},   {"ps2", nullptr},     {"pr", "10.1.0.5"},
+                {"status", status}, {"service", nullptr}, {"mode", "privacy"}};
 }
 
 inline Json destinationFilter() {
@@ -117,9 +117,7 @@ inline Json version(const char* tag) {
 }
 
 inline Json credentials(const char* user) {
-    return Json{{"username", user},
-                {"isAdmin", false},
-                {"hashedPassword", std::string(64, 'a')}};
+    return Json{{"username", user}, {"isAdmin", false}, {"hashedPassword", std::string(64, 'a')}};
 }
 
 inline Json sdkConfig() {
