@@ -24,40 +24,44 @@ void RPCClient::setWebConsoleUrl(QUrl base) {
 }
 
 QCoro::Task<PlatformSigninResponse> RPCClient::userSignin(QString email, QString password) {
-    const auto r = co_await callProcedure<PUserLoginResponse>(
-        *this, PUserLoginRequest{.email = std::move(email), .password = std::move(password)});
+    auto request = PUserLoginRequest{.email = std::move(email), .password = std::move(password)};
+    const auto r = co_await callProcedure<PUserLoginResponse>(*this, std::move(request));
     co_return r.response;
 }
 
 QCoro::Task<PlatformSigninResponse> RPCClient::userResponseMFA(QString mfaId, QString code) {
-    const auto r = co_await callProcedure<PUserResponseMFAResponse>(
-        *this, PUserResponseMFARequest{.mfaId = std::move(mfaId), .mfaResponse = std::move(code)});
+    auto request =
+        PUserResponseMFARequest{.mfaId = std::move(mfaId), .mfaResponse = std::move(code)};
+    const auto r = co_await callProcedure<PUserResponseMFAResponse>(*this, std::move(request));
     co_return r.response;
 }
 
 QCoro::Task<SSOSession> RPCClient::userSSOLogin(QString email) {
-    const auto r = co_await callProcedure<PUserLoginWithSSOResponse>(
-        *this, PUserLoginWithSSORequest{.email = std::move(email)});
+    auto request = PUserLoginWithSSORequest{.email = std::move(email)};
+    const auto r = co_await callProcedure<PUserLoginWithSSOResponse>(*this, std::move(request));
     co_return r.session;
 }
 
 QCoro::Task<SSOGetTokenResponse> RPCClient::userSSOGetToken(QString sessionId) {
-    const auto r = co_await callProcedure<PUserSSOGetTokenResponse>(
-        *this, PUserSSOGetTokenRequest{.sessionID = std::move(sessionId)});
+    auto request = PUserSSOGetTokenRequest{.sessionID = std::move(sessionId)};
+    const auto r = co_await callProcedure<PUserSSOGetTokenResponse>(*this, std::move(request));
     co_return r.response;
 }
 
 QCoro::Task<> RPCClient::setToken(QString token) {
-    co_await callProcedure<PSetTokenResponse>(*this, PSetTokenRequest{.token = std::move(token)});
+    auto request = PSetTokenRequest{.token = std::move(token)};
+    co_await callProcedure<PSetTokenResponse>(*this, std::move(request));
 }
 
 QCoro::Task<std::optional<QString>> RPCClient::getToken() {
-    const auto r = co_await callProcedure<PGetTokenResponse>(*this, PGetTokenRequest{});
+    auto request = PGetTokenRequest{};
+    const auto r = co_await callProcedure<PGetTokenResponse>(*this, std::move(request));
     co_return r.token;
 }
 
 QCoro::Task<> RPCClient::userSignout() {
-    co_await callProcedure<PUserLogoutResponse>(*this, PUserLogoutRequest{});
+    auto request = PUserLogoutRequest{};
+    co_await callProcedure<PUserLogoutResponse>(*this, std::move(request));
 }
 
 QCoro::Task<> RPCClient::userSignup() {
@@ -74,46 +78,49 @@ QCoro::Task<> RPCClient::userSignup() {
 }
 
 QCoro::Task<QuorvaneUser> RPCClient::getCurrentUser() {
-    auto r = co_await callProcedure<PUserInfoResponse>(*this, PUserInfoRequest{});
+    auto request = PUserInfoRequest{};
+    auto r = co_await callProcedure<PUserInfoResponse>(*this, std::move(request));
     co_return std::move(r.user);
 }
 
 QCoro::Task<QuorvaneDeviceInfo> RPCClient::getCurrentDevice() {
-    const auto r =
-        co_await callProcedure<PGetDeviceCurrentResponse>(*this, PGetDeviceCurrentRequest{});
+    auto request = PGetDeviceCurrentRequest{};
+    const auto r = co_await callProcedure<PGetDeviceCurrentResponse>(*this, std::move(request));
     co_return r.deviceInfo;
 }
 
 QCoro::Task<std::vector<QuorvaneTenantAccess>> RPCClient::getUserPellatineServices() {
-    auto r = co_await callProcedure<PUserAccessesResponse>(*this, PUserAccessesRequest{});
+    auto request = PUserAccessesRequest{};
+    auto r = co_await callProcedure<PUserAccessesResponse>(*this, std::move(request));
     co_return std::move(r.list);
 }
 
 QCoro::Task<ReleaseVersions> RPCClient::getAllReleaseVersion() {
-    auto r = co_await callProcedure<PGetAllReleaseVersionResponse>(*this,
-                                                                   PGetAllReleaseVersionRequest{});
+    auto request = PGetAllReleaseVersionRequest{};
+    auto r = co_await callProcedure<PGetAllReleaseVersionResponse>(*this, std::move(request));
     co_return std::move(r.versions);
 }
 
 QCoro::Task<std::vector<WebAuthCredentials>> RPCClient::getAllAuthUser() {
-    auto r = co_await callProcedure<PGetAllAuthUserResponse>(*this, PGetAllAuthUserRequest{});
+    auto request = PGetAllAuthUserRequest{};
+    auto r = co_await callProcedure<PGetAllAuthUserResponse>(*this, std::move(request));
     co_return std::move(r.credentialsList);
 }
 
 QCoro::Task<> RPCClient::addAuthUser(WebAuthCredentials user) {
-    co_await callProcedure<PAddAuthUserResponse>(*this,
-                                                 PAddAuthUserRequest{.user = std::move(user)});
+    auto request = PAddAuthUserRequest{.user = std::move(user)};
+    co_await callProcedure<PAddAuthUserResponse>(*this, std::move(request));
 }
 
 QCoro::Task<> RPCClient::changeAuthUserPassword(QString username, QString oldPasswordHash,
                                                 QString newPasswordHash) {
-    co_await callProcedure<PChangeAuthUserPasswordResponse>(
-        *this, PChangeAuthUserPasswordRequest{.username = std::move(username),
-                                              .oldPasswordHash = std::move(oldPasswordHash),
-                                              .newPasswordHash = std::move(newPasswordHash)});
+    auto request = PChangeAuthUserPasswordRequest{.username = std::move(username),
+                                                  .oldPasswordHash = std::move(oldPasswordHash),
+                                                  .newPasswordHash = std::move(newPasswordHash)};
+    co_await callProcedure<PChangeAuthUserPasswordResponse>(*this, std::move(request));
 }
 
 QCoro::Task<> RPCClient::deleteAuthUser(QString username) {
-    co_await callProcedure<PDeleteAuthUserResponse>(
-        *this, PDeleteAuthUserRequest{.username = std::move(username)});
+    auto request = PDeleteAuthUserRequest{.username = std::move(username)};
+    co_await callProcedure<PDeleteAuthUserResponse>(*this, std::move(request));
 }

@@ -22,72 +22,77 @@ QCoro::Task<> noteFailure(QCoro::Task<> stop, std::shared_ptr<FirstFailure> firs
 } // namespace
 
 QCoro::Task<ServiceInfo> RPCClient::getServiceInfo() {
-    const auto r = co_await callProcedure<PServiceInfoResponse>(*this, PServiceInfoRequest{});
+    auto request = PServiceInfoRequest{};
+    const auto r = co_await callProcedure<PServiceInfoResponse>(*this, std::move(request));
     co_return r.info;
 }
 
 QCoro::Task<std::vector<QuorvaneNode>> RPCClient::getListVant() {
-    auto r = co_await callProcedure<PGetNodeListResponse>(
-        *this, PGetNodeListRequest{.type = QuorvaneNodeCompat::vantrel});
+    auto request = PGetNodeListRequest{.type = QuorvaneNodeCompat::vantrel};
+    auto r = co_await callProcedure<PGetNodeListResponse>(*this, std::move(request));
     co_return std::move(r.list);
 }
 
 QCoro::Task<std::vector<QuorvaneNode>> RPCClient::getListMaster() {
-    auto r = co_await callProcedure<PGetNodeListResponse>(
-        *this, PGetNodeListRequest{.type = QuorvaneNodeCompat::master});
+    auto request = PGetNodeListRequest{.type = QuorvaneNodeCompat::master};
+    auto r = co_await callProcedure<PGetNodeListResponse>(*this, std::move(request));
     co_return std::move(r.list);
 }
 
 QCoro::Task<std::vector<QuorvaneNode>> RPCClient::getListSnodes() {
-    auto r = co_await callProcedure<PGetNodeListResponse>(
-        *this, PGetNodeListRequest{.type = QuorvaneNodeCompat::pu});
+    auto request = PGetNodeListRequest{.type = QuorvaneNodeCompat::pu};
+    auto r = co_await callProcedure<PGetNodeListResponse>(*this, std::move(request));
     co_return std::move(r.list);
 }
 
 QCoro::Task<> RPCClient::setConnectionSettings(QuorvaneSDKConnSettings settings) {
-    co_await callProcedure<PSetConnSettingsResponse>(*this,
-                                                     PSetConnSettingsRequest{.settings = settings});
+    auto request = PSetConnSettingsRequest{.settings = settings};
+    co_await callProcedure<PSetConnSettingsResponse>(*this, std::move(request));
 }
 
 QCoro::Task<std::vector<QuorvaneRoute>> RPCClient::getAllRoutes() {
-    auto r = co_await callProcedure<PGetAllRoutesResponse>(*this, PGetAllRoutesRequest{});
+    auto request = PGetAllRoutesRequest{};
+    auto r = co_await callProcedure<PGetAllRoutesResponse>(*this, std::move(request));
     co_return std::move(r.routes);
 }
 
 QCoro::Task<std::optional<QuorvaneRoute>> RPCClient::getRoute(std::int64_t routeId) {
-    auto r = co_await callProcedure<PGetRouteResponse>(*this, PGetRouteRequest{.routeId = routeId});
+    auto request = PGetRouteRequest{.routeId = routeId};
+    auto r = co_await callProcedure<PGetRouteResponse>(*this, std::move(request));
     co_return std::move(r.route);
 }
 
 QCoro::Task<RouteStartResponse>
 RPCClient::startPrivacyRoute(QuorvaneRouteConstraint routeConstraint) {
-    const auto r = co_await callProcedure<PStartRouteResponse>(
-        *this, PStartRouteRequest::privacy(std::move(routeConstraint)));
+    auto request = PStartRouteRequest::privacy(std::move(routeConstraint));
+    const auto r = co_await callProcedure<PStartRouteResponse>(*this, std::move(request));
     co_return r.response;
 }
 
 QCoro::Task<RouteStartResponse>
 RPCClient::startTunnelRouteWithConstraints(QuorvaneAnonServiceConstraint serviceConstraints) {
-    const auto r = co_await callProcedure<PStartRouteResponse>(
-        *this, PStartRouteRequest::tunnel(std::move(serviceConstraints)));
+    auto request = PStartRouteRequest::tunnel(std::move(serviceConstraints));
+    const auto r = co_await callProcedure<PStartRouteResponse>(*this, std::move(request));
     co_return r.response;
 }
 
 QCoro::Task<RouteStartResponse> RPCClient::startTunnelRoute(QuorvaneTenantAccess service) {
-    const auto r = co_await callProcedure<PStartRouteResponse>(
-        *this, PStartRouteRequest::tunnel(std::move(service)));
+    auto request = PStartRouteRequest::tunnel(std::move(service));
+    const auto r = co_await callProcedure<PStartRouteResponse>(*this, std::move(request));
     co_return r.response;
 }
 
 QCoro::Task<RouteStartResponse>
 RPCClient::startPrivacyRouteFromConfig(QuorvanePlatformRouteConstraint rule) {
-    const auto r = co_await callProcedure<PStartUserRouteInfoFromConfigResponse>(
-        *this, PStartUserRouteInfoFromConfigRequest{.multiRouteConstraints = std::move(rule)});
+    auto request = PStartUserRouteInfoFromConfigRequest{.multiRouteConstraints = std::move(rule)};
+    const auto r =
+        co_await callProcedure<PStartUserRouteInfoFromConfigResponse>(*this, std::move(request));
     co_return r.response;
 }
 
 QCoro::Task<> RPCClient::stopRoute(std::int64_t routeId) {
-    co_await callProcedure<PStopRouteResponse>(*this, PStopRouteRequest{.routeId = routeId});
+    auto request = PStopRouteRequest{.routeId = routeId};
+    co_await callProcedure<PStopRouteResponse>(*this, std::move(request));
 }
 
 QCoro::Task<> RPCClient::stopRoutes(std::int64_t routeId) {
@@ -109,20 +114,23 @@ QCoro::Task<> RPCClient::stopAllRoutes() {
 }
 
 QCoro::Task<> RPCClient::restartRoute(std::int64_t routeId) {
-    co_await callProcedure<PRestartRouteResponse>(*this, PRestartRouteRequest{.routeId = routeId});
+    auto request = PRestartRouteRequest{.routeId = routeId};
+    co_await callProcedure<PRestartRouteResponse>(*this, std::move(request));
 }
 
 QCoro::Task<> RPCClient::restartApServiceRoute(std::int64_t routeId) {
-    co_await callProcedure<PRestartServiceRouteResponse>(
-        *this, PRestartServiceRouteRequest{.routeId = routeId});
+    auto request = PRestartServiceRouteRequest{.routeId = routeId};
+    co_await callProcedure<PRestartServiceRouteResponse>(*this, std::move(request));
 }
 
 QCoro::Task<> RPCClient::clearInactiveRoutes() {
-    co_await callProcedure<PClearInactiveRoutesResponse>(*this, PClearInactiveRoutesRequest{});
+    auto request = PClearInactiveRoutesRequest{};
+    co_await callProcedure<PClearInactiveRoutesResponse>(*this, std::move(request));
 }
 
 QCoro::Task<AutoReconnectStatus> RPCClient::getAutoReconnectStatus(std::int64_t routeId) {
-    const auto r = co_await callProcedure<PGetAutoReconnectStatusResponse>(
-        *this, PGetAutoReconnectStatusRequest{.routeId = routeId});
+    auto request = PGetAutoReconnectStatusRequest{.routeId = routeId};
+    const auto r =
+        co_await callProcedure<PGetAutoReconnectStatusResponse>(*this, std::move(request));
     co_return r.status;
 }
