@@ -1,6 +1,7 @@
 #include "app/utils/alerts.h"
 
 #include "app/utils/alert_sink.h"
+#include "i18n/translations.h"
 #include "runtime/logger.h"
 
 void showAlert(const QString& message) {
@@ -9,4 +10,8 @@ void showAlert(const QString& message) {
         return;
     }
     logger().info(QStringLiteral("Alert: ") + message);
+}
+
+void showAlertCannotChangeData() {
+    showAlert(t().error.please_firstly_disconnect());
 }

@@ -5,3 +5,5 @@
 #include <QString>
 
 void showAlert(const QString& message);
+// "Please firstly disconnect": an option of a running route cannot be changed.
+void showAlertCannotChangeData();

@@ -6,7 +6,7 @@
 #include <QGuiApplication>
 
 #include "app/utils/alert_sink.h"
-#include "app/utils/link_texts.h"
+#include "i18n/translations.h"
 #include "runtime/logger.h"
 
 namespace {
@@ -46,7 +46,8 @@ bool tryOpen(const QUrl& url) {
 }
 
 LinkOpenResult noApp() {
-    return LinkOpenResult::failure(LinkErrorType::noAppInstalled, linkTexts::noAppInstalled());
+    return LinkOpenResult::failure(LinkErrorType::noAppInstalled,
+                                   t().pellatine_services.no_app_installed_to_handle_this_link());
 }
 
 } // namespace
@@ -59,18 +60,18 @@ QString LinkOpenResult::userFriendlyMessage() const {
     if (errorType) {
         switch (*errorType) {
         case LinkErrorType::noAppInstalled:
-            return linkTexts::noAppInstalled();
+            return t().pellatine_services.no_app_installed_to_handle_this_link();
         case LinkErrorType::platformError:
-            return linkTexts::couldNotOpen();
+            return t().pellatine_services.could_not_open_link();
         case LinkErrorType::emptyScheme:
-            return linkTexts::invalidScheme();
+            return t().pellatine_services.invalid_url_scheme();
         case LinkErrorType::launchFailed:
-            return linkTexts::failedToOpen();
+            return t().pellatine_services.failed_to_open_link();
         case LinkErrorType::unknown:
             break;
         }
     }
-    return message ? *message : linkTexts::failedToOpen();
+    return message ? *message : t().pellatine_services.failed_to_open_link();
 }
 
 bool LinkHandler::isRefusedScheme(const QString& scheme) {
@@ -86,7 +87,8 @@ void LinkHandler::setOpener(LinkOpener opener) {
 QCoro::Task<LinkOpenResult> LinkHandler::openLink(QString url, std::optional<QString> fallbackUrl) {
     const QUrl target(url);
     if (target.scheme().isEmpty())
-        co_return LinkOpenResult::failure(LinkErrorType::emptyScheme, linkTexts::invalidScheme());
+        co_return LinkOpenResult::failure(LinkErrorType::emptyScheme,
+                                          t().pellatine_services.invalid_url_scheme());
     if (!target.isValid())
         co_return LinkOpenResult::failure(LinkErrorType::unknown, target.errorString());
     if (auto refused = refusal(target))
@@ -117,11 +119,13 @@ QCoro::Task<> LinkHandler::openWithFeedback(QPointer<QObject> context, QString u
     }
     if (result.errorType == LinkErrorType::noAppInstalled && fallbackUrl) {
         const QString copied = *fallbackUrl;
-        sink->showNotice(result.userFriendlyMessage(), linkTexts::copyLink(), [copied] {
-            // The clipboard needs a GUI application; without one there is nowhere to copy to.
-            if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-                QGuiApplication::clipboard()->setText(copied);
-        });
+        sink->showNotice(result.userFriendlyMessage(), t().pellatine_services.copy_link(),
+                         [copied] {
+                             // The clipboard needs a GUI application; without one there is nowhere
+                             // to copy to.
+                             if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+                                 QGuiApplication::clipboard()->setText(copied);
+                         });
         co_return;
     }
     sink->showNotice(result.userFriendlyMessage(), QString(), nullptr);

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QStandardPaths>
 
+#include "i18n/app_locale_utils.h"
 #include "runtime/logger.h"
 
 std::unique_ptr<QSettings> QuorvanePreferences::store_;
@@ -20,9 +21,7 @@ QString QuorvanePreferences::defaultPath() {
 }
 
 QString QuorvanePreferences::deviceLanguage() {
-    static const QStringList supported{"en", "de", "es", "fr", "it"};
-    const QString system = QLocale::system().name().section(QLatin1Char('_'), 0, 0);
-    return supported.contains(system) ? system : QStringLiteral("en");
+    return languageCode(AppLocaleUtils::instance().findDeviceLocale(QLocale::system()));
 }
 
 bool QuorvanePreferences::isInitialised() {

@@ -4,6 +4,7 @@
 #include <QMap>
 
 #include "app/utils/alert_sink.h"
+#include "app/utils/client_launch.h"
 #include "app/utils/link_handler.h"
 #include "runtime/logger.h"
 #include "tests/support/run_task.h"
@@ -196,6 +197,31 @@ TEST_F(Links, FeedbackForAPageThatIsGoneShowsNothing) {
     const auto out = qvtest::runTask(LinkHandler::openWithFeedback(context, "portal"));
     ASSERT_TRUE(out.ok());
     EXPECT_TRUE(sink.notices.isEmpty());
+}
+
+TEST(ClientLaunch, NativeClientFirstWithTheLocalAddressAsFallback) {
+    const QString local = "https://10.1.2.3:8443/app";
+    const struct {
+        const char* name;
+        std::optional<ClientLaunch> launch;
+        ServiceLink expected;
+    } cases[] = {
+        {"native client", ClientLaunch{"os", "zoommtg://join?x=1"}, {"zoommtg://join?x=1", local}},
+        {"empty native address", ClientLaunch{"os", ""}, {local, std::nullopt}},
+        {"no native address", ClientLaunch{"os", std::nullopt}, {local, std::nullopt}},
+        {"other method", ClientLaunch{"web", "zoommtg://join"}, {local, std::nullopt}},
+        {"no client launch", std::nullopt, {local, std::nullopt}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QuorvaneTenantAccess access;
+        access.localURI.uri = QUrl(local);
+        access.clientLaunch = c.launch;
+        const auto out = qvtest::runTask(fetchClientLaunch(access));
+        ASSERT_TRUE(out.ok()) << out.errorText();
+        EXPECT_EQ(out.value->url, c.expected.url);
+        EXPECT_EQ(out.value->fallbackUrl, c.expected.fallbackUrl);
+    }
 }
 
 } // namespace
