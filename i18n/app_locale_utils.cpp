@@ -18,8 +18,9 @@ QList<QLocale> AppLocaleUtils::supportedLocales() const {
 }
 
 AppLocale AppLocaleUtils::parseLocaleRaw(QStringView raw) const {
-    static const QRegularExpression pattern(
-        QStringLiteral("^([a-z]{2,3})(?:[_-]([A-Za-z]{4}))?(?:[_-]([A-Z]{2}|[0-9]{3}))?$"));
+    // The whole text: a bare "$" would also accept a trailing line break.
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral("([a-z]{2,3})(?:[_-]([A-Za-z]{4}))?(?:[_-]([A-Z]{2}|[0-9]{3}))?")));
     const auto m = pattern.match(raw.toString());
     if (!m.hasMatch())
         return baseLocale();

@@ -39,10 +39,19 @@ def fail(message):
     raise GenError(message)
 
 
+def unique_keys(pairs):
+    result = {}
+    for key, value in pairs:
+        if key in result:
+            raise ValueError(f"{key} twice")
+        result[key] = value
+    return result
+
+
 def load(path):
     try:
         with open(path, encoding="utf-8") as f:
-            return json.load(f)
+            return json.load(f, object_pairs_hook=unique_keys)
     except (OSError, ValueError) as e:
         fail(f"{path}: {e}")
 
