@@ -67,10 +67,12 @@ WorldOutline WorldOutline::fromJson(const Json& data) {
     const Json& countries = json::reqArray(data, "i");
     outline.countries.reserve(countries.size());
     for (std::size_t i = 0; i < countries.size(); ++i) {
-        QString which = QStringLiteral("#%1").arg(i);
+        const Json& country = countries[i];
+        const bool named = country.is_object() && country.contains("u") && country["u"].is_string();
+        const QString which =
+            named ? toQ(country["u"].get<std::string>()) : QStringLiteral("#%1").arg(i);
         try {
-            SimpleMapInstruction instruction = SimpleMapInstruction::fromJson(countries[i]);
-            which = instruction.code;
+            SimpleMapInstruction instruction = SimpleMapInstruction::fromJson(country);
             QPainterPath path =
                 instruction.toPath(outline.attributes.mapWidth, outline.attributes.mapHeight);
             outline.countries.push_back({std::move(instruction), std::move(path)});
