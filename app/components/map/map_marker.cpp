@@ -41,8 +41,14 @@ namespace {
 // Grid cells a little wider than the radius: two points within the radius always lie in the same
 // or neighbouring cells, so each walk step looks at nine cells instead of every point.
 struct Grid {
+    // Positions are kept beside the indices, so that a scan of a cell reads contiguous memory.
+    struct Entry {
+        int index;
+        double x;
+        double y;
+    };
     double cell;
-    std::unordered_map<std::uint64_t, std::vector<int>> cells;
+    std::unordered_map<std::uint64_t, std::vector<Entry>> cells;
 
     static std::int64_t index(double v, double cell) {
         const double c = std::clamp(std::floor(v / cell), -1e9, 1e9);
@@ -56,7 +62,7 @@ struct Grid {
 
 } // namespace
 
-GatheredMarkers MapMarkers::gather(const std::vector<MapPoint>& points, double radius) {
+GatheredMarkers MapMarkers::gather(std::vector<MapPoint> points, double radius) {
     GatheredMarkers out;
     const std::size_t n = points.size();
     std::vector<char> taken(n, 0);
@@ -65,7 +71,7 @@ GatheredMarkers MapMarkers::gather(const std::vector<MapPoint>& points, double r
         const MapPoint& p = points[i];
         if (std::isfinite(p.x) && std::isfinite(p.y))
             grid.cells[Grid::key(Grid::index(p.x, grid.cell), Grid::index(p.y, grid.cell))]
-                .push_back(static_cast<int>(i));
+                .push_back({static_cast<int>(i), p.x, p.y});
     }
     std::vector<int> found;
     for (std::size_t i = 0; i < n; ++i) {
@@ -76,24 +82,26 @@ GatheredMarkers MapMarkers::gather(const std::vector<MapPoint>& points, double r
         const bool placed = std::isfinite(points[i].x) && std::isfinite(points[i].y);
         for (std::size_t walk = 0; placed && walk < list.size(); ++walk) {
             const MapPoint& q = points[static_cast<std::size_t>(list[walk])];
-            const std::int64_t cx = Grid::index(q.x, grid.cell);
-            const std::int64_t cy = Grid::index(q.y, grid.cell);
+            const double qx = q.x;
+            const double qy = q.y;
+            const std::int64_t cx = Grid::index(qx, grid.cell);
+            const std::int64_t cy = Grid::index(qy, grid.cell);
             found.clear();
             for (std::int64_t dx = -1; dx <= 1; ++dx) {
                 for (std::int64_t dy = -1; dy <= 1; ++dy) {
                     auto it = grid.cells.find(Grid::key(cx + dx, cy + dy));
                     if (it == grid.cells.end())
                         continue;
-                    std::vector<int>& members = it->second;
+                    std::vector<Grid::Entry>& members = it->second;
                     // Taken points never come back: drop them so that dense cells stay cheap.
-                    std::erase_if(members,
-                                  [&](int r) { return taken[static_cast<std::size_t>(r)] != 0; });
-                    for (int r : members) {
-                        const MapPoint& c = points[static_cast<std::size_t>(r)];
+                    std::erase_if(members, [&](const Grid::Entry& e) {
+                        return taken[static_cast<std::size_t>(e.index)] != 0;
+                    });
+                    for (const Grid::Entry& c : members) {
                         const double distance =
-                            std::sqrt((c.x - q.x) * (c.x - q.x) + (c.y - q.y) * (c.y - q.y));
+                            std::sqrt((c.x - qx) * (c.x - qx) + (c.y - qy) * (c.y - qy));
                         if (distance <= radius)
-                            found.push_back(r);
+                            found.push_back(c.index);
                     }
                 }
             }
@@ -104,13 +112,14 @@ GatheredMarkers MapMarkers::gather(const std::vector<MapPoint>& points, double r
                 list.push_back(r);
             }
         }
+        // Each point lands in exactly one list, so it can be moved out.
         if (list.size() == 1) {
-            out.points.push_back(points[i]);
+            out.points.push_back(std::move(points[i]));
         } else {
             std::vector<MapPoint> members;
             members.reserve(list.size());
             for (int r : list)
-                members.push_back(points[static_cast<std::size_t>(r)]);
+                members.push_back(std::move(points[static_cast<std::size_t>(r)]));
             out.groups.push_back(MapPointGroup::of(std::move(members)));
         }
     }
@@ -224,7 +233,7 @@ void QVMapMarker::triggerRebuild() {
         const QPointF at = mapPosition(LatLong{node.lat, node.lon});
         points.push_back(MapPoint{node, at.x(), at.y(), node.label});
     }
-    GatheredMarkers gathered = MapMarkers::gather(points);
+    GatheredMarkers gathered = MapMarkers::gather(std::move(points));
     displays_.clear();
     displays_.reserve(gathered.groups.size() + gathered.points.size());
     for (MapPointGroup& group : gathered.groups) {

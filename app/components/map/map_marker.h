@@ -57,8 +57,7 @@ struct MapMarkers {
     static constexpr double gatherRadius = 17;
     // Chains of points at most radius apart become groups, in input order; the rest stay single.
     // A point at a position that is not finite is never gathered.
-    static GatheredMarkers gather(const std::vector<MapPoint>& points,
-                                  double radius = gatherRadius);
+    static GatheredMarkers gather(std::vector<MapPoint> points, double radius = gatherRadius);
 };
 
 // A circle of 2·radius across, with an optional text centred on it.
