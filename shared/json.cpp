@@ -30,25 +30,16 @@ std::string dumpIndented(const Json& value, int indent) {
 
 std::string typeName(const Json& value) {
     switch (value.type()) {
-    case Json::value_t::null:
-        return "null";
-    case Json::value_t::object:
-        return "object";
-    case Json::value_t::array:
-        return "list";
-    case Json::value_t::string:
-        return "text";
-    case Json::value_t::boolean:
-        return "boolean";
+    case Json::value_t::null: return "null";
+    case Json::value_t::object: return "object";
+    case Json::value_t::array: return "list";
+    case Json::value_t::string: return "text";
+    case Json::value_t::boolean: return "boolean";
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-        return "integer";
-    case Json::value_t::number_float:
-        return "real number";
-    case Json::value_t::binary:
-        return "binary";
-    case Json::value_t::discarded:
-        return "nothing";
+    case Json::value_t::number_unsigned: return "integer";
+    case Json::value_t::number_float: return "real number";
+    case Json::value_t::binary: return "binary";
+    case Json::value_t::discarded: return "nothing";
     }
     return "unknown";
 }
@@ -68,9 +59,7 @@ const Json* find(const Json& object, const char* key) {
 }
 } // namespace
 
-bool isAbsent(const Json& object, const char* key) {
-    return find(object, key) == nullptr;
-}
+bool isAbsent(const Json& object, const char* key) { return find(object, key) == nullptr; }
 
 const Json& required(const Json& object, const char* key, const char* expected) {
     const Json* v = find(object, key);
@@ -230,12 +219,8 @@ QString kvText(const Json& value) {
     return textForm(value);
 }
 
-Json fromQ(const QString& s) {
-    return Json(s.toStdString());
-}
+Json fromQ(const QString& s) { return Json(s.toStdString()); }
 
-Json fromQ(const std::optional<QString>& s) {
-    return s ? fromQ(*s) : Json(nullptr);
-}
+Json fromQ(const std::optional<QString>& s) { return s ? fromQ(*s) : Json(nullptr); }
 
 } // namespace json

@@ -41,12 +41,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-inline QString toQ(const std::string& s) {
-    return QString::fromStdString(s);
-}
-inline std::string toStd(const QString& s) {
-    return s.toStdString();
-}
+inline QString toQ(const std::string& s) { return QString::fromStdString(s); }
+inline std::string toStd(const QString& s) { return s.toStdString(); }
 
 namespace json {
 
