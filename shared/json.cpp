@@ -10,7 +10,8 @@ namespace json {
 Json parse(std::string_view text) {
     try {
         return Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
+        // Not only syntax: a number too large for a double ("1e400") is refused here too.
         throw JsonFormatError(std::string("not JSON: ") + e.what());
     }
 }
