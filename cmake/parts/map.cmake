@@ -1,9 +1,4 @@
-# The world map: sources in the map's sub-folders (the layer glob takes one level only), the
-# built-in outline as a resource, and the snapshot tool.
-
-file(GLOB_RECURSE QV_MAP_DEEP_SOURCES CONFIGURE_DEPENDS
-    ${CMAKE_SOURCE_DIR}/app/components/map/*/*.cpp)
-target_sources(qv_ui PRIVATE ${QV_MAP_DEEP_SOURCES})
+# The world map: the built-in outline as a resource, and the snapshot tool.
 
 qt_add_resources(qv_ui qv_map_data
     PREFIX /map
