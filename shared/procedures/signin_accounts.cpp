@@ -1,6 +1,7 @@
 #include "shared/procedures/signin_accounts.h"
 
 #include "shared/errors.h"
+#include "shared/masking.h"
 
 using procedures::withData;
 using procedures::writeAll;
@@ -12,9 +13,10 @@ PlatformSigninResponse PlatformSigninResponse::fromJson(const Json& json) {
         r.value = json::reqText(json, "value");
         return r;
     }
+    // The text reaches error logs and alerts: secrets in it are masked as in every log line.
     if (json::isAbsent(json, "mfaId"))
         throw GeneralError(QStringLiteral("Invalid signin response JSON: ") +
-                           toQ(json::dump(json)));
+                           masking::maskedText(json));
     r.mfaId = json::reqText(json, "mfaId");
     r.mfaTypes = json::listOfTexts(json, "mfaTypes");
     return r;

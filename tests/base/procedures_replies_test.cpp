@@ -266,8 +266,10 @@ INSTANTIATE_TEST_SUITE_P(
                  Expect::TypeError, "current_delay_ms"},
         EdgeCase{"login_empty", P::do_platform_user_login, "{}", Expect::General,
                  "Invalid signin response JSON: {}"},
-        EdgeCase{"mfa_empty", P::do_platform_user_response_mfa, R"({"value":null})",
-                 Expect::General, R"(Invalid signin response JSON: {"value":null})"},
+        EdgeCase{
+            "mfa_neither_form_secrets_masked", P::do_platform_user_response_mfa,
+            R"({"value":null,"token":"qvu.abc","state":"pending"})", Expect::General,
+            R"(Invalid signin response JSON: {"value":"********","token":"********","state":"pending"})"},
         EdgeCase{"login_value_number", P::do_platform_user_login, R"({"value":5})",
                  Expect::TypeError, "value"},
         EdgeCase{"challenge_without_types", P::do_platform_user_login, R"({"mfaId":"m1"})",

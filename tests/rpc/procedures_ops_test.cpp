@@ -446,6 +446,7 @@ std::string decodeError(std::exception_ptr error) {
 class Operations : public ::testing::Test {
 protected:
     void SetUp() override {
+        logger().setSink([](const QString&) {});
         ASSERT_TRUE(
             qvtest::runTask(client.start(std::make_unique<qvtest::FakeTransport>(probe))).ok());
     }
