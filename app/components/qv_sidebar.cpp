@@ -91,6 +91,8 @@ QScrollArea* makeHalf(QWidget* parent, QWidget** content, QVBoxLayout** column) 
     (*column)->setContentsMargins(0, 0, 0, 0);
     (*column)->setSpacing(0);
     area->setWidget(*content);
+    // The side bar's own background shows through.
+    (*content)->setAutoFillBackground(false);
     return area;
 }
 

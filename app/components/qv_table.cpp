@@ -339,6 +339,9 @@ QVDataTable::QVDataTable(QList<QVTableCell> headers, QList<QVTableRow> rows,
     grid_ = new Grid(vscroll_);
     vscroll_->setWidget(grid_);
     hscroll_->setWidget(frame_);
+    // The table is drawn on whatever lies under it.
+    grid_->setAutoFillBackground(false);
+    frame_->setAutoFillBackground(false);
 
     headers_ = std::move(headers);
     rows_ = std::move(rows);
@@ -402,8 +405,8 @@ QString QVDataTable::extractTextFromWidget(const QWidget* w) {
 
 QString QVDataTable::sortTextOf(const QVTableCell& cell) {
     QString t;
-    if (cell.sortText)
-        t = *cell.sortText;
+    if (cell.hasSortText)
+        t = cell.sortText;
     else if (cell.widget)
         t = extractTextFromWidget(cell.widget);
     else

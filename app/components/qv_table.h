@@ -16,14 +16,16 @@ class QScrollArea;
 struct QVTableCell {
     QString text;
     QPointer<QWidget> widget;
-    // What the sort reads instead of the text read out of the widget.
-    std::optional<QString> sortText;
+    // What the sort reads instead of the text read out of the widget (when hasSortText).
+    QString sortText;
+    bool hasSortText = false;
 
     QVTableCell() = default;
     QVTableCell(QString value) : text(std::move(value)) {}
     QVTableCell(const char* value) : text(QString::fromUtf8(value)) {}
-    QVTableCell(QWidget* w, std::optional<QString> sort = std::nullopt)
-        : widget(w), sortText(std::move(sort)) {}
+    explicit QVTableCell(QWidget* w) : widget(w) {}
+    QVTableCell(QWidget* w, QString sort)
+        : widget(w), sortText(std::move(sort)), hasSortText(true) {}
 };
 using QVTableRow = QList<QVTableCell>;
 

@@ -39,7 +39,8 @@ public:
         const QFontMetricsF fm(font());
         return QSize(16 + 18 + 8 + qCeil(fm.horizontalAdvance(text())) + 24, 40);
     }
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // A long name is cut with an ellipsis rather than pushing the bar past the window.
+    QSize minimumSizeHint() const override { return QSize(qMin(sizeHint().width(), 120), 40); }
 
 protected:
     void enterEvent(QEnterEvent* e) override {
@@ -72,8 +73,9 @@ protected:
                       Qt::white);
         p.setFont(font());
         p.setPen(Qt::white);
-        p.drawText(QRectF(16 + 18 + 8, 0, width() - 16 - 18 - 8 - 24, height()),
-                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+        const QRectF textBox(16 + 18 + 8, 0, width() - 16 - 18 - 8 - 24, height());
+        p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   QFontMetricsF(font()).elidedText(text(), Qt::ElideRight, textBox.width()));
     }
 
 private:
@@ -106,6 +108,7 @@ public:
         setFixedHeight(kEntryHeight);
         setCursor(Qt::PointingHandCursor);
         setMouseTracking(true);
+        setAccessibleName(text_);
     }
     QString text() const { return text_; }
     bool isDanger() const { return danger_; }
@@ -280,6 +283,7 @@ QVTopbar::QVTopbar(QVTopbarParams params, QWidget* parent)
     row->addWidget(logo_, 0, Qt::AlignVCenter);
     row->addStretch(1);
     userButton_ = new UserButton(content_);
+    userButton_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     userButton_->setText(params_.userName);
     connect(userButton_, &QAbstractButton::clicked, this, [this] { openMenu(); });
     row->addWidget(userButton_, 0, Qt::AlignVCenter);

@@ -23,12 +23,16 @@ protected:
 };
 
 // A shown top-level window holding `child` in a column (or nothing).
-inline std::unique_ptr<QWidget> hostWindow(QWidget* child, QSize size = QSize(600, 400)) {
+// With `fill`, the child takes the whole window.
+inline std::unique_ptr<QWidget> hostWindow(QWidget* child, QSize size = QSize(600, 400),
+                                           bool fill = false) {
     auto w = std::make_unique<QWidget>();
     auto* l = new QVBoxLayout(w.get());
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
-    if (child)
+    if (child && fill)
+        l->addWidget(child);
+    else if (child)
         l->addWidget(child, 0, Qt::AlignLeft | Qt::AlignTop);
     w->resize(size);
     w->show();
