@@ -136,17 +136,28 @@ protected:
         const int cols = layout_->columnCount();
         if (rows == 0 || cols == 0)
             return;
-        const QRect header = layout_->cellRect(0, 0);
+        // Cell rectangles of a grid with wrapping texts are only right in the widgets themselves.
+        auto cell = [this](int r, int c) {
+            QLayoutItem* item = layout_->itemAtPosition(r, c);
+            return item ? item->geometry() : QRect();
+        };
+        const QRect header = cell(0, 0);
         p.fillRect(QRectF(0, 0, width(), header.bottom() + 1),
                    QColor::fromRgba(kTableHeaderBackground));
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(QColor::fromRgba(kTableLine), kLine));
         for (int r = 0; r + 1 < rows; ++r) {
-            const qreal y = layout_->cellRect(r, 0).bottom() + 1;
+            const QRect rc = cell(r, 0);
+            if (rc.isNull())
+                continue;
+            const qreal y = rc.bottom() + 1;
             p.drawLine(QPointF(0, y), QPointF(width(), y));
         }
         for (int c = 0; c + 1 < cols; ++c) {
-            const qreal x = layout_->cellRect(0, c).right() + 1;
+            const QRect rc = cell(0, c);
+            if (rc.isNull())
+                continue;
+            const qreal x = rc.right() + 1;
             p.drawLine(QPointF(x, 0), QPointF(x, height()));
         }
     }
