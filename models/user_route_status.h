@@ -14,10 +14,10 @@ enum class UserRouteStatus {
     MAX_ATTEMPTS_REACHED,
 };
 
-template <>
-struct EnumNames<UserRouteStatus> {
+template <> struct EnumNames<UserRouteStatus> {
     static constexpr std::array<std::string_view, 8> names{
-        "PENDING_START",  "ROUTE_ACTIVE",             "PENDING_STOP",         "ROUTE_INACTIVE",
-        "RECONNECTING",   "RECONNECTING_WITH_KILLSW", "PENDING_RECONNECTION", "MAX_ATTEMPTS_REACHED",
+        "PENDING_START",        "ROUTE_ACTIVE",         "PENDING_STOP",
+        "ROUTE_INACTIVE",       "RECONNECTING",         "RECONNECTING_WITH_KILLSW",
+        "PENDING_RECONNECTION", "MAX_ATTEMPTS_REACHED",
     };
 };

@@ -6,28 +6,37 @@
 #include <QDateTime>
 
 namespace {
-const char* label(LogLevel level) {
+const char* label(qv::LogLevel level) {
     switch (level) {
-    case LogLevel::debug: return "[D]";
-    case LogLevel::info: return "[I]";
-    case LogLevel::warning: return "[W]";
-    case LogLevel::error: return "[E]";
+    case qv::LogLevel::debug:
+        return "[D]";
+    case qv::LogLevel::info:
+        return "[I]";
+    case qv::LogLevel::warning:
+        return "[W]";
+    case qv::LogLevel::error:
+        return "[E]";
     }
     return "[?]";
 }
 
-const char* color(LogLevel level) {
+const char* color(qv::LogLevel level) {
     switch (level) {
-    case LogLevel::debug: return "\x1b[90m";
-    case LogLevel::info: return "\x1b[34m";
-    case LogLevel::warning: return "\x1b[33m";
-    case LogLevel::error: return "\x1b[31m";
+    case qv::LogLevel::debug:
+        return "\x1b[90m";
+    case qv::LogLevel::info:
+        return "\x1b[34m";
+    case qv::LogLevel::warning:
+        return "\x1b[33m";
+    case qv::LogLevel::error:
+        return "\x1b[31m";
     }
     return "";
 }
 } // namespace
 
-QString SimplePrinter::line(LogLevel level, const QString& message, const QString& isoTime) const {
+QString SimplePrinter::line(qv::LogLevel level, const QString& message,
+                            const QString& isoTime) const {
     QString tag = QString::fromLatin1(label(level));
     if (colors_)
         tag = QString::fromLatin1(color(level)) + tag + QStringLiteral("\x1b[0m");
@@ -44,7 +53,7 @@ Logger::Logger() : colors_(::isatty(STDOUT_FILENO) == 1) {
     printer_ = std::make_shared<SimplePrinter>(false, colors_);
 }
 
-void Logger::log(LogLevel level, const QString& message) {
+void Logger::log(qv::LogLevel level, const QString& message) {
     try {
         std::shared_ptr<const SimplePrinter> printer;
         Sink sink;

@@ -8,14 +8,17 @@
 
 #include <QString>
 
+namespace qv {
+// The console logger's levels (the action log has its own LogLevel).
 enum class LogLevel { debug, info, warning, error };
+} // namespace qv
 
 // Turns one event into one line. The label is "[D]", "[I]", "[W]" or "[E]"; the time part is
 // "TIME: <ISO 8601>" or empty, and the two blanks around it stay either way.
 class SimplePrinter {
 public:
     SimplePrinter(bool timestamps, bool colors) : timestamps_(timestamps), colors_(colors) {}
-    QString line(LogLevel level, const QString& message, const QString& isoTime) const;
+    QString line(qv::LogLevel level, const QString& message, const QString& isoTime) const;
     bool timestamps() const { return timestamps_; }
 
 private:
@@ -29,11 +32,11 @@ public:
 
     static Logger& instance();
 
-    void debug(const QString& message) { log(LogLevel::debug, message); }
-    void info(const QString& message) { log(LogLevel::info, message); }
-    void warning(const QString& message) { log(LogLevel::warning, message); }
-    void error(const QString& message) { log(LogLevel::error, message); }
-    void log(LogLevel level, const QString& message);
+    void debug(const QString& message) { log(qv::LogLevel::debug, message); }
+    void info(const QString& message) { log(qv::LogLevel::info, message); }
+    void warning(const QString& message) { log(qv::LogLevel::warning, message); }
+    void error(const QString& message) { log(qv::LogLevel::error, message); }
+    void log(qv::LogLevel level, const QString& message);
 
     void setTimestampEnabled(bool enabled);
     bool timestampEnabled() const;
@@ -49,4 +52,6 @@ private:
     bool colors_;
 };
 
-inline Logger& logger() { return Logger::instance(); }
+inline Logger& logger() {
+    return Logger::instance();
+}

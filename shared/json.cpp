@@ -30,16 +30,25 @@ std::string dumpIndented(const Json& value, int indent) {
 
 std::string typeName(const Json& value) {
     switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::object: return "object";
-    case Json::value_t::array: return "list";
-    case Json::value_t::string: return "text";
-    case Json::value_t::boolean: return "boolean";
+    case Json::value_t::null:
+        return "null";
+    case Json::value_t::object:
+        return "object";
+    case Json::value_t::array:
+        return "list";
+    case Json::value_t::string:
+        return "text";
+    case Json::value_t::boolean:
+        return "boolean";
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "integer";
-    case Json::value_t::number_float: return "real number";
-    case Json::value_t::binary: return "binary";
-    case Json::value_t::discarded: return "nothing";
+    case Json::value_t::number_unsigned:
+        return "integer";
+    case Json::value_t::number_float:
+        return "real number";
+    case Json::value_t::binary:
+        return "binary";
+    case Json::value_t::discarded:
+        return "nothing";
     }
     return "unknown";
 }
@@ -59,7 +68,9 @@ const Json* find(const Json& object, const char* key) {
 }
 } // namespace
 
-bool isAbsent(const Json& object, const char* key) { return find(object, key) == nullptr; }
+bool isAbsent(const Json& object, const char* key) {
+    return find(object, key) == nullptr;
+}
 
 const Json& required(const Json& object, const char* key, const char* expected) {
     const Json* v = find(object, key);
@@ -83,6 +94,17 @@ std::optional<QString> optText(const Json& object, const char* key) {
 
 QString textOr(const Json& object, const char* key, const QString& fallback) {
     return optText(object, key).value_or(fallback);
+}
+
+std::optional<QString> textIfPresent(const Json& object, const char* key) {
+    if (!object.is_object())
+        throw JsonTypeError(key, "a field of an object", typeName(object));
+    auto it = object.find(key);
+    if (it == object.end())
+        return std::nullopt;
+    if (!it->is_string())
+        wrongType(key, "text", *it);
+    return toQ(it->get_ref<const std::string&>());
 }
 
 std::int64_t reqInt(const Json& object, const char* key) {
@@ -193,6 +215,24 @@ QStringList listOfTexts(const Json& object, const char* key) {
     return textForms(reqArray(object, key));
 }
 
+QStringList reqTextList(const Json& object, const char* key) {
+    const Json& list = reqArray(object, key);
+    QStringList out;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (!list[i].is_string())
+            throw JsonTypeError(std::string(key) + "[" + std::to_string(i) + "]", "text",
+                                typeName(list[i]));
+        out << toQ(list[i].get_ref<const std::string&>());
+    }
+    return out;
+}
+
+std::optional<QStringList> optTextList(const Json& object, const char* key) {
+    if (isAbsent(object, key))
+        return std::nullopt;
+    return reqTextList(object, key);
+}
+
 QString kvText(const Json& value) {
     if (value.is_object()) {
         QString out = QStringLiteral("{");
@@ -219,8 +259,12 @@ QString kvText(const Json& value) {
     return textForm(value);
 }
 
-Json fromQ(const QString& s) { return Json(s.toStdString()); }
+Json fromQ(const QString& s) {
+    return Json(s.toStdString());
+}
 
-Json fromQ(const std::optional<QString>& s) { return s ? fromQ(*s) : Json(nullptr); }
+Json fromQ(const std::optional<QString>& s) {
+    return s ? fromQ(*s) : Json(nullptr);
+}
 
 } // namespace json

@@ -41,8 +41,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-inline QString toQ(const std::string& s) { return QString::fromStdString(s); }
-inline std::string toStd(const QString& s) { return s.toStdString(); }
+inline QString toQ(const std::string& s) {
+    return QString::fromStdString(s);
+}
+inline std::string toStd(const QString& s) {
+    return s.toStdString();
+}
 
 namespace json {
 
@@ -66,6 +70,8 @@ const Json& required(const Json& object, const char* key, const char* expected);
 QString reqText(const Json& object, const char* key);
 std::optional<QString> optText(const Json& object, const char* key);
 QString textOr(const Json& object, const char* key, const QString& fallback);
+// Absent gives none; a present value must be text, null included (null fails).
+std::optional<QString> textIfPresent(const Json& object, const char* key);
 
 // An integer is a number written without fraction or exponent: 3.0 fails.
 std::int64_t reqInt(const Json& object, const char* key);
@@ -95,6 +101,9 @@ QString textForm(const Json& value);
 // Each element of a list by its text form.
 QStringList textForms(const Json& list);
 QStringList listOfTexts(const Json& object, const char* key);
+// A required list whose every item must itself be text; absent or null gives none in the opt form.
+QStringList reqTextList(const Json& object, const char* key);
+std::optional<QStringList> optTextList(const Json& object, const char* key);
 
 // A required list whose every item is an object read by reader.
 template <class R, class Reader>

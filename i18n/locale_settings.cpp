@@ -1,0 +1,30 @@
+#include "i18n/locale_settings.h"
+
+LocaleSettings::LocaleSettings(const AppLocaleUtils& utils, QObject* parent)
+    : QObject(parent), utils_(utils) {
+    for (AppLocale locale : utils_.locales())
+        roots_[static_cast<std::size_t>(locale)] = &Translations::of(locale);
+}
+
+LocaleSettings& LocaleSettings::instance() {
+    static LocaleSettings settings;
+    return settings;
+}
+
+const Translations& LocaleSettings::translationsOf(AppLocale locale) const {
+    return *roots_[static_cast<std::size_t>(locale)];
+}
+
+AppLocale LocaleSettings::setLocaleRaw(QStringView raw) {
+    const AppLocale locale = utils_.parseLocaleRaw(raw);
+    setLocale(locale);
+    return locale;
+}
+
+void LocaleSettings::setLocale(AppLocale locale) {
+    if (locale != current_) {
+        current_ = locale;
+        emit localeChanged(locale);
+    }
+    emit localeApplied(locale);
+}

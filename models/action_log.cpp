@@ -1,0 +1,127 @@
+#include "models/action_log.h"
+
+RouteSnapshot RouteSnapshot::fromJson(const Json& json) {
+    json::asObject(json, "route");
+    RouteSnapshot s;
+    const auto id = json.find("id");
+    s.id = id == json.end() ? QStringLiteral("null") : json::textForm(*id);
+    s.name = json::textOr(json, "name", QString());
+    s.dataSource = json::textOr(json, "data_source", QString());
+    s.dataSourceFilter = json::textOr(json, "data_source_filter", QString());
+    s.destinationFilters =
+        json::optListOf<QuorvanePlatformDestinationConstraints>(
+            json, "destination_filters", &QuorvanePlatformDestinationConstraints::fromJson)
+            .value_or(std::vector<QuorvanePlatformDestinationConstraints>{});
+    if (const Json* chain = json::optObject(json, "route_constraint"))
+        s.routeConstraint = QuorvaneRouteConstraint::fromJson(*chain);
+    if (const Json* route = json::optObject(json, "route"))
+        s.route = QuorvaneRoute::fromJson(*route);
+    s.refreshPeriod = json::textOr(json, "refresh_period", QStringLiteral("Off"));
+    s.startOnBoot = json::boolOr(json, "start_on_boot", false);
+    return s;
+}
+
+Json RouteSnapshot::toJson() const {
+    Json j = Json::object();
+    j["id"] = json::fromQ(id);
+    j["name"] = json::fromQ(name);
+    j["data_source"] = json::fromQ(dataSource);
+    j["data_source_filter"] = json::fromQ(dataSourceFilter);
+    if (routeConstraint)
+        j["route_constraint"] = routeConstraint->toJson(false);
+    if (route)
+        j["route"] = route->toJson();
+    if (!destinationFilters.empty()) {
+        Json filters = Json::array();
+        for (const auto& f : destinationFilters)
+            filters.push_back(f.toJson());
+        j["destination_filters"] = std::move(filters);
+    }
+    j["refresh_period"] = json::fromQ(refreshPeriod);
+    j["start_on_boot"] = startOnBoot;
+    return j;
+}
+
+ChangeDetail ChangeDetail::fromJson(const Json& json) {
+    json::asObject(json, "change");
+    ChangeDetail c;
+    c.old = json.value("old", Json(nullptr));
+    c.new_ = json.value("new", Json(nullptr));
+    return c;
+}
+
+Json ChangeDetail::toJson() const {
+    Json j = Json::object();
+    j["old"] = old;
+    j["new"] = new_;
+    return j;
+}
+
+QString ChangeDetail::toString() const {
+    return json::textForm(old) + QStringLiteral(" → ") + json::textForm(new_);
+}
+
+ActionLog ActionLog::fromJson(const Json& json) {
+    json::asObject(json, "action log entry");
+    ActionLog a;
+    a.timestamp = json::reqText(json, "timestamp");
+    const QString level = json::reqText(json, "level");
+    const QString action = json::reqText(json, "action");
+    const Json& route = json::reqObject(json, "route");
+    a.user = json::reqText(json, "user");
+    const QString status = json::reqText(json, "status");
+
+    // Level and status are forgiving; the action is not.
+    a.level = enumFromName<LogLevel>(level.toUpper()).value_or(LogLevel::info);
+    const auto known = enumFromName<LogAction>(action);
+    if (!known)
+        throw NoElementError("Unknown action: " + toStd(action));
+    a.action = *known;
+    a.status = enumFromName<LogStatus>(status.toUpper()).value_or(LogStatus::success);
+    a.route = RouteSnapshot::fromJson(route);
+
+    if (const Json* details = json::optObject(json, "details"))
+        a.details = *details;
+    if (const Json* changes = json::optObject(json, "changes")) {
+        ChangeDetails out;
+        for (auto it = changes->begin(); it != changes->end(); ++it) {
+            if (!it->is_object())
+                throw JsonTypeError("changes." + it.key(), "object", json::typeName(*it));
+            out.emplace_back(toQ(it.key()), ChangeDetail::fromJson(*it));
+        }
+        a.changes = std::move(out);
+    }
+    a.impactedFeatures = json::optTextList(json, "impacted_features");
+    a.error = json::optText(json, "error");
+    if (!json::isAbsent(json, "connection_mode"))
+        a.connectionMode = reqEnum<ConnectionMode>(json, "connection_mode");
+    return a;
+}
+
+Json ActionLog::toJson() const {
+    Json j = Json::object();
+    j["timestamp"] = json::fromQ(timestamp);
+    j["level"] = std::string(enumName(level));
+    j["action"] = std::string(enumName(action));
+    j["route"] = route.toJson();
+    j["user"] = json::fromQ(user);
+    j["status"] = std::string(enumName(status));
+    if (details)
+        j["details"] = *details;
+    if (changes) {
+        Json out = Json::object();
+        for (const auto& [field, change] : *changes)
+            out[toStd(field)] = change.toJson();
+        j["changes"] = std::move(out);
+    }
+    if (impactedFeatures) {
+        Json list = Json::array();
+        for (const QString& f : *impactedFeatures)
+            list.push_back(json::fromQ(f));
+        j["impacted_features"] = std::move(list);
+    }
+    if (error)
+        j["error"] = json::fromQ(*error);
+    j["connection_mode"] = std::string(enumName(connectionMode));
+    return j;
+}

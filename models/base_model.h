@@ -1,0 +1,12 @@
+#pragma once
+
+#include <concepts>
+
+#include "shared/json.h"
+
+// A record that writes itself as JSON. Records are plain value types, so the interface is a
+// concept rather than a virtual base: request writers embed them by type.
+template <class T>
+concept QuorvaneBaseModel = requires(const T& record) {
+    { record.toJson() } -> std::convertible_to<Json>;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include "shared/json.h"
+
+// A released version of the interface.
+struct QuorvaneVersion {
+    std::int64_t number = 0; // major * 1,000,000 + minor * 1,000 + patch; 0 when the tag is not
+    QString id;              // "_id"
+    QString tag;
+    QString url;
+    QString platform;
+    QString note;
+    QString status;
+
+    static QuorvaneVersion fromJson(const Json& json);
+    Json toJson() const;
+    bool operator==(const QuorvaneVersion&) const = default;
+
+    // The version of the running interface (from the build).
+    static QCoro::Task<QuorvaneVersion> currentAppVersion();
+};

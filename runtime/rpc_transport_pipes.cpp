@@ -1,0 +1,324 @@
+#include "runtime/rpc_transport_pipes.h"
+
+#include <unistd.h>
+
+#include <QMetaObject>
+#include <QtEndian>
+
+#include "config/config.h"
+#include "runtime/async.h"
+#include "runtime/logger.h"
+#include "shared/link_lost_error.h"
+
+using namespace std::chrono_literals;
+
+// The one object the workers share with the main loop: the writer's queue, which also holds the
+// descriptors (so that a stop can wake a worker before its "started" report has been handled)
+// and the closed flag that ends both workers' waits.
+struct RPCTransportPipes::Shared {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<QString> lines;
+    bool closed = false;
+    int fds[2] = {-1, -1};
+    bool cancelled[2] = {false, false};
+
+    // Publishes a freshly opened descriptor; false when the link is already closing.
+    bool publish(int worker, int fd) {
+        std::lock_guard lock(mutex);
+        fds[worker] = fd;
+        return !closed;
+    }
+    // Waits up to delay; false when closed meanwhile.
+    bool pause(std::chrono::milliseconds delay) {
+        std::unique_lock lock(mutex);
+        wake.wait_for(lock, delay, [this] { return closed; });
+        return !closed;
+    }
+};
+
+class RPCTransportPipes::Receiver : public QObject {
+public:
+    explicit Receiver(RPCTransportPipes* owner) : owner_(owner) {}
+
+    // From a worker thread: runs fn on the main loop, with the transport.
+    template <class Fn> void post(const char* where, Fn fn) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, where, fn = std::move(fn)]() mutable {
+                qv::guard(QString::fromLatin1(where), [&] { fn(*owner_); });
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    RPCTransportPipes* owner_;
+};
+
+namespace {
+
+const char* pipeLabel(int worker) {
+    return worker == 0 ? "pipeRX" : "pipeTX";
+}
+
+// Connects and checks who is listening: only root or our own user may be the service.
+int connectExistingPipe(qv::PipeApi* api, const QString& path) {
+    const int fd = api->open(path);
+    if (fd >= 0) {
+        const auto uid = api->peerUid(fd);
+        const uid_t own = ::getuid();
+        if (uid && (*uid == 0 || *uid == own))
+            return fd;
+        logger().error(QStringLiteral("Refusing %1: its owner (uid %2) is neither root nor us")
+                           .arg(path, uid ? QString::number(*uid) : QStringLiteral("unknown")));
+        api->close(fd);
+    }
+    logger().error(QStringLiteral("Failed to CreateFile, result = -1"));
+    return -1;
+}
+
+int openAndReport(qv::PipeApi* api, const QString& path, int worker) {
+    const int fd = connectExistingPipe(api, path);
+    logger().debug(QStringLiteral("%1 = %2, name = %3")
+                       .arg(QLatin1String(pipeLabel(worker)), QString::number(fd), path));
+    return fd;
+}
+
+QByteArray utf16le(const QString& text) {
+    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+    auto* out = reinterpret_cast<char16_t*>(bytes.data());
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.utf16());
+    for (qsizetype i = 0; i < text.size(); ++i)
+        qToLittleEndian(in[i], out + i);
+    return bytes;
+}
+
+} // namespace
+
+RPCTransportPipes::RPCTransportPipes()
+    : RPCTransportPipes(Options{Config::readPipePath(), Config::writePipePath(), nullptr, 50ms}) {}
+
+RPCTransportPipes::RPCTransportPipes(Options options)
+    : options_(std::move(options)), shared_(std::make_unique<Shared>()),
+      receiver_(std::make_unique<Receiver>(this)) {
+    if (!options_.api)
+        options_.api = &qv::realPipeApi();
+}
+
+RPCTransportPipes::~RPCTransportPipes() {
+    // A discarded transport never leaves a worker running or a descriptor open; its callbacks
+    // are not run any more.
+    receiveCallbacks_.clear();
+    disconnectCallback_ = nullptr;
+    cancelAll();
+    joinAndClose();
+    startDone_.fail(std::make_exception_ptr(LinkLostError()));
+}
+
+void RPCTransportPipes::onReceive(LineCallback callback) {
+    receiveCallbacks_.push_back(std::move(callback));
+}
+
+void RPCTransportPipes::onDisconnectFromServer(std::function<void()> callback) {
+    disconnectCallback_ = std::move(callback);
+}
+
+QCoro::Task<> RPCTransportPipes::start() {
+    if (startCalled_ || stopRequested_)
+        throw LinkLostError();
+    startCalled_ = true;
+    // Reports arrive through the receiver's queue, so none is handled before the wait below.
+    threads_[readWorker] = std::thread(runReader, shared_.get(), receiver_.get(), options_.readPath,
+                                       options_.api, options_.readyDelay);
+    threads_[writeWorker] = std::thread(runWriter, shared_.get(), receiver_.get(),
+                                        options_.writePath, options_.api, options_.readyDelay);
+    // Nothing of this after the wait: the transport may be gone by the time it resumes.
+    co_await startDone_.wait();
+}
+
+bool RPCTransportPipes::send(const QString& line) {
+    if (!connected_) {
+        logger().debug(QStringLiteral("RPCTransportWindows: no sendingThread, ignoring send"));
+        return false;
+    }
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->lines.push_back(line);
+    }
+    shared_->wake.notify_all();
+    return true;
+}
+
+void RPCTransportPipes::stop() {
+    receiveCallbacks_.clear();
+    stopRequested_ = true;
+    cancelAll();
+}
+
+void RPCTransportPipes::cancelAll() {
+    int fds[2];
+    bool fresh[2];
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->closed = true;
+        for (int w = 0; w < 2; ++w) {
+            fds[w] = shared_->fds[w];
+            fresh[w] = fds[w] >= 0 && !shared_->cancelled[w];
+            if (fresh[w])
+                shared_->cancelled[w] = true;
+        }
+    }
+    shared_->wake.notify_all();
+    for (int w = 0; w < 2; ++w) {
+        if (!fresh[w])
+            continue;
+        logger().debug(QStringLiteral("RPCTransportWindows: CancelIoEx %1").arg(fds[w]));
+        options_.api->cancel(fds[w]);
+    }
+}
+
+void RPCTransportPipes::onStarted(int worker, int fd) {
+    if (ended_)
+        return;
+    started_[worker] = true;
+    fds_[worker] = fd;
+    if (!started_[readWorker] || !started_[writeWorker])
+        return;
+    logger().debug(QStringLiteral("RPCTransportWindows: Started"));
+    if (fds_[readWorker] < 0 || fds_[writeWorker] < 0)
+        endLink(true);
+}
+
+void RPCTransportPipes::onReady(int worker) {
+    if (ended_)
+        return;
+    ready_[worker] = true;
+    if (!ready_[readWorker] || !ready_[writeWorker] || stopRequested_)
+        return;
+    logger().debug(QStringLiteral("RPCTransportWindows: Ready"));
+    connected_ = true;
+    startDone_.complete(true);
+}
+
+void RPCTransportPipes::onReceived(const QByteArray& bytes) {
+    if (ended_)
+        return;
+    const QStringList lines = splitter_.feedBytes(bytes);
+    for (const QString& line : lines) {
+        if (receiveCallbacks_.empty()) {
+            logger().error(QStringLiteral("RPCTransportWindows: onReceive is not yet called"));
+            continue;
+        }
+        // A callback may stop the transport, which clears the list.
+        const auto callbacks = receiveCallbacks_;
+        for (const auto& callback : callbacks)
+            qv::guard(QStringLiteral("RPCTransportPipes line"), [&] { callback(line); });
+    }
+}
+
+void RPCTransportPipes::onWorkerStopped() {
+    if (!ended_)
+        endLink(false);
+}
+
+void RPCTransportPipes::endLink(bool connectFailed) {
+    ended_ = true;
+    logger().debug(QStringLiteral("RPCTransportWindows: Stopping..."));
+    cancelAll();
+    joinAndClose();
+    connected_ = false;
+    logger().debug(QStringLiteral("RPCTransportWindows: Stopped I/O threads"));
+    if (connectFailed)
+        startDone_.fail(std::make_exception_ptr(RPCTransportConnectError()));
+    else
+        startDone_.fail(std::make_exception_ptr(LinkLostError()));
+    notifyDisconnect();
+}
+
+void RPCTransportPipes::joinAndClose() {
+    for (auto& t : threads_)
+        if (t.joinable())
+            t.join();
+    // The workers have ended: nobody else uses the descriptors now.
+    for (int w = 0; w < 2; ++w) {
+        int fd;
+        {
+            std::lock_guard lock(shared_->mutex);
+            fd = std::exchange(shared_->fds[w], -1);
+        }
+        if (fd >= 0)
+            options_.api->close(fd);
+    }
+}
+
+void RPCTransportPipes::notifyDisconnect() {
+    if (std::exchange(disconnectNotified_, true))
+        return;
+    if (!disconnectCallback_) {
+        logger().error(
+            QStringLiteral("RPCTransportWindows: onDisconnectFromServer is not yet called"));
+        return;
+    }
+    auto callback = disconnectCallback_;
+    callback();
+}
+
+void RPCTransportPipes::runReader(Shared* shared, Receiver* receiver, QString path,
+                                  qv::PipeApi* api, std::chrono::milliseconds readyDelay) {
+    const int fd = openAndReport(api, path, readWorker);
+    bool go = fd >= 0 && shared->publish(readWorker, fd);
+    receiver->post("RPCTransportPipes started",
+                   [fd](RPCTransportPipes& t) { t.onStarted(readWorker, fd); });
+    if (fd < 0)
+        return;
+    if (go && shared->pause(readyDelay))
+        receiver->post("RPCTransportPipes ready",
+                       [](RPCTransportPipes& t) { t.onReady(readWorker); });
+    long n = 0;
+    if (go) {
+        char buffer[1024];
+        while ((n = api->read(fd, buffer, sizeof buffer)) > 0) {
+            QByteArray chunk(buffer, static_cast<qsizetype>(n));
+            receiver->post(
+                "RPCTransportPipes recv",
+                [chunk = std::move(chunk)](RPCTransportPipes& t) { t.onReceived(chunk); });
+        }
+        logger().error(QStringLiteral("pipeRX Read error, result = 0, lastError = %1")
+                           .arg(n < 0 ? api->lastError() : 0));
+    }
+    receiver->post("RPCTransportPipes stop", [](RPCTransportPipes& t) { t.onWorkerStopped(); });
+}
+
+void RPCTransportPipes::runWriter(Shared* shared, Receiver* receiver, QString path,
+                                  qv::PipeApi* api, std::chrono::milliseconds readyDelay) {
+    const int fd = openAndReport(api, path, writeWorker);
+    const bool go = fd >= 0 && shared->publish(writeWorker, fd);
+    receiver->post("RPCTransportPipes started",
+                   [fd](RPCTransportPipes& t) { t.onStarted(writeWorker, fd); });
+    if (!go || !shared->pause(readyDelay))
+        return;
+    receiver->post("RPCTransportPipes ready", [](RPCTransportPipes& t) { t.onReady(writeWorker); });
+    for (;;) {
+        QString line;
+        {
+            std::unique_lock lock(shared->mutex);
+            shared->wake.wait(lock, [shared] { return shared->closed || !shared->lines.empty(); });
+            if (shared->closed)
+                return;
+            line = std::move(shared->lines.front());
+            shared->lines.pop_front();
+        }
+        line += QStringLiteral("\r\n");
+        const QByteArray bytes = utf16le(line);
+        if (!api->write(fd, bytes.constData(), static_cast<std::size_t>(bytes.size()))) {
+            logger().error(QStringLiteral("pipeTX Failed to send data, result = 0"));
+            receiver->post("RPCTransportPipes stop",
+                           [](RPCTransportPipes& t) { t.onWorkerStopped(); });
+            return;
+        }
+    }
+}
+
+std::unique_ptr<RPCTransport> getRPCTransportCurrentPlatform() {
+    return std::make_unique<RPCTransportPipes>();
+}

@@ -1,0 +1,63 @@
+#include "shared/envelope.h"
+
+#include <QUuid>
+
+namespace {
+Json parseLine(const QString& line) {
+    const QByteArray utf8 = line.toUtf8();
+    try {
+        return Json::parse(utf8.constBegin(), utf8.constEnd());
+    } catch (const Json::parse_error& e) {
+        // nlohmann quotes the text around the fault; the line may hold a password.
+        throw JsonFormatError("envelope is not JSON (error at byte " + std::to_string(e.byte) +
+                              ")");
+    }
+}
+} // namespace
+
+RPCRequestWrapper RPCRequestWrapper::create(RPCProcedureName procedure, Json data) {
+    return RPCRequestWrapper{QUuid::createUuid().toString(QUuid::WithoutBraces),
+                             RPCContentType::procedure, procedure, std::move(data)};
+}
+
+std::string RPCRequestWrapper::serialize() const {
+    Json envelope = Json::object();
+    envelope["reqId"] = reqId.toStdString();
+    envelope["type"] = std::string(enumName(type));
+    envelope["procedure"] = std::string(enumName(procedure));
+    envelope["data"] = data;
+    return json::dump(envelope);
+}
+
+RPCResponseWrapper RPCResponseWrapper::deserialize(const QString& line) {
+    const Json envelope = parseLine(line);
+    RPCResponseWrapper out;
+    out.reqId = json::reqText(envelope, "reqId");
+    const Json& type = envelope.contains("type") ? envelope.at("type") : Json();
+    const std::optional<RPCContentType> kind =
+        type.is_string() ? enumFromName<RPCContentType>(type.get<std::string>()) : std::nullopt;
+    if (!kind)
+        throw NoElementError("no content type named " + json::dump(type));
+    out.type = *kind;
+    if (auto it = envelope.find("data"); it != envelope.end())
+        out.data = *it;
+    if (!json::isAbsent(envelope, "errorClass")) {
+        const Json& cls = envelope.at("errorClass");
+        if (cls.is_string())
+            out.errorClass = enumFromName<RPCErrorClass>(cls.get<std::string>());
+        if (!out.errorClass)
+            out.unknownErrorClass = json::textForm(cls);
+    }
+    return out;
+}
+
+std::optional<QString> RPCResponseWrapper::peekReqId(const QString& line) {
+    try {
+        const Json envelope = parseLine(line);
+        if (envelope.is_object())
+            if (auto it = envelope.find("reqId"); it != envelope.end() && it->is_string())
+                return toQ(it->get<std::string>());
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}

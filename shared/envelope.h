@@ -1,0 +1,54 @@
+#pragma once
+// One JSON object per line: the request we send and the reply or event the service sends.
+
+#include <optional>
+#include <string>
+
+#include <QString>
+
+#include "shared/enum_names.h"
+#include "shared/json.h"
+#include "shared/rpc_procedure_name.h"
+
+enum class RPCContentType { procedure, event };
+
+template <> struct EnumNames<RPCContentType> {
+    static constexpr std::array<std::string_view, 2> names{"procedure", "event"};
+};
+
+enum class RPCErrorClass { platform, sdk, generic };
+
+template <> struct EnumNames<RPCErrorClass> {
+    static constexpr std::array<std::string_view, 3> names{"platform", "sdk", "generic"};
+};
+
+struct RPCRequestWrapper {
+    QString reqId;
+    RPCContentType type = RPCContentType::procedure;
+    RPCProcedureName procedure;
+    Json data;
+
+    // A request under a fresh random identifier (UUID v4, lower case, 36 characters).
+    static RPCRequestWrapper create(RPCProcedureName procedure, Json data);
+    // Compact JSON with exactly reqId, type, procedure, data, in this order.
+    std::string serialize() const;
+};
+
+struct RPCResponseWrapper {
+    QString reqId;
+    RPCContentType type = RPCContentType::procedure;
+    // As received, null when absent.
+    Json data;
+    std::optional<RPCErrorClass> errorClass;
+    // An error class the client does not know, by its text form; its call fails with a service
+    // error rather than waiting for ever.
+    std::optional<QString> unknownErrorClass;
+
+    // Fails at the first problem: not JSON (JsonFormatError), "reqId" not text (JsonTypeError),
+    // "type" not a content type (NoElementError). Error texts never quote the line, which may
+    // carry secrets.
+    static RPCResponseWrapper deserialize(const QString& line);
+
+    // The reqId of a line that failed to decode, when it still has a text one.
+    static std::optional<QString> peekReqId(const QString& line);
+};
