@@ -63,7 +63,9 @@ struct Row {
     std::function<void(SimEngine&, const Json& data)> check = nullptr;
 };
 
-void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const Row& row, std::ostream* os) {
+    *os << row.name;
+}
 
 Json empty(SimEngine&, RawLink&) {
     return Json::object();
