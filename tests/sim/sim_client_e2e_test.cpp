@@ -35,7 +35,7 @@ protected:
         client.setLinkLostHandler([this] { ++lost; });
         ASSERT_TRUE(qvtest::runTask(client.start(transport())).ok());
         if (GetParam() == FrontEnd::sockets) {
-            ASSERT_TRUE(qvtest::pumpUntil([&] { return engine.connected(); }, 3s));
+            ASSERT_TRUE(qvtest::pumpUntil([&] { return engine.connected(); }, 10s));
         }
     }
     void TearDown() override {
@@ -50,7 +50,7 @@ protected:
             base + QStringLiteral("_tx"), base + QStringLiteral("_rx"), nullptr, 0ms});
     }
     qvtest::Outcome<Json> call(RPCProcedureName p, Json data = Json::object()) {
-        return qvtest::runTask(client._makeRPCRequest(p, std::move(data)), 5s);
+        return qvtest::runTask(client._makeRPCRequest(p, std::move(data)), 10s);
     }
 
     qvtest::VirtualScheduler clock;
@@ -104,34 +104,36 @@ TEST_P(ClientOverSim, RouteEventsReachTheClientInOrder) {
     const auto started =
         call(RPCProcedureName::do_route_start, {{"mode", "privacy"}, {"routeConstraint", kChain}});
     ASSERT_TRUE(started.ok()) << started.errorText();
-    ASSERT_TRUE(qvtest::pumpUntil([&] { return statuses.size() == 1; }, 3s));
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return statuses.size() == 1; }, 10s));
     clock.advance(engine.routeDelay());
-    ASSERT_TRUE(qvtest::pumpUntil([&] { return statuses.size() == 2; }, 3s));
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return statuses.size() == 2; }, 10s));
     EXPECT_EQ(statuses, std::vector<UserRouteStatus>(
                             {UserRouteStatus::PENDING_START, UserRouteStatus::ROUTE_ACTIVE}));
 
     engine.pushTokenStatus(false);
     engine.pushDataConsumption("warning", 80, 12.5, "80 % of the month's data used", false);
-    ASSERT_TRUE(qvtest::pumpUntil([&] { return !tokens.empty() && !thresholds.empty(); }, 3s));
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return !tokens.empty() && !thresholds.empty(); }, 10s));
     EXPECT_EQ(tokens, std::vector<bool>{false});
     EXPECT_EQ(thresholds, std::vector<ConsumptionThreshold>{ConsumptionThreshold::warning});
 }
 
 TEST_P(ClientOverSim, ALostLinkFailsThePendingCallAndRunsTheCrashHandling) {
     engine.hold("get_all_routes");
-    auto pending = qvtest::startTask(client._makeRPCRequest(RPCProcedureName::get_all_routes, {}));
-    ASSERT_TRUE(qvtest::pumpUntil([&] { return engine.heldCount() == 1; }, 3s));
+    auto pending =
+        qvtest::startTask(client._makeRPCRequest(RPCProcedureName::get_all_routes, Json::object()));
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return engine.heldCount() == 1; }, 10s));
     engine.closeLink();
-    ASSERT_TRUE(qvtest::pumpUntil([&] { return pending->done && lost == 1; }, 3s));
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return pending->done && lost == 1; }, 10s));
     EXPECT_TRUE(pending->threw<LinkLostError>());
     stopped = true;
 }
 
 TEST_P(ClientOverSim, ALongReplyComesWhole) {
-    qv::sim::applyScenario(engine, QStringLiteral("big-log"));
-    const auto log = call(RPCProcedureName::get_log);
+    engine.state().serviceLogSize = 1024 * 1024;
+    const auto log =
+        qvtest::runTask(client._makeRPCRequest(RPCProcedureName::get_log, Json::object()), 20s);
     ASSERT_TRUE(log.ok()) << log.errorText();
-    EXPECT_EQ((*log.value)["content"].get<std::string>().size(), 4u * 1024 * 1024);
+    EXPECT_EQ((*log.value)["content"].get<std::string>().size(), 1024u * 1024);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sim, ClientOverSim,

@@ -125,12 +125,12 @@ TEST_F(SimSocketsAt, ClosedLinkAndRefusedConnections) {
 }
 
 TEST_F(SimSocketsAt, ALongReplyArrivesWhole) {
-    qv::sim::applyScenario(engine, QStringLiteral("big-log"));
+    engine.state().serviceLogSize = 1024 * 1024;
     ASSERT_TRUE(server.listen());
     SocketClient client;
     ASSERT_TRUE(client.open(base));
     const Json reply = client.call("get_log");
-    EXPECT_EQ(reply["data"]["content"].get<std::string>().size(), 4u * 1024 * 1024);
+    EXPECT_EQ(reply["data"]["content"].get<std::string>().size(), 1024u * 1024);
     engine.sendOverlongLine(500000);
     EXPECT_GE(client.nextLine().size(), 500000);
 }

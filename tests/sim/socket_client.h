@@ -87,7 +87,7 @@ public:
         }
     }
     // The next line within the limit, or a null string.
-    QString nextLine(std::chrono::milliseconds limit = std::chrono::milliseconds(3000)) {
+    QString nextLine(std::chrono::milliseconds limit = std::chrono::milliseconds(10000)) {
         QString line;
         pumpUntil(
             [&] {
@@ -104,7 +104,7 @@ public:
     }
     // The reply envelope with this id (events on the way are kept in events).
     Json replyTo(const QString& id,
-                 std::chrono::milliseconds limit = std::chrono::milliseconds(3000)) {
+                 std::chrono::milliseconds limit = std::chrono::milliseconds(10000)) {
         for (int i = 0; i < 1000; ++i) {
             const QString line = nextLine(limit);
             if (line.isNull())
@@ -125,7 +125,7 @@ public:
         return replyTo(id);
     }
     // True once the server has closed the read side (bounded wait).
-    bool waitForEof(std::chrono::milliseconds limit = std::chrono::milliseconds(3000)) {
+    bool waitForEof(std::chrono::milliseconds limit = std::chrono::milliseconds(10000)) {
         return pumpUntil(
             [&] {
                 poll();

@@ -316,8 +316,11 @@ SimState::SimState() {
 
     const Json automatic{{"country", nullptr}, {"ip", nullptr}, {"continent", nullptr}};
     auto chain = [&](Json exit) {
-        return Json{{"pu1", automatic}, {"pu2", automatic}, {"ps1", automatic},
-                    {"ps2", automatic}, {"pr", std::move(exit)}};
+        return Json{{"pu1", automatic},
+                    {"pu2", automatic},
+                    {"ps1", automatic},
+                    {"ps2", automatic},
+                    {"pr", std::move(exit)}};
     };
     const Json byCountry{{"country", "Germany"}, {"ip", nullptr}, {"continent", nullptr}};
     const Json byContinent{{"country", nullptr}, {"ip", nullptr}, {"continent", "Asia"}};
@@ -327,18 +330,18 @@ SimState::SimState() {
                     {"ports", std::move(ports)}};
     };
     const Json anyValues{{"any", true}, {"values", Json::array()}};
-    platformRouteConstraints["1"] = Json{
-        {"quorvaneRouteConstraint", chain(byCountry)},
-        {"dataSource", "local_traffic_capture"},
-        {"dataSourceFilter", ""},
-        {"Route", nullptr},
-        {"refreshPeriod", "1h"},
-        {"startOnBoot", false},
-        {"Id", 1},
-        {"filterName", "Office traffic via Germany"},
-        {"destinationFilters",
-         {filter("tcp", anyValues,
-                 {{"any", false}, {"values", {{{"kind", "exclude"}, {"value", "80"}}}}})}}};
+    platformRouteConstraints["1"] =
+        Json{{"quorvaneRouteConstraint", chain(byCountry)},
+             {"dataSource", "local_traffic_capture"},
+             {"dataSourceFilter", ""},
+             {"Route", nullptr},
+             {"refreshPeriod", "1h"},
+             {"startOnBoot", false},
+             {"Id", 1},
+             {"filterName", "Office traffic via Germany"},
+             {"destinationFilters",
+              {filter("tcp", anyValues,
+                      {{"any", false}, {"values", {{{"kind", "exclude"}, {"value", "80"}}}}})}}};
     platformRouteConstraints["2"] = Json{
         {"quorvaneRouteConstraint", chain(byContinent)},
         {"dataSource", "network_interface_eth0"},
@@ -355,15 +358,15 @@ SimState::SimState() {
                  {{"any", false}, {"values", {{{"kind", "value"}, {"value", "53"}}}}})}}};
     for (int i = 0; i < 2; ++i) {
         const Json& service = services[static_cast<std::size_t>(i)];
-        apServiceRouteConstraints[service["_id"].get<std::string>()] = Json{
-            {"quorvaneRouteConstraint", chain(automatic)},
-            {"dataSource", ""},
-            {"dataSourceFilter", ""},
-            {"Route", nullptr},
-            {"refreshPeriod", i == 0 ? "Off" : "30m"},
-            {"startOnBoot", false},
-            {"quorvaneServices", service},
-            {"tunnelRouteConstraint", chain(i == 0 ? byCountry : automatic)}};
+        apServiceRouteConstraints[service["_id"].get<std::string>()] =
+            Json{{"quorvaneRouteConstraint", chain(automatic)},
+                 {"dataSource", ""},
+                 {"dataSourceFilter", ""},
+                 {"Route", nullptr},
+                 {"refreshPeriod", i == 0 ? "Off" : "30m"},
+                 {"startOnBoot", false},
+                 {"quorvaneServices", service},
+                 {"tunnelRouteConstraint", chain(i == 0 ? byCountry : automatic)}};
     }
     lumivossRouteConstraint = Json{{"quorvaneRouteConstraint", chain(byCountry)},
                                    {"dataSource", "network_interface_eth0"},
