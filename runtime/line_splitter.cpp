@@ -7,16 +7,17 @@ QStringList LineSplitter::feedBytes(QByteArrayView bytes) {
     qsizetype n = bytes.size();
     if (n == 0)
         return {};
-    QString text;
-    text.reserve(n / 2 + 1);
+    const qsizetype whole = (n + (haveOddByte_ ? 1 : 0)) / 2;
+    QString text(whole, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
     if (haveOddByte_) {
-        text.append(QChar(char16_t(oddByte_ | (p[0] << 8))));
+        *out++ = char16_t(oddByte_ | (p[0] << 8));
         haveOddByte_ = false;
         ++p;
         --n;
     }
     for (qsizetype i = 0; i + 1 < n; i += 2)
-        text.append(QChar(char16_t(p[i] | (p[i + 1] << 8))));
+        *out++ = char16_t(p[i] | (p[i + 1] << 8));
     if (n % 2 == 1) {
         haveOddByte_ = true;
         oddByte_ = p[n - 1];

@@ -51,6 +51,29 @@ RPCResponseWrapper RPCResponseWrapper::deserialize(const QString& line) {
     return out;
 }
 
+std::shared_ptr<const RPCResponseWrapper> RPCResponseWrapper::decodeShared(const QString& line) {
+    struct Last {
+        // Held, so that its text cannot be freed and another line take its place unnoticed.
+        QString line;
+        std::shared_ptr<const RPCResponseWrapper> value;
+        std::exception_ptr error;
+    };
+    thread_local Last last;
+    const bool same = !last.line.isNull() && line.constData() == last.line.constData() &&
+                      line.size() == last.line.size();
+    if (!same) {
+        last = Last{line, nullptr, nullptr};
+        try {
+            last.value = std::make_shared<const RPCResponseWrapper>(deserialize(line));
+        } catch (...) {
+            last.error = std::current_exception();
+        }
+    }
+    if (last.error)
+        std::rethrow_exception(last.error);
+    return last.value;
+}
+
 std::optional<QString> RPCResponseWrapper::peekReqId(const QString& line) {
     try {
         const Json envelope = parseLine(line);

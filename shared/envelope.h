@@ -1,6 +1,7 @@
 #pragma once
 // One JSON object per line: the request we send and the reply or event the service sends.
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -48,6 +49,10 @@ struct RPCResponseWrapper {
     // "type" not a content type (NoElementError). Error texts never quote the line, which may
     // carry secrets.
     static RPCResponseWrapper deserialize(const QString& line);
+
+    // The same, for a line that several readers decode in turn: the last line's outcome is
+    // kept, so the second reader does not parse a long reply again. Main thread only.
+    static std::shared_ptr<const RPCResponseWrapper> decodeShared(const QString& line);
 
     // The reqId of a line that failed to decode, when it still has a text one.
     static std::optional<QString> peekReqId(const QString& line);

@@ -11,7 +11,12 @@ Json parse(std::string_view text) {
     try {
         return Json::parse(text.begin(), text.end());
     } catch (const Json::parse_error& e) {
-        throw JsonFormatError(std::string("not JSON: ") + e.what());
+        // The library's message quotes the text around the fault, which may hold a secret: keep
+        // only the position.
+        throw JsonFormatError("not JSON (syntax error at byte " + std::to_string(e.byte) + ")");
+    } catch (const Json::exception&) {
+        // Not only syntax: a number too large for a double ("1e400") is refused here too.
+        throw JsonFormatError("not JSON (a value out of range)");
     }
 }
 

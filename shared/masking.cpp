@@ -10,6 +10,19 @@ constexpr std::array<std::string_view, 11> kSecretKeys{
     "sessionID", "ssoSessionId",    "redirectUri",
 };
 
+bool hasSecret(const Json& value) {
+    if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end(); ++it)
+            if (isSecretKey(it.key()) || hasSecret(it.value()))
+                return true;
+    } else if (value.is_array()) {
+        for (const Json& item : value)
+            if (hasSecret(item))
+                return true;
+    }
+    return false;
+}
+
 void maskInPlace(Json& value) {
     if (value.is_object()) {
         for (auto it = value.begin(); it != value.end(); ++it) {
@@ -38,7 +51,8 @@ Json maskSecrets(Json value) {
 }
 
 QString maskedText(const Json& value) {
-    return toQ(json::dump(maskSecrets(value)));
+    // Replies can be megabytes: copy only when there is something to hide.
+    return toQ(json::dump(hasSecret(value) ? maskSecrets(value) : value));
 }
 
 QString maskedText(const QString& jsonText) {

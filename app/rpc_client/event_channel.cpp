@@ -66,10 +66,10 @@ void EventChannelDesktop::close() {
 }
 
 void EventChannelDesktop::handleRawEvent(const QString& line) {
-    const RPCResponseWrapper response = RPCResponseWrapper::deserialize(line);
-    if (response.type != RPCContentType::event || closed_ || listeners_.empty())
+    const auto response = RPCResponseWrapper::decodeShared(line);
+    if (response->type != RPCContentType::event || closed_ || listeners_.empty())
         return;
-    const QString payload = toQ(json::dump(response.data));
+    const QString payload = toQ(json::dump(response->data));
     std::vector<ListenerId> ids;
     for (const Listener& l : listeners_)
         ids.push_back(l.id);

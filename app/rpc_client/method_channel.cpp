@@ -33,9 +33,9 @@ void MethodChannelDesktop::failAll(std::exception_ptr error) {
 }
 
 void MethodChannelDesktop::handleResponse(const QString& line) {
-    RPCResponseWrapper response;
+    std::shared_ptr<const RPCResponseWrapper> response;
     try {
-        response = RPCResponseWrapper::deserialize(line);
+        response = RPCResponseWrapper::decodeShared(line);
     } catch (...) {
         // A reply that names its call but cannot be read ends that call with the reading error,
         // instead of leaving it waiting for ever.
@@ -48,21 +48,21 @@ void MethodChannelDesktop::handleResponse(const QString& line) {
         }
         throw;
     }
-    if (response.type == RPCContentType::event)
+    if (response->type == RPCContentType::event)
         return;
-    auto it = pendingCalls_.find(response.reqId);
+    auto it = pendingCalls_.find(response->reqId);
     if (it == pendingCalls_.end()) {
         logger().error(QStringLiteral("MethodChannelDesktop: Cannot find completer for reqId ") +
-                       response.reqId + QStringLiteral(", ignoring"));
+                       response->reqId + QStringLiteral(", ignoring"));
         return;
     }
     auto call = it->second;
     pendingCalls_.erase(it);
     Json result = Json::object();
-    result["data"] = std::move(response.data);
-    if (response.errorClass)
-        result["errorClass"] = std::string(enumName(*response.errorClass));
-    else if (response.unknownErrorClass)
-        result["errorClass"] = response.unknownErrorClass->toStdString();
+    result["data"] = response->data;
+    if (response->errorClass)
+        result["errorClass"] = std::string(enumName(*response->errorClass));
+    else if (response->unknownErrorClass)
+        result["errorClass"] = response->unknownErrorClass->toStdString();
     call.complete(std::move(result));
 }

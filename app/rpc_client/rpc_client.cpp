@@ -1,5 +1,7 @@
 #include "app/rpc_client/rpc_client.h"
 
+#include <QStringBuilder>
+
 #include "runtime/async.h"
 #include "runtime/logger.h"
 #include "shared/errors.h"
@@ -9,8 +11,10 @@
 namespace {
 
 // The reply {"data": ..., "errorClass"?: ...} as the caller sees it.
-Json interpretReply(const Json& reply) {
-    const Json& data = json::reqObject(reply, "data");
+Json interpretReply(Json reply) {
+    json::reqObject(reply, "data");
+    // Moved out: a reply can be megabytes.
+    Json data = std::move(reply["data"]);
     const auto cls = reply.find("errorClass");
     if (cls == reply.end() || cls->is_null())
         return data;
@@ -116,16 +120,17 @@ void RPCClient::onStreamEnd(std::uint64_t generation) {
 
 QCoro::Task<Json> RPCClient::_makeRPCRequest(RPCProcedureName procedure, Json data) {
     const QString name = enumQName(procedure);
-    logger().debug(QStringLiteral("✨ [RPCClient] invokeMethod<String>(") + name +
-                   QStringLiteral(", { \"json_data\": ") + masking::maskedText(data) +
+    // Built in one piece (QStringBuilder): replies can be megabytes.
+    logger().debug(QStringLiteral("✨ [RPCClient] invokeMethod<String>(") % name %
+                   QStringLiteral(", { \"json_data\": ") % masking::maskedText(data) %
                    QStringLiteral(" })"));
     if (!channelMethod_)
         throw LinkLostError();
     // Only locals after this: a test client may be gone when a late reply resumes us.
-    const Json reply = co_await channelMethod_->invokeMethod(procedure, std::move(data));
-    logger().debug(QStringLiteral("✨ [RPCClient] ") + name + QStringLiteral(" ==> ") +
+    Json reply = co_await channelMethod_->invokeMethod(procedure, std::move(data));
+    logger().debug(QStringLiteral("✨ [RPCClient] ") % name % QStringLiteral(" ==> ") %
                    masking::maskedText(reply));
-    co_return interpretReply(reply);
+    co_return interpretReply(std::move(reply));
 }
 
 void RPCClient::handleEvent(const QString& payload) {

@@ -133,3 +133,12 @@ TEST(EnumNames, ExactAndCaseInsensitive) {
     EXPECT_EQ(enumFromNameCi<UserRouteStatus>("route_active"), UserRouteStatus::ROUTE_ACTIVE);
     EXPECT_THROW(reqEnum<UserRouteStatus>(Json::parse(R"({"s":"x"})"), "s"), NoElementError);
 }
+
+TEST(JsonRules, FormatErrorNeverQuotesTheText) {
+    try {
+        json::parse(std::string_view(R"({"password":"hunter2" oops})"));
+        FAIL();
+    } catch (const JsonFormatError& e) {
+        EXPECT_EQ(std::string(e.what()).find("hunter2"), std::string::npos) << e.what();
+    }
+}

@@ -131,9 +131,10 @@ TEST_F(RealSockets, BothPipesOpenSendAndReceive) {
     ASSERT_TRUE(qvtest::pumpUntil([&] { return link.lines.size() >= 4; }, 2s));
     EXPECT_EQ(link.lines, QStringList({"one", "two", "three", "four"}));
 
-    // A reply of 100 KB and more arrives in many reads and is delivered as one line.
+    // A reply of 100 000 characters (200 KB on the wire) arrives in many reads and is
+    // delivered as one line.
     QString big;
-    for (int i = 0; i < 6000; ++i)
+    for (int i = 0; i < 20000; ++i)
         big += QStringLiteral("%1,").arg(i, 4, 10, QChar(u'0'));
     tx.sendBytes(le(big + "\r\n"));
     ASSERT_TRUE(qvtest::pumpUntil([&] { return link.lines.size() >= 5; }, 3s));

@@ -5,6 +5,7 @@
 #include "app/rpc_client/rpc_client.h"
 #include "runtime/async.h"
 #include "runtime/logger.h"
+#include "shared/envelope.h"
 #include "shared/errors.h"
 #include "shared/link_lost_error.h"
 #include "tests/rpc/fake_transport.h"
@@ -163,6 +164,13 @@ TEST_F(Client, UndecodableLinesAreReportedAndTouchNothingElse) {
         EXPECT_EQ(probe->deliveryErrors, errors) << line;
         qvtest::pumpEvents();
         EXPECT_FALSE(waiting->done) << line;
+    }
+    // The reading error of a broken line does not quote it: it may hold a password.
+    try {
+        RPCResponseWrapper::deserialize(R"({"reqId":"1","data":{"password":"pw-secret"},)");
+        ADD_FAILURE() << "a broken line was read";
+    } catch (const JsonFormatError& e) {
+        EXPECT_FALSE(QString::fromUtf8(e.what()).contains("secret")) << e.what();
     }
     // A reply that names a pending call but cannot be read ends that call.
     auto named = call(RPCProcedureName::get_token);

@@ -1,0 +1,1 @@
+#include "app/components/map/transformation_controller.h"

@@ -1,0 +1,132 @@
+#include "app/utils/link_handler.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QGuiApplication>
+
+#include "app/utils/alert_sink.h"
+#include "i18n/translations.h"
+#include "runtime/logger.h"
+
+namespace {
+
+LinkOpener& installedOpener() {
+    static LinkOpener opener;
+    return opener;
+}
+
+bool openWithDesktop(const QUrl& url) {
+    const LinkOpener& opener = installedOpener();
+    return opener ? opener(url) : QDesktopServices::openUrl(url);
+}
+
+// Refused schemes never reach the opener; a refusal is logged without the address, which may
+// carry credentials.
+std::optional<LinkOpenResult> refusal(const QUrl& url) {
+    if (!LinkHandler::isRefusedScheme(url.scheme()))
+        return std::nullopt;
+    logger().warning(
+        QStringLiteral("Refused to open a link with the scheme \"%1\"").arg(url.scheme()));
+    return LinkOpenResult::failure(
+        LinkErrorType::launchFailed,
+        QStringLiteral("Links with the scheme \"%1\" are not opened").arg(url.scheme()));
+}
+
+// A platform error counts as "nothing took it".
+bool tryOpen(const QUrl& url) {
+    try {
+        return openWithDesktop(url);
+    } catch (const std::exception& e) {
+        logger().warning(QStringLiteral("Opening a link failed: ") + QString::fromUtf8(e.what()));
+        return false;
+    } catch (...) {
+        return false;
+    }
+}
+
+LinkOpenResult noApp() {
+    return LinkOpenResult::failure(LinkErrorType::noAppInstalled,
+                                   t().pellatine_services.no_app_installed_to_handle_this_link());
+}
+
+} // namespace
+
+QString toString(LinkErrorType type) {
+    return QStringLiteral("LinkErrorType.") + enumQName(type);
+}
+
+QString LinkOpenResult::userFriendlyMessage() const {
+    if (errorType) {
+        switch (*errorType) {
+        case LinkErrorType::noAppInstalled:
+            return t().pellatine_services.no_app_installed_to_handle_this_link();
+        case LinkErrorType::platformError:
+            return t().pellatine_services.could_not_open_link();
+        case LinkErrorType::emptyScheme:
+            return t().pellatine_services.invalid_url_scheme();
+        case LinkErrorType::launchFailed:
+            return t().pellatine_services.failed_to_open_link();
+        case LinkErrorType::unknown:
+            break;
+        }
+    }
+    return message ? *message : t().pellatine_services.failed_to_open_link();
+}
+
+bool LinkHandler::isRefusedScheme(const QString& scheme) {
+    const QString s = scheme.toLower();
+    return s == QLatin1String("file") || s == QLatin1String("data") ||
+           s == QLatin1String("javascript");
+}
+
+void LinkHandler::setOpener(LinkOpener opener) {
+    installedOpener() = std::move(opener);
+}
+
+QCoro::Task<LinkOpenResult> LinkHandler::openLink(QString url, std::optional<QString> fallbackUrl) {
+    const QUrl target(url);
+    if (target.scheme().isEmpty())
+        co_return LinkOpenResult::failure(LinkErrorType::emptyScheme,
+                                          t().pellatine_services.invalid_url_scheme());
+    if (!target.isValid())
+        co_return LinkOpenResult::failure(LinkErrorType::unknown, target.errorString());
+    if (auto refused = refusal(target))
+        co_return *refused;
+    if (tryOpen(target))
+        co_return LinkOpenResult::ok();
+    if (!fallbackUrl)
+        co_return noApp();
+
+    // The fallback is only worth reporting as success when something actually took it.
+    const QUrl fallback(*fallbackUrl);
+    if (fallback.scheme().isEmpty() || !fallback.isValid())
+        co_return noApp();
+    if (auto refused = refusal(fallback))
+        co_return *refused;
+    co_return tryOpen(fallback) ? LinkOpenResult::ok() : noApp();
+}
+
+QCoro::Task<> LinkHandler::openWithFeedback(QPointer<QObject> context, QString url,
+                                            std::optional<QString> fallbackUrl) {
+    const LinkOpenResult result = co_await openLink(url, fallbackUrl);
+    if (result.success || !context)
+        co_return;
+    AlertSink* sink = alertSink();
+    if (!sink) {
+        logger().info(QStringLiteral("Link not opened: ") + result.userFriendlyMessage());
+        co_return;
+    }
+    if (result.errorType == LinkErrorType::noAppInstalled && fallbackUrl) {
+        const QString copied = *fallbackUrl;
+        sink->showNotice(result.userFriendlyMessage(), t().pellatine_services.copy_link(),
+                         [copied] {
+                             // The clipboard needs a GUI application; without one there is nowhere
+                             // to copy to.
+                             if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+                                 QGuiApplication::clipboard()->setText(copied);
+                         });
+        co_return;
+    }
+    sink->showNotice(result.userFriendlyMessage(), QString(), nullptr);
+}

@@ -1,0 +1,247 @@
+// The round trip of one call through RPCClient and the real transport, against a bare blocking
+// Unix-socket exchange of the same bytes with the same service stand-in, for a small reply and
+// for a reply of 1 MiB of text. Prints the ratios link/bare at the end.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <thread>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+
+#include "app/rpc_client/rpc_client.h"
+#include "runtime/logger.h"
+#include "runtime/rpc_transport_pipes.h"
+
+namespace {
+
+QByteArray utf16le(const std::string& utf8) {
+    const QString s = QString::fromStdString(utf8);
+    return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+}
+
+int listenAt(const std::string& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(fd, 2);
+    return fd;
+}
+
+int connectTo(const std::string& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
+    ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    return fd;
+}
+
+bool sendAll(int fd, const char* p, std::size_t n) {
+    while (n > 0) {
+        const ssize_t k = ::send(fd, p, n, MSG_NOSIGNAL);
+        if (k <= 0)
+            return false;
+        p += k;
+        n -= static_cast<std::size_t>(k);
+    }
+    return true;
+}
+
+const QByteArray kLineEnd("\r\0\n\0", 4);
+
+// Finds a UTF-16LE line end at an even offset.
+qsizetype findLineEnd(const QByteArray& buf, qsizetype from) {
+    for (qsizetype i = buf.indexOf(kLineEnd, from); i >= 0; i = buf.indexOf(kLineEnd, i + 1))
+        if (i % 2 == 0)
+            return i;
+    return -1;
+}
+
+// A stand-in service for one client: answers every request line on BASE_rx with a reply on
+// BASE_tx that carries the request's reqId and the size-selected payload.
+class EchoService {
+public:
+    EchoService(const std::string& base, std::size_t bigChars) {
+        tx_ = listenAt(base + "_tx");
+        rx_ = listenAt(base + "_rx");
+        small_ = utf16le(R"(","type":"procedure","data":{"ok":true}})"
+                         "\r\n");
+        big_ = utf16le(R"(","type":"procedure","data":{"blob":")" + std::string(bigChars, 'x') +
+                       R"("}})"
+                       "\r\n");
+        prefix_ = utf16le(R"({"reqId":")");
+        thread_ = std::thread([this] { run(); });
+    }
+    ~EchoService() {
+        thread_.join();
+        ::close(tx_);
+        ::close(rx_);
+    }
+
+private:
+    void run() {
+        const int out = ::accept(tx_, nullptr, nullptr);
+        const int in = ::accept(rx_, nullptr, nullptr);
+        QByteArray buf;
+        char chunk[65536];
+        for (;;) {
+            const ssize_t n = ::recv(in, chunk, sizeof chunk, 0);
+            if (n <= 0)
+                break;
+            buf.append(chunk, n);
+            qsizetype end;
+            while ((end = findLineEnd(buf, 0)) >= 0) {
+                const QString line =
+                    QString::fromUtf16(reinterpret_cast<const char16_t*>(buf.constData()), end / 2);
+                buf.remove(0, end + 4);
+                const qsizetype at = line.indexOf(QLatin1String("\"reqId\":\"")) + 9;
+                const QString id = line.mid(at, line.indexOf(u'"', at) - at);
+                const QByteArray idBytes(reinterpret_cast<const char*>(id.utf16()), id.size() * 2);
+                const QByteArray& body = line.contains(QLatin1String("big")) ? big_ : small_;
+                QByteArray reply = prefix_ + idBytes + body;
+                if (!sendAll(out, reply.constData(), static_cast<std::size_t>(reply.size())))
+                    break;
+            }
+        }
+        ::close(out);
+        ::close(in);
+    }
+
+    int tx_, rx_;
+    QByteArray small_, big_, prefix_;
+    std::thread thread_;
+};
+
+constexpr std::size_t kBigChars = 1 << 20; // 1 MiB of text (2 MiB on the wire)
+
+struct World {
+    QTemporaryDir dir{QStringLiteral("/tmp/qvb-XXXXXX")};
+    std::unique_ptr<EchoService> linkService, bareService;
+    RPCClient client;
+    int bareOut = -1, bareIn = -1;
+
+    World() {
+        const std::string base = dir.path().toStdString();
+        linkService = std::make_unique<EchoService>(base + "/l", kBigChars);
+        bareService = std::make_unique<EchoService>(base + "/b", kBigChars);
+        RPCTransportPipes::Options o{QString::fromStdString(base + "/l_tx"),
+                                     QString::fromStdString(base + "/l_rx"), nullptr,
+                                     std::chrono::milliseconds(0)};
+        bool up = false;
+        auto starter = [](RPCClient& c, RPCTransportPipes::Options o, bool* up) -> QCoro::Task<> {
+            co_await c.start(std::make_unique<RPCTransportPipes>(std::move(o)));
+            *up = true;
+        };
+        starter(client, o, &up);
+        while (!up)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        bareIn = connectTo(base + "/b_tx");
+        bareOut = connectTo(base + "/b_rx");
+    }
+    ~World() {
+        ::close(bareOut);
+        ::close(bareIn);
+        bool down = false;
+        client.setLinkLostHandler(nullptr);
+        [](RPCClient& c, bool* d) -> QCoro::Task<> {
+            co_await c.stop();
+            *d = true;
+        }(client, &down);
+        for (int i = 0; i < 100; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+};
+
+World* world = nullptr;
+
+QCoro::Task<> oneCall(bool big, bool* done) {
+    Json request = Json::object();
+    if (big)
+        request["size"] = "big";
+    const Json data =
+        co_await world->client._makeRPCRequest(RPCProcedureName::get_token, std::move(request));
+    benchmark::DoNotOptimize(data);
+    *done = true;
+}
+
+void roundTripLink(benchmark::State& state, bool big) {
+    for (auto _ : state) {
+        bool done = false;
+        oneCall(big, &done);
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+void roundTripBare(benchmark::State& state, bool big) {
+    // The same request bytes the link sends (the reqId included).
+    const std::string request = std::string(R"({"reqId":"6f1c1bd0-3e8a-4b7e-9d51-0c9b0a6f2e11",)") +
+                                R"("type":"procedure","procedure":"get_token","data":)" +
+                                (big ? R"({"size":"big"})" : "{}") + "}\r\n";
+    const QByteArray bytes = utf16le(request);
+    QByteArray buf;
+    char chunk[65536];
+    for (auto _ : state) {
+        sendAll(world->bareOut, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        buf.clear();
+        for (;;) {
+            const ssize_t n = ::recv(world->bareIn, chunk, sizeof chunk, 0);
+            if (n <= 0)
+                return;
+            buf.append(chunk, n);
+            if (buf.endsWith(kLineEnd))
+                break;
+        }
+        benchmark::DoNotOptimize(buf.data());
+    }
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration)
+                times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+BENCHMARK_CAPTURE(roundTripLink, small, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(roundTripBare, small, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(roundTripLink, reply_1MiB, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(roundTripBare, reply_1MiB, true)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    // The debug lines are built (masking included) but not printed.
+    logger().setSink([](const QString&) {});
+    world = new World();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto ratio = [&](const char* link, const char* bare) {
+        const auto l = reporter.times.find(link), b = reporter.times.find(bare);
+        if (l == reporter.times.end() || b == reporter.times.end() || b->second <= 0)
+            return;
+        std::printf("ratio %s / %s = %.2f\n", link, bare, l->second / b->second);
+    };
+    ratio("roundTripLink/small", "roundTripBare/small");
+    ratio("roundTripLink/reply_1MiB", "roundTripBare/reply_1MiB");
+    delete world;
+    logger().setSink(nullptr);
+    return 0;
+}

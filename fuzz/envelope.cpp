@@ -1,0 +1,22 @@
+// Any line from the service either decodes or fails with one of the reading errors; masking a
+// decoded payload never throws.
+#include <cstdint>
+
+#include "shared/envelope.h"
+#include "shared/masking.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QString line =
+        QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    try {
+        const RPCResponseWrapper r = RPCResponseWrapper::deserialize(line);
+        (void)masking::maskedText(r.data);
+        (void)json::dump(r.data);
+    } catch (const JsonFormatError&) {
+    } catch (const JsonTypeError&) {
+    } catch (const NoElementError&) {
+    }
+    (void)RPCResponseWrapper::peekReqId(line);
+    (void)masking::maskedText(line);
+    return 0;
+}

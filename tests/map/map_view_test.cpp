@@ -1,0 +1,227 @@
+// The map view: zoom and pan limits, taps on markers before countries, and the cached outline.
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include "app/components/map/qv_map.h"
+#include "tests/support/run_task.h"
+#include "tests/support/virtual_scheduler.h"
+
+namespace {
+
+void wheel(QVMap& map, QPointF at, QPoint angle) {
+    QWheelEvent event(at, map.mapToGlobal(at), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&map, &event);
+}
+
+void mouse(QVMap& map, QEvent::Type type, QPoint at) {
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(at), map.mapToGlobal(QPointF(at)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&map, &event);
+}
+void press(QVMap& map, QPoint at) {
+    mouse(map, QEvent::MouseButtonPress, at);
+}
+void move(QVMap& map, QPoint at) {
+    mouse(map, QEvent::MouseMove, at);
+}
+void release(QVMap& map, QPoint at) {
+    mouse(map, QEvent::MouseButtonRelease, at);
+}
+void click(QVMap& map, QPoint at) {
+    press(map, at);
+    release(map, at);
+    qvtest::pumpEvents();
+}
+
+double scaleOf(QVMap& map) {
+    return map.controller().value().m11();
+}
+
+// Nothing outside the outline's box shows.
+void expectInsideBox(QVMap& map) {
+    const QTransform& t = map.controller().value();
+    EXPECT_LE(t.dx(), 1e-9);
+    EXPECT_LE(t.dy(), 1e-9);
+    EXPECT_GE(t.dx() + t.m11() * 1009, map.width() - 1e-6);
+    EXPECT_GE(t.dy() + t.m11() * 651, map.height() - 1e-6);
+}
+
+TEST(MapView, ZoomStaysWithinItsLimitsAboutThePointer) {
+    QVMap map;
+    map.resize(743, 664);
+    EXPECT_EQ(map.controller().value(), QTransform(4, 0, 0, 4, -1680, -900));
+
+    // The box point under the pointer stays there.
+    const QPointF pointer(200, 300);
+    const QPointF before = map.controller().value().inverted().map(pointer);
+    wheel(map, pointer, QPoint(0, 120));
+    EXPECT_NEAR(scaleOf(map), 4 * std::exp(0.5), 1e-9);
+    const QPointF after = map.controller().value().inverted().map(pointer);
+    EXPECT_NEAR(before.x(), after.x(), 1e-9);
+    EXPECT_NEAR(before.y(), after.y(), 1e-9);
+
+    for (int i = 0; i < 40; ++i)
+        wheel(map, pointer, QPoint(0, 120));
+    EXPECT_DOUBLE_EQ(scaleOf(map), 75);
+    expectInsideBox(map);
+
+    // Out: stops where the box still covers the view (here the height: 664 / 651).
+    for (int i = 0; i < 40; ++i)
+        wheel(map, pointer, QPoint(0, -120));
+    EXPECT_DOUBLE_EQ(scaleOf(map), 664.0 / 651.0);
+    expectInsideBox(map);
+
+    // A horizontal-only scroll does nothing; a trackpad scroll zooms by its pixels.
+    const QTransform held = map.controller().value();
+    wheel(map, pointer, QPoint(120, 0));
+    EXPECT_EQ(map.controller().value(), held);
+    QWheelEvent pixels(pointer, map.mapToGlobal(pointer), QPoint(0, 40), QPoint(0, 120),
+                       Qt::NoButton, Qt::NoModifier, Qt::ScrollUpdate, false);
+    QApplication::sendEvent(&map, &pixels);
+    EXPECT_NEAR(scaleOf(map), 664.0 / 651.0 * std::exp(0.2), 1e-9);
+
+    // A small view bottoms out at the natural size.
+    QVMap small;
+    small.resize(400, 300);
+    for (int i = 0; i < 40; ++i)
+        wheel(small, QPointF(10, 10), QPoint(0, -120));
+    EXPECT_DOUBLE_EQ(scaleOf(small), 1);
+    expectInsideBox(small);
+}
+
+TEST(MapView, PanningNeverShowsAnythingOutsideTheBox) {
+    QVMap map;
+    map.resize(743, 664);
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> step(-3000, 3000);
+    std::uniform_real_distribution<double> zoom(0.3, 3);
+    for (int i = 0; i < 200; ++i) {
+        map.panBy(QPointF(step(random), step(random)));
+        expectInsideBox(map);
+        if (i % 10 == 0)
+            map.zoomBy(zoom(random), QPointF(300, 300));
+    }
+    // By mouse, too.
+    map.controller().setValue(QTransform(4, 0, 0, 4, -1680, -900));
+    press(map, QPoint(100, 100));
+    move(map, QPoint(160, 130));
+    move(map, QPoint(200, 150));
+    release(map, QPoint(200, 150));
+    EXPECT_EQ(map.controller().value(), QTransform(4, 0, 0, 4, -1580, -850));
+    // A smaller window keeps the view inside the box too.
+    map.controller().setValue(QTransform(1.1, 0, 0, 1.1, -300, -50));
+    map.resize(900, 700);
+    (void)map.grab(); // delivers the pending resize, as showing would
+    expectInsideBox(map);
+}
+
+MapNode node(double lat, double lon, const char* id) {
+    return MapNode{lat, lon, QString::fromUtf8(id), QString(), QString::fromUtf8(id)};
+}
+
+TEST(MapView, TapsReachMarkersBeforeCountries) {
+    QVMap map;
+    map.resize(743, 664);
+    QStringList taps;
+    QList<QStringList> groupTaps;
+    QStringList countries;
+    map.setOnTap([&](const QString& id) { taps.push_back(id); });
+    map.setOnGroupTap([&](const QStringList& ids) { groupTaps.push_back(ids); });
+    map.setCountryTapAction([&](const QString& code, const QString&, const TapUpDetails&) {
+        countries.push_back(code);
+    });
+    // Paris alone over France; two nodes in Spain close enough to gather.
+    map.setNodes(
+        {node(48.86, 2.35, "paris"), node(40.4, -3.7, "madrid"), node(40.5, -3.2, "alcala")});
+    (void)map.grab(); // the outline registers its shapes when it is painted
+
+    const QPoint paris = map.markers().mapPosition(LatLong{48.86, 2.35}).toPoint();
+    const QPoint spain =
+        map.markers().displays().front().centre().toPoint(); // the group comes first
+    click(map, paris);
+    qvtest::pumpEvents();
+    EXPECT_EQ(taps, QStringList{"paris"});
+    EXPECT_TRUE(countries.isEmpty());
+
+    click(map, spain + QPoint(15, 0)); // inside the 40-px disc
+    qvtest::pumpEvents();
+    ASSERT_EQ(groupTaps.size(), 1);
+    EXPECT_EQ(groupTaps[0], (QStringList{"madrid", "alcala"}));
+    EXPECT_EQ(taps, QStringList{"paris"});
+    EXPECT_TRUE(countries.isEmpty());
+
+    // Away from the markers the country answers; out at sea nothing does.
+    const QPoint lyon = map.markers().mapPosition(LatLong{45.76, 4.84}).toPoint();
+    click(map, lyon);
+    qvtest::pumpEvents();
+    EXPECT_EQ(countries, QStringList{"fr"});
+    const QPoint biscay = map.markers().mapPosition(LatLong{45.5, -5}).toPoint();
+    click(map, biscay);
+    qvtest::pumpEvents();
+    EXPECT_EQ(countries, QStringList{"fr"});
+
+    // A drag is no tap.
+    press(map, paris);
+    move(map, paris + QPoint(40, 0));
+    release(map, paris + QPoint(40, 0));
+    qvtest::pumpEvents();
+    EXPECT_EQ(taps, QStringList{"paris"});
+    EXPECT_EQ(groupTaps.size(), 1);
+    EXPECT_EQ(countries, QStringList{"fr"});
+}
+
+TEST(MapView, PanningMovesTheCachedOutlineAndZoomRepaintsItOnlyWhenItPauses) {
+    qvtest::VirtualScheduler clock;
+    QVMap map;
+    map.resize(600, 400);
+    (void)map.grab();
+    ASSERT_EQ(map.outline().layerPaints(), 1);
+
+    // A pan inside the cached region moves the layer: no new paint, and the same picture as a
+    // view painted afresh at that place.
+    map.panBy(QPointF(-120, -80));
+    const QImage panned = map.grab().toImage();
+    EXPECT_EQ(map.outline().layerPaints(), 1);
+    QVMap fresh;
+    fresh.resize(600, 400);
+    fresh.controller().setValue(map.controller().value());
+    const QImage expected = fresh.grab().toImage();
+    ASSERT_EQ(panned.size(), expected.size());
+    int differing = 0;
+    for (int y = 0; y < panned.height(); ++y)
+        for (int x = 0; x < panned.width(); ++x)
+            differing += panned.pixel(x, y) != expected.pixel(x, y);
+    EXPECT_LT(differing, panned.width() * panned.height() / 1000);
+
+    // A zoom shows the layer scaled, then paints it anew once the zoom has paused.
+    map.zoomBy(1.3, QPointF(300, 200));
+    (void)map.grab();
+    map.zoomBy(1.3, QPointF(300, 200));
+    (void)map.grab();
+    EXPECT_EQ(map.outline().layerPaints(), 1);
+    clock.advance(SimpleMap::settleDelay);
+    (void)map.grab();
+    EXPECT_EQ(map.outline().layerPaints(), 2);
+
+    // New nodes repaint the markers only.
+    map.setNodes({node(48.86, 2.35, "paris")});
+    (void)map.grab();
+    EXPECT_EQ(map.outline().layerPaints(), 2);
+
+    // A pan past the cached region paints the outline at once.
+    map.panBy(QPointF(2000, 0));
+    (void)map.grab();
+    EXPECT_EQ(map.outline().layerPaints(), 3);
+}
+
+} // namespace

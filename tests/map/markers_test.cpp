@@ -1,0 +1,152 @@
+// Gathering of markers that come within 17 pixels of each other on screen.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "app/components/map/qv_map.h"
+
+namespace {
+
+MapPoint at(double x, double y, const QString& label) {
+    return MapPoint{MapNode{0, 0, label, QString(), label}, x, y, label};
+}
+
+// One line per group ("count: labels") and per single point, in the gathered order.
+QStringList describe(const GatheredMarkers& g) {
+    QStringList out;
+    for (const MapPointGroup& group : g.groups) {
+        QStringList ids;
+        for (const MapPoint& p : group.points)
+            ids.push_back(p.node.id);
+        out.push_back(group.count + ":" + ids.join(' ') + " [" + group.label + "]");
+    }
+    for (const MapPoint& p : g.points)
+        out.push_back(p.node.id);
+    return out;
+}
+
+TEST(MarkerGathering, GathersChainsWithinTheRadius) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::vector<MapPoint> points;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"10 apart", {at(0, 0, "A"), at(10, 0, "B")}, {"2:A B [A, B]"}},
+        {"exactly 17", {at(0, 0, "A"), at(17, 0, "B")}, {"2:A B [A, B]"}},
+        {"17.01", {at(0, 0, "A"), at(17.01, 0, "B")}, {"A", "B"}},
+        {"chain in input order",
+         {at(30, 0, "C"), at(0, 0, "A"), at(15, 0, "B")},
+         {"3:C B A [C, B, A]"}},
+        {"same place", {at(5, 5, "A"), at(5, 5, "B")}, {"2:A B [A, B]"}},
+        {"empty labels", {at(0, 0, ""), at(3, 4, "B"), at(0, 8, "")}, {"3: B  [B]"}},
+        {"not finite", {at(nan, 0, "N"), at(0, 0, "A"), at(0, nan, "M")}, {"N", "A", "M"}},
+        {"groups then singles",
+         {at(100, 0, "S"), at(0, 0, "A"), at(200, 0, "T"), at(5, 0, "B")},
+         {"2:A B [A, B]", "S", "T"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(describe(MapMarkers::gather(c.points)), c.expected) << c.what;
+
+    const GatheredMarkers g = MapMarkers::gather({at(0, 0, "A"), at(10, 4, "B"), at(2, 2, "")});
+    ASSERT_EQ(g.groups.size(), 1u);
+    EXPECT_DOUBLE_EQ(g.groups[0].x, 4);
+    EXPECT_DOUBLE_EQ(g.groups[0].y, 2);
+}
+
+// The plain scan of every point for every member, as the gathering is defined.
+GatheredMarkers gatherByScan(const std::vector<MapPoint>& points) {
+    GatheredMarkers out;
+    std::vector<bool> taken(points.size(), false);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (taken[i])
+            continue;
+        taken[i] = true;
+        std::vector<std::size_t> list{i};
+        for (std::size_t w = 0; w < list.size(); ++w) {
+            const MapPoint& q = points[list[w]];
+            for (std::size_t r = 0; r < points.size(); ++r) {
+                const double d = std::sqrt((points[r].x - q.x) * (points[r].x - q.x) +
+                                           (points[r].y - q.y) * (points[r].y - q.y));
+                if (r != list[w] && !taken[r] && d <= 17) {
+                    list.push_back(r);
+                    taken[r] = true;
+                }
+            }
+        }
+        if (list.size() == 1) {
+            out.points.push_back(points[i]);
+        } else {
+            std::vector<MapPoint> members;
+            for (std::size_t r : list)
+                members.push_back(points[r]);
+            out.groups.push_back(MapPointGroup::of(members));
+        }
+    }
+    return out;
+}
+
+TEST(MarkerGathering, MatchesTheFullScanOnDenseRandomScreens) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 5; ++round) {
+        std::uniform_real_distribution<double> coordinate(-50, 600 + round * 300);
+        std::vector<MapPoint> points;
+        for (int i = 0; i < 1500; ++i) {
+            // Some on exact grid lines, some repeated, to probe the cell borders.
+            const double x = i % 7 == 0 ? 17.0 * (i % 30) : coordinate(random);
+            const double y = i % 11 == 0 ? 17.0 * (i % 20) : coordinate(random);
+            points.push_back(at(x, y, QString::number(i)));
+        }
+        EXPECT_EQ(describe(MapMarkers::gather(points)), describe(gatherByScan(points)))
+            << "round " << round;
+    }
+}
+
+MapNode node(double lat, double lon, const char* label, const char* id) {
+    return MapNode{lat, lon, QString::fromUtf8(label), QString(), QString::fromUtf8(id)};
+}
+
+QStringList shown(const QVMap& map) {
+    QStringList out;
+    for (const MapPointDisplay& d : map.markers().displays()) {
+        if (const auto* g = std::get_if<MapPointGroup>(&d.item))
+            out.push_back(g->count + " " + g->label);
+        else
+            out.push_back(std::get<MapPoint>(d.item).node.id);
+    }
+    return out;
+}
+
+TEST(MarkerGathering, NodesGatherAtOneZoomAndPartAtAnother) {
+    QVMap map;
+    map.resize(743, 664);
+    // 0.8 degrees of longitude are about 9 pixels at the opening zoom.
+    map.setNodes({node(48, 2.0, "A", "a"), node(48, 2.8, "B", "b"), node(40, -3.7, "", "m")});
+    EXPECT_EQ(shown(map), (QStringList{"2 A, B", "m"}));
+    map.zoomBy(2, QPointF(300, 300));
+    EXPECT_EQ(shown(map), (QStringList{"a", "b", "m"}));
+    map.zoomBy(0.5, QPointF(300, 300));
+    EXPECT_EQ(shown(map), (QStringList{"2 A, B", "m"}));
+}
+
+TEST(MarkerGathering, NodesThatCannotBePlacedAreLeftOffAlone) {
+    QVMap map;
+    map.resize(743, 664);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    map.setNodes({node(48, 2.0, "A", "a"), node(90, 2.0, "N", "north"),
+                  node(-90, 2.0, "S", "south"), node(48, nan, "X", "x"), node(inf, 0, "I", "i"),
+                  node(95, 0, "O", "over"), node(48, 2.8, "B", "b")});
+    EXPECT_EQ(shown(map), (QStringList{"2 A, B"}));
+    for (const MapPointDisplay& d : map.markers().displays()) {
+        EXPECT_TRUE(std::isfinite(d.centre().x()));
+        EXPECT_TRUE(std::isfinite(d.centre().y()));
+    }
+    EXPECT_FALSE(map.grab().isNull());
+}
+
+} // namespace
