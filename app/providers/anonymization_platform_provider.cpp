@@ -1,0 +1,656 @@
+#include "app/providers/anonymization_platform_provider.h"
+
+#include <algorithm>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "app/rpc_client/rpc_client.h"
+#include "app/utils/alerts.h"
+#include "app/utils/data_source.h"
+#include "config/config.h"
+#include "i18n/translations.h"
+#include "runtime/async.h"
+#include "runtime/core/quorvane_preferences.h"
+#include "runtime/logger.h"
+#include "shared/errors.h"
+#include "shared/json.h"
+#include "shared/link_lost_error.h"
+
+using Status = AnonymizationPlatformProvider::MultirouteSelectionStatus;
+
+namespace {
+
+constexpr qv::Millis MULTIROUTE_STEP{100};
+
+AnonymizationPlatformProvider::FilePicker& filePicker() {
+    static AnonymizationPlatformProvider::FilePicker picker;
+    return picker;
+}
+
+QCoro::Task<QStringList> fetchDataSources() {
+    co_return co_await RPCClient::instance().getDataSources();
+}
+
+// One import entry that could not be taken, with where it is in the file.
+class ImportEntryError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+} // namespace
+
+QString toString(Status status) {
+    static const char* names[] = {"connectAll", "disconnectAll", "connectSelected",
+                                  "disconnectSelected"};
+    return QStringLiteral("MultirouteSelectionStatus.") +
+           QString::fromLatin1(names[static_cast<int>(status)]);
+}
+
+void AnonymizationPlatformProvider::setFilePicker(FilePicker picker) {
+    filePicker() = std::move(picker);
+}
+
+AnonymizationPlatformProvider::AnonymizationPlatformProvider() : waiting([this] { notify(); }) {}
+
+std::int64_t AnonymizationPlatformProvider::nextKey() const {
+    std::int64_t largest = 0;
+    for (const auto& [key, rule] : platformRoutes)
+        largest = std::max(largest, key);
+    return platformRoutes.empty() ? 1 : largest + 1;
+}
+
+// ---- loading ---------------------------------------------------------------------------------
+
+QCoro::Task<> AnonymizationPlatformProvider::fetchData() {
+    notify();
+    const std::function<QCoro::Task<>()> body = [this]() -> QCoro::Task<> {
+        const DataSourceFetch fetch = fetchDataSources;
+        dataSources = co_await getDataSourcePool(fetch);
+        co_await featureHost().fetchAccessData();
+        const AutoRetryParams params = co_await RPCClient::instance().getAutoRetryParams();
+        autoRetry = params.autoRetry;
+        killSwitch = params.killSwitch;
+        notify();
+    };
+    const std::function<void(std::exception_ptr)> onOtherError = nullptr;
+    co_await qv::runFetchLoop(fetchGate_, body, onOtherError);
+}
+
+QCoro::Task<> AnonymizationPlatformProvider::fetchRouteConstraints() {
+    notify();
+    PlatformRouteMap stored;
+    try {
+        stored = co_await RPCClient::instance().getPlatformRoute();
+    } catch (const QuorvaneAPIException& e) {
+        logger().error(e.toString());
+        co_return;
+    }
+    platformRoutes.clear();
+    for (auto& [key, rule] : stored)
+        platformRoutes.put(key, rule);
+    autoRetry = QuorvanePreferences::getAutoReconnect();
+    killSwitch = QuorvanePreferences::getKillSwitch();
+    notify();
+}
+
+// ---- the edit form ---------------------------------------------------------------------------
+
+void AnonymizationPlatformProvider::setDataSourceConstarint(const QString& display) {
+    selectedDataSource = display;
+    notify();
+}
+
+void AnonymizationPlatformProvider::setTempNodeConstraint(int role,
+                                                          QuorvaneNodeConstraint constraint) {
+    qv::hopOf(routeConstraint, role) = constraint;
+    notify();
+}
+
+QCoro::Task<> AnonymizationPlatformProvider::showRouteDetails(QObject* context, std::int64_t key,
+                                                              bool preserveData) {
+    const QuorvanePlatformRouteConstraint* rule = platformRoutes.find(key);
+    if (!rule || !preserveData)
+        co_return;
+    const Json form = rule->toJson(true);
+    filterNameController = json::textOr(form, "filterName", QString());
+    destinationFilterController = co_await serializeDestinationFilter(key, context);
+    selectedDataSource = dataSourceStringToDisplay(json::textOr(form, "dataSource", QString()));
+    startOnBoot = json::boolOr(form, "startOnBoot", false);
+    dataSourceFilterController = json::textOr(form, "dataSourceFilter", QString());
+    notify();
+}
+
+QCoro::Task<> AnonymizationPlatformProvider::parseDestinationText() {
+    const QStringList lines = destinationFilterController.split(QLatin1Char('\n'));
+    const std::int64_t count = destinationFilterController.isEmpty() ? 0 : lines.size();
+    try {
+        destinationFilters = co_await RPCClient::instance().parseDestinationFilter(count, lines);
+    } catch (const QuorvaneSDKException&) {
+        throw;
+    } catch (const LinkLostError&) {
+        throw;
+    } catch (...) {
+        qv::alertUnknownError(std::current_exception());
+    }
+    if (!destinationFilters)
+        throw QuorvaneSDKException(
+            QuorvaneSDKError::internal_error,
+            QStringLiteral("Destination filter must include protocols, addresses, and ports."));
+}
+
+QCoro::Task<> AnonymizationPlatformProvider::saveFromForm(std::int64_t key) {
+    co_await parseDestinationText();
+    Json filters = Json::array();
+    for (const auto& filter : *destinationFilters)
+        filters.push_back(filter.toJson());
+    Json form = Json::object();
+    form["Id"] = key;
+    form["filterName"] = toStd(filterNameController);
+    form["dataSource"] = toStd(dataSourceDisplayToString(selectedDataSource));
+    form["dataSourceFilter"] = toStd(dataSourceFilterController);
+    form["destinationFilters"] = std::move(filters);
+    form["quorvaneRouteConstraint"] = routeConstraint.toJson();
+    QuorvanePlatformRouteConstraint rule = QuorvanePlatformRouteConstraint::fromJson(form);
+    rule.id = key;
+    rule.refreshPeriod = refreshPeriod;
+    rule.startOnBoot = startOnBoot;
+    co_await updateRouteConstraintTable(rule, key);
+}
+
+QCoro::Task<> AnonymizationPlatformProvider::createNewRoute(QObject* context) {
+    try {
+        co_await saveFromForm(nextKey());
+        resetRouteSettings(context);
+    } catch (const QuorvaneSDKException&) {
+        throw;
+    } catch (const LinkLostError&) {
+    } catch (...) {
+        qv::alertUnknownError(std::current_exception(),
+                              QStringLiteral("Exception on creation of the new filter: "));
+    }
+}
+
+QCoro::Task<> AnonymizationPlatformProvider::editandSaveRoute(std::int64_t key, QObject* context) {
+    try {
+        co_await saveFromForm(key);
+        resetRouteSettings(context);
+    } catch (const QuorvaneSDKException&) {
+        throw;
+    } catch (const LinkLostError&) {
+    } catch (...) {
+        qv::alertUnknownError(std::current_exception(),
+                              QStringLiteral("Exception on editing filter: "));
+    }
+}
+
+void AnonymizationPlatformProvider::resetRouteSettings(QObject*) {
+    clearMultiRouteTextControllers();
+    selectedDataSource.clear();
+    featureHost().resetAccessRouteConstraint();
+    refreshPeriod = QStringLiteral("Off");
+    startOnBoot = false;
+    notify();
+}
+
+void AnonymizationPlatformProvider::clearMultiRouteTextControllers() {
+    filterNameController.clear();
+    destinationFilterController.clear();
+    dataSourceFilterController.clear();
+    notify();
+}
+
+QCoro::Task<> AnonymizationPlatformProvider::deletePlatformRoute(std::int64_t key) {
+    if (!platformRoutes.contains(key)) {
+        logger().warning(QStringLiteral("Route %1 to delete does not exist").arg(key));
+        co_return;
+    }
+    unselect(key);
+    platformRoutes.erase(key);
+    const PSetPlatformRoutesRequest request{DeletePlatformRouteRequest{key}};
+    co_await RPCClient::instance().setPlatformRoute(request);
+    notify();
+}
+
+// ---- destination filters of a rule ------------------------------------------------------------
+
+QCoro::Task<QStringList> AnonymizationPlatformProvider::destinationTexts(std::int64_t key) {
+    const QuorvanePlatformRouteConstraint* rule = platformRoutes.find(key);
+    if (!rule)
+        throw GeneralError(QStringLiteral("Rule %1 has no destination filters").arg(key));
+    co_return co_await RPCClient::instance().serialiseDestinationFilters(rule->destinationFilters);
+}
+
+QCoro::Task<QString> AnonymizationPlatformProvider::serializeDestinationFilter(std::int64_t key,
+                                                                               QObject*) {
+    std::exception_ptr failure;
+    try {
+        co_return (co_await destinationTexts(key)).join(QLatin1Char('\n'));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!qv::isLinkLost(failure)) {
+        if (!qv::isServiceError(failure, false))
+            logger().error(qv::describe(failure));
+        showAlert(t().error.error_message(qv::errorMessage(failure)));
+    }
+    co_return QString();
+}
+
+QCoro::Task<QString> AnonymizationPlatformProvider::displayDestinationFilter(std::int64_t key,
+                                                                             QObject*) {
+    std::exception_ptr failure;
+    try {
+        QStringList shown;
+        for (const QString& text : co_await destinationTexts(key)) {
+            QStringList parts = text.split(QLatin1Char(';'));
+            if (parts.size() < 3)
+                throw GeneralError(
+                    QStringLiteral("Destination filter \"%1\" has fewer than three parts")
+                        .arg(text));
+            for (QString& part : parts)
+                part = part.trimmed();
+            shown << t().common.protocol() + QStringLiteral(": ") + parts[0] +
+                         QStringLiteral("; ") + t().common.address() + QStringLiteral(": ") +
+                         parts[1] + QStringLiteral("; ") + t().common.port() +
+                         QStringLiteral(": ") + parts[2];
+        }
+        co_return shown.join(QLatin1Char('\n'));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!qv::isLinkLost(failure)) {
+        if (!qv::isServiceError(failure, false))
+            logger().error(qv::describe(failure));
+        showAlert(t().error.error_message(qv::errorMessage(failure)));
+    }
+    co_return QString();
+}
+
+// ---- start and stop ---------------------------------------------------------------------------
+
+void AnonymizationPlatformProvider::unselect(std::int64_t key) {
+    selectedKeys.erase(std::remove(selectedKeys.begin(), selectedKeys.end(), key),
+                       selectedKeys.end());
+}
+
+QCoro::Task<> AnonymizationPlatformProvider::connectRoute(QPointer<QObject> page,
+                                                          std::int64_t key) {
+    FeatureHost& host = featureHost();
+    RPCClient& rpc = RPCClient::instance();
+    std::exception_ptr failure;
+    try {
+        waiting.set(key, Config::TIMEOUT_FOR_WAITING_STATUS);
+        co_await rpc.saveApplicationMode(ApplicationMode::anonymisationPlatform);
+        host.setApplicationMode(ApplicationMode::anonymisationPlatform);
+
+        const PlatformRouteMap stored = co_await rpc.getPlatformRoute();
+        if (QuorvanePlatformRouteConstraint* rule = platformRoutes.find(key)) {
+            for (const auto& [storedKey, storedRule] : stored)
+                if (storedKey == key && storedRule.quorvaneRouteConstraint)
+                    rule->quorvaneRouteConstraint = storedRule.quorvaneRouteConstraint;
+            // The test looks at the chain that is about to be sent.
+            if (rule->quorvaneRouteConstraint &&
+                rule->quorvaneRouteConstraint->hasDuplicatedNodes()) {
+                showAlert(t().error.error_you_have_duplicated_nodes());
+                waiting.clear(key);
+                notify();
+                co_return;
+            }
+        }
+        notify();
+        const QuorvaneSDKConnSettings settings{autoRetry, killSwitch};
+        co_await rpc.setConnectionSettings(settings);
+
+        const QuorvanePlatformRouteConstraint* rule = platformRoutes.find(key);
+        if (!rule)
+            throw GeneralError(QStringLiteral("Rule %1 does not exist").arg(key));
+        const RouteStartResponse started = co_await rpc.startPrivacyRouteFromConfig(*rule);
+        if (started.routeId != -1)
+            host.setPlatformRouteRunning(true);
+        QuorvaneRoute entry;
+        entry.id = started.routeId;
+        entry.status = UserRouteStatus::PENDING_START;
+        entry.mode = QuorvaneMode::privacy;
+        host.putRoute(entry);
+        notify();
+        logger().debug(QStringLiteral("routeInfo = ") +
+                       QString::fromStdString(started.toJson().dump()));
+
+        // The route is recorded in its rule whether or not the page is still shown.
+        if (QuorvanePlatformRouteConstraint* current = platformRoutes.find(key)) {
+            QuorvanePlatformRouteConstraint updated = *current;
+            updated.route = entry;
+            try {
+                co_await updateRouteConstraintTable(updated, key);
+            } catch (const LinkLostError&) {
+                throw;
+            } catch (...) {
+                logger().error(QStringLiteral("Exception on updating multiroute: ") +
+                               qv::describe(std::current_exception()));
+                if (page)
+                    showAlert(t().error.unknown_error_please_try_again());
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    waiting.clear(key);
+    if (qv::isLinkLost(failure))
+        co_return;
+    if (qv::isServiceError(failure, false)) {
+        showAlert(t().error.error_message(qv::errorMessage(failure)));
+        unselect(key);
+    } else {
+        qv::alertUnknownError(failure);
+    }
+}
+
+QCoro::Task<> AnonymizationPlatformProvider::disconnectRoute(std::int64_t key) {
+    const QuorvanePlatformRouteConstraint* rule = platformRoutes.find(key);
+    if (!rule || !rule->route) {
+        logger().warning(QStringLiteral("Route %1 does not exist to stop").arg(key));
+        co_return;
+    }
+    try {
+        co_await RPCClient::instance().stopRoutes(rule->route->id);
+        if (const QuorvanePlatformRouteConstraint* current = platformRoutes.find(key))
+            co_await saveRouteLocally(key, *current);
+        if (!featureHost().isanyAnonPlatformRouteActive())
+            featureHost().setPlatformRouteRunning(false);
+    } catch (const LinkLostError&) {
+    } catch (...) {
+        qv::alertUnknownError(std::current_exception());
+    }
+}
+
+QCoro::Task<> AnonymizationPlatformProvider::connectOrDisconnect(QObject* context, std::int64_t key,
+                                                                 bool shouldCleanRoute) {
+    const QPointer<QObject> page(context);
+    if (getRouteStatusByKey(key) == UserRouteStatus::ROUTE_INACTIVE) {
+        if (shouldCleanRoute)
+            co_await RPCClient::instance().clearInactiveRoutes();
+        co_await connectRoute(page, key);
+    } else {
+        co_await disconnectRoute(key);
+    }
+    if (const QuorvanePlatformRouteConstraint* rule = platformRoutes.find(key))
+        qv::spawn(saveRouteLocally(key, *rule), QStringLiteral("saving a platform rule"));
+}
+
+QCoro::Task<> AnonymizationPlatformProvider::stopAllRoutes() {
+    for (const std::int64_t key : platformRoutes.keys()) {
+        QuorvanePlatformRouteConstraint* rule = platformRoutes.find(key);
+        if (!rule || !rule->route || getRouteStatusByKey(key) == UserRouteStatus::ROUTE_INACTIVE)
+            continue;
+        co_await RPCClient::instance().stopRoutes(rule->route->id);
+        if ((rule = platformRoutes.find(key))) {
+            rule->route.reset();
+            const PSetPlatformRoutesRequest request{ModifyPlatformRouteRequest{key, *rule}};
+            co_await RPCClient::instance().setPlatformRoute(request);
+        }
+    }
+}
+
+// ---- status and route events -----------------------------------------------------------------
+
+bool AnonymizationPlatformProvider::isRecordedRouteKnown(
+    const QuorvanePlatformRouteConstraint& rule) const {
+    return rule.route && featureHost().knownRoute(rule.route->id).has_value();
+}
+
+UserRouteStatus AnonymizationPlatformProvider::getRouteStatusByKey(std::int64_t key) const {
+    const QuorvanePlatformRouteConstraint* rule = platformRoutes.find(key);
+    if (!rule)
+        return UserRouteStatus::ROUTE_INACTIVE;
+    if (rule->route)
+        if (const auto known = featureHost().knownRoute(rule->route->id))
+            return known->status;
+    if (rule->startOnBoot && rule->route)
+        return rule->route->status;
+    return UserRouteStatus::ROUTE_INACTIVE;
+}
+
+std::optional<std::int64_t> AnonymizationPlatformProvider::getRouteId(std::int64_t key) const {
+    const QuorvanePlatformRouteConstraint* rule = platformRoutes.find(key);
+    if (!rule || !rule->route)
+        return std::nullopt;
+    return rule->route->id;
+}
+
+std::optional<QString> AnonymizationPlatformProvider::getConnectedNodeIP(int role,
+                                                                         std::int64_t key) const {
+    const QuorvanePlatformRouteConstraint* rule = platformRoutes.find(key);
+    if (!rule || !isRecordedRouteKnown(*rule))
+        return std::nullopt;
+    return qv::hopOf(*rule->route, role);
+}
+
+QCoro::Task<> AnonymizationPlatformProvider::onStatusChanged(QuorvaneRoute route) {
+    const PlatformRouteMap stored = co_await RPCClient::instance().getPlatformRoute();
+    for (const auto& [key, storedRule] : stored) {
+        if (!storedRule.route || storedRule.route->id != route.id)
+            continue;
+        QuorvanePlatformRouteConstraint rule = storedRule;
+        if (route.status == UserRouteStatus::ROUTE_INACTIVE)
+            rule.route.reset();
+        else
+            rule.route = route;
+        platformRoutes.put(key, rule);
+        waiting.clear(key);
+        co_await saveRouteLocally(key, rule);
+        co_return;
+    }
+}
+
+QCoro::Task<>
+AnonymizationPlatformProvider::saveRouteLocally(std::int64_t key,
+                                                QuorvanePlatformRouteConstraint rule) {
+    std::optional<QuorvanePlatformRouteConstraint> before;
+    if (const QuorvanePlatformRouteConstraint* existing = platformRoutes.find(key))
+        before = *existing;
+    platformRoutes.put(key, rule);
+    notify();
+    try {
+        const PSetPlatformRoutesRequest request{ModifyPlatformRouteRequest{key, rule}};
+        co_await RPCClient::instance().setPlatformRoute(request);
+    } catch (...) {
+        // The table shows only what the service keeps: a refused save is taken back.
+        const QuorvanePlatformRouteConstraint* now = platformRoutes.find(key);
+        if (now && *now == rule) {
+            if (before)
+                platformRoutes.put(key, *before);
+            else
+                platformRoutes.erase(key);
+            notify();
+        }
+        throw;
+    }
+}
+
+QCoro::Task<>
+AnonymizationPlatformProvider::updateRouteConstraintTable(QuorvanePlatformRouteConstraint rule,
+                                                          std::int64_t key) {
+    co_await saveRouteLocally(key, std::move(rule));
+}
+
+// ---- selection and multi-route action ---------------------------------------------------------
+
+bool AnonymizationPlatformProvider::isCheckboxSelected(std::int64_t key) const {
+    return std::find(selectedKeys.begin(), selectedKeys.end(), key) != selectedKeys.end();
+}
+
+bool AnonymizationPlatformProvider::canSelectCheckbox(std::int64_t key) const {
+    return selectedKeys.empty() || getRouteStatusByKey(key) == getRouteStatusByKey(selectedKeys[0]);
+}
+
+void AnonymizationPlatformProvider::clearcheckBox() {
+    selectedKeys.clear();
+    notify();
+}
+
+void AnonymizationPlatformProvider::getselectedRouteIndicesForConnectDisconnect() {
+    std::vector<std::int64_t> running;
+    for (const auto& [key, rule] : platformRoutes)
+        if (isRecordedRouteKnown(rule))
+            running.push_back(key);
+    selectedKeys = running.empty() ? platformRoutes.keys() : running;
+}
+
+Status AnonymizationPlatformProvider::getButtonMessage() const {
+    if (selectedKeys.size() == platformRoutes.size() && featureHost().areAllRoutesActive())
+        return Status::disconnectAll;
+    if (selectedKeys.size() != platformRoutes.size() && !selectedKeys.empty())
+        return getRouteStatusByKey(selectedKeys[0]) == UserRouteStatus::ROUTE_INACTIVE
+                   ? Status::connectSelected
+                   : Status::disconnectSelected;
+    return Status::connectAll;
+}
+
+bool AnonymizationPlatformProvider::isAnyRoutesActive() const {
+    return std::any_of(platformRoutes.begin(), platformRoutes.end(),
+                       [this](const auto& e) { return isRecordedRouteKnown(e.second); });
+}
+
+QCoro::Task<> AnonymizationPlatformProvider::connectOrDisconnectMutlipleRoutes(QObject* context) {
+    const QPointer<QObject> page(context);
+    try {
+        RPCClient& rpc = RPCClient::instance();
+        co_await rpc.clearInactiveRoutes();
+        if (selectedKeys.empty())
+            throw QuorvaneSDKException(QuorvaneSDKError::internal_error,
+                                       QStringLiteral("No route is selected"));
+        if (getRouteStatusByKey(selectedKeys[0]) != UserRouteStatus::ROUTE_INACTIVE &&
+            selectedKeys.size() == platformRoutes.size()) {
+            for (const QuorvaneRoute& known : featureHost().knownRoutes()) {
+                const bool recorded =
+                    std::any_of(platformRoutes.begin(), platformRoutes.end(), [&](const auto& e) {
+                        return e.second.route && e.second.route->id == known.id;
+                    });
+                if (recorded)
+                    continue;
+                logger().warning(QStringLiteral("Stop hidden route with id %1").arg(known.id));
+                co_await rpc.stopRoute(known.id);
+            }
+        }
+        const std::vector<std::int64_t> keys = selectedKeys;
+        for (const std::int64_t key : keys) {
+            qv::spawn(connectOrDisconnect(page, key, false),
+                      QStringLiteral("multi-route start or stop"));
+            co_await qv::sleepFor(MULTIROUTE_STEP);
+            notify();
+        }
+    } catch (...) {
+        qv::alertFeatureError(std::current_exception());
+    }
+}
+
+// ---- retry settings --------------------------------------------------------------------------
+
+QCoro::Task<> AnonymizationPlatformProvider::setKillSwitch(bool value) {
+    killSwitch = value;
+    {
+        const AutoRetryParams params{false, value};
+        co_await RPCClient::instance().setAutoRetryParams(params,
+                                                          AutoRetrySettingType::killSwitchOnly);
+    }
+    notify();
+}
+
+QCoro::Task<> AnonymizationPlatformProvider::setAutoRetry(bool value) {
+    autoRetry = value;
+    if (!value) {
+        killSwitch = false;
+        {
+            const AutoRetryParams params{false, false};
+            co_await RPCClient::instance().setAutoRetryParams(params,
+                                                              AutoRetrySettingType::killSwitchOnly);
+        }
+    }
+    {
+        const AutoRetryParams params{value, false};
+        co_await RPCClient::instance().setAutoRetryParams(params,
+                                                          AutoRetrySettingType::autoRetryOnly);
+    }
+    notify();
+}
+
+// ---- import and export -----------------------------------------------------------------------
+
+QCoro::Task<> AnonymizationPlatformProvider::selectConfigFile(QObject*) {
+    if (!filePicker())
+        co_return;
+    const std::optional<QString> path = co_await filePicker()();
+    if (!path || path->isEmpty())
+        co_return;
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw GeneralError(QStringLiteral("Cannot read %1: %2").arg(*path, file.errorString()));
+    try {
+        if (file.size() > MAX_IMPORT_FILE_BYTES)
+            throw ImportEntryError("the file is larger than 1 MB");
+        const QByteArray bytes = file.read(MAX_IMPORT_FILE_BYTES + 1);
+        if (bytes.size() > MAX_IMPORT_FILE_BYTES)
+            throw ImportEntryError("the file is larger than 1 MB");
+        const Json document = json::parse(bytes.toStdString());
+        if (!document.is_array())
+            throw ImportEntryError("the file holds no list of rules");
+        for (std::size_t index = 0; index < document.size(); ++index) {
+            const Json& element = document[index];
+            QuorvanePlatformRouteConstraint rule;
+            try {
+                rule = QuorvanePlatformRouteConstraint::fromJson(element);
+            } catch (const std::exception& e) {
+                QString name;
+                if (element.is_object() && element.contains("filterName") &&
+                    element["filterName"].is_string())
+                    name = QStringLiteral(" \"%1\"").arg(
+                        QString::fromStdString(element["filterName"].get<std::string>()));
+                throw ImportEntryError(QStringLiteral("rule %1%2: %3")
+                                           .arg(index + 1)
+                                           .arg(name, e.what())
+                                           .toStdString());
+            }
+            const std::int64_t key = nextKey();
+            rule.id = key;
+            co_await updateRouteConstraintTable(rule, key);
+            notify();
+        }
+    } catch (const LinkLostError&) {
+    } catch (const ImportEntryError& e) {
+        const QString why = QString::fromStdString(e.what());
+        logger().error(QStringLiteral("Import of %1 failed: ").arg(*path) + why);
+        showAlert(t().error.invalid_json_format() + QLatin1Char(' ') + why.left(1).toUpper() +
+                  why.mid(1) + QLatin1Char('.'));
+    } catch (...) {
+        logger().error(QStringLiteral("Import of %1 failed: ").arg(*path) +
+                       qv::describe(std::current_exception()));
+        showAlert(t().error.invalid_json_format());
+    }
+}
+
+QCoro::Task<> AnonymizationPlatformProvider::exportConfigFile(QObject*) {
+    try {
+        const PlatformRouteMap stored = co_await RPCClient::instance().getPlatformRoute();
+        Json rules = Json::array();
+        for (const auto& [key, rule] : stored)
+            rules.push_back(rule.toJson(true));
+        const QByteArray bytes = QByteArray::fromStdString(json::dumpIndented(rules));
+        Q_UNUSED(bytes);
+        showAlert(QStringLiteral("Export not supported on this platform."));
+    } catch (const LinkLostError&) {
+    } catch (...) {
+        logger().error(QStringLiteral("Error exporting config: ") +
+                       qv::describe(std::current_exception()));
+        showAlert(QStringLiteral("Unknown error, please try again."));
+    }
+}
+
+void AnonymizationPlatformProvider::reset() {
+    fetchGate_.cancel();
+    selectedDataSource.clear();
+    clearMultiRouteTextControllers();
+    featureHost().resetAccessRouteConstraint();
+}

@@ -1,0 +1,507 @@
+#include "app/providers/anonymization_service_provider.h"
+
+#include <algorithm>
+
+#include "app/rpc_client/rpc_client.h"
+#include "app/utils/alerts.h"
+#include "app/utils/data_source.h"
+#include "config/config.h"
+#include "i18n/translations.h"
+#include "runtime/async.h"
+#include "runtime/logger.h"
+#include "shared/errors.h"
+#include "shared/link_lost_error.h"
+
+using Status = AnonymizationServiceProvider::MultirouteSelectionStatus;
+
+namespace {
+
+constexpr qv::Millis MULTIROUTE_STEP{100};
+
+QCoro::Task<QStringList> fetchDataSources() {
+    co_return co_await RPCClient::instance().getDataSources();
+}
+
+QString storedOrLocal(const QString& dataSource) {
+    return dataSource.isEmpty() ? QString::fromLatin1(LOCAL_TRAFFIC_CAPTURE) : dataSource;
+}
+
+} // namespace
+
+QString toString(Status status) {
+    static const char* names[] = {"connectAll", "disconnectAll", "connectSelected",
+                                  "disconnectSelected"};
+    return QStringLiteral("MultirouteSelectionStatus.") +
+           QString::fromLatin1(names[static_cast<int>(status)]);
+}
+
+AnonymizationServiceProvider::AnonymizationServiceProvider() : waiting([this] { notify(); }) {}
+
+// ---- loading ---------------------------------------------------------------------------------
+
+QCoro::Task<> AnonymizationServiceProvider::fetchData(bool refreshScreen) {
+    isReady = !refreshScreen;
+    notify();
+    const std::function<QCoro::Task<>()> body = [this, refreshScreen]() -> QCoro::Task<> {
+        RPCClient& rpc = RPCClient::instance();
+        co_await featureHost().fetchAccessData();
+        services = co_await rpc.getUserPellatineServices();
+        const DataSourceFetch fetch = fetchDataSources;
+        dataSources = co_await getDataSourcePool(fetch);
+        qv::OrderedMap<QString, QuorvaneAnonServiceConstraint> rules;
+        for (const QuorvaneTenantAccess& service : services) {
+            QuorvaneAnonServiceConstraint rule;
+            rule.quorvaneServices = service;
+            if (const QuorvaneAnonServiceConstraint* old = serviceConstraints.find(service.id)) {
+                rule.tunnelRouteConstraint = old->tunnelRouteConstraint;
+                rule.quorvaneRouteConstraint = old->quorvaneRouteConstraint;
+                rule.route = old->route;
+                rule.refreshPeriod = old->refreshPeriod;
+                rule.startOnBoot = old->startOnBoot;
+                rule.dataSourceFilter = old->dataSourceFilter;
+                rule.dataSource = storedOrLocal(old->dataSource);
+            } else {
+                rule.tunnelRouteConstraint = tunnelRouteConstraint;
+                rule.quorvaneRouteConstraint = routeConstraint;
+                rule.dataSource = QString::fromLatin1(LOCAL_TRAFFIC_CAPTURE);
+            }
+            if (rule.route)
+                rule.route->mode = QuorvaneMode::tunnel;
+            rules.put(service.id, rule);
+        }
+        serviceConstraints = rules;
+        const AutoRetryParams params = co_await rpc.getAPServiceAutoRetryParams();
+        autoRetry = params.autoRetry;
+        killSwitch = params.killSwitch;
+        if (refreshScreen)
+            isReady = true;
+        notify();
+    };
+    const std::function<void(std::exception_ptr)> onOtherError = [](std::exception_ptr error) {
+        logger().error(QStringLiteral("Unexpected exception: ") + qv::describe(error));
+    };
+    co_await qv::runFetchLoop(fetchGate_, body, onOtherError);
+}
+
+QCoro::Task<> AnonymizationServiceProvider::fetchRouteConstraints() {
+    isReady = false;
+    notify();
+    APServiceRouteMap stored;
+    try {
+        stored = co_await RPCClient::instance().getAPServiceRoute();
+    } catch (const QuorvaneAPIException& e) {
+        logger().error(e.toString());
+        co_return;
+    }
+    serviceConstraints.clear();
+    for (auto& [id, rule] : stored)
+        serviceConstraints.put(id, rule);
+    notify();
+}
+
+// ---- the edit form ---------------------------------------------------------------------------
+
+void AnonymizationServiceProvider::showRouteDetails(const QString& id) {
+    if (const QuorvaneAnonServiceConstraint* rule = serviceConstraints.find(id)) {
+        refreshPeriod = rule->refreshPeriod;
+        startOnBoot = rule->startOnBoot;
+        nickname = rule->quorvaneServices.nickname;
+        tenantName = rule->quorvaneServices.tenantName;
+        dataSourceFilterController = rule->dataSourceFilter;
+        selectedDataSource = dataSourceStringToDisplay(storedOrLocal(rule->dataSource));
+    }
+    notify();
+}
+
+void AnonymizationServiceProvider::setRefreshPeriod(const QString& label, const QString& id) {
+    refreshPeriod = label;
+    if (QuorvaneAnonServiceConstraint* rule = serviceConstraints.find(id))
+        rule->refreshPeriod = label;
+    notify();
+}
+
+void AnonymizationServiceProvider::setDataSourceConstarint(const QString& dataSource,
+                                                           const QString& id) {
+    selectedDataSource = dataSourceStringToDisplay(dataSource);
+    if (QuorvaneAnonServiceConstraint* rule = serviceConstraints.find(id))
+        rule->dataSource = selectedDataSource;
+    notify();
+}
+
+QuorvaneRouteConstraint& AnonymizationServiceProvider::formConstraint(RouteConstraintType type) {
+    return type == RouteConstraintType::tunnel ? tunnelRouteConstraint : routeConstraint;
+}
+
+QuorvaneNodeConstraint AnonymizationServiceProvider::getNodeConstraint(int role,
+                                                                       RouteConstraintType type) {
+    return qv::hopOf(formConstraint(type), role);
+}
+
+void AnonymizationServiceProvider::setTempNodeConstraint(int role,
+                                                         QuorvaneNodeConstraint constraint,
+                                                         RouteConstraintType type) {
+    qv::hopOf(formConstraint(type), role) = constraint;
+    notify();
+}
+
+QCoro::Task<> AnonymizationServiceProvider::editandSaveRoute(QString id, QObject* context) {
+    try {
+        const QuorvaneAnonServiceConstraint* existing = serviceConstraints.find(id);
+        if (!existing)
+            throw GeneralError(QStringLiteral("Service %1 has no rule").arg(id));
+        QuorvaneAnonServiceConstraint rule = *existing;
+        rule.tunnelRouteConstraint = tunnelRouteConstraint;
+        rule.quorvaneRouteConstraint = routeConstraint;
+        rule.refreshPeriod = refreshPeriod;
+        rule.startOnBoot = startOnBoot;
+        rule.dataSourceFilter = dataSourceFilterController;
+        rule.dataSource = dataSourceDisplayToString(selectedDataSource);
+        co_await updateRouteConstraintTable(rule, id);
+        refreshPeriod = QStringLiteral("Off");
+        startOnBoot = false;
+    } catch (const LinkLostError&) {
+    } catch (...) {
+        qv::alertUnknownError(std::current_exception(),
+                              QStringLiteral("Exception on editing filter: "));
+    }
+    resetRouteSettings(context);
+}
+
+void AnonymizationServiceProvider::resetRouteSettings(QObject*) {
+    featureHost().resetAccessRouteConstraint();
+    notify();
+}
+
+QCoro::Task<>
+AnonymizationServiceProvider::updateRouteConstraintTable(QuorvaneAnonServiceConstraint rule,
+                                                         QString id) {
+    std::optional<QuorvaneAnonServiceConstraint> before;
+    if (const QuorvaneAnonServiceConstraint* existing = serviceConstraints.find(id))
+        before = *existing;
+    serviceConstraints.put(id, rule);
+    notify();
+    try {
+        co_await saveRouteLocally(id, rule);
+    } catch (...) {
+        // The table shows only what the service keeps: a refused save is taken back.
+        const QuorvaneAnonServiceConstraint* now = serviceConstraints.find(id);
+        if (now && *now == rule) {
+            if (before)
+                serviceConstraints.put(id, *before);
+            else
+                serviceConstraints.erase(id);
+            notify();
+        }
+        throw;
+    }
+}
+
+QCoro::Task<> AnonymizationServiceProvider::saveRouteLocally(QString id,
+                                                             QuorvaneAnonServiceConstraint rule) {
+    const std::optional<QuorvaneAnonServiceConstraint> stored = rule;
+    const std::optional<QString> key = id;
+    co_await RPCClient::instance().setAPServiceRoute(SetPlatformConstraintCommand::add, stored,
+                                                     key);
+}
+
+// ---- start and stop ---------------------------------------------------------------------------
+
+QCoro::Task<> AnonymizationServiceProvider::connectRoute(QPointer<QObject> page,
+                                                         QuorvaneTenantAccess access) {
+    FeatureHost& host = featureHost();
+    RPCClient& rpc = RPCClient::instance();
+    const QString id = access.id;
+    std::exception_ptr failure;
+    try {
+        waiting.set(id, Config::TIMEOUT_FOR_WAITING_STATUS);
+        co_await rpc.saveApplicationMode(ApplicationMode::anonymisationServices);
+        host.setApplicationMode(ApplicationMode::anonymisationServices);
+
+        const QuorvaneAnonServiceConstraint* found = serviceConstraints.find(id);
+        if (!found)
+            throw GeneralError(QStringLiteral("Service %1 has no rule").arg(id));
+        const QString dataSource = storedOrLocal(found->dataSource);
+        const QString dataSourceFilter = found->dataSourceFilter;
+
+        const APServiceRouteMap stored = co_await rpc.getAPServiceRoute();
+        const auto storedRule = std::find_if(stored.begin(), stored.end(),
+                                             [&](const auto& e) { return e.first == id; });
+        if (storedRule != stored.end()) {
+            const auto refuse = [&] {
+                showAlert(t().error.error_you_have_duplicated_nodes());
+                waiting.clear(id);
+                notify();
+            };
+            QuorvaneAnonServiceConstraint* rule = serviceConstraints.find(id);
+            if (!rule)
+                throw GeneralError(QStringLiteral("Service %1 has no rule").arg(id));
+            rule->tunnelRouteConstraint = storedRule->second.tunnelRouteConstraint;
+            if (storedRule->second.quorvaneRouteConstraint) {
+                rule->quorvaneRouteConstraint = storedRule->second.quorvaneRouteConstraint;
+                if (rule->tunnelRouteConstraint.hasDuplicatedNodes()) {
+                    refuse();
+                    co_return;
+                }
+                notify();
+            }
+            if (rule->quorvaneRouteConstraint &&
+                rule->quorvaneRouteConstraint->hasDuplicatedNodes()) {
+                refuse();
+                co_return;
+            }
+            notify();
+        }
+
+        const QuorvaneSDKConnSettings settings{autoRetry, killSwitch};
+        co_await rpc.setConnectionSettings(settings);
+
+        const QuorvaneAnonServiceConstraint* rule = serviceConstraints.find(id);
+        if (!rule)
+            throw GeneralError(QStringLiteral("Service %1 has no rule").arg(id));
+        QuorvaneAnonServiceConstraint sent;
+        sent.quorvaneServices = access;
+        sent.tunnelRouteConstraint = rule->tunnelRouteConstraint;
+        sent.quorvaneRouteConstraint = rule->quorvaneRouteConstraint;
+        sent.refreshPeriod = QStringLiteral("Off");
+        sent.startOnBoot = false;
+        sent.dataSource = dataSource;
+        sent.dataSourceFilter = dataSourceFilter;
+        const RouteStartResponse started = co_await rpc.startTunnelRouteWithConstraints(sent);
+
+        QuorvaneRoute entry;
+        entry.id = started.routeId;
+        entry.service = access;
+        entry.status = UserRouteStatus::PENDING_START;
+        entry.mode = QuorvaneMode::tunnel;
+        host.putRoute(entry);
+        logger().debug(QStringLiteral("routeInfo = ") +
+                       QString::fromStdString(started.toJson().dump()));
+
+        // The route is recorded in its rule whether or not the page is still shown.
+        if (const QuorvaneAnonServiceConstraint* current = serviceConstraints.find(id)) {
+            QuorvaneAnonServiceConstraint updated = *current;
+            QuorvaneRoute recorded;
+            recorded.id = started.routeId;
+            recorded.status = UserRouteStatus::PENDING_START;
+            recorded.mode = QuorvaneMode::tunnel;
+            updated.route = recorded;
+            try {
+                co_await updateRouteConstraintTable(updated, id);
+                notify();
+            } catch (const LinkLostError&) {
+                throw;
+            } catch (...) {
+                logger().error(QStringLiteral("Exception on updating multiroute: ") +
+                               qv::describe(std::current_exception()));
+                if (page)
+                    showAlert(t().error.unknown_error_please_try_again());
+            }
+        }
+        notify();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    waiting.clear(id);
+    notify();
+    if (qv::isLinkLost(failure))
+        co_return;
+    if (qv::isServiceError(failure, false))
+        showAlert(t().error.error_message(qv::errorMessage(failure)));
+    else
+        qv::alertUnknownError(failure);
+}
+
+QCoro::Task<> AnonymizationServiceProvider::connectOrDisconnect(QString id, QObject* context,
+                                                                QuorvaneTenantAccess access,
+                                                                bool shouldCleanRoute) {
+    const QPointer<QObject> page(context);
+    const std::optional<QuorvaneRoute> known = featureHost().serviceRoute(access.id);
+    if (getRouteStatusByKey(id) == UserRouteStatus::ROUTE_INACTIVE) {
+        try {
+            if (shouldCleanRoute)
+                co_await RPCClient::instance().clearInactiveRoutes();
+            co_await connectRoute(page, access);
+            if (const QuorvaneAnonServiceConstraint* rule = serviceConstraints.find(id))
+                co_await saveRouteLocally(id, *rule);
+            notify();
+        } catch (...) {
+            qv::alertFeatureError(std::current_exception());
+        }
+    } else if (known) {
+        try {
+            co_await RPCClient::instance().stopRoute(known->id);
+            if (const QuorvaneAnonServiceConstraint* rule = serviceConstraints.find(id))
+                co_await saveRouteLocally(id, *rule);
+            notify();
+        } catch (const LinkLostError&) {
+        } catch (...) {
+            qv::alertUnknownError(std::current_exception());
+        }
+    }
+    notify();
+}
+
+QCoro::Task<> AnonymizationServiceProvider::stopAllRoutes() {
+    for (const QString& id : serviceConstraints.keys()) {
+        QuorvaneAnonServiceConstraint* rule = serviceConstraints.find(id);
+        if (!rule || !rule->route || getRouteStatusByKey(id) == UserRouteStatus::ROUTE_INACTIVE)
+            continue;
+        co_await RPCClient::instance().stopRoutes(rule->route->id);
+        if ((rule = serviceConstraints.find(id))) {
+            rule->route.reset();
+            co_await saveRouteLocally(id, *rule);
+        }
+    }
+}
+
+// ---- status, selection and multi-route action -------------------------------------------------
+
+bool AnonymizationServiceProvider::isRecordedRouteKnown(
+    const QuorvaneAnonServiceConstraint& rule) const {
+    return rule.route && featureHost().knownRoute(rule.route->id).has_value();
+}
+
+UserRouteStatus AnonymizationServiceProvider::getRouteStatusByKey(const QString& id) const {
+    const QuorvaneAnonServiceConstraint* rule = serviceConstraints.find(id);
+    if (!rule || !rule->route)
+        return UserRouteStatus::ROUTE_INACTIVE;
+    const auto known = featureHost().knownRoute(rule->route->id);
+    return known ? known->status : UserRouteStatus::ROUTE_INACTIVE;
+}
+
+bool AnonymizationServiceProvider::isServiceActive(const QString& id) const {
+    if (getRouteStatusByKey(id) != UserRouteStatus::ROUTE_INACTIVE)
+        return true;
+    const QuorvaneAnonServiceConstraint* rule = serviceConstraints.find(id);
+    return rule && rule->quorvaneServices.active;
+}
+
+std::optional<QString> AnonymizationServiceProvider::getConnectedNodeIP(int role,
+                                                                        const QString& id) const {
+    const QuorvaneAnonServiceConstraint* rule = serviceConstraints.find(id);
+    if (!rule || !isRecordedRouteKnown(*rule))
+        return std::nullopt;
+    return qv::hopOf(*rule->route, role);
+}
+
+bool AnonymizationServiceProvider::canSelectCheckbox(const QString& id) const {
+    return isServiceActive(id) && (selectedKeys.empty() ||
+                                   getRouteStatusByKey(id) == getRouteStatusByKey(selectedKeys[0]));
+}
+
+void AnonymizationServiceProvider::clearcheckBox() {
+    selectedKeys.clear();
+    notify();
+}
+
+void AnonymizationServiceProvider::getselectedRouteIndices() {
+    std::vector<QString> running;
+    std::vector<QString> active;
+    for (const auto& [id, rule] : serviceConstraints) {
+        if (isRecordedRouteKnown(rule))
+            running.push_back(id);
+        if (isServiceActive(id))
+            active.push_back(id);
+    }
+    selectedKeys = running.empty() ? active : running;
+}
+
+Status AnonymizationServiceProvider::getButtonMessage() const {
+    if (selectedKeys.size() == serviceConstraints.size() && featureHost().areAllRoutesActive())
+        return Status::disconnectAll;
+    if (selectedKeys.size() != serviceConstraints.size() && !selectedKeys.empty())
+        return getRouteStatusByKey(selectedKeys[0]) == UserRouteStatus::ROUTE_INACTIVE
+                   ? Status::connectSelected
+                   : Status::disconnectSelected;
+    return Status::connectAll;
+}
+
+bool AnonymizationServiceProvider::isAnyRoutesActive() const {
+    return std::any_of(serviceConstraints.begin(), serviceConstraints.end(),
+                       [this](const auto& e) { return isRecordedRouteKnown(e.second); });
+}
+
+QCoro::Task<> AnonymizationServiceProvider::connectOrDisconnectMutlipleRoutes(QObject* context) {
+    const QPointer<QObject> page(context);
+    try {
+        RPCClient& rpc = RPCClient::instance();
+        co_await rpc.clearInactiveRoutes();
+        if (selectedKeys.empty())
+            throw QuorvaneSDKException(QuorvaneSDKError::internal_error,
+                                       QStringLiteral("No route is selected"));
+        if (getRouteStatusByKey(selectedKeys[0]) != UserRouteStatus::ROUTE_INACTIVE) {
+            for (const QuorvaneRoute& known : featureHost().knownRoutes()) {
+                const bool recorded = std::any_of(
+                    serviceConstraints.begin(), serviceConstraints.end(), [&](const auto& e) {
+                        return e.second.route && e.second.route->id == known.id;
+                    });
+                if (recorded)
+                    continue;
+                logger().warning(QStringLiteral("Stop hidden route with id %1").arg(known.id));
+                co_await rpc.stopRoute(known.id);
+            }
+        }
+        const std::vector<QString> ids = selectedKeys;
+        for (const QString& id : ids) {
+            const QuorvaneAnonServiceConstraint* rule = serviceConstraints.find(id);
+            if (!rule || !rule->quorvaneRouteConstraint)
+                throw GeneralError(QStringLiteral("Service %1 has no privacy chain").arg(id));
+            qv::spawn(connectOrDisconnect(id, page, rule->quorvaneServices, false),
+                      QStringLiteral("multi-route start or stop"));
+            co_await qv::sleepFor(MULTIROUTE_STEP);
+            notify();
+        }
+    } catch (...) {
+        qv::alertFeatureError(std::current_exception());
+    }
+}
+
+QCoro::Task<> AnonymizationServiceProvider::setAutoRetry(bool value) {
+    autoRetry = value;
+    if (!value) {
+        killSwitch = false;
+        {
+            const AutoRetryParams params{false, false};
+            co_await RPCClient::instance().setAPServiceAutoRetryParams(
+                params, AutoRetrySettingType::killSwitchOnly);
+        }
+    }
+    {
+        const AutoRetryParams params{value, false};
+        co_await RPCClient::instance().setAPServiceAutoRetryParams(
+            params, AutoRetrySettingType::autoRetryOnly);
+    }
+    notify();
+}
+
+QCoro::Task<> AnonymizationServiceProvider::onStatusChanged(QuorvaneRoute route) {
+    const APServiceRouteMap stored = co_await RPCClient::instance().getAPServiceRoute();
+    for (const auto& [id, storedRule] : stored) {
+        if (!storedRule.route || storedRule.route->id != route.id)
+            continue;
+        QuorvaneAnonServiceConstraint rule = storedRule;
+        if (route.status == UserRouteStatus::ROUTE_INACTIVE)
+            rule.route.reset();
+        else
+            rule.route = route;
+        serviceConstraints.put(id, rule);
+        break;
+    }
+    if (route.service)
+        waiting.clear(route.service->id);
+    notify();
+}
+
+void AnonymizationServiceProvider::clearReadyState() {
+    isReady = false;
+    notify();
+}
+
+void AnonymizationServiceProvider::reset() {
+    fetchGate_.cancel();
+    isReady = false;
+    serviceConstraints.clear();
+    featureHost().resetAccessRouteConstraint();
+}

@@ -1,0 +1,53 @@
+#pragma once
+// State of the Lumivoss gateway mode: the data sources, the stored gateway rule with its node
+// choice and last route, whether the mode was started, and the local retry flags.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include "app/providers/feature_support.h"
+#include "models/rules.h"
+
+class LumivossProvider : public QObject {
+    Q_OBJECT
+public:
+    QStringList dataSources;
+    QString selectedDataSource;
+    bool routerTrafficCapture = false;
+    bool modeStarted = false;
+    bool autoReconnect = false;
+    bool killSwitch = false;
+    QuorvaneRouteConstraint routeConstraint;
+    LumivossRouteConstraint gatewayConstraint;
+
+    QCoro::Task<> fetchData();
+    QCoro::Task<> fetchRouteConstraints();
+    UserRouteStatus getRouteStatus() const;
+    QCoro::Task<> connectOrDisconnect(QObject* context);
+    // role is the hop index of the route (pu1, pu2, slave, master, vant).
+    QCoro::Task<> setNodeConstraint(int role, QuorvaneNodeConstraint constraint);
+    QuorvaneNodeConstraint getNodeConstraint(int role);
+    std::optional<QString> getConnectedNodeIP(int role) const;
+    QCoro::Task<> saveRouteLocally();
+    void setDataSourceConstarint(const QString& dataSource);
+    void setRouterTrafficCapture(bool enabled);
+    void setKillSwitch(bool value);
+    void setAutoRetry(bool value);
+    QCoro::Task<> onStatusChanged(QuorvaneRoute route);
+    void clearReadyState();
+    // Ends a retrying fetch (reboot, sign-out); the holder keeps its state otherwise.
+    void cancelFetch() { fetchGate_.cancel(); }
+
+signals:
+    void changed();
+
+private:
+    void notify() { emit changed(); }
+    void readPreferences();
+
+    qv::FetchLoopGate fetchGate_;
+};

@@ -1,0 +1,42 @@
+#pragma once
+// State of the Pellatine Services feature: the services of the user's organisation that the
+// service can reach, and the start and stop of each one's tunnel route.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include "app/providers/feature_support.h"
+#include "models/route.h"
+#include "models/tenant_access.h"
+
+class PellatineServiceProvider : public QObject {
+    Q_OBJECT
+public:
+    PellatineServiceProvider();
+
+    bool isReady = false;
+    std::vector<QuorvaneTenantAccess> services;
+    qv::WaitingMarks<QString> waiting;
+
+    bool isWaiting(const QString& serviceId) const { return waiting.isWaiting(serviceId); }
+    bool isAnyWaiting() const { return waiting.any(); }
+
+    QCoro::Task<> fetchData(bool refreshScreen);
+    QCoro::Task<> connectOrDisconnect(QObject* context, QuorvaneTenantAccess access);
+    void onStatusChanged(const std::optional<QuorvaneRoute>& route);
+    // Also ends a retrying fetch (reboot, sign-out).
+    void reset();
+    void clearReadyState();
+    void cancelFetch() { fetchGate_.cancel(); }
+
+signals:
+    void changed();
+
+private:
+    void notify() { emit changed(); }
+
+    qv::FetchLoopGate fetchGate_;
+};

@@ -1,0 +1,280 @@
+// The Anonymisation Platform Access holder against the simulated service: its fetch, the rule
+// table (create, edit, delete, import), the start and stop of a rule's route and the multi-route
+// action.
+#include <QFile>
+
+#include "app/providers/anonymization_platform_provider.h"
+#include "app/utils/data_source.h"
+#include "shared/errors.h"
+#include "tests/core/features_fixture.h"
+
+using namespace std::chrono_literals;
+using qvtest::FeatureTest;
+using Status = AnonymizationPlatformProvider::MultirouteSelectionStatus;
+
+namespace {
+
+QString fixture(const char* name) {
+    return QStringLiteral(QV_TEST_FIXTURES "/core/") + QString::fromLatin1(name);
+}
+
+class Platform : public FeatureTest {
+protected:
+    void SetUp() override {
+        FeatureTest::SetUp();
+        ASSERT_TRUE(run(holder.fetchRouteConstraints()).ok());
+    }
+    void TearDown() override {
+        AnonymizationPlatformProvider::setFilePicker(nullptr);
+        FeatureTest::TearDown();
+    }
+    std::int64_t create(const QString& name, const QString& destinations = "tcp;any;80") {
+        const std::int64_t key = holder.nextKey();
+        holder.filterNameController = name;
+        holder.destinationFilterController = destinations;
+        auto out = run(holder.createNewRoute(nullptr));
+        EXPECT_TRUE(out.ok()) << out.errorText();
+        return key;
+    }
+    Json storedRule(std::int64_t key) const {
+        const Json& rules = engine.state().platformRouteConstraints;
+        const std::string k = std::to_string(key);
+        return rules.contains(k) ? rules[k] : Json();
+    }
+    void importFile(const QString& path) {
+        AnonymizationPlatformProvider::setFilePicker(
+            [path]() -> QCoro::Task<std::optional<QString>> { co_return path; });
+        auto out = run(holder.selectConfigFile(nullptr));
+        ASSERT_TRUE(out.ok()) << out.errorText();
+    }
+    AnonymizationPlatformProvider holder;
+};
+
+TEST_F(Platform, FetchRetriesAPlatformErrorAfterFiveSeconds) {
+    failPlatform("get_auto_retry_params");
+    auto out = qvtest::startTask(holder.fetchData());
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return clock.nextDueIn() == 5000; }));
+    clock.advance(5s);
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return out->done; }));
+    EXPECT_TRUE(out->ok()) << out->errorText();
+    EXPECT_EQ(sent("get_auto_retry_params"), 2u);
+    EXPECT_EQ(host.accessFetches, 2);
+    ASSERT_FALSE(holder.dataSources.isEmpty());
+    EXPECT_EQ(holder.dataSources[0], dataSourceStringToDisplay("local_traffic_capture"));
+}
+
+TEST_F(Platform, CreateEditAndDeleteKeepTheServicesOrderAndReachTheService) {
+    const std::vector<std::int64_t> seeded = holder.platformRoutes.keys();
+    ASSERT_EQ(seeded, (std::vector<std::int64_t>{1, 2}));
+    QuorvaneNodeConstraint exit;
+    exit.country = QStringLiteral("Germany");
+    holder.setTempNodeConstraint(4, exit);
+    holder.startOnBoot = true;
+    const std::int64_t key = create("Office", "tcp;any;80\nudp;9.9.9.9;53");
+    EXPECT_EQ(key, 3);
+    EXPECT_EQ(holder.platformRoutes.keys(), (std::vector<std::int64_t>{1, 2, 3}));
+    const Json saved = storedRule(key);
+    ASSERT_TRUE(saved.is_object());
+    EXPECT_EQ(saved["filterName"], "Office");
+    EXPECT_EQ(saved["dataSource"], "local_traffic_capture");
+    EXPECT_EQ(saved["destinationFilters"].size(), 2u);
+    EXPECT_EQ(saved["quorvaneRouteConstraint"]["pr"]["country"], "Germany");
+    EXPECT_EQ(lastSent("get_parse_dest_filter")["destination_filters_size"], 2);
+    // the form is cleared after a save
+    EXPECT_TRUE(holder.filterNameController.isEmpty());
+    EXPECT_FALSE(holder.startOnBoot);
+
+    holder.filterNameController = "Office 2";
+    holder.destinationFilterController = "udp;any;53";
+    ASSERT_TRUE(run(holder.editandSaveRoute(key, nullptr)).ok());
+    EXPECT_EQ(storedRule(key)["filterName"], "Office 2");
+    EXPECT_EQ(holder.platformRoutes.find(key)->filterName, "Office 2");
+
+    EXPECT_EQ(run(holder.displayDestinationFilter(key, nullptr)).value,
+              "Protocol: udp; Address: any; Port: 53");
+
+    holder.selectedKeys = {1, key};
+    ASSERT_TRUE(run(holder.deletePlatformRoute(key)).ok());
+    EXPECT_FALSE(holder.platformRoutes.contains(key));
+    EXPECT_FALSE(storedRule(key).is_object());
+    EXPECT_EQ(holder.selectedKeys, (std::vector<std::int64_t>{1}));
+    EXPECT_EQ(holder.nextKey(), 3);
+}
+
+TEST_F(Platform, ABadDestinationOrAFailedSaveLeavesNoRuleBehind) {
+    holder.filterNameController = "Broken";
+    holder.destinationFilterController = "tcp;any";
+    auto bad = run(holder.createNewRoute(nullptr));
+    EXPECT_TRUE(bad.threw<QuorvaneSDKException>());
+    EXPECT_EQ(holder.platformRoutes.size(), 2u);
+
+    failSdk("do_set_platform_route_constraint", "disk full");
+    holder.destinationFilterController = "tcp;any;80";
+    auto refused = run(holder.createNewRoute(nullptr));
+    EXPECT_TRUE(refused.threw<QuorvaneSDKException>());
+    EXPECT_EQ(holder.platformRoutes.keys(), (std::vector<std::int64_t>{1, 2}));
+    EXPECT_EQ(engine.state().platformRouteConstraints.size(), 2u);
+}
+
+TEST_F(Platform, ImportGivesFreshKeysInFileOrder) {
+    importFile(fixture("platform_rules_good.json"));
+    EXPECT_TRUE(sink.notices.isEmpty()) << sink.notices.join('|').toStdString();
+    ASSERT_EQ(holder.platformRoutes.keys(), (std::vector<std::int64_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(holder.platformRoutes.find(3)->filterName, "Mail");
+    EXPECT_EQ(holder.platformRoutes.find(3)->id, 3);
+    EXPECT_EQ(holder.platformRoutes.find(4)->filterName, "Web");
+    EXPECT_FALSE(holder.platformRoutes.find(4)->route); // "Route" is not imported
+    EXPECT_EQ(storedRule(5)["filterName"], "DNS");
+}
+
+TEST_F(Platform, ImportFailuresAreNamedAndEarlierRulesStay) {
+    struct Case {
+        const char* file;
+        const char* shown;
+        std::size_t rulesAfter;
+    };
+    const Case cases[] = {
+        {"platform_rules_bad_entry.json", "Invalid JSON format. Rule 2 \"Broken\": ", 3},
+        {"platform_rules_object.json", "Invalid JSON format. The file holds no list of rules.", 3},
+        {"platform_rules_malformed.json", "Invalid JSON format.", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        sink.notices.clear();
+        importFile(fixture(c.file));
+        ASSERT_EQ(sink.notices.size(), 1);
+        EXPECT_TRUE(sink.notices[0].startsWith(QString::fromUtf8(c.shown)))
+            << sink.notices[0].toStdString();
+        EXPECT_EQ(holder.platformRoutes.size(), c.rulesAfter);
+    }
+    ASSERT_TRUE(holder.platformRoutes.contains(3));
+    EXPECT_EQ(holder.platformRoutes.find(3)->filterName, "Fine");
+    EXPECT_EQ(engine.state().platformRouteConstraints.size(), 3u);
+}
+
+TEST_F(Platform, AnOverLargeImportFileIsRefusedUnread) {
+    QFile big(dir.file("big.json"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write("[");
+    const QByteArray entry = R"({"filterName": "x", "destinationFilters": []},)";
+    while (big.size() <= AnonymizationPlatformProvider::MAX_IMPORT_FILE_BYTES)
+        big.write(entry);
+    big.write(R"({"filterName": "x", "destinationFilters": []}])");
+    big.close();
+    importFile(big.fileName());
+    ASSERT_EQ(sink.notices.size(), 1);
+    EXPECT_EQ(sink.notices[0], "Invalid JSON format. The file is larger than 1 MB.");
+    EXPECT_EQ(holder.platformRoutes.size(), 2u);
+}
+
+TEST_F(Platform, ExportWritesNothing) {
+    ASSERT_TRUE(run(holder.exportConfigFile(nullptr)).ok());
+    EXPECT_EQ(sink.notices, QStringList{"Export not supported on this platform."});
+    EXPECT_EQ(sent("get_platform_route_constraint"), 2u);
+}
+
+TEST_F(Platform, ConnectRecordsTheRouteFollowsItsEventsAndDisconnects) {
+    ASSERT_TRUE(run(holder.connectOrDisconnect(nullptr, 1)).ok()); // no page shown any more
+    EXPECT_EQ(sent("clear_inactive_routes"), 1u);
+    EXPECT_EQ(sent("do_set_user_route_from_config"), 1u);
+    EXPECT_EQ(host.mode, ApplicationMode::anonymisationPlatform);
+    EXPECT_TRUE(host.platformRunning);
+    ASSERT_EQ(host.routes.size(), 1u);
+    const std::int64_t id = host.routes[0].id;
+    EXPECT_EQ(holder.getRouteId(1), id);
+    EXPECT_TRUE(holder.isWaiting(1));
+    EXPECT_EQ(holder.getRouteStatusByKey(1), UserRouteStatus::PENDING_START);
+    EXPECT_EQ(storedRule(1)["Route"]["id"], id);
+
+    clock.advance(engine.routeDelay());
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return !events.empty(); }));
+    ASSERT_TRUE(run(holder.onStatusChanged(events.back())).ok());
+    EXPECT_FALSE(holder.isWaiting(1));
+    EXPECT_EQ(holder.getRouteStatusByKey(1), UserRouteStatus::ROUTE_ACTIVE);
+    EXPECT_TRUE(holder.isAnyRoutesActive());
+
+    ASSERT_TRUE(run(holder.connectOrDisconnect(nullptr, 1)).ok());
+    EXPECT_EQ(lastSent("do_route_stop")["routeId"], id);
+    clock.advance(engine.routeDelay());
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return events.size() >= 3; })); // stopping, inactive
+    ASSERT_TRUE(run(holder.onStatusChanged(events.back())).ok());
+    EXPECT_FALSE(holder.getRouteId(1));
+    EXPECT_EQ(holder.getRouteStatusByKey(1), UserRouteStatus::ROUTE_INACTIVE);
+}
+
+TEST_F(Platform, RepeatedNodesOfTheStartedRuleAreRefused) {
+    QuorvaneNodeConstraint same;
+    same.ip = QStringLiteral("10.9.9.9");
+    holder.setTempNodeConstraint(0, same);
+    holder.setTempNodeConstraint(3, same);
+    const std::int64_t key = create("Twice the same node");
+    ASSERT_TRUE(run(holder.connectOrDisconnect(nullptr, key)).ok());
+    EXPECT_EQ(sink.notices.back(), "Error: You have duplicated nodes");
+    EXPECT_EQ(sent("do_set_user_route_from_config"), 0u);
+    EXPECT_EQ(sent("do_set_connection_settings"), 0u);
+    EXPECT_FALSE(holder.isWaiting(key));
+    EXPECT_EQ(holder.getRouteStatusByKey(key), UserRouteStatus::ROUTE_INACTIVE);
+}
+
+TEST_F(Platform, AStartRefusedByTheServiceDropsTheRuleFromTheSelection) {
+    holder.selectedKeys = {1, 2};
+    failSdk("do_set_user_route_from_config", "no nodes");
+    ASSERT_TRUE(run(holder.connectOrDisconnect(nullptr, 1)).ok());
+    EXPECT_EQ(sink.notices.back(), "Error: no nodes");
+    EXPECT_FALSE(holder.isWaiting(1));
+    EXPECT_EQ(holder.selectedKeys, (std::vector<std::int64_t>{2}));
+    EXPECT_TRUE(host.routes.empty());
+}
+
+TEST_F(Platform, MultiRouteConnectLaunchesEveryHundredMilliseconds) {
+    create("Third");
+    holder.getselectedRouteIndicesForConnectDisconnect();
+    ASSERT_EQ(holder.selectedKeys, (std::vector<std::int64_t>{1, 2, 3}));
+    EXPECT_EQ(holder.getButtonMessage(), Status::connectAll);
+    EXPECT_EQ(toString(holder.getButtonMessage()), "MultirouteSelectionStatus.connectAll");
+
+    std::vector<std::int64_t> launchedAt;
+    engine.onRequest([&](const qv::sim::SimRequest& r) {
+        if (r.procedure == "do_set_user_route_from_config")
+            launchedAt.push_back(clock.monotonicMs());
+    });
+    engine.setRouteDelay(60s);
+    const std::int64_t t0 = clock.monotonicMs();
+    auto out = qvtest::startTask(holder.connectOrDisconnectMutlipleRoutes(nullptr));
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return launchedAt.size() == 1; }));
+    clock.advance(100ms);
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return launchedAt.size() == 2; }));
+    clock.advance(100ms);
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return launchedAt.size() == 3; }));
+    clock.advance(99ms);
+    qvtest::pumpEvents();
+    EXPECT_FALSE(out->done);
+    clock.advance(1ms);
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return out->done; }));
+    EXPECT_EQ(launchedAt, (std::vector<std::int64_t>{t0, t0 + 100, t0 + 200}));
+    EXPECT_EQ(sent("clear_inactive_routes"), 1u); // the single starts do not clean again
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return host.routes.size() == 3; }));
+    for (std::int64_t key : {1, 2, 3})
+        EXPECT_EQ(holder.getRouteStatusByKey(key), UserRouteStatus::PENDING_START) << key;
+
+    // with every rule selected and every route running, the button disconnects them all
+    for (auto& r : host.routes)
+        r.status = UserRouteStatus::ROUTE_ACTIVE;
+    holder.getselectedRouteIndicesForConnectDisconnect();
+    EXPECT_EQ(holder.getButtonMessage(), Status::disconnectAll);
+    holder.selectedKeys = {2};
+    EXPECT_EQ(holder.getButtonMessage(), Status::disconnectSelected);
+}
+
+TEST_F(Platform, AutoRetryOffSendsTheKillSwitchFirst) {
+    ASSERT_TRUE(run(holder.setKillSwitch(true)).ok());
+    engine.clearReceived();
+    ASSERT_TRUE(run(holder.setAutoRetry(false)).ok());
+    const auto sets = engine.receivedFor("set_auto_retry_params");
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_FALSE(holder.killSwitch);
+    EXPECT_NE(sets[0].data.dump().find("killSwitchOnly"), std::string::npos) << sets[0].data.dump();
+    EXPECT_NE(sets[1].data.dump().find("autoRetryOnly"), std::string::npos) << sets[1].data.dump();
+}
+
+} // namespace
