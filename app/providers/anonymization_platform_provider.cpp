@@ -543,7 +543,7 @@ QCoro::Task<> AnonymizationPlatformProvider::connectOrDisconnectMutlipleRoutes(Q
             notify();
         }
     } catch (...) {
-        qv::alertFeatureError(std::current_exception());
+        qv::alertFeatureError(std::current_exception(), {}, false);
     }
 }
 

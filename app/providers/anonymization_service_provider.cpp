@@ -327,7 +327,7 @@ QCoro::Task<> AnonymizationServiceProvider::connectOrDisconnect(QString id, QObj
                 co_await saveRouteLocally(id, *rule);
             notify();
         } catch (...) {
-            qv::alertFeatureError(std::current_exception());
+            qv::alertFeatureError(std::current_exception(), {}, false);
         }
     } else if (known) {
         try {
@@ -454,7 +454,7 @@ QCoro::Task<> AnonymizationServiceProvider::connectOrDisconnectMutlipleRoutes(QO
             notify();
         }
     } catch (...) {
-        qv::alertFeatureError(std::current_exception());
+        qv::alertFeatureError(std::current_exception(), {}, false);
     }
 }
 

@@ -84,10 +84,10 @@ void alertUnknownError(std::exception_ptr error, const QString& logPrefix) {
     showAlert(t().error.unknown_error_please_try_again());
 }
 
-void alertFeatureError(std::exception_ptr error, const QString& logPrefix) {
+void alertFeatureError(std::exception_ptr error, const QString& logPrefix, bool platformToo) {
     if (isLinkLost(error))
         return;
-    if (isServiceError(error)) {
+    if (isServiceError(error, platformToo)) {
         showAlert(t().error.error_message(errorMessage(error)));
         return;
     }

@@ -154,7 +154,9 @@ QCoro::Task<bool> runFetchLoop(FetchLoopGate& gate, std::function<QCoro::Task<>(
 
 // The error alerts of a feature holder: a service or platform error shows "Error: {message}";
 // anything else is logged at error level (prefixed with logPrefix) and shows the generic text.
-void alertFeatureError(std::exception_ptr error, const QString& logPrefix = {});
+// With platformToo false, a platform error counts as "anything else".
+void alertFeatureError(std::exception_ptr error, const QString& logPrefix = {},
+                       bool platformToo = true);
 // The generic alert with a log line of its own.
 void alertUnknownError(std::exception_ptr error, const QString& logPrefix = {});
 // True when the error is a lost link, which every catch site leaves alone.
