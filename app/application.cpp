@@ -1,0 +1,290 @@
+#include "app/application.h"
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+
+#include "app/providers/app_router_provider.h"
+#include "app/providers/auth_provider.h"
+#include "app/providers/feature_holder.h"
+#include "app/providers/global_provider.h"
+#include "app/providers/registry.h"
+#include "app/providers/token_validity_provider.h"
+#include "app/rpc_client/rpc_client.h"
+#include "app/utils/alert_sink.h"
+#include "app/utils/alerts.h"
+#include "i18n/translations.h"
+#include "runtime/async.h"
+#include "runtime/core/quorvane_preferences.h"
+#include "runtime/logger.h"
+#include "runtime/rpc_transport_pipes.h"
+#include "shared/errors.h"
+#include "shared/link_lost_error.h"
+#include "shared/utils.h"
+
+namespace {
+
+// A newer boot has begun: this one stops without touching anything.
+class BootOvertaken : public std::exception {};
+
+template <class E> bool isOneOf(E value, std::initializer_list<E> values) {
+    return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+QString cannotConnectText() {
+    const QString first = t().error.cannot_connect_to_quorvaned_service();
+#if defined(Q_OS_WIN)
+    const QString hint = t().error.please_open_windows_service_and_verify_if_quorvane_serv();
+#else
+    // The Windows hint would send a Linux user looking for a panel that does not exist.
+    const QString hint = (*t()[u"error.please_run_this_command_in_a_terminal_sudo_systemctl_re"])();
+#endif
+    return QStringList{first, QString(), hint}.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+QuorvaneApplication& QuorvaneApplication::instance() {
+    return qv::get<QuorvaneApplication>();
+}
+
+QuorvaneApplication::QuorvaneApplication() : transportFactory_(getRPCTransportCurrentPlatform) {
+    RPCClient::instance().setLinkLostHandler([this] { setAppCrash(); });
+}
+
+QuorvaneApplication::~QuorvaneApplication() {
+    ++*latestBoot_;
+    RPCClient::instance().setLinkLostHandler(nullptr);
+}
+
+void QuorvaneApplication::setTransportFactory(RPCTransportFactory factory) {
+    transportFactory_ = std::move(factory);
+}
+
+QCoro::Task<> QuorvaneApplication::boot(QPointer<QObject> context) {
+    context_ = context;
+    hasContext_ = true;
+    const std::shared_ptr<std::uint64_t> latest = latestBoot_;
+    const std::uint64_t generation = ++*latest;
+    auto step = [latest, generation] {
+        if (*latest != generation)
+            throw BootOvertaken();
+    };
+
+    std::exception_ptr failure;
+    try {
+        RPCClient& client = RPCClient::instance();
+        AppRouterProvider& router = qv::get<AppRouterProvider>();
+        co_await client.start(transportFactory_());
+        step();
+
+        const SDKConfig config = co_await client.getSDKConfig();
+        step();
+        logger().setTimestampEnabled(config.isEnableDatetimeLog);
+
+        if (QuorvanePreferences::getIpv6ManualMode()) {
+            co_await client.setIpv6(false);
+            step();
+        }
+
+        const ServiceInfo info = co_await client.getServiceInfo();
+        step();
+        GlobalProvider& global = qv::get<GlobalProvider>();
+        co_await global.init(info);
+        step();
+        if (global.errorText())
+            co_return;
+
+        const std::optional<QString> token = co_await client.getToken();
+        step();
+        AuthProvider& auth = qv::get<AuthProvider>();
+        const bool verified = co_await auth.verifyToken(token);
+        step();
+        if (verified) {
+            co_await auth.reloadUser();
+            step();
+        }
+        co_await auth.checkVersion();
+        step();
+        if (auth.status() == AuthStatus::mustUpgrade ||
+            auth.status() == AuthStatus::ignoreUpgrade) {
+            router.navigateTo(AppRoute::signin);
+            co_return;
+        }
+        if (!token) {
+            co_await auth.init(std::nullopt);
+            router.navigateTo(AppRoute::signin);
+            co_return;
+        }
+        switch (checkTokenType(*token)) {
+        case TokenType::userToken: {
+            QuorvaneUser user = co_await client.getCurrentUser();
+            step();
+            co_await auth.init(std::optional<AuthEntity>(std::move(user)));
+            break;
+        }
+        case TokenType::deviceToken: {
+            QuorvaneDeviceInfo device = co_await client.getCurrentDevice();
+            step();
+            co_await auth.init(std::optional<AuthEntity>(std::move(device)));
+            break;
+        }
+        case TokenType::unknown:
+            co_await auth.init(std::nullopt);
+            router.navigateTo(AppRoute::signin);
+            co_return;
+        }
+
+        co_await startOnAppOpen();
+        step();
+        if (!global.isAnyRouteActive()) {
+            router.navigateTo(AppRoute::pellatineAccess);
+            co_return;
+        }
+        const ApplicationMode mode = co_await client.getApplicationMode();
+        step();
+        router.navigateTo(pageOfMode(mode));
+        co_return;
+    } catch (const BootOvertaken&) {
+        co_return;
+    } catch (const LinkLostError&) {
+        co_return; // the link loss reboots by itself
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && isCurrent(generation))
+        co_await handleBootFailure(failure, generation);
+}
+
+QCoro::Task<> QuorvaneApplication::handleBootFailure(std::exception_ptr failure,
+                                                     std::uint64_t generation) {
+    enum class Reaction { signIn, networkError, tryLater, cannotConnect };
+    Reaction reaction = Reaction::cannotConnect;
+    QString code;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const QuorvaneSDKException& e) {
+        code = enumQName(e.error);
+        if (e.error == QuorvaneSDKError::connectivity_error)
+            reaction = Reaction::networkError;
+        else if (isOneOf(e.error, {QuorvaneSDKError::permission_error,
+                                   QuorvaneSDKError::platform_responded_error}))
+            reaction = Reaction::signIn;
+        else
+            reaction = Reaction::tryLater;
+    } catch (const QuorvaneAPIException& e) {
+        using E = QuorvaneAPIError;
+        code = enumQName(e.error);
+        if (isOneOf(e.error,
+                    {E::ERR_USER_NOT_PERMITTED, E::ERR_AUTH_REQUIRED, E::ERR_MFA_INVALID,
+                     E::ERR_MFA_EXPIRED, E::ERR_USER_NOT_FOUND, E::ERR_USER_NOT_VERIFIED,
+                     E::ERR_USER_EMAIL_PASSWORD_INCORRECT, E::ERR_USER_NOT_ACCEPTED_TERMS,
+                     E::ERR_SSO_NOT_CONFIGURED, E::ERR_SSO_SESSION_INVALID, E::ERR_UNKNOWN})) {
+            logger().error(QStringLiteral("User permission error: ") + e.toString());
+            reaction = Reaction::signIn;
+        } else {
+            reaction = Reaction::tryLater;
+        }
+    } catch (...) {
+        logger().error(QStringLiteral("Exception on application boot: ") +
+                       qv::describe(std::current_exception()));
+    }
+
+    GlobalProvider& global = qv::get<GlobalProvider>();
+    if (reaction == Reaction::signIn) {
+        co_await qv::get<AuthProvider>().init(std::nullopt);
+        if (!isCurrent(generation))
+            co_return;
+        try {
+            qv::get<AppRouterProvider>().navigateTo(AppRoute::signin);
+            co_return;
+        } catch (const NavigateError& e) {
+            logger().error(QStringLiteral("Exception on application boot: ") + e.message);
+            reaction = Reaction::cannotConnect;
+        }
+    }
+    switch (reaction) {
+    case Reaction::networkError:
+        global.setErrorText(t().error.network_error_please_check_your_internet_connection());
+        break;
+    case Reaction::tryLater:
+        global.setErrorText(t().error.error_please_try_again_later(code));
+        break;
+    default:
+        global.setErrorText(cannotConnectText());
+        break;
+    }
+    delayedReboot();
+}
+
+void QuorvaneApplication::delayedReboot() {
+    if (rebootTimer_.isActive())
+        return;
+    rebootTimer_.start(REBOOT_DELAY,
+                       [this] { qv::guard(QStringLiteral("reboot"), [this] { reboot(); }); });
+}
+
+void QuorvaneApplication::reboot() {
+    rebootTimer_.stop();
+    RPCClient::instance().reset();
+    qv::get<GlobalProvider>().reset();
+    qv::get<AppRouterProvider>().reset();
+    qv::get<AuthProvider>().reset();
+    for (ApplicationMode mode :
+         {ApplicationMode::pellatineAccess, ApplicationMode::pellatineServices,
+          ApplicationMode::anonymisationPlatform, ApplicationMode::anonymisationServices})
+        if (FeatureHolder* holder = FeatureHolders::find(mode, /*create=*/false))
+            holder->resetForReboot();
+    if (!hasContext_) {
+        logger().error(QStringLiteral("Reboot without a stored context"));
+        return;
+    }
+    qv::spawn(boot(context_), QStringLiteral("boot"));
+}
+
+QCoro::Task<> QuorvaneApplication::startOnAppOpen() {
+    RPCClient& client = RPCClient::instance();
+    const std::optional<QuorvaneRouteConstraint> constraint = co_await client.getAccessRoute();
+    if (!constraint || !constraint->startOnBoot || !qv::get<GlobalProvider>().routes().empty())
+        co_return;
+    logger().info(QStringLiteral("Starting routes on boot for pellatine access: ") +
+                  constraint->toString());
+    QCoro::Task<RouteStartResponse> start = client.startPrivacyRoute(*constraint);
+    QCoro::Task<> save = client.saveApplicationMode(ApplicationMode::pellatineAccess);
+    co_await std::move(start);
+    co_await std::move(save);
+}
+
+void QuorvaneApplication::setAppCrash() {
+    qv::get<GlobalProvider>().setAppCrash();
+    if (hasContext_)
+        if (AlertSink* sink = alertSink())
+            sink->closeAllDialogs();
+    delayedReboot();
+}
+
+QString QuorvaneApplication::dataConsumptionText(ConsumptionThreshold threshold,
+                                                 double monthlyPercent) {
+    const QString percent = QString::number(monthlyPercent, 'f', 1);
+    switch (threshold) {
+    case ConsumptionThreshold::exceeded:
+        return t().data_consumption.youve_exceeded_your_monthly_data_limit_monthlypercent(percent);
+    case ConsumptionThreshold::severly_exceeded:
+        return t().data_consumption.youve_significantly_exceeded_your_monthly_data_limit_mo(
+            percent);
+    default:
+        return t().data_consumption.youve_used_monthlypercent_of_your_monthly_data_limit(percent);
+    }
+}
+
+QCoro::Task<> QuorvaneApplication::handleDataConsumptionNotify(ConsumptionThreshold threshold,
+                                                               double monthlyPercent) {
+    showAlert(dataConsumptionText(threshold, monthlyPercent));
+    co_return;
+}
+
+QCoro::Task<> QuorvaneApplication::handleTokenValidity() {
+    if (!hasContext_)
+        throw GeneralError(QStringLiteral("No context stored for the token check"));
+    co_await qv::get<TokenValidityProvider>().checkTokenValidity();
+}

@@ -1,0 +1,63 @@
+#include "app/providers/app_router_provider.h"
+
+#include "app/providers/feature_holder.h"
+#include "app/providers/global_provider.h"
+#include "app/providers/pellatine_access_provider.h"
+#include "app/providers/registry.h"
+#include "runtime/async.h"
+
+namespace {
+
+bool holderWaits(ApplicationMode mode) {
+    const FeatureHolder* holder = FeatureHolders::find(mode, /*create=*/false);
+    return holder && holder->isWaitingForRoute();
+}
+
+} // namespace
+
+bool AppRouterProvider::iswaitingToConnect(AppRoute route) const {
+    switch (route) {
+    case AppRoute::pellatineAccess:
+        return holderWaits(ApplicationMode::pellatineAccess);
+    case AppRoute::pellatineServices:
+        return holderWaits(ApplicationMode::pellatineServices);
+    case AppRoute::anonymizationPlatform:
+        return holderWaits(ApplicationMode::anonymisationPlatform);
+    case AppRoute::anonymizationServices:
+        return holderWaits(ApplicationMode::anonymisationServices);
+    default:
+        return false;
+    }
+}
+
+bool AppRouterProvider::refuses() const {
+    const GlobalProvider& global = qv::get<GlobalProvider>();
+    const ApplicationMode mode = global.applicationMode();
+    const bool privacyRoute = global.getPrivacyRoute().has_value();
+    const bool serviceRoute = global.isAnyServiceActive();
+    return (route_ == AppRoute::pellatineAccess && privacyRoute &&
+            mode == ApplicationMode::pellatineAccess) ||
+           iswaitingToConnect(AppRoute::pellatineAccess) ||
+           (route_ == AppRoute::pellatineServices && serviceRoute &&
+            mode == ApplicationMode::pellatineServices) ||
+           iswaitingToConnect(AppRoute::pellatineServices) ||
+           (route_ == AppRoute::anonymizationPlatform && privacyRoute &&
+            mode == ApplicationMode::anonymisationPlatform) ||
+           iswaitingToConnect(AppRoute::anonymizationPlatform) ||
+           (route_ == AppRoute::anonymizationServices && serviceRoute &&
+            mode == ApplicationMode::anonymisationServices) ||
+           iswaitingToConnect(AppRoute::anonymizationServices) ||
+           (route_ == AppRoute::lumivoss && privacyRoute && mode == ApplicationMode::lumivoss);
+}
+
+void AppRouterProvider::navigateTo(AppRoute target, bool forced) {
+    if (target == route_)
+        return;
+    if (!forced && refuses())
+        throw NavigateError();
+    if (target == AppRoute::pellatineAccess)
+        qv::spawn(qv::get<PellatineAccessProvider>().clearReadyState(),
+                  QStringLiteral("clearing the access page's ready state"));
+    route_ = target;
+    emit changed();
+}

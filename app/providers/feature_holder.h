@@ -1,0 +1,43 @@
+#pragma once
+// What navigation, the route events, the reboot and the page refresh need of a feature state
+// holder, whichever feature it serves. Each feature holder implements it and is found here by its
+// application mode, so that these callers do not depend on every holder's own header.
+
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+#include "models/route.h"
+#include "models/service_settings.h"
+
+class FeatureHolder {
+public:
+    virtual ~FeatureHolder() = default;
+
+    // Some route this holder started still awaits its first status.
+    virtual bool isWaitingForRoute() const = 0;
+    // A route-status event while the service runs this holder's mode; the route as stored, or
+    // none when it was removed.
+    virtual QCoro::Task<> onRouteStatusChanged(std::optional<QuorvaneRoute> route) = 0;
+    // The reboot's reset: drops what belongs to the old link, waiting marks and fetch loops
+    // included.
+    virtual void resetForReboot() = 0;
+    // Ends the holder's running fetch loops (sign-out); they would retry for the next user.
+    virtual void cancelFetchLoops() = 0;
+    // One fetch of the page's data (the page refresh when no period is set).
+    virtual QCoro::Task<> refreshOnce() = 0;
+};
+
+namespace FeatureHolders {
+
+// Gives the holder; with create false only when it exists already.
+using Obtain = std::function<FeatureHolder*(bool create)>;
+
+// Installs (or with nullptr removes) the holder of a mode. The Pellatine Access holder is built
+// in; the other features register theirs.
+void registerHolder(ApplicationMode mode, Obtain obtain);
+// The holder of the mode, or nullptr when none is registered (or, without create, made yet).
+FeatureHolder* find(ApplicationMode mode, bool create);
+
+} // namespace FeatureHolders

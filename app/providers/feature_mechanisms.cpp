@@ -1,0 +1,139 @@
+#include "app/providers/feature_mechanisms.h"
+
+#include "app/providers/global_provider.h"
+#include "app/providers/registry.h"
+#include "app/rpc_client/rpc_client.h"
+#include "app/utils/alerts.h"
+#include "i18n/translations.h"
+#include "runtime/async.h"
+#include "runtime/logger.h"
+#include "shared/errors.h"
+#include "shared/link_lost_error.h"
+
+void WaitingMark::set() {
+    set_ = true;
+    timer_.start(Config::TIMEOUT_FOR_WAITING_STATUS, [this] {
+        if (!set_)
+            return;
+        set_ = false;
+        if (onTimeout_)
+            onTimeout_();
+    });
+}
+
+void WaitingMark::clear() {
+    set_ = false;
+    timer_.stop();
+}
+
+namespace RouteStart {
+
+QCoro::Task<> storeApplicationMode(ApplicationMode mode) {
+    co_await RPCClient::instance().saveApplicationMode(mode);
+    qv::get<GlobalProvider>().setApplicationMode(mode);
+}
+
+bool refuseDuplicatedNodes(const QuorvaneRouteConstraint& constraint) {
+    if (!constraint.hasDuplicatedNodes())
+        return false;
+    showAlert(t().error.error_you_have_duplicated_nodes());
+    return true;
+}
+
+void recordStartedRoute(const RouteStartResponse& response, QuorvaneMode mode,
+                        std::optional<QuorvaneTenantAccess> service) {
+    QuorvaneRoute route;
+    route.id = response.routeId;
+    route.status = UserRouteStatus::PENDING_START;
+    route.mode = mode;
+    route.service = std::move(service);
+    GlobalProvider& global = qv::get<GlobalProvider>();
+    global.putRoute(route);
+    global.notify();
+    logger().debug(QStringLiteral("routeInfo = ") + json::kvText(response.toJson()));
+}
+
+} // namespace RouteStart
+
+void showHolderError(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const LinkLostError&) {
+    } catch (const QuorvaneSDKException& e) {
+        showAlert(t().error.error_message(e.message));
+    } catch (const QuorvaneAPIException& e) {
+        showAlert(t().error.error_message(e.message));
+    } catch (...) {
+        logger().error(qv::describe(std::current_exception()));
+        showAlert(t().error.unknown_error_please_try_again());
+    }
+}
+
+QCoro::Task<> sendKillSwitch(RetrySetter send, bool killSwitch) {
+    co_await send(AutoRetryParams{false, killSwitch}, AutoRetrySettingType::killSwitchOnly);
+}
+
+QCoro::Task<> sendAutoRetry(RetrySetter send, bool autoRetry) {
+    if (!autoRetry)
+        co_await send(AutoRetryParams{false, false}, AutoRetrySettingType::killSwitchOnly);
+    co_await send(AutoRetryParams{autoRetry, false}, AutoRetrySettingType::autoRetryOnly);
+}
+
+FetchLoop::FetchLoop() : slot_(std::make_shared<std::shared_ptr<Run>>()) {}
+
+FetchLoop::~FetchLoop() {
+    cancel();
+}
+
+void FetchLoop::cancel() {
+    std::shared_ptr<Run> run = std::exchange(*slot_, nullptr);
+    if (!run)
+        return;
+    run->cancelled = true;
+    finish(run, nullptr);
+}
+
+void FetchLoop::finish(const std::shared_ptr<Run>& run, std::exception_ptr failure) {
+    std::vector<qv::Completer<bool>> joiners = std::exchange(run->joiners, {});
+    for (qv::Completer<bool>& joiner : joiners) {
+        if (failure)
+            joiner.fail(failure);
+        else
+            joiner.complete(true);
+    }
+}
+
+QCoro::Task<> FetchLoop::run(Body body) {
+    std::shared_ptr<std::shared_ptr<Run>> slot = slot_;
+    if (std::shared_ptr<Run> running = *slot) {
+        qv::Completer<bool> joined;
+        running->joiners.push_back(joined);
+        co_await joined.wait();
+        co_return;
+    }
+    auto run = std::make_shared<Run>();
+    *slot = run;
+    std::exception_ptr failure;
+    while (!run->cancelled) {
+        try {
+            co_await body();
+            break;
+        } catch (const QuorvaneAPIException& e) {
+            logger().warning(QStringLiteral("Quorvane API error: ") + e.message +
+                             QStringLiteral(". Retrying in 5 seconds."));
+        } catch (...) {
+            failure = std::current_exception();
+            break;
+        }
+        if (run->cancelled)
+            break;
+        co_await qv::sleepFor(RETRY_DELAY);
+    }
+    if (run->cancelled)
+        co_return;
+    if (*slot == run)
+        slot->reset();
+    finish(run, failure);
+    if (failure)
+        std::rethrow_exception(failure);
+}

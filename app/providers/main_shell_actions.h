@@ -1,0 +1,51 @@
+#pragma once
+// What the main shell does beyond drawing: the side bar's entries and selection, the user menu's
+// handler and its sign-out. The dialogs are the UI's; it installs how to open them.
+
+#include <functional>
+#include <vector>
+
+#include <QString>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include "app/providers/app_route.h"
+
+// The entries of the top bar's user menu.
+enum class UserMenuChoice { myAccount, settings, changeLanguage, reportBug, signOut };
+
+namespace MainShellActions {
+
+struct Dialogs {
+    std::function<void()> showSettings;
+    std::function<void()> showChangeLanguage;
+    std::function<void()> showLogs;
+};
+void setDialogs(Dialogs dialogs);
+
+// The maker's web console; the profile page lies under it. Unset by default ("My account" then
+// opens nothing).
+void setWebConsoleUrl(QUrl base);
+// Empty while no console is set.
+QUrl profilePageUrl();
+
+struct SideBarEntry {
+    AppRoute route;
+    QString label; // fixed, the same in every language
+    QString icon;
+    bool dot;
+};
+// "Access" and "Services", with their dots from the global holder.
+std::vector<SideBarEntry> sideBarEntries();
+// The entry of the current page; "Access" on the pages that have none.
+AppRoute selectedSideBarRoute();
+// A tap on an entry: nothing on the selected one; otherwise an unforced change of page, whose
+// refusal is shown as a notice.
+void selectSideBarEntry(AppRoute tapped);
+
+QCoro::Task<> handleUserMenu(UserMenuChoice choice);
+// The sign-out sequence; when the routes cannot be stopped the user is told and stays signed in.
+QCoro::Task<> signOutFromMenu();
+
+} // namespace MainShellActions

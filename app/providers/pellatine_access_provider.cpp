@@ -1,0 +1,304 @@
+#include "app/providers/pellatine_access_provider.h"
+
+#include <algorithm>
+
+#include "app/providers/global_provider.h"
+#include "app/providers/registry.h"
+#include "app/rpc_client/rpc_client.h"
+#include "runtime/async.h"
+#include "shared/errors.h"
+
+namespace {
+
+PellatineAccessProvider::WindowAccess& windowAccess() {
+    static PellatineAccessProvider::WindowAccess access;
+    return access;
+}
+
+RetrySetter accessRetrySetter() {
+    return [](AutoRetryParams params, AutoRetrySettingType type) {
+        return RPCClient::instance().setPelAccessAutoRetryParams(params, type);
+    };
+}
+
+void appendDistinct(QStringList& list, const QString& value) {
+    if (!list.contains(value))
+        list.append(value);
+}
+
+} // namespace
+
+void PellatineAccessProvider::setWindowAccess(WindowAccess access) {
+    windowAccess() = std::move(access);
+}
+
+PellatineAccessProvider::PellatineAccessProvider() : waiting_([this] { emit changed(); }) {}
+
+PellatineAccessProvider::~PellatineAccessProvider() {
+    *alive_ = false;
+}
+
+QCoro::Task<> PellatineAccessProvider::fetchData() {
+    RPCClient& client = RPCClient::instance();
+    // All three on their way before the first answer is awaited.
+    QCoro::Task<std::vector<QuorvaneNode>> pu = client.getListSnodes();
+    QCoro::Task<std::vector<QuorvaneNode>> master = client.getListMaster();
+    QCoro::Task<std::vector<QuorvaneNode>> vant = client.getListVant();
+    QuorvaneNodePool pool;
+    pool.puNodes = co_await std::move(pu);
+    pool.masterNodes = co_await std::move(master);
+    pool.vantrelNodes = co_await std::move(vant);
+
+    nodePool_[index(NodeRole::pu1)] = pool.puNodes;
+    nodePool_[index(NodeRole::pu2)] = pool.puNodes;
+    nodePool_[index(NodeRole::slave)] = pool.puNodes;
+    nodePool_[index(NodeRole::master)] = pool.masterNodes;
+    nodePool_[index(NodeRole::vant)] = pool.vantrelNodes;
+
+    allNodes_.clear();
+    for (const auto* list : {&pool.puNodes, &pool.masterNodes, &pool.vantrelNodes})
+        for (const QuorvaneNode& node : *list)
+            if (std::find(allNodes_.begin(), allNodes_.end(), node) == allNodes_.end())
+                allNodes_.push_back(node);
+
+    for (NodeRole role : kNodeRoles) {
+        QStringList countries;
+        QStringList continents;
+        for (const QuorvaneNode& node : nodePool_[index(role)]) {
+            appendDistinct(countries, node.country);
+            appendDistinct(continents, node.continent);
+        }
+        countryPool_[index(role)] = countries;
+        continentPool_[index(role)] = continents;
+    }
+
+    const std::optional<QuorvaneRouteConstraint> stored = co_await getQuorvaneRouteConstraint();
+    routeConstraint_ = stored.value_or(QuorvaneRouteConstraint{});
+    const AutoRetryParams retry = co_await client.getPelAccessAutoRetryParams();
+    autoRetry_ = retry.autoRetry;
+    killSwitch_ = retry.killSwitch;
+    emit changed();
+}
+
+QCoro::Task<> PellatineAccessProvider::fetchDataRetrying() {
+    co_await fetchLoop_.run([this] { return fetchData(); });
+}
+
+UserRouteStatus PellatineAccessProvider::status() const {
+    const std::optional<QuorvaneRoute> route = qv::get<GlobalProvider>().getPrivacyRoute();
+    return route ? route->status : UserRouteStatus::ROUTE_INACTIVE;
+}
+
+QCoro::Task<> PellatineAccessProvider::connectOrDisconnect() {
+    RPCClient& client = RPCClient::instance();
+    if (status() == UserRouteStatus::ROUTE_INACTIVE) {
+        waiting_.set();
+        co_await RouteStart::storeApplicationMode(ApplicationMode::pellatineAccess);
+        if (RouteStart::refuseDuplicatedNodes(routeConstraint_)) {
+            waiting_.clear();
+            emit changed();
+            co_return;
+        }
+        emit changed();
+        co_await client.setConnectionSettings(QuorvaneSDKConnSettings{autoRetry_, killSwitch_});
+        co_await updateRouteConstraint();
+        try {
+            const RouteStartResponse started = co_await client.startPrivacyRoute(routeConstraint_);
+            RouteStart::recordStartedRoute(started, QuorvaneMode::privacy);
+            emit changed();
+        } catch (const QuorvaneSDKException&) {
+            showHolderError(std::current_exception());
+            waiting_.clear();
+        } catch (const QuorvaneAPIException&) {
+            showHolderError(std::current_exception());
+            waiting_.clear();
+        }
+    } else {
+        co_await client.stopAllRoutes();
+    }
+    emit changed();
+}
+
+void PellatineAccessProvider::setNodeConstraint(NodeRole role, QuorvaneNodeConstraint node) {
+    hopOf(routeConstraint_, role) = node;
+    pendingSaves_.emplace_back(role, std::move(node));
+    if (!saving_)
+        qv::spawn(drainSaves(), QStringLiteral("saving a node choice"));
+    emit changed();
+}
+
+QCoro::Task<> PellatineAccessProvider::drainSaves() {
+    // Each save reads the stored constraint and writes the whole of it back: two at once would
+    // let the later one write back the hop the earlier one was changing.
+    std::shared_ptr<bool> alive = alive_;
+    saving_ = true;
+    while (*alive && !pendingSaves_.empty()) {
+        // No structured binding: g++ 12 loses those across a suspension.
+        const NodeRole role = pendingSaves_.front().first;
+        QuorvaneNodeConstraint node = pendingSaves_.front().second;
+        pendingSaves_.pop_front();
+        try {
+            co_await saveSelectedItem(role, std::move(node));
+        } catch (...) {
+            if (!*alive)
+                co_return;
+            saving_ = false;
+            pendingSaves_.clear();
+            throw;
+        }
+    }
+    if (*alive)
+        saving_ = false;
+}
+
+QCoro::Task<> PellatineAccessProvider::saveSelectedItem(NodeRole role,
+                                                        QuorvaneNodeConstraint node) {
+    const std::optional<QuorvaneRouteConstraint> stored = co_await getQuorvaneRouteConstraint();
+    if (stored) {
+        for (NodeRole r : kNodeRoles)
+            hopOf(routeConstraint_, r) = hopOf(*stored, r);
+        hopOf(routeConstraint_, role) = mergeNode(hopOf(*stored, role), node);
+    }
+    // An argument of the parameter's own type: g++ 12 mishandles one converted on the way into a
+    // coroutine (the copy is destroyed twice).
+    std::optional<QuorvaneRouteConstraint> toSave(routeConstraint_);
+    co_await RPCClient::instance().setAccessRoute(SetPlatformConstraintCommand::add, toSave);
+}
+
+QuorvaneNodeConstraint PellatineAccessProvider::mergeNode(const QuorvaneNodeConstraint&,
+                                                          const QuorvaneNodeConstraint& newNode) {
+    return newNode;
+}
+
+QCoro::Task<> PellatineAccessProvider::setStartOnBoot(bool value) {
+    routeConstraint_.startOnBoot = value;
+    emit changed();
+    std::optional<QuorvaneRouteConstraint> toSave(routeConstraint_);
+    qv::spawn(RPCClient::instance().setAccessRoute(SetPlatformConstraintCommand::add, toSave),
+              QStringLiteral("saving the access start-on-boot flag"));
+    co_return;
+}
+
+QCoro::Task<> PellatineAccessProvider::setKillSwitch(bool value) {
+    killSwitch_ = value;
+    co_await sendKillSwitch(accessRetrySetter(), value);
+    emit changed();
+}
+
+QCoro::Task<> PellatineAccessProvider::setAutoRetry(bool value) {
+    autoRetry_ = value;
+    if (!value)
+        killSwitch_ = false;
+    co_await sendAutoRetry(accessRetrySetter(), value);
+    emit changed();
+}
+
+void PellatineAccessProvider::toggleCustomNodes() {
+    showCustomNodes_ = !showCustomNodes_;
+    emit changed();
+}
+
+void PellatineAccessProvider::setCanToggleMap(bool value) {
+    canToggleMap_ = value;
+    emit changed();
+}
+
+bool PellatineAccessProvider::screenBigEnoughForMap() const {
+    const WindowAccess& window = windowAccess();
+    return window.width && window.width() > 800;
+}
+
+void PellatineAccessProvider::toggleMap() {
+    const WindowAccess& window = windowAccess();
+    if (!window.resize)
+        return;
+    window.resize(screenBigEnoughForMap() ? QSize(600, 720) : QSize(1200, 720));
+}
+
+std::optional<NodeRole> PellatineAccessProvider::getNodeRole(const QuorvaneNode& node) const {
+    const std::optional<QuorvaneRoute> route = qv::get<GlobalProvider>().getPrivacyRoute();
+    for (NodeRole role :
+         {NodeRole::pu1, NodeRole::pu2, NodeRole::master, NodeRole::slave, NodeRole::vant}) {
+        if (hopOf(routeConstraint_, role).ip == node.address)
+            return role;
+        if (route && hopOf(*route, role) == node.address)
+            return role;
+    }
+    return std::nullopt;
+}
+
+QuorvaneNode PellatineAccessProvider::getNodeByIP(const QString& address) const {
+    for (const QuorvaneNode& node : allNodes_)
+        if (node.address == address)
+            return node;
+    QuorvaneNode placeholder = QuorvaneNode::emptyNode();
+    placeholder.address = address;
+    return placeholder;
+}
+
+std::vector<QuorvaneNode> PellatineAccessProvider::getNodePool(NodeRole role) const {
+    return nodePool_[index(role)];
+}
+
+QStringList PellatineAccessProvider::getCountryPool(NodeRole role) const {
+    return countryPool_[index(role)];
+}
+
+QStringList PellatineAccessProvider::getContinentPool(NodeRole role) const {
+    return continentPool_[index(role)];
+}
+
+std::optional<QString> PellatineAccessProvider::getConnectedNodeIP(NodeRole role) const {
+    const GlobalProvider& global = qv::get<GlobalProvider>();
+    const std::optional<QuorvaneRoute> route = global.getPrivacyRoute();
+    if (!route || global.platformRouteRunning())
+        return std::nullopt;
+    return hopOf(*route, role);
+}
+
+QCoro::Task<std::optional<QuorvaneRouteConstraint>>
+PellatineAccessProvider::getQuorvaneRouteConstraint() {
+    // Through a local: g++ 12 frees the awaited value of "co_return co_await" too early.
+    std::optional<QuorvaneRouteConstraint> stored = co_await RPCClient::instance().getAccessRoute();
+    co_return stored;
+}
+
+QCoro::Task<std::optional<QuorvaneRouteConstraint>>
+PellatineAccessProvider::updateRouteConstraint() {
+    std::optional<QuorvaneRouteConstraint> stored = co_await getQuorvaneRouteConstraint();
+    if (stored)
+        routeConstraint_ = *stored;
+    co_return stored;
+}
+
+void PellatineAccessProvider::onStatusChanged() {
+    waiting_.clear();
+    emit changed();
+}
+
+QCoro::Task<> PellatineAccessProvider::onRouteStatusChanged(std::optional<QuorvaneRoute>) {
+    onStatusChanged();
+    co_return;
+}
+
+void PellatineAccessProvider::reset() {
+    showCustomNodes_ = false;
+    routeConstraint_ = QuorvaneRouteConstraint{};
+    // What was started or fetched over the old link has no answer to wait for any more.
+    waiting_.clear();
+    fetchLoop_.cancel();
+    pendingSaves_.clear();
+}
+
+void PellatineAccessProvider::clearPellatineAccess() {
+    reset();
+    emit changed();
+}
+
+QCoro::Task<> PellatineAccessProvider::clearReadyState() {
+    const AutoRetryParams retry = co_await RPCClient::instance().getPelAccessAutoRetryParams();
+    autoRetry_ = retry.autoRetry;
+    killSwitch_ = retry.killSwitch;
+    showCustomNodes_ = false;
+    emit changed();
+}

@@ -1,0 +1,120 @@
+#pragma once
+// The Pellatine Access feature: one privacy route whose five hops are each chosen by the user or
+// left automatic. Also the node catalogue of every node-choice panel.
+
+#include <array>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <QObject>
+#include <QSize>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include "app/providers/feature_holder.h"
+#include "app/providers/feature_mechanisms.h"
+#include "app/providers/node_role.h"
+#include "models/node.h"
+#include "models/route.h"
+
+class PellatineAccessProvider : public QObject, public FeatureHolder {
+    Q_OBJECT
+public:
+    // The main window as far as the map toggle needs it; the UI installs it.
+    struct WindowAccess {
+        std::function<int()> width; // logical pixels
+        std::function<void(QSize)> resize;
+    };
+    static void setWindowAccess(WindowAccess access);
+
+    PellatineAccessProvider();
+    ~PellatineAccessProvider() override;
+
+    bool isWaiting() const { return waiting_.isSet(); }
+    bool autoRetry() const { return autoRetry_; }
+    bool killSwitch() const { return killSwitch_; }
+    bool showCustomNodes() const { return showCustomNodes_; }
+    bool canToggleMap() const { return canToggleMap_; }
+    const QuorvaneRouteConstraint& routeConstraint() const { return routeConstraint_; }
+    // The platform holders replace it when they reset their forms, without notifying here.
+    void replaceRouteConstraint(QuorvaneRouteConstraint constraint) {
+        routeConstraint_ = std::move(constraint);
+    }
+    const std::vector<QuorvaneNode>& allNodes() const { return allNodes_; }
+
+    // Node lists, pools, the stored constraint and the retry settings. Catches nothing.
+    QCoro::Task<> fetchData();
+    // fetchData in the fetch loop (a platform error is retried every 5 seconds).
+    QCoro::Task<> fetchDataRetrying();
+    // Starts the access route when none runs; otherwise stops every route of the service.
+    QCoro::Task<> connectOrDisconnect();
+    UserRouteStatus status() const;
+
+    // Shows the choice at once and saves it in the background; saves run one after the other.
+    void setNodeConstraint(NodeRole role, QuorvaneNodeConstraint node);
+    // Reads the stored constraint, takes its hops with the choice in the role's hop, and saves.
+    QCoro::Task<> saveSelectedItem(NodeRole role, QuorvaneNodeConstraint node);
+    static QuorvaneNodeConstraint mergeNode(const QuorvaneNodeConstraint& oldNode,
+                                            const QuorvaneNodeConstraint& newNode);
+    QCoro::Task<> setStartOnBoot(bool value);
+    QCoro::Task<> setKillSwitch(bool value);
+    QCoro::Task<> setAutoRetry(bool value);
+    void toggleCustomNodes();
+    void setCanToggleMap(bool value);
+    bool screenBigEnoughForMap() const;
+    void toggleMap();
+
+    std::optional<NodeRole> getNodeRole(const QuorvaneNode& node) const;
+    QuorvaneNode getNodeByIP(const QString& address) const;
+    std::vector<QuorvaneNode> getNodePool(NodeRole role) const;
+    QStringList getCountryPool(NodeRole role) const;
+    QStringList getContinentPool(NodeRole role) const;
+    std::optional<QString> getConnectedNodeIP(NodeRole role) const;
+    QCoro::Task<std::optional<QuorvaneRouteConstraint>> getQuorvaneRouteConstraint();
+    // The stored constraint becomes routeConstraint when there is one; does not notify.
+    QCoro::Task<std::optional<QuorvaneRouteConstraint>> updateRouteConstraint();
+
+    // The first status of the started route: the waiting mark ends.
+    void onStatusChanged();
+    // Forms and waits back to their start; notifies nobody.
+    void reset();
+    // reset, then notifies (sign-out).
+    void clearPellatineAccess();
+    QCoro::Task<> clearReadyState();
+
+    // FeatureHolder
+    bool isWaitingForRoute() const override { return isWaiting(); }
+    QCoro::Task<> onRouteStatusChanged(std::optional<QuorvaneRoute> route) override;
+    void resetForReboot() override { reset(); }
+    void cancelFetchLoops() override { fetchLoop_.cancel(); }
+    QCoro::Task<> refreshOnce() override { return fetchData(); }
+
+signals:
+    void changed();
+
+private:
+    static std::size_t index(NodeRole role) { return static_cast<std::size_t>(role); }
+    QCoro::Task<> drainSaves();
+
+    WaitingMark waiting_;
+    bool autoRetry_ = false;
+    bool killSwitch_ = false;
+    bool showCustomNodes_ = false;
+    QuorvaneRouteConstraint routeConstraint_;
+    std::vector<QuorvaneNode> allNodes_;
+    std::array<std::vector<QuorvaneNode>, 5> nodePool_;
+    std::array<QStringList, 5> countryPool_;
+    std::array<QStringList, 5> continentPool_;
+    bool canToggleMap_ = true;
+
+    FetchLoop fetchLoop_;
+    // Node choices waiting for their save, oldest first.
+    std::deque<std::pair<NodeRole, QuorvaneNodeConstraint>> pendingSaves_;
+    bool saving_ = false;
+    // Ends the save chain when the holder goes.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};

@@ -1,0 +1,141 @@
+#pragma once
+// The state holders against the simulated service over its in-process front end, on a virtual
+// clock, with the notices and log lines recorded.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <QStringList>
+
+#include "app/application.h"
+#include "app/providers/registry.h"
+#include "app/rpc_client/rpc_client.h"
+#include "app/utils/alert_sink.h"
+#include "config/config.h"
+#include "runtime/core/push_notification.h"
+#include "runtime/core/quorvane_preferences.h"
+#include "runtime/logger.h"
+#include "tests/support/run_task.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/virtual_scheduler.h"
+#include "tools/service_sim/sim_engine.h"
+#include "tools/service_sim/sim_transport.h"
+
+namespace qvtest {
+
+// Counts a holder's change notifications while it lives.
+class ChangeCount {
+public:
+    template <class Holder> explicit ChangeCount(Holder* holder) {
+        connection_ = QObject::connect(holder, &Holder::changed, [this] { ++count_; });
+    }
+    ~ChangeCount() { QObject::disconnect(connection_); }
+    int count() const { return count_; }
+
+private:
+    QMetaObject::Connection connection_;
+    int count_ = 0;
+};
+
+class RecordingAlerts : public AlertSink {
+public:
+    void showNotice(const QString& message, const QString&, std::function<void()>) override {
+        notices.append(message);
+    }
+    void closeAllDialogs() override { ++dialogCloses; }
+    QStringList notices;
+    int dialogCloses = 0;
+};
+
+class RoadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qv::Registry::instance().reset();
+        RPCClient::instance().reset();
+        QuorvanePreferences::init(dir.file(QStringLiteral("preferences.ini")));
+        // Notifications go nowhere here; the end-to-end tests watch them on a private bus.
+        PushNotification().setBus(QDBusConnection::connectToBus(
+            QStringLiteral("unix:path=/nonexistent/qvtest-bus"), QStringLiteral("qvtest-none")));
+        setAlertSink(&alerts);
+        logger().setSink([this](const QString& line) { logLines.append(line); });
+        engine = std::make_unique<qv::sim::SimEngine>();
+        QuorvaneApplication::instance().setTransportFactory(
+            qv::sim::SimTransport::factory(*engine));
+    }
+
+    void TearDown() override {
+        RPCClient::instance().reset();
+        pumpEvents();
+        qv::Registry::instance().reset();
+        pumpEvents();
+        engine.reset();
+        setAlertSink(nullptr);
+        logger().setSink(nullptr);
+        QuorvanePreferences::close();
+        PushNotification().setBus(std::nullopt);
+    }
+
+    // Links the client to the service without booting.
+    void link() {
+        const auto started =
+            runTask(RPCClient::instance().start(qv::sim::SimTransport::factory(*engine)()));
+        ASSERT_TRUE(started.ok()) << started.errorText();
+    }
+
+    // Boots with a context and waits until the boot has ended (a navigation, an error text).
+    void bootToEnd() {
+        const auto booted = runTask(QuorvaneApplication::instance().boot(&context));
+        ASSERT_TRUE(booted.ok()) << booted.errorText();
+    }
+
+    // Runs the task to its end on the event loop (the virtual clock does not move).
+    template <class T> Outcome<T> run(QCoro::Task<T> task) { return runTask(std::move(task)); }
+
+    // Pumps until the service has no reply or event left on its way to us.
+    void drain() {
+        clock.settle();
+        pumpEvents();
+        clock.settle();
+    }
+
+    // The procedures the service received, in order (optionally since a mark).
+    QStringList requests(std::size_t from = 0) const {
+        QStringList out;
+        const auto& received = engine->received();
+        for (std::size_t i = from; i < received.size(); ++i)
+            out.append(received[i].procedure);
+        return out;
+    }
+    int count(const QString& procedure) const {
+        return static_cast<int>(engine->receivedFor(procedure).size());
+    }
+    bool logged(const QString& part) const {
+        for (const QString& line : logLines)
+            if (line.contains(part))
+                return true;
+        return false;
+    }
+
+    VirtualScheduler clock;
+    TempDir dir;
+    RecordingAlerts alerts;
+    QStringList logLines;
+    QObject context;
+    std::unique_ptr<qv::sim::SimEngine> engine;
+};
+
+// A route's wire object for the simulated service.
+inline Json privacyRouteJson() {
+    return Json{{"pu1", "10.1.0.1"}, {"pu2", "10.1.0.2"}, {"ps1", "10.1.0.3"},
+                {"ps2", "10.1.0.4"}, {"pr", "10.1.0.5"},  {"mode", "privacy"}};
+}
+
+// A reachable service with only its id.
+inline QuorvaneTenantAccess serviceAccess(const char* id) {
+    QuorvaneTenantAccess access;
+    access.id = QString::fromLatin1(id);
+    return access;
+}
+
+} // namespace qvtest
