@@ -88,7 +88,7 @@ QCoro::Task<> AnonymizationPlatformProvider::fetchRouteConstraints() {
     }
     platformRoutes.clear();
     for (auto& [key, rule] : stored)
-        platformRoutes.put(key, rule);
+        platformRoutes.insertOrAssign(key, rule);
     autoRetry = QuorvanePreferences::getAutoReconnect();
     killSwitch = QuorvanePreferences::getKillSwitch();
     notify();
@@ -438,7 +438,7 @@ QCoro::Task<> AnonymizationPlatformProvider::onStatusChanged(QuorvaneRoute route
             rule.route.reset();
         else
             rule.route = route;
-        platformRoutes.put(key, rule);
+        platformRoutes.insertOrAssign(key, rule);
         waiting.clear(key);
         co_await saveRouteLocally(key, rule);
         co_return;
@@ -451,7 +451,7 @@ AnonymizationPlatformProvider::saveRouteLocally(std::int64_t key,
     std::optional<QuorvanePlatformRouteConstraint> before;
     if (const QuorvanePlatformRouteConstraint* existing = platformRoutes.find(key))
         before = *existing;
-    platformRoutes.put(key, rule);
+    platformRoutes.insertOrAssign(key, rule);
     notify();
     try {
         const PSetPlatformRoutesRequest request{ModifyPlatformRouteRequest{key, rule}};
@@ -461,7 +461,7 @@ AnonymizationPlatformProvider::saveRouteLocally(std::int64_t key,
         const QuorvanePlatformRouteConstraint* now = platformRoutes.find(key);
         if (now && *now == rule) {
             if (before)
-                platformRoutes.put(key, *before);
+                platformRoutes.insertOrAssign(key, *before);
             else
                 platformRoutes.erase(key);
             notify();

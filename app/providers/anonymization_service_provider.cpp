@@ -67,7 +67,7 @@ QCoro::Task<> AnonymizationServiceProvider::fetchData(bool refreshScreen) {
             }
             if (rule.route)
                 rule.route->mode = QuorvaneMode::tunnel;
-            rules.put(service.id, rule);
+            rules.insertOrAssign(service.id, rule);
         }
         serviceConstraints = rules;
         const AutoRetryParams params = co_await rpc.getAPServiceAutoRetryParams();
@@ -95,7 +95,7 @@ QCoro::Task<> AnonymizationServiceProvider::fetchRouteConstraints() {
     }
     serviceConstraints.clear();
     for (auto& [id, rule] : stored)
-        serviceConstraints.put(id, rule);
+        serviceConstraints.insertOrAssign(id, rule);
     notify();
 }
 
@@ -178,7 +178,7 @@ AnonymizationServiceProvider::updateRouteConstraintTable(QuorvaneAnonServiceCons
     std::optional<QuorvaneAnonServiceConstraint> before;
     if (const QuorvaneAnonServiceConstraint* existing = serviceConstraints.find(id))
         before = *existing;
-    serviceConstraints.put(id, rule);
+    serviceConstraints.insertOrAssign(id, rule);
     notify();
     try {
         co_await saveRouteLocally(id, rule);
@@ -187,7 +187,7 @@ AnonymizationServiceProvider::updateRouteConstraintTable(QuorvaneAnonServiceCons
         const QuorvaneAnonServiceConstraint* now = serviceConstraints.find(id);
         if (now && *now == rule) {
             if (before)
-                serviceConstraints.put(id, *before);
+                serviceConstraints.insertOrAssign(id, *before);
             else
                 serviceConstraints.erase(id);
             notify();
@@ -486,7 +486,7 @@ QCoro::Task<> AnonymizationServiceProvider::onStatusChanged(QuorvaneRoute route)
             rule.route.reset();
         else
             rule.route = route;
-        serviceConstraints.put(id, rule);
+        serviceConstraints.insertOrAssign(id, rule);
         break;
     }
     if (route.service)

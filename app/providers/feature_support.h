@@ -17,64 +17,12 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "app/providers/ordered_map.h"
 #include "models/route.h"
 #include "models/service_settings.h"
 #include "runtime/scheduler.h"
 
 namespace qv {
-
-// A map that keeps its keys in insertion order; replacing a value keeps the key's place.
-template <class K, class V> class OrderedMap {
-public:
-    using Entry = std::pair<K, V>;
-
-    V* find(const K& key) {
-        auto it = locate(key);
-        return it == entries_.end() ? nullptr : &it->second;
-    }
-    const V* find(const K& key) const {
-        auto it = std::find_if(entries_.begin(), entries_.end(),
-                               [&](const Entry& e) { return e.first == key; });
-        return it == entries_.end() ? nullptr : &it->second;
-    }
-    bool contains(const K& key) const { return find(key) != nullptr; }
-    V& put(const K& key, V value) {
-        if (V* existing = find(key)) {
-            *existing = std::move(value);
-            return *existing;
-        }
-        entries_.emplace_back(key, std::move(value));
-        return entries_.back().second;
-    }
-    bool erase(const K& key) {
-        auto it = locate(key);
-        if (it == entries_.end())
-            return false;
-        entries_.erase(it);
-        return true;
-    }
-    std::vector<K> keys() const {
-        std::vector<K> out;
-        out.reserve(entries_.size());
-        for (const auto& e : entries_)
-            out.push_back(e.first);
-        return out;
-    }
-    void clear() { entries_.clear(); }
-    std::size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
-    auto begin() { return entries_.begin(); }
-    auto end() { return entries_.end(); }
-    auto begin() const { return entries_.begin(); }
-    auto end() const { return entries_.end(); }
-
-private:
-    auto locate(const K& key) {
-        return std::find_if(entries_.begin(), entries_.end(),
-                            [&](const Entry& e) { return e.first == key; });
-    }
-    std::vector<Entry> entries_;
-};
 
 // One waiting mark per key, each with its own start time-out. A newer start of a key replaces
 // (and cancels) the earlier timer of that key, so an old time-out cannot clear a newer wait.
@@ -91,11 +39,11 @@ public:
     void set(const K& key, Millis timeout);
     // Mark false and its timer cancelled.
     void clear(const K& key) {
-        marks_.put(key, false);
+        marks_.insertOrAssign(key, false);
         cancelTimer(key);
     }
     // Mark false, the timer left running (a list refresh does this).
-    void clearMarkOnly(const K& key) { marks_.put(key, false); }
+    void clearMarkOnly(const K& key) { marks_.insertOrAssign(key, false); }
     bool isWaiting(const K& key) const {
         const bool* mark = marks_.find(key);
         return mark && *mark;
@@ -120,18 +68,18 @@ private:
 };
 
 template <class K> void WaitingMarks<K>::set(const K& key, Millis timeout) {
-    marks_.put(key, true);
+    marks_.insertOrAssign(key, true);
     cancelTimer(key);
     TimerId id = 0;
     id = scheduler().singleShot(timeout, [this, key] {
         timers_.erase(key);
         if (isWaiting(key)) {
-            marks_.put(key, false);
+            marks_.insertOrAssign(key, false);
             if (onTimeout_)
                 onTimeout_();
         }
     });
-    timers_.put(key, id);
+    timers_.insertOrAssign(key, id);
 }
 
 // Ends a superseded fetch loop: every loop takes a ticket; a newer loop or a cancel makes the
