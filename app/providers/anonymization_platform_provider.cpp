@@ -654,3 +654,9 @@ void AnonymizationPlatformProvider::reset() {
     clearMultiRouteTextControllers();
     featureHost().resetAccessRouteConstraint();
 }
+
+QCoro::Task<>
+AnonymizationPlatformProvider::onRouteStatusChanged(std::optional<QuorvaneRoute> route) {
+    if (route)
+        co_await onStatusChanged(*route);
+}

@@ -15,10 +15,11 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "app/providers/feature_holder.h"
 #include "app/providers/feature_support.h"
 #include "models/rules.h"
 
-class AnonymizationPlatformProvider : public QObject {
+class AnonymizationPlatformProvider : public QObject, public FeatureHolder {
     Q_OBJECT
 public:
     enum class MultirouteSelectionStatus {
@@ -95,6 +96,13 @@ public:
 
     // The key a new or imported rule gets: largest key + 1, or 1.
     std::int64_t nextKey() const;
+
+    // FeatureHolder
+    bool isWaitingForRoute() const override { return isAnyWaiting(); }
+    QCoro::Task<> onRouteStatusChanged(std::optional<QuorvaneRoute> route) override;
+    void resetForReboot() override { reset(); }
+    void cancelFetchLoops() override { cancelFetch(); }
+    QCoro::Task<> refreshOnce() override { return fetchData(); }
 
 signals:
     void changed();

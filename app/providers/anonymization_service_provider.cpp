@@ -505,3 +505,9 @@ void AnonymizationServiceProvider::reset() {
     serviceConstraints.clear();
     featureHost().resetAccessRouteConstraint();
 }
+
+QCoro::Task<>
+AnonymizationServiceProvider::onRouteStatusChanged(std::optional<QuorvaneRoute> route) {
+    if (route)
+        co_await onStatusChanged(*route);
+}

@@ -14,6 +14,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "app/providers/feature_holder.h"
 #include "app/providers/feature_support.h"
 #include "models/rules.h"
 #include "models/tenant_access.h"
@@ -21,7 +22,7 @@
 // Which chain of the service form a node-choice panel edits.
 enum class RouteConstraintType { privacy, tunnel };
 
-class AnonymizationServiceProvider : public QObject {
+class AnonymizationServiceProvider : public QObject, public FeatureHolder {
     Q_OBJECT
 public:
     enum class MultirouteSelectionStatus {
@@ -84,6 +85,13 @@ public:
     // Also ends a retrying fetch (reboot, sign-out).
     void reset();
     void cancelFetch() { fetchGate_.cancel(); }
+
+    // FeatureHolder
+    bool isWaitingForRoute() const override { return isAnyWaiting(); }
+    QCoro::Task<> onRouteStatusChanged(std::optional<QuorvaneRoute> route) override;
+    void resetForReboot() override { reset(); }
+    void cancelFetchLoops() override { cancelFetch(); }
+    QCoro::Task<> refreshOnce() override { return fetchData(true); }
 
 signals:
     void changed();

@@ -2,7 +2,11 @@
 
 #include <array>
 
+#include "app/providers/anonymization_platform_provider.h"
+#include "app/providers/anonymization_service_provider.h"
+#include "app/providers/lumivoss_provider.h"
 #include "app/providers/pellatine_access_provider.h"
+#include "app/providers/pellatine_service_provider.h"
 #include "app/providers/registry.h"
 
 namespace {
@@ -10,6 +14,27 @@ namespace {
 std::array<FeatureHolders::Obtain, enumCount<ApplicationMode>()>& table() {
     static std::array<FeatureHolders::Obtain, enumCount<ApplicationMode>()> obtainers{};
     return obtainers;
+}
+
+template <class T> FeatureHolder* builtIn(bool create) {
+    return create ? &qv::get<T>() : qv::Registry::instance().peek<T>();
+}
+
+// The holders that serve a mode when no other is registered for it.
+FeatureHolder* builtInHolder(ApplicationMode mode, bool create) {
+    switch (mode) {
+    case ApplicationMode::pellatineAccess:
+        return builtIn<PellatineAccessProvider>(create);
+    case ApplicationMode::pellatineServices:
+        return builtIn<PellatineServiceProvider>(create);
+    case ApplicationMode::anonymisationPlatform:
+        return builtIn<AnonymizationPlatformProvider>(create);
+    case ApplicationMode::anonymisationServices:
+        return builtIn<AnonymizationServiceProvider>(create);
+    case ApplicationMode::lumivoss:
+        return builtIn<LumivossProvider>(create);
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -22,10 +47,9 @@ void registerHolder(ApplicationMode mode, Obtain obtain) {
 
 FeatureHolder* find(ApplicationMode mode, bool create) {
     if (mode == ApplicationMode::pellatineAccess)
-        return create ? &qv::get<PellatineAccessProvider>()
-                      : qv::Registry::instance().peek<PellatineAccessProvider>();
+        return builtInHolder(mode, create);
     const Obtain& obtain = table()[static_cast<std::size_t>(mode)];
-    return obtain ? obtain(create) : nullptr;
+    return obtain ? obtain(create) : builtInHolder(mode, create);
 }
 
 } // namespace FeatureHolders

@@ -34,10 +34,11 @@ namespace FeatureHolders {
 // Gives the holder; with create false only when it exists already.
 using Obtain = std::function<FeatureHolder*(bool create)>;
 
-// Installs (or with nullptr removes) the holder of a mode. The Pellatine Access holder is built
-// in; the other features register theirs.
+// Installs (or with nullptr removes) the holder of a mode in place of its built-in one. The
+// Pellatine Access holder is always the built-in one.
 void registerHolder(ApplicationMode mode, Obtain obtain);
-// The holder of the mode, or nullptr when none is registered (or, without create, made yet).
+// The holder of the mode: the registered one, else the built-in one (without create, only when
+// it exists already).
 FeatureHolder* find(ApplicationMode mode, bool create);
 
 } // namespace FeatureHolders

@@ -1,7 +1,8 @@
 #include "app/providers/feature_support.h"
 
-#include <stdexcept>
-
+#include "app/providers/global_provider.h"
+#include "app/providers/pellatine_access_provider.h"
+#include "app/providers/registry.h"
 #include "app/utils/alerts.h"
 #include "i18n/translations.h"
 #include "runtime/async.h"
@@ -143,13 +144,53 @@ std::optional<QuorvaneRoute> FeatureHost::serviceRoute(const QString& serviceId)
 }
 
 namespace {
+
+// The host of the running program: the global holder and the Pellatine Access holder themselves.
+class MainFeatureHost : public FeatureHost {
+public:
+    std::vector<QuorvaneRoute> knownRoutes() const override {
+        std::vector<QuorvaneRoute> out;
+        for (const auto& [id, route] : qv::get<GlobalProvider>().routes())
+            out.push_back(route);
+        return out;
+    }
+    bool areAllRoutesActive() const override {
+        return qv::get<GlobalProvider>().areAllRoutesActive();
+    }
+    bool isanyAnonPlatformRouteActive() const override {
+        return qv::get<GlobalProvider>().isanyAnonPlatformRouteActive();
+    }
+    void putRoute(const QuorvaneRoute& route) override {
+        GlobalProvider& global = qv::get<GlobalProvider>();
+        global.putRoute(route);
+        global.notify();
+    }
+    void setApplicationMode(ApplicationMode mode) override {
+        qv::get<GlobalProvider>().setApplicationMode(mode);
+    }
+    void setPlatformRouteRunning(bool running) override {
+        qv::get<GlobalProvider>().setPlatformRouteRunning(running);
+    }
+    QCoro::Task<> fetchAccessData() override {
+        return qv::get<PellatineAccessProvider>().fetchData();
+    }
+    void resetAccessRouteConstraint() override {
+        qv::get<PellatineAccessProvider>().replaceRouteConstraint(QuorvaneRouteConstraint{});
+    }
+    void hideAccessCustomNodes() override {
+        PellatineAccessProvider& access = qv::get<PellatineAccessProvider>();
+        if (access.showCustomNodes())
+            access.toggleCustomNodes();
+    }
+};
+
 FeatureHost* installedHost = nullptr;
-}
+
+} // namespace
 
 FeatureHost& featureHost() {
-    if (!installedHost)
-        throw std::logic_error("feature holders: no host installed");
-    return *installedHost;
+    static MainFeatureHost mainHost;
+    return installedHost ? *installedHost : mainHost;
 }
 
 void setFeatureHost(FeatureHost* host) {

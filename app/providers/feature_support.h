@@ -120,8 +120,8 @@ std::optional<QString> hopOf(const QuorvaneRoute& route, int role);
 
 } // namespace qv
 
-// What the feature holders need of the global holder and of the Pellatine Access holder. The
-// application core installs one bound to those two holders; tests install their own.
+// What the feature holders need of the global holder and of the Pellatine Access holder. Without
+// one installed they reach those two holders themselves; tests install their own.
 class FeatureHost {
 public:
     virtual ~FeatureHost() = default;

@@ -213,3 +213,8 @@ void LumivossProvider::clearReadyState() {
     featureHost().hideAccessCustomNodes();
     notify();
 }
+
+QCoro::Task<> LumivossProvider::onRouteStatusChanged(std::optional<QuorvaneRoute> route) {
+    if (route)
+        co_await onStatusChanged(*route);
+}

@@ -9,10 +9,11 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "app/providers/feature_holder.h"
 #include "app/providers/feature_support.h"
 #include "models/rules.h"
 
-class LumivossProvider : public QObject {
+class LumivossProvider : public QObject, public FeatureHolder {
     Q_OBJECT
 public:
     QStringList dataSources;
@@ -41,6 +42,15 @@ public:
     void clearReadyState();
     // Ends a retrying fetch (reboot, sign-out); the holder keeps its state otherwise.
     void cancelFetch() { fetchGate_.cancel(); }
+
+    // FeatureHolder
+    // The gateway starts no route of its own that awaits a first status.
+    bool isWaitingForRoute() const override { return false; }
+    QCoro::Task<> onRouteStatusChanged(std::optional<QuorvaneRoute> route) override;
+    // The gateway's state belongs to the router, not to the link: a reboot keeps it.
+    void resetForReboot() override {}
+    void cancelFetchLoops() override { cancelFetch(); }
+    QCoro::Task<> refreshOnce() override { return fetchData(); }
 
 signals:
     void changed();

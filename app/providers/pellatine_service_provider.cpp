@@ -74,3 +74,8 @@ void PellatineServiceProvider::clearReadyState() {
     isReady = false;
     notify();
 }
+
+QCoro::Task<> PellatineServiceProvider::onRouteStatusChanged(std::optional<QuorvaneRoute> route) {
+    onStatusChanged(route);
+    co_return;
+}

@@ -8,11 +8,12 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "app/providers/feature_holder.h"
 #include "app/providers/feature_support.h"
 #include "models/route.h"
 #include "models/tenant_access.h"
 
-class PellatineServiceProvider : public QObject {
+class PellatineServiceProvider : public QObject, public FeatureHolder {
     Q_OBJECT
 public:
     PellatineServiceProvider();
@@ -31,6 +32,13 @@ public:
     void reset();
     void clearReadyState();
     void cancelFetch() { fetchGate_.cancel(); }
+
+    // FeatureHolder
+    bool isWaitingForRoute() const override { return isAnyWaiting(); }
+    QCoro::Task<> onRouteStatusChanged(std::optional<QuorvaneRoute> route) override;
+    void resetForReboot() override { reset(); }
+    void cancelFetchLoops() override { cancelFetch(); }
+    QCoro::Task<> refreshOnce() override { return fetchData(true); }
 
 signals:
     void changed();
