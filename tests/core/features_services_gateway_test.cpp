@@ -1,7 +1,12 @@
 // Pellatine Services and the Lumivoss gateway against the simulated service, and the waiting
 // marks they share with the other feature holders.
+#include "app/providers/anonymization_platform_provider.h"
+#include "app/providers/anonymization_service_provider.h"
+#include "app/providers/feature_holder.h"
+#include "app/providers/global_provider.h"
 #include "app/providers/lumivoss_provider.h"
 #include "app/providers/pellatine_service_provider.h"
+#include "app/providers/registry.h"
 #include "tests/core/features_fixture.h"
 
 using namespace std::chrono_literals;
@@ -228,3 +233,23 @@ TEST_F(Gateway, AutoRetryOffTurnsTheKillSwitchOffInThePreferences) {
 }
 
 } // namespace
+
+TEST(FeatureHolderWiring, EachModeFindsItsOwnHolderAndTheHostIsTheGlobalHolder) {
+    qv::Registry::instance().reset();
+    EXPECT_EQ(FeatureHolders::find(ApplicationMode::lumivoss, /*create=*/false), nullptr);
+    EXPECT_EQ(FeatureHolders::find(ApplicationMode::pellatineServices, true),
+              &qv::get<PellatineServiceProvider>());
+    EXPECT_EQ(FeatureHolders::find(ApplicationMode::anonymisationPlatform, true),
+              &qv::get<AnonymizationPlatformProvider>());
+    EXPECT_EQ(FeatureHolders::find(ApplicationMode::anonymisationServices, true),
+              &qv::get<AnonymizationServiceProvider>());
+    EXPECT_EQ(FeatureHolders::find(ApplicationMode::lumivoss, true), &qv::get<LumivossProvider>());
+
+    QuorvaneRoute route;
+    route.id = 42;
+    featureHost().putRoute(route);
+    featureHost().setApplicationMode(ApplicationMode::anonymisationServices);
+    EXPECT_TRUE(qv::get<GlobalProvider>().routes().contains(42));
+    EXPECT_EQ(qv::get<GlobalProvider>().applicationMode(), ApplicationMode::anonymisationServices);
+    qv::Registry::instance().reset();
+}
