@@ -1,6 +1,7 @@
 #include "app/providers/feature_support.h"
 
 #include "app/providers/global_provider.h"
+#include "app/providers/node_role.h"
 #include "app/providers/pellatine_access_provider.h"
 #include "app/providers/registry.h"
 #include "app/utils/alerts.h"
@@ -17,33 +18,11 @@ constexpr Millis FETCH_RETRY_DELAY{5000};
 }
 
 QuorvaneNodeConstraint& hopOf(QuorvaneRouteConstraint& constraint, int role) {
-    switch (role) {
-    case 0:
-        return constraint.pu1;
-    case 1:
-        return constraint.pu2;
-    case 2:
-        return constraint.ps2;
-    case 3:
-        return constraint.ps1;
-    default:
-        return constraint.pr;
-    }
+    return ::hopOf(constraint, static_cast<NodeRole>(role));
 }
 
 std::optional<QString> hopOf(const QuorvaneRoute& route, int role) {
-    switch (role) {
-    case 0:
-        return route.pu1;
-    case 1:
-        return route.pu2;
-    case 2:
-        return route.ps2;
-    case 3:
-        return route.ps1;
-    default:
-        return route.pr;
-    }
+    return ::hopOf(route, static_cast<NodeRole>(role));
 }
 
 bool isLinkLost(std::exception_ptr error) {

@@ -113,8 +113,8 @@ bool isLinkLost(std::exception_ptr error);
 bool isServiceError(std::exception_ptr error, bool platformToo = true);
 QString errorMessage(std::exception_ptr error);
 
-// The hop of a constraint or a route at a node-role index: pu1, pu2, slave (ps2), master (ps1),
-// vant (pr).
+// The hop of a constraint or a route at a node-role index (the order of NodeRole); indexes past
+// the last role give the vant hop.
 QuorvaneNodeConstraint& hopOf(QuorvaneRouteConstraint& constraint, int role);
 std::optional<QString> hopOf(const QuorvaneRoute& route, int role);
 
