@@ -23,6 +23,13 @@ struct RPCTransportPipes::Shared {
     int fds[2] = {-1, -1};
     bool cancelled[2] = {false, false};
 
+    // What the reader has read and the main loop has not taken yet, in order. One report at a
+    // time is queued for it: a megabyte arrives in a couple of thousand reads, and the main loop
+    // takes whatever has piled up in one go.
+    std::mutex receivedMutex;
+    QByteArray received;
+    bool receivedReported = false;
+
     // Publishes a freshly opened descriptor; false when the link is already closing.
     bool publish(int worker, int fd) {
         std::lock_guard lock(mutex);
@@ -200,7 +207,13 @@ void RPCTransportPipes::onReady(int worker) {
     startDone_.complete(true);
 }
 
-void RPCTransportPipes::onReceived(const QByteArray& bytes) {
+void RPCTransportPipes::onReceived() {
+    QByteArray bytes;
+    {
+        std::lock_guard lock(shared_->receivedMutex);
+        bytes.swap(shared_->received);
+        shared_->receivedReported = false;
+    }
     if (ended_)
         return;
     const QStringList lines = splitter_.feedBytes(bytes);
@@ -278,10 +291,16 @@ void RPCTransportPipes::runReader(Shared* shared, Receiver* receiver, QString pa
     if (go) {
         char buffer[1024];
         while ((n = api->read(fd, buffer, sizeof buffer)) > 0) {
-            QByteArray chunk(buffer, static_cast<qsizetype>(n));
-            receiver->post(
-                "RPCTransportPipes recv",
-                [chunk = std::move(chunk)](RPCTransportPipes& t) { t.onReceived(chunk); });
+            bool report;
+            {
+                std::lock_guard lock(shared->receivedMutex);
+                shared->received.append(buffer, static_cast<qsizetype>(n));
+                report = !std::exchange(shared->receivedReported, true);
+            }
+            // The "stop" below is queued behind this report, so it finds every byte taken.
+            if (report)
+                receiver->post("RPCTransportPipes recv",
+                               [](RPCTransportPipes& t) { t.onReceived(); });
         }
         logger().error(QStringLiteral("pipeRX Read error, result = 0, lastError = %1")
                            .arg(n < 0 ? api->lastError() : 0));

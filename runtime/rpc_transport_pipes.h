@@ -53,7 +53,7 @@ private:
 
     void onStarted(int worker, int fd);
     void onReady(int worker);
-    void onReceived(const QByteArray& bytes);
+    void onReceived();
     void onWorkerStopped();
     void cancelAll();
     void endLink(bool connectFailed);
