@@ -30,7 +30,7 @@ std::string RPCRequestWrapper::serialize() const {
 }
 
 RPCResponseWrapper RPCResponseWrapper::deserialize(const QString& line) {
-    const Json envelope = parseLine(line);
+    Json envelope = parseLine(line);
     RPCResponseWrapper out;
     out.reqId = json::reqText(envelope, "reqId");
     const Json& type = envelope.contains("type") ? envelope.at("type") : Json();
@@ -40,7 +40,7 @@ RPCResponseWrapper RPCResponseWrapper::deserialize(const QString& line) {
         throw NoElementError("no content type named " + json::dump(type));
     out.type = *kind;
     if (auto it = envelope.find("data"); it != envelope.end())
-        out.data = *it;
+        out.data = std::move(*it);
     if (!json::isAbsent(envelope, "errorClass")) {
         const Json& cls = envelope.at("errorClass");
         if (cls.is_string())
