@@ -12,6 +12,10 @@
 
 using namespace std::chrono_literals;
 
+namespace {
+constexpr qsizetype kInboxKept = qsizetype(1) << 20;
+}
+
 // The one object the workers share with the main loop: the writer's queue, which also holds the
 // descriptors (so that a stop can wake a worker before its "started" report has been handled)
 // and the closed flag that ends both workers' waits.
@@ -208,15 +212,17 @@ void RPCTransportPipes::onReady(int worker) {
 }
 
 void RPCTransportPipes::onReceived() {
-    QByteArray bytes;
     {
         std::lock_guard lock(shared_->receivedMutex);
-        bytes.swap(shared_->received);
+        inbox_.swap(shared_->received);
         shared_->receivedReported = false;
     }
-    if (ended_)
-        return;
-    const QStringList lines = splitter_.feedBytes(bytes);
+    const QStringList lines = ended_ ? QStringList() : splitter_.feedBytes(inbox_);
+    // Emptied but kept, up to a size, for the reader's next batch: no fresh pages per batch.
+    if (inbox_.capacity() > kInboxKept)
+        inbox_ = QByteArray();
+    else
+        inbox_.resize(0);
     for (const QString& line : lines) {
         if (receiveCallbacks_.empty()) {
             logger().error(QStringLiteral("RPCTransportWindows: onReceive is not yet called"));
