@@ -178,6 +178,11 @@ TEST_F(Client, UndecodableLinesAreReportedAndTouchNothingElse) {
     ASSERT_TRUE(qvtest::pumpUntil([&] { return named->done; }, 1s));
     EXPECT_TRUE(named->threw<NoElementError>()) << named->errorText();
     EXPECT_FALSE(waiting->done);
+    // Left waiting, its frame would outlive the test (its resumption is queued, and no loop
+    // runs after the fixture); the end of the link ends it.
+    probe->end();
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return waiting->done; }, 1s));
+    EXPECT_TRUE(waiting->threw<LinkLostError>());
 }
 
 TEST_F(Client, PendingCallsFailWithLinkLostWhenTheLinkEnds) {
