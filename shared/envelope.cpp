@@ -11,6 +11,9 @@ Json parseLine(const QString& line) {
         // nlohmann quotes the text around the fault; the line may hold a password.
         throw JsonFormatError("envelope is not JSON (error at byte " + std::to_string(e.byte) +
                               ")");
+    } catch (const Json::exception&) {
+        // Not only syntax: a number too large for a double ("1e400") is refused here too.
+        throw JsonFormatError("envelope is not JSON (a value out of range)");
     }
 }
 } // namespace

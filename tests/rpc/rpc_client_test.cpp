@@ -172,6 +172,10 @@ TEST_F(Client, UndecodableLinesAreReportedAndTouchNothingElse) {
     } catch (const JsonFormatError& e) {
         EXPECT_FALSE(QString::fromUtf8(e.what()).contains("secret")) << e.what();
     }
+    // A number out of range is a format error too, not a library error escaping.
+    EXPECT_THROW(
+        RPCResponseWrapper::deserialize(R"({"reqId":"1","type":"procedure","data":[7e400]})"),
+        JsonFormatError);
     // A reply that names a pending call but cannot be read ends that call.
     auto named = call(RPCProcedureName::get_token);
     probe->deliver(Json{{"reqId", probe->reqId(1).toStdString()}, {"type", "Procedure"}});
