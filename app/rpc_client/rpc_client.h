@@ -7,6 +7,7 @@
 #include <memory>
 
 #include <QString>
+#include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
@@ -16,6 +17,7 @@
 #include "app/rpc_client/multicast_event.h"
 #include "runtime/rpc_transport.h"
 #include "shared/json.h"
+#include "shared/procedures/procedures.h"
 #include "shared/rpc_procedure_name.h"
 
 class RPCClient {
@@ -59,6 +61,104 @@ public:
 
     // ---- Procedure operations ------------------------------------------------------------------
     // One method per procedure, by family, declared here and defined in rpc_client_<family>.cpp.
+
+    // Service, nodes, connection settings and routes.
+    QCoro::Task<ServiceInfo> getServiceInfo();
+    QCoro::Task<std::vector<QuorvaneNode>> getListVant();
+    QCoro::Task<std::vector<QuorvaneNode>> getListMaster();
+    QCoro::Task<std::vector<QuorvaneNode>> getListSnodes();
+    QCoro::Task<> setConnectionSettings(QuorvaneSDKConnSettings settings);
+    QCoro::Task<std::vector<QuorvaneRoute>> getAllRoutes();
+    QCoro::Task<std::optional<QuorvaneRoute>> getRoute(std::int64_t routeId);
+    QCoro::Task<RouteStartResponse> startPrivacyRoute(QuorvaneRouteConstraint routeConstraint);
+    QCoro::Task<RouteStartResponse>
+    startTunnelRouteWithConstraints(QuorvaneAnonServiceConstraint serviceConstraints);
+    QCoro::Task<RouteStartResponse> startTunnelRoute(QuorvaneTenantAccess service);
+    QCoro::Task<RouteStartResponse>
+    startPrivacyRouteFromConfig(QuorvanePlatformRouteConstraint rule);
+    QCoro::Task<> stopRoute(std::int64_t routeId);
+    QCoro::Task<> stopRoutes(std::int64_t routeId);
+    // Every route the service knows, all stops on their way at once; fails with the first
+    // failure to arrive, once every stop has ended.
+    QCoro::Task<> stopAllRoutes();
+    QCoro::Task<> restartRoute(std::int64_t routeId);
+    QCoro::Task<> restartApServiceRoute(std::int64_t routeId);
+    QCoro::Task<> clearInactiveRoutes();
+    QCoro::Task<AutoReconnectStatus> getAutoReconnectStatus(std::int64_t routeId);
+
+    // Sign-in, accounts, tokens, versions and the web mode's users.
+    QCoro::Task<PlatformSigninResponse> userSignin(QString email, QString password);
+    QCoro::Task<PlatformSigninResponse> userResponseMFA(QString mfaId, QString code);
+    QCoro::Task<SSOSession> userSSOLogin(QString email);
+    QCoro::Task<SSOGetTokenResponse> userSSOGetToken(QString sessionId);
+    QCoro::Task<> setToken(QString token);
+    QCoro::Task<std::optional<QString>> getToken();
+    QCoro::Task<> userSignout();
+    // Opens the web console's sign-up page; sends nothing to the service.
+    QCoro::Task<> userSignup();
+    QCoro::Task<QuorvaneUser> getCurrentUser();
+    QCoro::Task<QuorvaneDeviceInfo> getCurrentDevice();
+    QCoro::Task<std::vector<QuorvaneTenantAccess>> getUserPellatineServices();
+    QCoro::Task<ReleaseVersions> getAllReleaseVersion();
+    QCoro::Task<std::vector<WebAuthCredentials>> getAllAuthUser();
+    QCoro::Task<> addAuthUser(WebAuthCredentials user);
+    QCoro::Task<> changeAuthUserPassword(QString username, QString oldPasswordHash,
+                                         QString newPasswordHash);
+    QCoro::Task<> deleteAuthUser(QString username);
+    // How web pages are opened, and where the web console is; the application core sets both.
+    using LinkOpener = std::function<QCoro::Task<>(QUrl)>;
+    static void setLinkOpener(LinkOpener opener);
+    static void setWebConsoleUrl(QUrl base);
+
+    // Service settings, DNS, IPv6, refresh period, logs and the gateway mode.
+    QCoro::Task<SDKConfig> getSDKConfig();
+    QCoro::Task<> setSDKConfig(SDKConfig config);
+    QCoro::Task<> restartService();
+    QCoro::Task<std::int64_t> getMaxAutoReconnect();
+    QCoro::Task<QStringList> getDnsServers();
+    // Sends the first server; an empty list fails with std::out_of_range, sending nothing.
+    QCoro::Task<> setDnsServers(QStringList servers);
+    QCoro::Task<> setIpv6ManualMode(bool enabled);
+    QCoro::Task<> setIpv6(bool enabled);
+    QCoro::Task<QString> getRefreshPeriod();
+    QCoro::Task<> setRefreshPeriod(QString refreshPeriod);
+    QCoro::Task<ServiceLog> getServiceLog();
+    QCoro::Task<std::vector<ActionLog>> getActionLogs();
+    QCoro::Task<QString> getActionLogFilePath();
+    QCoro::Task<> setActionLogFilePath(QString path);
+    QCoro::Task<QString> getTrafficLogFolder();
+    QCoro::Task<> setTrafficLogFolder(QString folder);
+    QCoro::Task<TrafficLog> getTrafficLogs(std::int64_t timestampStart, std::int64_t timestampEnd);
+    QCoro::Task<QStringList> getDataSources();
+    QCoro::Task<bool> setstartLumivossWithDataSources(std::int64_t count, QStringList dataSources);
+    QCoro::Task<bool> setStopLumivossMode();
+
+    // Route rules, application mode, retry flags and destination filters.
+    QCoro::Task<std::optional<QuorvaneRouteConstraint>> getAccessRoute();
+    QCoro::Task<> setAccessRoute(SetPlatformConstraintCommand command,
+                                 std::optional<QuorvaneRouteConstraint> routeConstraint);
+    QCoro::Task<APServiceRouteMap> getAPServiceRoute();
+    QCoro::Task<> setAPServiceRoute(SetPlatformConstraintCommand command,
+                                    std::optional<QuorvaneAnonServiceConstraint> constraint = {},
+                                    std::optional<QString> key = {});
+    QCoro::Task<PlatformRouteMap> getPlatformRoute();
+    QCoro::Task<> setPlatformRoute(PSetPlatformRoutesRequest request);
+    QCoro::Task<std::optional<LumivossRouteConstraint>> getLumivossRoute();
+    QCoro::Task<> setLumivossRoute(LumivossRouteConstraint rule);
+    QCoro::Task<> saveApplicationMode(ApplicationMode mode);
+    QCoro::Task<ApplicationMode> getApplicationMode();
+    QCoro::Task<> setAutoRetryParams(AutoRetryParams params, AutoRetrySettingType settingType);
+    QCoro::Task<AutoRetryParams> getAutoRetryParams();
+    QCoro::Task<> setAPServiceAutoRetryParams(AutoRetryParams params,
+                                              AutoRetrySettingType settingType);
+    QCoro::Task<AutoRetryParams> getAPServiceAutoRetryParams();
+    QCoro::Task<> setPelAccessAutoRetryParams(AutoRetryParams params,
+                                              AutoRetrySettingType settingType);
+    QCoro::Task<AutoRetryParams> getPelAccessAutoRetryParams();
+    QCoro::Task<std::vector<QuorvanePlatformDestinationConstraints>>
+    parseDestinationFilter(std::int64_t count, QStringList filters);
+    QCoro::Task<QStringList>
+    serialiseDestinationFilters(std::vector<QuorvanePlatformDestinationConstraints> filters);
 
     // ---- end of procedure operations -----------------------------------------------------------
 

@@ -366,7 +366,7 @@ TEST(MulticastEvent, ThrowingSubscriberDoesNotStopTheOthers) {
 }
 
 namespace {
-struct PGetRouteRequest {
+struct RouteIdRequest {
     static constexpr RPCProcedureName procedure = RPCProcedureName::get_route;
     int routeId;
     Json toJson() const { return Json{{"routeId", routeId}}; }
@@ -380,7 +380,7 @@ struct RouteIdResponse {
 } // namespace
 
 TEST_F(Client, TypedCall) {
-    auto c = qvtest::startTask(client.call<RouteIdResponse>(PGetRouteRequest{4}));
+    auto c = qvtest::startTask(client.call<RouteIdResponse>(RouteIdRequest{4}));
     EXPECT_EQ(probe->sentEnvelope(0)["data"], j(R"({"routeId":4})"));
     probe->reply(0, j(R"({"routeId":"4"})"));
     ASSERT_TRUE(qvtest::pumpUntil([&] { return c->done; }, 1s));

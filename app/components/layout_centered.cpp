@@ -1,0 +1,129 @@
+#include "app/components/layout_centered.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+
+#include "app/components/theme.h"
+#include "app/components/widget_util.h"
+#include "runtime/async.h"
+
+using namespace qv::theme;
+
+namespace {
+
+// Only the link's words react to a tap.
+class LinkLabel : public QLabel {
+public:
+    LinkLabel(std::function<void()>* onTap, QWidget* parent) : QLabel(parent), onTap_(onTap) {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && *onTap_)
+            qv::guard(QStringLiteral("LayoutCentered.onChangeLanguage"), *onTap_);
+    }
+
+private:
+    std::function<void()>* onTap_;
+};
+
+QLabel* footerLabel(QLabel* l, int weight) {
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(manrope(15, weight));
+    qv::setTextColor(l, QColor(kFooterText));
+    return l;
+}
+
+} // namespace
+
+LayoutCentered::LayoutCentered(LayoutCenteredParams params, QWidget* parent)
+    : QWidget(parent), params_(std::move(params)) {
+    setObjectName(QStringLiteral("LayoutCentered"));
+    background_ = params_.background ? params_.background : new QWidget(this);
+    background_->setParent(this);
+    child_ = params_.child ? params_.child : new QWidget(this);
+    child_->setParent(this);
+    params_.child = params_.background = nullptr;
+
+    footer_ = new QWidget(this);
+    footer_->setObjectName(QStringLiteral("LayoutCentered.footer"));
+    auto* row = new QHBoxLayout(footer_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    text_ = footerLabel(new QLabel(footer_), 400);
+    bar_ = footerLabel(new QLabel(QStringLiteral("   |   "), footer_), 400);
+    link_ = footerLabel(new LinkLabel(&params_.onChangeLanguage, footer_), 700);
+    link_->setObjectName(QStringLiteral("LayoutCentered.changeLanguage"));
+    row->addWidget(text_);
+    row->addWidget(bar_);
+    row->addWidget(link_);
+    text_->setText(params_.footerText);
+    link_->setText(params_.changeLanguageLabel);
+
+    background_->lower();
+    child_->raise();
+    footer_->raise();
+    footer_->setVisible(params_.showFooter);
+    child_->installEventFilter(this);
+    footer_->installEventFilter(this);
+    place();
+}
+
+void LayoutCentered::setFooterText(const QString& text) {
+    params_.footerText = text;
+    text_->setText(text);
+    place();
+}
+
+void LayoutCentered::setShowFooter(bool show) {
+    params_.showFooter = show;
+    footer_->setVisible(show);
+    place();
+}
+
+void LayoutCentered::setChangeLanguageLabel(const QString& label) {
+    params_.changeLanguageLabel = label;
+    link_->setText(label);
+    place();
+}
+
+void LayoutCentered::setChild(QWidget* child) {
+    if (child == child_)
+        return;
+    delete child_;
+    child_ = child ? child : new QWidget(this);
+    child_->setParent(this);
+    child_->installEventFilter(this);
+    child_->show();
+    child_->raise();
+    footer_->raise();
+    place();
+}
+
+void LayoutCentered::place() {
+    background_->setGeometry(rect());
+    QSize s = child_->sizeHint().expandedTo(child_->minimumSizeHint());
+    if (child_->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag)
+        s.setWidth(width());
+    if (child_->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag)
+        s.setHeight(height());
+    s = s.boundedTo(size());
+    child_->setGeometry((width() - s.width()) / 2, (height() - s.height()) / 2, s.width(),
+                        s.height());
+    const QSize f = footer_->sizeHint();
+    footer_->setGeometry((width() - f.width()) / 2, height() - kFooterBottom - f.height(),
+                         f.width(), f.height());
+}
+
+void LayoutCentered::resizeEvent(QResizeEvent*) {
+    place();
+}
+
+bool LayoutCentered::eventFilter(QObject* watched, QEvent* event) {
+    // The content or the footer changed its wanted size.
+    if ((watched == child_ || watched == footer_) && event->type() == QEvent::LayoutRequest)
+        place();
+    return QWidget::eventFilter(watched, event);
+}

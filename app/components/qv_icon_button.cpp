@@ -1,0 +1,57 @@
+#include "app/components/qv_icon_button.h"
+
+#include <QPainter>
+
+#include "app/components/qv_icon.h"
+#include "runtime/async.h"
+
+QVIconButton::QVIconButton(char16_t glyph, qreal iconSize, QColor color,
+                           std::function<void()> onPressed, QWidget* parent, int area)
+    : QAbstractButton(parent), glyph_(glyph), iconSize_(iconSize), color_(color), area_(area) {
+    setFixedSize(area_, area_);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    connect(this, &QAbstractButton::clicked, this, [onPressed = std::move(onPressed)] {
+        if (onPressed)
+            qv::guard(QStringLiteral("QVIconButton.onPressed"), onPressed);
+    });
+}
+
+void QVIconButton::setGlyph(char16_t glyph) {
+    glyph_ = glyph;
+    update();
+}
+
+void QVIconButton::setColor(const QColor& color) {
+    color_ = color;
+    update();
+}
+
+void QVIconButton::enterEvent(QEnterEvent* e) {
+    hovered_ = true;
+    update();
+    QAbstractButton::enterEvent(e);
+}
+
+void QVIconButton::leaveEvent(QEvent* e) {
+    hovered_ = false;
+    update();
+    QAbstractButton::leaveEvent(e);
+}
+
+void QVIconButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (isEnabled() && (hovered_ || isDown())) {
+        QColor layer(color_);
+        layer.setAlphaF(isDown() ? 0.12 : 0.08);
+        p.setPen(Qt::NoPen);
+        p.setBrush(layer);
+        p.drawEllipse(QRectF(rect()));
+    }
+    QColor c = color_;
+    if (!isEnabled())
+        c.setAlphaF(c.alphaF() * 0.38);
+    const QRectF box((width() - iconSize_) / 2, (height() - iconSize_) / 2, iconSize_, iconSize_);
+    qv::paintIcon(p, box, glyph_, c);
+}

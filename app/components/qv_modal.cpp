@@ -1,0 +1,221 @@
+#include "app/components/qv_modal.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "app/components/theme.h"
+#include "app/components/widget_util.h"
+#include "runtime/async.h"
+
+using namespace qv::theme;
+
+// --- QVModal ------------------------------------------------------------------------------------
+
+QVModal::QVModal(const QString& title, QWidget* child, QWidget* parent)
+    : QWidget(parent), title_(new QLabel(this)), child_(child) {
+    setObjectName(QStringLiteral("QVModal"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    title_->setObjectName(QStringLiteral("QVModal.title"));
+    title_->setTextFormat(Qt::PlainText);
+    title_->setAlignment(Qt::AlignCenter);
+    title_->setWordWrap(true);
+    title_->setFont(manrope(20, 700));
+    title_->setContentsMargins(kTitlePadding, kTitlePadding, kTitlePadding, kTitlePadding);
+    title_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    qv::setTextColor(title_, QColor(kNavy));
+    title_->setText(title);
+    layout->addWidget(title_);
+    if (child_)
+        layout->addWidget(child_, 1);
+}
+
+void QVModal::setTitle(const QString& title) {
+    title_->setText(title);
+}
+QString QVModal::title() const {
+    return title_->text();
+}
+
+QSize QVModal::sizeHint() const {
+    QSize s = layout()->sizeHint();
+    return QSize(qMax(s.width(), kModalMinWidth), s.height());
+}
+
+void QVModal::closeModal() {
+    if (auto* host =
+            qobject_cast<QVModalHost*>(parentWidget() ? parentWidget()->parentWidget() : nullptr))
+        host->close(this);
+}
+
+void QVModal::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(rect()), kModalRadius, kModalRadius);
+}
+
+// --- one dialog over its barrier
+// ------------------------------------------------------------------
+
+class QVModalHost::Layer : public QWidget {
+public:
+    Layer(QVModalHost* host, QVModal* modal, std::function<void()> onClosed)
+        : QWidget(host), host_(host), modal_(modal), onClosed_(std::move(onClosed)) {
+        setObjectName(QStringLiteral("QVModalHost.barrier"));
+        setFocusPolicy(Qt::StrongFocus);
+        modal_->setParent(this);
+        modal_->installEventFilter(this);
+        modal_->show();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // A dialog whose content changed size is placed again.
+        if (watched == modal_ && event->type() == QEvent::LayoutRequest)
+            place();
+        return QWidget::eventFilter(watched, event);
+    }
+    QVModal* modal() const { return modal_; }
+    void place() {
+        setGeometry(host_->rect());
+        if (modal_)
+            modal_->setGeometry(host_->placement(modal_));
+    }
+    void finish() {
+        auto fn = std::move(onClosed_);
+        onClosed_ = nullptr;
+        if (modal_)
+            emit modal_->closed();
+        if (fn)
+            qv::guard(QStringLiteral("QVModal.onClosed"), fn);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), QColor::fromRgba(kBarrier));
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        e->accept();
+        pressedOutside_ = !(modal_ && modal_->geometry().contains(e->position().toPoint()));
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        e->accept();
+        const bool outside = !(modal_ && modal_->geometry().contains(e->position().toPoint()));
+        if (pressedOutside_ && outside)
+            host_->removeLayer(this);
+        pressedOutside_ = false;
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_Escape) {
+            e->accept();
+            host_->removeLayer(this);
+            return;
+        }
+        QWidget::keyPressEvent(e);
+    }
+
+private:
+    QVModalHost* host_;
+    QPointer<QVModal> modal_;
+    std::function<void()> onClosed_;
+    bool pressedOutside_ = false;
+};
+
+// --- QVModalHost --------------------------------------------------------------------------------
+
+QVModalHost::QVModalHost(QWidget* window) : QWidget(window) {
+    setObjectName(QStringLiteral("QVModalHost"));
+    window->installEventFilter(this);
+    setGeometry(window->rect());
+    hide();
+}
+
+QVModalHost* QVModalHost::of(QWidget* w) {
+    if (!w)
+        return nullptr;
+    QWidget* window = w->window();
+    return window->findChild<QVModalHost*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+QVModal* QVModalHost::open(QVModal* modal, std::function<void()> onClosed) {
+    auto* layer = new Layer(this, modal, std::move(onClosed));
+    layers_.append(layer);
+    setGeometry(parentWidget()->rect());
+    show();
+    raise();
+    layer->place();
+    layer->show();
+    layer->raise();
+    // Keyboard focus goes into the dialog, so that Escape reaches its barrier.
+    QWidget* first = modal->nextInFocusChain();
+    if (first && modal->isAncestorOf(first) && first->focusPolicy() != Qt::NoFocus)
+        first->setFocus(Qt::OtherFocusReason);
+    else
+        layer->setFocus(Qt::OtherFocusReason);
+    return modal;
+}
+
+QVModal* QVModalHost::top() const {
+    return layers_.isEmpty() ? nullptr : layers_.last()->modal();
+}
+
+QRect QVModalHost::placement(const QVModal* modal) const {
+    const QSize avail = size();
+    const int maxW = qMax(kModalMinWidth, avail.width() - 2 * kDialogInsetHorizontal);
+    const int maxH = qMin(int(avail.height() * kModalMaxHeightFactor),
+                          avail.height() - 2 * kDialogInsetVertical);
+    const QSize hint = modal->sizeHint();
+    const int w = qBound(kModalMinWidth, hint.width(), maxW);
+    int h = modal->hasHeightForWidth() ? modal->heightForWidth(w) : hint.height();
+    if (h <= 0)
+        h = hint.height();
+    h = qMin(h, qMax(0, maxH));
+    return QRect((avail.width() - w) / 2, (avail.height() - h) / 2, w, h);
+}
+
+void QVModalHost::close(QVModal* modal) {
+    for (Layer* layer : layers_)
+        if (layer->modal() == modal) {
+            removeLayer(layer);
+            return;
+        }
+}
+
+void QVModalHost::closeTop() {
+    if (!layers_.isEmpty())
+        removeLayer(layers_.last());
+}
+
+void QVModalHost::closeAll() {
+    while (!layers_.isEmpty())
+        removeLayer(layers_.last());
+}
+
+void QVModalHost::removeLayer(Layer* layer) {
+    if (!layers_.removeOne(layer))
+        return;
+    layer->hide();
+    if (layers_.isEmpty())
+        hide();
+    else
+        layers_.last()->setFocus(Qt::OtherFocusReason);
+    layer->finish();
+    layer->deleteLater();
+}
+
+void QVModalHost::relayout() {
+    setGeometry(parentWidget()->rect());
+    for (Layer* layer : layers_)
+        layer->place();
+}
+
+bool QVModalHost::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        relayout();
+    return QWidget::eventFilter(watched, event);
+}

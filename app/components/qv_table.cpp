@@ -1,0 +1,575 @@
+#include "app/components/qv_table.h"
+
+#include <algorithm>
+
+#include <QAbstractButton>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+#include "app/components/qv_button.h"
+#include "app/components/qv_icon.h"
+#include "app/components/theme.h"
+#include "app/components/widget_util.h"
+
+using namespace qv::theme;
+
+namespace {
+
+constexpr int kCellPadding = 8;
+constexpr qreal kLine = 0.5;
+
+// A header's text: wrapped, extra bold, with its own thicker, lighter underline.
+class HeaderLabel : public QWidget {
+public:
+    explicit HeaderLabel(QString text, QWidget* parent = nullptr)
+        : QWidget(parent), text_(std::move(text)) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        QSizePolicy p(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        p.setHeightForWidth(true);
+        setSizePolicy(p);
+        font_ = bodySmall().merged(TextStyle{{}, 800, {}, {}, {}}).font();
+    }
+    void setText(const QString& t) {
+        if (t == text_)
+            return;
+        text_ = t;
+        updateGeometry();
+        update();
+    }
+    QString text() const { return text_; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override { return qCeil(layoutText(w, nullptr)); }
+    QSize sizeHint() const override {
+        const QFontMetricsF fm(font_);
+        const int w = qCeil(fm.horizontalAdvance(text_)) + 1;
+        return QSize(w, heightForWidth(w));
+    }
+    QSize minimumSizeHint() const override {
+        // The longest word must fit; the rest wraps.
+        const QFontMetricsF fm(font_);
+        qreal longest = 0;
+        for (const QString& word : text_.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            longest = qMax(longest, fm.horizontalAdvance(word));
+        return QSize(qCeil(longest) + 1, heightForWidth(qCeil(longest) + 1));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        layoutText(width(), &p);
+    }
+
+private:
+    qreal layoutText(int width, QPainter* p) const {
+        QTextLayout layout(text_, font_);
+        QTextOption opt;
+        opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(opt);
+        layout.beginLayout();
+        qreal y = 0;
+        const QFontMetricsF fm(font_);
+        QList<QTextLine> lines;
+        while (true) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(qMax(1, width));
+            line.setPosition(QPointF(0, y));
+            y += line.height() + 2; // room for the underline
+            lines.append(line);
+        }
+        layout.endLayout();
+        if (p) {
+            p->setPen(QColor(kNavy));
+            layout.draw(p, QPointF(0, 0));
+            QPen pen(QColor::fromRgba(kTableHeaderUnderline), 1.5);
+            p->setPen(pen);
+            for (const QTextLine& line : lines) {
+                const qreal uy = line.y() + line.ascent() + fm.underlinePos() + 0.75;
+                p->drawLine(QPointF(0, uy), QPointF(line.naturalTextWidth(), uy));
+            }
+        }
+        return y;
+    }
+    QString text_;
+    QFont font_;
+};
+
+QLabel* makeCellLabel(QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    l->setFont(bodySmall().font());
+    qv::setTextColor(l, QColor(kNavy));
+    return l;
+}
+
+} // namespace
+
+// --- the grid that draws the lines ---------------------------------------------------------------
+
+class QVDataTable::Grid : public QWidget {
+public:
+    explicit Grid(QWidget* parent) : QWidget(parent), layout_(new QGridLayout(this)) {
+        layout_->setContentsMargins(0, 0, 0, 0);
+        layout_->setSpacing(0);
+    }
+    QGridLayout* grid() const { return layout_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const int rows = layout_->rowCount();
+        const int cols = layout_->columnCount();
+        if (rows == 0 || cols == 0)
+            return;
+        // Cell rectangles of a grid with wrapping texts are only right in the widgets themselves.
+        auto cell = [this](int r, int c) {
+            QLayoutItem* item = layout_->itemAtPosition(r, c);
+            return item ? item->geometry() : QRect();
+        };
+        const QRect header = cell(0, 0);
+        p.fillRect(QRectF(0, 0, width(), header.bottom() + 1),
+                   QColor::fromRgba(kTableHeaderBackground));
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor::fromRgba(kTableLine), kLine));
+        for (int r = 0; r + 1 < rows; ++r) {
+            const QRect rc = cell(r, 0);
+            if (rc.isNull())
+                continue;
+            const qreal y = rc.bottom() + 1;
+            p.drawLine(QPointF(0, y), QPointF(width(), y));
+        }
+        for (int c = 0; c + 1 < cols; ++c) {
+            const QRect rc = cell(0, c);
+            if (rc.isNull())
+                continue;
+            const qreal x = rc.right() + 1;
+            p.drawLine(QPointF(x, 0), QPointF(x, height()));
+        }
+    }
+
+private:
+    QGridLayout* layout_;
+};
+
+// --- a header cell: tappable as a whole
+// -----------------------------------------------------------
+
+class QVDataTable::HeaderCell : public QWidget {
+public:
+    HeaderCell(QVDataTable* table, int column, QWidget* parent)
+        : QWidget(parent), table_(table), column_(column) {
+        setObjectName(QStringLiteral("QVDataTable.header"));
+        setCursor(Qt::PointingHandCursor);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(kCellPadding, kCellPadding, kCellPadding, kCellPadding);
+        row->setSpacing(0);
+        arrow_ = new QVIcon(MaterialIcon::arrowUpward, 12, QColor(kNavy), this);
+        row->addStretch(0);
+        row->addWidget(arrow_, 0, Qt::AlignVCenter);
+        row->addStretch(1);
+        arrow_->hide();
+    }
+    void setContent(const QVTableCell& cell) {
+        QWidget* wanted = cell.widget.data();
+        if (!wanted) {
+            if (!label_) {
+                label_ = new HeaderLabel(cell.text, this);
+            }
+            label_->setText(cell.text);
+            wanted = label_;
+        }
+        if (content_ != wanted) {
+            auto* row = static_cast<QHBoxLayout*>(layout());
+            if (content_) {
+                row->removeWidget(content_);
+                if (content_ == label_)
+                    content_->hide();
+            }
+            content_ = wanted;
+            content_->setParent(this);
+            row->insertWidget(0, content_, 0, Qt::AlignVCenter);
+            content_->show();
+            if (label_ && content_ != label_)
+                label_->hide();
+        }
+    }
+    void setArrow(bool shown, bool up) {
+        arrow_->setGlyph(up ? MaterialIcon::arrowUpward : MaterialIcon::arrowDownward);
+        arrow_->setVisible(shown);
+    }
+    QVIcon* arrow() const { return arrow_; }
+    QWidget* content() const { return content_; }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        pressed_ = e->button() == Qt::LeftButton;
+        e->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        e->accept();
+        if (pressed_ && rect().contains(e->position().toPoint()))
+            table_->onSort(column_);
+        pressed_ = false;
+    }
+
+private:
+    QVDataTable* table_;
+    int column_;
+    HeaderLabel* label_ = nullptr;
+    QPointer<QWidget> content_;
+    QVIcon* arrow_;
+    bool pressed_ = false;
+};
+
+// --- a data cell's box: a text label of its own or the owner's widget
+// -------------------------------
+
+class QVDataTable::CellBox : public QWidget {
+public:
+    explicit CellBox(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("QVDataTable.cell"));
+        auto* box = new QVBoxLayout(this);
+        box->setContentsMargins(kCellPadding, kCellPadding, kCellPadding, kCellPadding);
+        box->setSpacing(0);
+    }
+    void setContent(const QVTableCell& cell) {
+        QWidget* wanted = cell.widget.data();
+        if (!wanted) {
+            if (!label_)
+                label_ = makeCellLabel(this);
+            if (label_->text() != cell.text)
+                label_->setText(cell.text);
+            wanted = label_;
+        }
+        if (content_ == wanted)
+            return;
+        if (content_) {
+            layout()->removeWidget(content_);
+            if (content_ == label_)
+                label_->hide();
+        }
+        content_ = wanted;
+        content_->setParent(this);
+        static_cast<QVBoxLayout*>(layout())->addWidget(content_, 0,
+                                                       Qt::AlignLeft | Qt::AlignVCenter);
+        content_->show();
+    }
+    QWidget* content() const { return content_; }
+    QLabel* label() const { return label_; }
+
+private:
+    QLabel* label_ = nullptr;
+    QPointer<QWidget> content_;
+};
+
+// --- the table
+// ------------------------------------------------------------------------------------
+
+namespace {
+
+// The frame with the rounded outline; the inner scroll area is clipped to it.
+class TableFrame : public QWidget {
+public:
+    explicit TableFrame(QWidget* parent) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor::fromRgba(kTableLine), kLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 12, 12);
+    }
+    void resizeEvent(QResizeEvent*) override {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 12, 12);
+        setMask(QRegion(path.toFillPolygon().toPolygon()));
+    }
+};
+
+// A vertical scroll area that asks for the height of its content.
+class ContentScroll : public QScrollArea {
+public:
+    explicit ContentScroll(QWidget* parent) : QScrollArea(parent) {}
+    QSize sizeHint() const override {
+        QWidget* w = widget();
+        if (!w)
+            return QScrollArea::sizeHint();
+        const int vw = viewport()->width() > 0 ? viewport()->width() : w->sizeHint().width();
+        const int h = w->hasHeightForWidth() ? w->heightForWidth(vw) : w->sizeHint().height();
+        return QSize(w->minimumSizeHint().width(), qMax(h, w->sizeHint().height()));
+    }
+    QSize minimumSizeHint() const override {
+        QWidget* w = widget();
+        return QSize(w ? w->minimumSizeHint().width() : 0, 0);
+    }
+};
+
+} // namespace
+
+QVDataTable::QVDataTable(QList<QVTableCell> headers, QList<QVTableRow> rows,
+                         QMap<int, QVColumnWidth> columnWidths, QWidget* parent)
+    : QWidget(parent), widths_(std::move(columnWidths)) {
+    setObjectName(QStringLiteral("QVDataTable"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    hscroll_ = new QScrollArea(this);
+    hscroll_->setFrameShape(QFrame::NoFrame);
+    hscroll_->setWidgetResizable(true);
+    hscroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    hscroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    hscroll_->viewport()->setAutoFillBackground(false);
+    outer->addWidget(hscroll_);
+
+    frame_ = new TableFrame(hscroll_);
+    auto* frameLayout = new QVBoxLayout(frame_);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    vscroll_ = new ContentScroll(frame_);
+    vscroll_->setFrameShape(QFrame::NoFrame);
+    vscroll_->setWidgetResizable(true);
+    vscroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    vscroll_->viewport()->setAutoFillBackground(false);
+    frameLayout->addWidget(vscroll_);
+    grid_ = new Grid(vscroll_);
+    vscroll_->setWidget(grid_);
+    hscroll_->setWidget(frame_);
+    // The table is drawn on whatever lies under it.
+    grid_->setAutoFillBackground(false);
+    frame_->setAutoFillBackground(false);
+
+    headers_ = std::move(headers);
+    rows_ = std::move(rows);
+    for (int i = 0; i < rows_.size(); ++i)
+        sorted_.append(i);
+    render();
+}
+
+QVDataTable::~QVDataTable() = default;
+
+void QVDataTable::setHeaders(QList<QVTableCell> headers) {
+    headers_ = std::move(headers);
+    render();
+}
+
+void QVDataTable::setColumnWidths(QMap<int, QVColumnWidth> columnWidths) {
+    widths_ = std::move(columnWidths);
+    rebuildSlots();
+    render();
+}
+
+void QVDataTable::setRows(QList<QVTableRow> rows) {
+    const bool countChanged = rows.size() != rows_.size();
+    rows_ = std::move(rows);
+    if (countChanged) {
+        sorted_.clear();
+        for (int i = 0; i < rows_.size(); ++i)
+            sorted_.append(i);
+        if (sortColumn_)
+            sortNow();
+    }
+    render();
+}
+
+void QVDataTable::onSort(int column) {
+    if (sortColumn_ && *sortColumn_ == column)
+        ascending_ = !ascending_;
+    else
+        ascending_ = true;
+    sortColumn_ = column;
+    sortNow();
+    render();
+}
+
+QString QVDataTable::extractTextFromWidget(const QWidget* w) {
+    if (!w)
+        return {};
+    if (auto* label = qobject_cast<const QLabel*>(w))
+        return label->textFormat() == Qt::RichText ? QString() : label->text();
+    if (qobject_cast<const QAbstractButton*>(w))
+        return {};
+    QLayout* layout = w->layout();
+    if (!layout)
+        return {};
+    QStringList parts;
+    for (int i = 0; i < layout->count(); ++i)
+        if (QWidget* child = layout->itemAt(i)->widget())
+            parts.append(extractTextFromWidget(child));
+    return parts.join(QLatin1Char(' '));
+}
+
+QString QVDataTable::sortTextOf(const QVTableCell& cell) {
+    QString t;
+    if (cell.hasSortText)
+        t = cell.sortText;
+    else if (cell.widget)
+        t = extractTextFromWidget(cell.widget);
+    else
+        t = cell.text;
+    return t.trimmed().toLower();
+}
+
+void QVDataTable::sortNow() {
+    if (!sortColumn_)
+        return;
+    const int c = *sortColumn_;
+    QList<QString> keys;
+    keys.reserve(rows_.size());
+    for (const QVTableRow& row : rows_)
+        keys.append(c < row.size() ? sortTextOf(row[c]) : QString());
+    const bool asc = ascending_;
+    // Stable, so rows with equal texts keep the owner's order.
+    std::stable_sort(sorted_.begin(), sorted_.end(),
+                     [&](int a, int b) { return asc ? keys[a] < keys[b] : keys[b] < keys[a]; });
+}
+
+void QVDataTable::rebuildSlots() {
+    QGridLayout* g = grid_->grid();
+    const int cols = int(headers_.size());
+    const int rows = int(rows_.size());
+    // Drop slots that no longer exist; their own labels go with them, owners' widgets are judged
+    // below with the rest.
+    while (headerCells_.size() > cols) {
+        HeaderCell* h = headerCells_.takeLast();
+        if (QWidget* content = h->content(); content && content->parent() == h)
+            content->setParent(nullptr), content->hide(), owned_.append(content);
+        delete h;
+    }
+    auto releaseBox = [this](CellBox* box) {
+        if (QWidget* content = box->content(); content && content != box->label()) {
+            content->hide();
+            content->setParent(grid_);
+        }
+        delete box;
+    };
+    while (cells_.size() > rows) {
+        for (CellBox* box : cells_.takeLast())
+            releaseBox(box);
+    }
+    for (auto& row : cells_)
+        while (row.size() > cols)
+            releaseBox(row.takeLast());
+
+    while (headerCells_.size() < cols) {
+        auto* h = new HeaderCell(this, int(headerCells_.size()), grid_);
+        g->addWidget(h, 0, int(headerCells_.size()));
+        headerCells_.append(h);
+    }
+    while (cells_.size() < rows)
+        cells_.append(QList<CellBox*>{});
+    for (int r = 0; r < rows; ++r)
+        while (cells_[r].size() < cols) {
+            auto* box = new CellBox(grid_);
+            g->addWidget(box, r + 1, int(cells_[r].size()));
+            cells_[r].append(box);
+        }
+
+    for (int c = 0; c < cols; ++c) {
+        const QVColumnWidth w = widths_.value(c, QVColumnWidth::flex(1));
+        g->setColumnStretch(c, w.kind == QVColumnWidth::Kind::flex ? qMax(1, qRound(w.value * 100))
+                                                                   : 0);
+        g->setColumnMinimumWidth(c, w.kind == QVColumnWidth::Kind::fixed ? qRound(w.value) : 0);
+    }
+    for (int c = cols; c < g->columnCount(); ++c) {
+        g->setColumnStretch(c, 0);
+        g->setColumnMinimumWidth(c, 0);
+    }
+}
+
+void QVDataTable::render() {
+    // An empty table draws nothing, not even its header row.
+    const bool empty = headers_.isEmpty() || rows_.isEmpty();
+    rebuildSlots();
+
+    QSet<QWidget*> used;
+    for (int c = 0; c < headers_.size(); ++c) {
+        headerCells_[c]->setContent(headers_[c]);
+        headerCells_[c]->setArrow(sortColumn_ && *sortColumn_ == c, ascending_);
+        if (headers_[c].widget)
+            used.insert(headers_[c].widget);
+    }
+    for (int r = 0; r < rows_.size(); ++r) {
+        const QVTableRow& row = rows_[sorted_.value(r, r)];
+        for (int c = 0; c < headers_.size(); ++c) {
+            const QVTableCell cell = c < row.size() ? row[c] : QVTableCell();
+            cells_[r][c]->setContent(cell);
+            if (cell.widget)
+                used.insert(cell.widget);
+        }
+    }
+    // Widgets that the owner handed in before and not now are the table's to release.
+    QList<QPointer<QWidget>> still;
+    for (const QPointer<QWidget>& w : owned_)
+        if (w && !used.contains(w))
+            w->deleteLater();
+    for (QWidget* w : used)
+        still.append(w);
+    owned_ = still;
+
+    for (int c = 0; c < headers_.size(); ++c) {
+        const QVColumnWidth w = widths_.value(c, QVColumnWidth::flex(1));
+        auto fit = [&](QWidget* box) {
+            QSizePolicy p = box->sizePolicy();
+            if (w.kind == QVColumnWidth::Kind::flex) {
+                p.setHorizontalPolicy(QSizePolicy::Ignored);
+                box->setMinimumWidth(qMin(box->minimumSizeHint().width(), 160));
+            } else if (w.kind == QVColumnWidth::Kind::fixed) {
+                p.setHorizontalPolicy(QSizePolicy::Fixed);
+                box->setFixedWidth(qRound(w.value));
+            } else {
+                p.setHorizontalPolicy(QSizePolicy::Preferred);
+            }
+            box->setSizePolicy(p);
+        };
+        fit(headerCells_[c]);
+        for (auto& row : cells_)
+            fit(row[c]);
+    }
+
+    qv::setShown(hscroll_, !empty);
+    grid_->updateGeometry();
+    vscroll_->updateGeometry();
+    updateGeometry();
+    grid_->update();
+}
+
+QWidget* QVDataTable::headerCell(int column) const {
+    return headerCells_.value(column);
+}
+
+QWidget* QVDataTable::cellBox(int displayRow, int column) const {
+    if (displayRow < 0 || displayRow >= cells_.size())
+        return nullptr;
+    return cells_[displayRow].value(column);
+}
+
+QString QVDataTable::displayedText(int displayRow, int column) const {
+    auto* box = static_cast<CellBox*>(cellBox(displayRow, column));
+    if (!box || !box->content())
+        return {};
+    if (box->content() == box->label())
+        return box->label()->text();
+    return extractTextFromWidget(box->content());
+}
+
+QSize QVDataTable::sizeHint() const {
+    if (headers_.isEmpty() || rows_.isEmpty())
+        return QSize(0, 0);
+    return QWidget::sizeHint();
+}

@@ -1,0 +1,123 @@
+#include "app/components/theme.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QStringList>
+
+#include "runtime/logger.h"
+
+namespace qv::theme {
+
+namespace {
+
+const char* const kManropeDir = "/usr/share/fonts/truetype/manrope/";
+const char* const kManropeFiles[] = {
+    "Manrope-ExtraLight.ttf", "Manrope-Light.ttf", "Manrope-Regular.ttf",  "Manrope-Medium.ttf",
+    "Manrope-SemiBold.ttf",   "Manrope-Bold.ttf",  "Manrope-ExtraBold.ttf"};
+const char* const kIconFile =
+    "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
+
+bool g_registered = false;
+bool g_ok = false;
+
+bool addFont(const QString& path) {
+    if (!QFile::exists(path)) {
+        logger().error(QStringLiteral("Font file missing: %1 (install the Debian font packages "
+                                      "fonts-manrope and fonts-material-design-icons-iconfont)")
+                           .arg(path));
+        return false;
+    }
+    if (QFontDatabase::addApplicationFont(path) < 0) {
+        logger().error(QStringLiteral("Font file could not be loaded: %1").arg(path));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TextStyle TextStyle::merged(const TextStyle& over) const {
+    TextStyle out = *this;
+    if (over.size)
+        out.size = over.size;
+    if (over.weight)
+        out.weight = over.weight;
+    if (over.color)
+        out.color = over.color;
+    if (over.letterSpacing)
+        out.letterSpacing = over.letterSpacing;
+    if (over.underline)
+        out.underline = over.underline;
+    return out;
+}
+
+QFont TextStyle::font() const {
+    QFont f = theme::manrope(size.value_or(14), weight.value_or(400));
+    if (letterSpacing)
+        f.setLetterSpacing(QFont::AbsoluteSpacing, *letterSpacing);
+    if (underline)
+        f.setUnderline(*underline);
+    return f;
+}
+
+TextStyle bodySmall() {
+    return {12, 400, QColor(kNavy), 0.4, {}};
+}
+TextStyle bodyMedium() {
+    return {14, 400, QColor(kNavy), 0.25, {}};
+}
+TextStyle bodyLarge() {
+    return {16, 400, QColor(kNavy), 0.5, {}};
+}
+TextStyle labelLarge() {
+    return {14, 500, QColor(kNavy), 0.1, {}};
+}
+
+QFont::Weight qtWeight(int cssWeight) {
+    if (cssWeight <= 150)
+        return QFont::Thin;
+    if (cssWeight <= 250)
+        return QFont::ExtraLight;
+    if (cssWeight <= 350)
+        return QFont::Light;
+    if (cssWeight <= 450)
+        return QFont::Normal;
+    if (cssWeight <= 550)
+        return QFont::Medium;
+    if (cssWeight <= 650)
+        return QFont::DemiBold;
+    if (cssWeight <= 750)
+        return QFont::Bold;
+    if (cssWeight <= 850)
+        return QFont::ExtraBold;
+    return QFont::Black;
+}
+
+QFont manrope(int pixelSize, int weight) {
+    QFont f(QString::fromLatin1(kFontFamily));
+    f.setPixelSize(pixelSize);
+    f.setWeight(qtWeight(weight));
+    f.setStyleStrategy(QFont::PreferAntialias);
+    return f;
+}
+
+QFont iconFont(int pixelSize) {
+    QFont f(QString::fromLatin1(kIconFamily));
+    f.setPixelSize(qMax(1, pixelSize));
+    f.setStyleStrategy(QFont::NoFontMerging);
+    return f;
+}
+
+bool registerFonts() {
+    if (g_registered)
+        return g_ok;
+    g_registered = true;
+    bool ok = true;
+    for (const char* file : kManropeFiles)
+        ok = addFont(QString::fromLatin1(kManropeDir) + QString::fromLatin1(file)) && ok;
+    ok = addFont(QString::fromLatin1(kIconFile)) && ok;
+    g_ok = ok;
+    return ok;
+}
+
+} // namespace qv::theme

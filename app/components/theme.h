@@ -1,0 +1,109 @@
+#pragma once
+// The interface's palette, text styles and the design defaults that the controls share. Sizes are
+// logical pixels; fonts are always sized in pixels.
+
+#include <chrono>
+#include <limits>
+#include <optional>
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+namespace qv {
+// A width of "as wide as the parent allows".
+inline constexpr qreal kFill = std::numeric_limits<qreal>::infinity();
+inline bool isFill(qreal v) {
+    return v == kFill;
+}
+} // namespace qv
+
+namespace qv::theme {
+
+// --- palette ----------------------------------------------------------------------------------
+inline constexpr QRgb kNavy = 0xFF142255;          // text and outlines
+inline constexpr QRgb kCyan = 0xFF13BEE5;          // active, checked, connected
+inline constexpr QRgb kGrey = 0xFF828AA5;          // inactive controls
+inline constexpr QRgb kLinkBlue = 0xFF297DC8;      // links, selected side-bar entry
+inline constexpr QRgb kGradientStart = 0xFF13BEE5; // main button, left
+inline constexpr QRgb kGradientEnd = 0xFF287CC7;   // main button, right; open eye
+inline constexpr QRgb kWhite = 0xFFFFFFFF;
+
+// The toolkit's own colours that the controls lean on without naming a value.
+inline constexpr QRgb kToolkitGrey = 0xFF9E9E9E;
+inline constexpr QRgb kToolkitRed = 0xFFF44336;
+inline constexpr QRgb kToolkitGreen = 0xFF4CAF50;
+inline constexpr QRgb kToolkitBlue = 0xFF2196F3;
+inline constexpr QRgb kToolkitOrange = 0xFFFF9800;
+inline constexpr QRgb kLightBlueBox = 0xFFE3F2FD;
+inline constexpr qreal kDisabledOpacity = 0.38;
+
+inline constexpr QRgb kStatusInactive = 0xFFD9D9D9;
+inline constexpr QRgb kCardBorder = 0x1E142255;
+inline constexpr QRgb kTableLine = 0x42000000;
+inline constexpr QRgb kTableHeaderBackground = 0x0D000000;
+inline constexpr QRgb kTableHeaderUnderline = 0x8A000000;
+inline constexpr QRgb kTopbarGradientStart = 0xFF1A2A63;
+inline constexpr QRgb kTopbarGradientEnd = 0xFF10102A;
+inline constexpr QRgb kMenuDanger = 0xFFDC2626;
+inline constexpr QRgb kMenuExternalMark = 0xFF9CA3AF;
+inline constexpr QRgb kMenuHeaderStart = 0xFFF3F4F6;
+inline constexpr QRgb kMenuHeaderEnd = 0xFFE5E7EB;
+inline constexpr QRgb kMenuUserName = 0xFF1F2937;
+inline constexpr QRgb kMenuDivider = 0xFFE5E7EB;
+inline constexpr QRgb kSidebarBackground = 0xFFF3F4F6;
+inline constexpr QRgb kColumnBorder = 0xFFE3E4EB;
+inline constexpr QRgb kFooterText = 0xFFCECDCD;
+inline constexpr QRgb kNoticeBackground = 0xFF323232;
+inline constexpr QRgb kNoticeAction = 0xFF13BEE5;
+
+// --- dialogs, notices, check box --------------------------------------------------------------
+inline constexpr QRgb kBarrier = 0x8A000000; // behind a dialog
+inline constexpr int kDialogInsetHorizontal = 40;
+inline constexpr int kDialogInsetVertical = 24;
+inline constexpr int kModalMinWidth = 316;
+inline constexpr qreal kModalMaxHeightFactor = 0.8;
+inline constexpr int kModalRadius = 12;
+
+inline constexpr std::chrono::milliseconds kNoticeDuration{4000};
+inline constexpr std::chrono::milliseconds kFloatingNoticeDuration{2000};
+
+inline constexpr int kCheckboxBox = 18;
+inline constexpr int kCheckboxRadius = 2;
+inline constexpr int kCheckboxBorder = 2;
+inline constexpr int kCheckboxHitArea = 40;
+
+// --- fonts --------------------------------------------------------------------------------------
+inline constexpr const char* kFontFamily = "Manrope";
+inline constexpr const char* kIconFamily = "Material Icons";
+
+// A text style; unset fields are taken from the style it is merged over.
+struct TextStyle {
+    std::optional<int> size;
+    std::optional<int> weight; // 100..900 as in CSS
+    std::optional<QColor> color;
+    std::optional<qreal> letterSpacing;
+    std::optional<bool> underline;
+
+    // This style with every field that `over` sets replaced by `over`'s value.
+    TextStyle merged(const TextStyle& over) const;
+    QFont font() const;
+    QColor colorOr(QColor fallback) const { return color.value_or(fallback); }
+};
+
+// The theme's text styles (all navy unless a control says otherwise).
+TextStyle bodySmall();  // 12 px, letter spacing 0.4
+TextStyle bodyMedium(); // 14 px, letter spacing 0.25
+TextStyle bodyLarge();  // 16 px, letter spacing 0.5
+TextStyle labelLarge(); // 14 px, weight 500, letter spacing 0.1
+
+// Manrope at a pixel size and CSS weight.
+QFont manrope(int pixelSize, int weight = 400);
+QFont iconFont(int pixelSize);
+QFont::Weight qtWeight(int cssWeight);
+
+// Registers Manrope and the icon font from the installed files; logs a clear line for every file
+// that is missing. Returns false when a font could not be registered. Safe to call twice.
+bool registerFonts();
+
+} // namespace qv::theme

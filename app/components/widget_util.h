@@ -1,0 +1,29 @@
+#pragma once
+// Small helpers shared by the controls.
+
+#include <QWidget>
+
+namespace qv {
+
+// Shows or hides a child. A widget not yet placed in a parent is never shown as a window of its
+// own: it only forgets an earlier hide, so that its future parent's layout shows it.
+inline void setShown(QWidget* w, bool shown) {
+    if (!shown) {
+        w->hide();
+    } else if (w->parentWidget()) {
+        w->show();
+    } else {
+        w->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
+    }
+}
+
+// Puts a text colour into a widget's palette.
+inline void setTextColor(QWidget* w, const QColor& c) {
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, c);
+    pal.setColor(QPalette::Text, c);
+    pal.setColor(QPalette::ButtonText, c);
+    w->setPalette(pal);
+}
+
+} // namespace qv

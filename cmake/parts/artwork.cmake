@@ -1,0 +1,32 @@
+# The product's artwork is drawn at build time by our own generator and compiled into qv_ui as
+# Qt resources under ":/assets/".
+
+add_executable(qv-artwork tools/artwork/generate_artwork.cpp)
+target_link_libraries(qv-artwork PRIVATE Qt6::Gui)
+qv_warnings(qv-artwork)
+
+set(QV_ARTWORK_DIR ${CMAKE_BINARY_DIR}/artwork)
+set(QV_ARTWORK_FILES
+    assets/quorvane_logo.png
+    assets/quorvane_logo_white_on_dark.png
+    assets/quorvane_background.jpg
+    assets/icons/icon_bulb.png
+    assets/icons/icon_ghost.png
+    assets/icons/app_icon.png)
+set(QV_ARTWORK_OUTPUTS)
+foreach(f IN LISTS QV_ARTWORK_FILES)
+    list(APPEND QV_ARTWORK_OUTPUTS ${QV_ARTWORK_DIR}/${f})
+endforeach()
+
+add_custom_command(
+    OUTPUT ${QV_ARTWORK_OUTPUTS}
+    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:qv-artwork> ${QV_ARTWORK_DIR}
+    DEPENDS qv-artwork
+    COMMENT "Drawing the product artwork"
+    VERBATIM)
+set_source_files_properties(${QV_ARTWORK_OUTPUTS} PROPERTIES GENERATED TRUE)
+
+qt_add_resources(qv_ui qv_artwork
+    PREFIX "/"
+    BASE ${QV_ARTWORK_DIR}
+    FILES ${QV_ARTWORK_OUTPUTS})

@@ -1,0 +1,7 @@
+# The gallery: renders every control and screen into PNG files to be looked at.
+#   qv-gallery OUTPUT_FOLDER [PAGE...]
+
+file(GLOB QV_GALLERY_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/gallery/*.cpp)
+add_executable(qv-gallery ${QV_GALLERY_SOURCES})
+target_link_libraries(qv-gallery PRIVATE qv_ui)
+qv_warnings(qv-gallery)

@@ -1,0 +1,94 @@
+#pragma once
+// The frame of every remote procedure: a request record writes the "data" of its call, a reply
+// record reads the "data" of the answer. Request records are plain values with a compile-time
+// procedure; reply records share a small virtual base so that parseRPCResponse can hand any of
+// them back.
+
+#include <concepts>
+#include <memory>
+#include <vector>
+
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include "shared/json.h"
+#include "shared/rpc_procedure_name.h"
+
+// A request record: static constexpr RPCProcedureName procedure, and the call's data object.
+template <class R>
+concept IProcedureRequest = requires(const R& request) {
+    { R::procedure } -> std::convertible_to<RPCProcedureName>;
+    { request.toJson() } -> std::convertible_to<Json>;
+};
+
+// The base of every reply record.
+struct IProcedureResponse {
+    // The reply's data object as received; empty for replies that carry nothing and for the two
+    // single-sign-on replies.
+    Json data = Json::object();
+
+    IProcedureResponse() = default;
+    IProcedureResponse(const IProcedureResponse&) = default;
+    IProcedureResponse(IProcedureResponse&&) = default;
+    IProcedureResponse& operator=(const IProcedureResponse&) = default;
+    IProcedureResponse& operator=(IProcedureResponse&&) = default;
+    virtual ~IProcedureResponse() = default;
+
+    // The procedure this record answers.
+    virtual RPCProcedureName name() const = 0;
+    // The fields written back under the keys they are read from.
+    virtual Json toJson() const = 0;
+};
+
+// A reply record of one procedure: Resp::procedure, Resp::fromJson(data).
+template <class R>
+concept ProcedureResponse = std::derived_from<R, IProcedureResponse> && requires(const Json& d) {
+    { R::procedure } -> std::convertible_to<RPCProcedureName>;
+    { R::fromJson(d) } -> std::same_as<R>;
+};
+
+// The common base of the reply records of one procedure.
+template <RPCProcedureName P> struct ProcedureResponseOf : IProcedureResponse {
+    static constexpr RPCProcedureName procedure = P;
+    RPCProcedureName name() const override { return P; }
+};
+
+// A request that carries nothing: {}.
+template <RPCProcedureName P> struct PEmptyRequest {
+    static constexpr RPCProcedureName procedure = P;
+    Json toJson() const { return Json::object(); }
+};
+
+// A reply that carries nothing; each procedure still has its own type.
+template <RPCProcedureName P> struct PNoDataResponse : ProcedureResponseOf<P> {
+    static PNoDataResponse fromJson(const Json&) { return {}; }
+    Json toJson() const override { return Json::object(); }
+};
+
+// One typed call through a client's request path (RPCClient::call); the reply record must be
+// that of the request's procedure.
+template <ProcedureResponse Resp, IProcedureRequest Req, class Client>
+QCoro::Task<Resp> callProcedure(Client& client, Req request) {
+    static_assert(Resp::procedure == Req::procedure, "the reply record of another procedure");
+    return client.template call<Resp>(std::move(request));
+}
+
+namespace procedures {
+// Fills the record's data with the reply's data object.
+template <class R> R withData(R record, const Json& data) {
+    record.data = data;
+    return record;
+}
+
+// A list of records, each by its own writer.
+template <class R> Json writeAll(const std::vector<R>& items) {
+    Json list = Json::array();
+    for (const auto& item : items)
+        list.push_back(item.toJson());
+    return list;
+}
+
+// A list of texts.
+Json texts(const QStringList& items);
+} // namespace procedures

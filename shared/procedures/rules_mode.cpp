@@ -1,0 +1,194 @@
+#include "shared/procedures/rules_mode.h"
+
+using procedures::withData;
+using procedures::writeAll;
+
+namespace {
+// A decimal integer with an optional sign, nothing else.
+std::optional<std::int64_t> decimalKey(const std::string& text) {
+    std::size_t i = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
+    if (i == text.size() || text.size() - i > 18)
+        return std::nullopt;
+    for (std::size_t k = i; k < text.size(); ++k)
+        if (text[k] < '0' || text[k] > '9')
+            return std::nullopt;
+    return std::stoll(text);
+}
+
+template <class K, class V> void putLast(std::vector<std::pair<K, V>>& map, K key, V value) {
+    for (auto& entry : map)
+        if (entry.first == key) {
+            entry.second = std::move(value);
+            return;
+        }
+    map.emplace_back(std::move(key), std::move(value));
+}
+} // namespace
+
+AutoRetryParams AutoRetryParams::fromJson(const Json& json) {
+    json::asObject(json, "autoRetryParams");
+    AutoRetryParams p;
+    p.autoRetry = json::boolOr(json, "autoRetry", false);
+    p.killSwitch = json::boolOr(json, "killSwitch", false);
+    return p;
+}
+
+Json AutoRetryParams::toJson() const {
+    Json j = Json::object();
+    j["autoRetry"] = autoRetry;
+    j["killSwitch"] = killSwitch;
+    return j;
+}
+
+QString autoRetrySettingTypeText(AutoRetrySettingType type) {
+    return QStringLiteral("AutoRetrySettingType.") + enumQName(type);
+}
+
+PGetAccessRouteResponse PGetAccessRouteResponse::fromJson(const Json& data) {
+    PGetAccessRouteResponse r;
+    if (const Json* rc = json::optObject(data, "routeConstraint"))
+        r.routeConstraint = QuorvaneRouteConstraint::fromJson(*rc);
+    return withData(std::move(r), data);
+}
+
+Json PGetAccessRouteResponse::toJson() const {
+    return Json{{"routeConstraint", routeConstraint ? routeConstraint->toJson(true) : Json()}};
+}
+
+Json PSetAccessRouteRequest::toJson() const {
+    Json j = Json::object();
+    j["routeConstraint"] = routeConstraint ? routeConstraint->toJson(true) : Json(nullptr);
+    j["command"] = std::string(enumName(command));
+    return j;
+}
+
+PGetAPServiceRoutesResponse PGetAPServiceRoutesResponse::fromJson(const Json& data) {
+    PGetAPServiceRoutesResponse r;
+    if (const Json* map = json::optObject(data, "apServiceRouteConstraint")) {
+        for (auto it = map->begin(); it != map->end(); ++it) {
+            const std::string where = "apServiceRouteConstraint." + it.key();
+            json::asObject(it.value(), where.c_str());
+            putLast(r.apServiceRouteConstraint, toQ(it.key()),
+                    QuorvaneAnonServiceConstraint::fromJson(it.value()));
+        }
+    }
+    return withData(std::move(r), data);
+}
+
+Json PGetAPServiceRoutesResponse::toJson() const {
+    Json map = Json::object();
+    for (const auto& [key, rule] : apServiceRouteConstraint)
+        map[toStd(key)] = rule.toJson(true);
+    return Json{{"apServiceRouteConstraint", map}};
+}
+
+Json PSetAPServiceRoutesRequest::toJson() const {
+    Json j = Json::object();
+    j["apServiceRouteConstraint"] =
+        apServiceRouteConstraint ? apServiceRouteConstraint->toJson(true) : Json(nullptr);
+    j["key"] = json::fromQ(key);
+    j["command"] = std::string(enumName(command));
+    return j;
+}
+
+PGetPlatformRoutesResponse PGetPlatformRoutesResponse::fromJson(const Json& data) {
+    PGetPlatformRoutesResponse r;
+    if (const Json* map = json::optObject(data, "platformRouteConstraint")) {
+        for (auto it = map->begin(); it != map->end(); ++it) {
+            const auto key = decimalKey(it.key());
+            if (!key)
+                throw JsonFormatError("platformRouteConstraint: the rule key \"" + it.key() +
+                                      "\" is not a decimal integer");
+            const std::string where = "platformRouteConstraint." + it.key();
+            json::asObject(it.value(), where.c_str());
+            putLast(r.platformRouteConstraint, *key,
+                    QuorvanePlatformRouteConstraint::fromJson(it.value(), true));
+        }
+    }
+    return withData(std::move(r), data);
+}
+
+Json PGetPlatformRoutesResponse::toJson() const {
+    Json map = Json::object();
+    for (const auto& [key, rule] : platformRouteConstraint)
+        map[std::to_string(key)] = rule.toJson(true);
+    return Json{{"platformRouteConstraint", map}};
+}
+
+Json ModifyPlatformRouteRequest::toJson() const {
+    Json j = Json::object();
+    j["key"] = key;
+    j["platformrouteConstraint"] = platformrouteConstraint.toJson(true);
+    j["command"] = "modify";
+    return j;
+}
+
+Json DeletePlatformRouteRequest::toJson() const {
+    Json j = Json::object();
+    j["key"] = key;
+    j["command"] = "delete";
+    return j;
+}
+
+Json PSetPlatformRoutesRequest::toJson() const {
+    return std::visit([](const auto& request) { return request.toJson(); }, form);
+}
+
+PGetLumivossRoutesResponse PGetLumivossRoutesResponse::fromJson(const Json& data) {
+    PGetLumivossRoutesResponse r;
+    if (const Json* rule = json::optObject(data, "lumivossRouteConstraint"))
+        r.lumivossRouteConstraint = LumivossRouteConstraint::fromJson(*rule);
+    return withData(std::move(r), data);
+}
+
+Json PGetLumivossRoutesResponse::toJson() const {
+    return Json{{"lumivossRouteConstraint",
+                 lumivossRouteConstraint ? lumivossRouteConstraint->toJson(true) : Json()}};
+}
+
+Json PSetLumivossRoutesRequest::toJson() const {
+    Json j = Json::object();
+    j["lumivossRouteConstraint"] =
+        lumivossRouteConstraint ? lumivossRouteConstraint->toJson(true) : Json(nullptr);
+    j["command"] = std::string(enumName(command));
+    return j;
+}
+
+Json PSaveApplicationModeRequest::toJson() const {
+    return Json{{"applicationMode", std::string(enumName(applicationMode))}};
+}
+
+PGetApplicationModeResponse PGetApplicationModeResponse::fromJson(const Json& data) {
+    PGetApplicationModeResponse r;
+    if (const auto mode = json::optText(data, "applicationMode"))
+        r.applicationMode = enumFromNameOrThrow<ApplicationMode>(toStd(*mode), "applicationMode");
+    return withData(std::move(r), data);
+}
+
+Json PGetApplicationModeResponse::toJson() const {
+    return Json{{"applicationMode", std::string(enumName(applicationMode))}};
+}
+
+Json PGetParseDestFilterRequest::toJson() const {
+    Json j = Json::object();
+    j["destination_filters_size"] = destinationFiltersSize;
+    j["destination_filters"] = procedures::texts(destinationFilters);
+    return j;
+}
+
+PGetParseDestFilterResponse PGetParseDestFilterResponse::fromJson(const Json& data) {
+    PGetParseDestFilterResponse r;
+    r.list = json::listOf<QuorvanePlatformDestinationConstraints>(
+        data, "list", &QuorvanePlatformDestinationConstraints::fromJson);
+    return withData(std::move(r), data);
+}
+
+Json PGetParseDestFilterResponse::toJson() const {
+    return Json{{"list", writeAll(list)}};
+}
+
+PGetSerialiseDestFilterResponse PGetSerialiseDestFilterResponse::fromJson(const Json& data) {
+    PGetSerialiseDestFilterResponse r;
+    r.list = json::listOfTexts(data, "list");
+    return withData(std::move(r), data);
+}

@@ -1,0 +1,215 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/components/qv_card.h"
+#include "app/components/qv_error_text.h"
+#include "app/components/qv_icon.h"
+#include "app/components/qv_modal.h"
+#include "app/components/qv_notice_bar.h"
+#include "app/components/spacing.h"
+#include "app/components/window_alerts.h"
+#include "tests/support/virtual_scheduler.h"
+#include "tests/ui/ui_support.h"
+
+using namespace std::chrono_literals;
+using namespace qv::theme;
+
+namespace {
+
+class Overlay : public qvtest::UiTest {
+protected:
+    void SetUp() override {
+        window = qvtest::hostWindow(nullptr, QSize(600, 720));
+        host = new QVModalHost(window.get());
+        bar = new QVNoticeBar(window.get());
+    }
+    QVModal* openSimple(int* closed, QWidget* body = nullptr) {
+        auto* m = new QVModal("Settings", body ? body : new QLineEdit);
+        host->open(m, [closed] { ++*closed; });
+        qvtest::pumpEvents();
+        return m;
+    }
+    void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    std::unique_ptr<QWidget> window;
+    QVModalHost* host = nullptr;
+    QVNoticeBar* bar = nullptr;
+};
+
+} // namespace
+
+TEST_F(Overlay, ModalClosesOnEscapeAndOnAClickOutsideButNotInside) {
+    int closed = 0;
+    QPointer<QVModal> m = openSimple(&closed);
+    EXPECT_EQ(host->count(), 1);
+    EXPECT_EQ(QVModalHost::of(m), host);
+    // Inside: stays open.
+    QTest::mouseClick(host->findChild<QWidget*>("QVModalHost.barrier"), Qt::LeftButton, {},
+                      m->geometry().center());
+    EXPECT_EQ(host->count(), 1);
+    // Escape from the focused field inside the dialog.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(host->count(), 0);
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(host->isVisible());
+    flushDeletes();
+    EXPECT_FALSE(m);
+
+    m = openSimple(&closed);
+    QWidget* barrier = m->parentWidget();
+    // The window's grey under black at 54 %.
+    const int under = qvtest::pixel(host, QPoint(5, 5)).red();
+    EXPECT_NEAR(under, qRound(0xef * (1 - 138 / 255.0)), 4);
+    QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(host->count(), 0);
+    EXPECT_EQ(closed, 2);
+}
+
+TEST_F(Overlay, ModalSizeLimitsAndTitle) {
+    int closed = 0;
+    auto* narrow = new QLabel("x");
+    QVModal* m = openSimple(&closed, narrow);
+    EXPECT_EQ(m->width(), kModalMinWidth);
+    EXPECT_EQ(m->titleLabel()->text(), "Settings");
+    EXPECT_EQ(m->titleLabel()->font().pixelSize(), 20);
+    host->closeAll();
+
+    auto* tall = new QWidget;
+    tall->setMinimumSize(200, 2000);
+    QVModal* big = openSimple(&closed, tall);
+    EXPECT_EQ(big->height(), int(720 * kModalMaxHeightFactor));
+    EXPECT_TRUE(big->titleLabel()->isVisible());
+    EXPECT_EQ(big->titleLabel()->y(), 0);
+    EXPECT_EQ(big->geometry().center(), QRect(0, 0, 600, 720).center());
+}
+
+TEST_F(Overlay, DialogsStackAndCloseAllForTheLostLink) {
+    int closed = 0;
+    openSimple(&closed);
+    QVModal* second = openSimple(&closed);
+    EXPECT_EQ(host->top(), second);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(host->count(), 1); // only the top one
+    openSimple(&closed);
+    WindowAlerts alerts(bar, host);
+    ASSERT_EQ(alertSink(), &alerts);
+    alertSink()->closeAllDialogs();
+    EXPECT_EQ(host->count(), 0);
+    EXPECT_EQ(closed, 3);
+}
+
+TEST_F(Overlay, NoticeBarServesShowAlertAndANewNoticeReplacesTheShownOne) {
+    qvtest::VirtualScheduler clock;
+    {
+        WindowAlerts alerts(bar, host);
+        int copied = 0;
+        alertSink()->showNotice("Please firstly disconnect", "OK", {});
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_EQ(bar->message(), "Please firstly disconnect");
+        EXPECT_EQ(bar->actionLabel(), "OK");
+        EXPECT_EQ(bar->geometry().bottom() + 1, 720);
+        clock.advance(3000ms);
+        // At once, and with its own full time.
+        alertSink()->showNotice("No app installed to handle this link", "Copy Link",
+                                [&] { ++copied; });
+        EXPECT_EQ(bar->message(), "No app installed to handle this link");
+        clock.advance(3000ms);
+        EXPECT_TRUE(bar->isShowing());
+        QTest::mouseClick(bar->actionButton(), Qt::LeftButton);
+        EXPECT_EQ(copied, 1);
+        EXPECT_FALSE(bar->isShowing());
+
+        alertSink()->showNotice("Plain", "", {});
+        EXPECT_FALSE(bar->actionButton()->isVisible());
+        clock.advance(kNoticeDuration - 1ms);
+        EXPECT_TRUE(bar->isShowing());
+        clock.advance(1ms);
+        EXPECT_FALSE(bar->isShowing());
+        EXPECT_EQ(clock.pending(), 0u);
+    }
+    EXPECT_EQ(alertSink(), nullptr);
+
+    // The floating, coloured bars of other screens.
+    bar->showNotice({"User added", {}, {}, QColor(kToolkitGreen), kFloatingNoticeDuration, true});
+    EXPECT_EQ(bar->geometry().bottom() + 1, 720 - QVNoticeBar::kFloatingMargin);
+    EXPECT_NEAR_COLOR(qvtest::pixel(bar, QPoint(bar->width() / 2, 2)), QColor(kToolkitGreen), 20);
+    clock.advance(kFloatingNoticeDuration);
+    EXPECT_FALSE(bar->isShowing());
+}
+
+class Small : public qvtest::UiTest {};
+
+TEST_F(Small, EmptyErrorTextTakesNoSpace) {
+    auto build = [](QVErrorText* error) {
+        auto* column = new QWidget;
+        auto* l = new QVBoxLayout(column);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(0);
+        l->addWidget(new Spacing(0, 24));
+        if (error)
+            l->addWidget(error);
+        l->addWidget(new Spacing(0, 24));
+        auto* marker = new QLabel("button");
+        l->addWidget(marker);
+        l->addStretch(1);
+        return std::pair{column, marker};
+    };
+    auto [with, markerWith] = build(new QVErrorText(""));
+    auto [without, markerWithout] = build(nullptr);
+    auto w1 = qvtest::hostWindow(with, QSize(300, 300), true);
+    auto w2 = qvtest::hostWindow(without, QSize(300, 300), true);
+    EXPECT_EQ(markerWith->y(), markerWithout->y());
+    auto* error = with->findChild<QVErrorText*>();
+    error->setErrorText("Incorrect email or password.");
+    qvtest::pumpEvents();
+    EXPECT_GT(markerWith->y(), markerWithout->y());
+    EXPECT_EQ(error->font().pixelSize(), 15);
+    error->setErrorText("");
+    qvtest::pumpEvents();
+    EXPECT_EQ(markerWith->y(), markerWithout->y());
+}
+
+TEST_F(Small, StatusIndicatorAndLoadingIconTurnByTheClock) {
+    qvtest::VirtualScheduler clock;
+    auto* holder = new QWidget;
+    auto* l = new QHBoxLayout(holder);
+    auto* active = new QVStatusIndicator(24, QVStatusIndicatorState::active);
+    auto* inactive = new QVStatusIndicator(24, QVStatusIndicatorState::inactive);
+    auto* loading = new QVStatusIndicator(24, QVStatusIndicatorState::loading);
+    l->addWidget(active);
+    l->addWidget(inactive);
+    l->addWidget(loading);
+    auto w = qvtest::hostWindow(holder);
+    EXPECT_NEAR_COLOR(qvtest::pixel(active, QPoint(12, 12)), QColor(kCyan), 20);
+    EXPECT_NEAR_COLOR(qvtest::pixel(inactive, QPoint(12, 12)), QColor(kStatusInactive), 20);
+    auto* spinner = loading->findChild<QVLoadingIcon*>();
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_TRUE(spinner->isAnimating());
+    EXPECT_FALSE(active->findChild<QVLoadingIcon*>()->isVisible());
+    const qreal a0 = spinner->angle();
+    clock.advance(500ms); // a quarter turn, counter-clockwise
+    EXPECT_NEAR(std::fmod(a0 - spinner->angle() + 360, 360), 90, 0.01);
+    clock.advance(1500ms);
+    EXPECT_NEAR(spinner->angle(), a0, 0.01);
+    delete holder;
+    EXPECT_EQ(clock.pending(), 0u); // the animation went with the icon
+}
+
+TEST_F(Small, CardFillsItsParentWhenAskedTo) {
+    auto* holder = new QWidget;
+    holder->setFixedWidth(500);
+    auto* l = new QVBoxLayout(holder);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto* fill = new QVCard(new QLabel("a"), qv::kFill);
+    auto* fixed = new QVCard(new QLabel("b"), 300, 120);
+    l->addWidget(fill);
+    l->addWidget(fixed, 0, Qt::AlignLeft);
+    auto w = qvtest::hostWindow(holder);
+    EXPECT_EQ(fill->width(), 500);
+    EXPECT_EQ(fixed->size(), QSize(300, 120));
+    // Navy at 30/255 over white.
+    EXPECT_NEAR_COLOR(qvtest::pixel(fixed, QPoint(150, 1)), QColor(0xe3, 0xe5, 0xeb), 8);
+    EXPECT_NEAR_COLOR(qvtest::pixel(fixed, QPoint(150, 60)), QColor(Qt::white), 6);
+}

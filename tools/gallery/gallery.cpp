@@ -1,0 +1,89 @@
+#include "tools/gallery/gallery.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "app/components/theme.h"
+
+namespace gallery {
+
+QString Context::tr(const char* en, const char* de) const {
+    return QString::fromUtf8(german() ? de : en);
+}
+
+void settle(int rounds) {
+    for (int i = 0; i < rounds; ++i)
+        QApplication::processEvents();
+}
+
+void Context::snap(const QString& name, QWidget* widget) {
+    settle();
+    const QImage img = widget->grab().toImage();
+    const QString path = out_.filePath(name + QStringLiteral(".png"));
+    if (img.save(path))
+        ++written_;
+    else
+        qWarning("could not write %s", qPrintable(path));
+}
+
+void Context::shot(const QString& name, QWidget* widget, QSize size) {
+    widget->setAttribute(Qt::WA_DontShowOnScreen, false);
+    if (size.isValid())
+        widget->resize(size);
+    else
+        widget->adjustSize();
+    widget->show();
+    snap(name, widget);
+    delete widget;
+}
+
+namespace {
+std::vector<std::pair<QString, Page>>& registry() {
+    static std::vector<std::pair<QString, Page>> r;
+    return r;
+}
+} // namespace
+
+bool registerPage(const char* name, Page page) {
+    registry().emplace_back(QString::fromUtf8(name), std::move(page));
+    return true;
+}
+
+const std::vector<std::pair<QString, Page>>& pages() {
+    return registry();
+}
+
+Sheet::Sheet(int columns) : columns_(columns) {
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(24, 24, 24, 24);
+    grid->setHorizontalSpacing(28);
+    grid->setVerticalSpacing(10);
+}
+
+void Sheet::add(const QString& caption, QWidget* sample) {
+    auto* grid = static_cast<QGridLayout*>(layout());
+    auto* cell = new QWidget(this);
+    auto* column = new QVBoxLayout(cell);
+    column->setContentsMargins(0, 0, 0, 8);
+    column->setSpacing(6);
+    auto* label = new QLabel(caption, cell);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(qv::theme::manrope(11, 500));
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, QColor(0xFF888888));
+    label->setPalette(pal);
+    column->addWidget(label);
+    sample->setParent(cell);
+    column->addWidget(sample, 0, Qt::AlignLeft | Qt::AlignTop);
+    column->addStretch(1);
+    grid->addWidget(cell, count_ / columns_, count_ % columns_, Qt::AlignLeft | Qt::AlignTop);
+    ++count_;
+}
+
+} // namespace gallery

@@ -1,0 +1,57 @@
+#pragma once
+// The gallery renders every control and screen into PNG files to be looked at. Each page file
+// registers itself with QV_GALLERY_PAGE; the program runs every page once per language.
+
+#include <functional>
+
+#include <QDir>
+#include <QString>
+#include <QWidget>
+
+namespace gallery {
+
+class Context {
+public:
+    Context(QDir out, QString language) : out_(std::move(out)), language_(std::move(language)) {}
+    QString language() const { return language_; }
+    bool german() const { return language_ == QLatin1String("de"); }
+    // The English or the German text, by the language being rendered.
+    QString tr(const char* en, const char* de) const;
+    // Shows the widget as a window of the given size (its own size when empty), lets it settle,
+    // writes "<name>.png" and deletes the widget.
+    void shot(const QString& name, QWidget* widget, QSize size = {});
+    // As shot(), but keeps the widget (for a second picture after a change).
+    void snap(const QString& name, QWidget* widget);
+    int written() const { return written_; }
+
+private:
+    QDir out_;
+    QString language_;
+    int written_ = 0;
+};
+
+using Page = std::function<void(Context&)>;
+bool registerPage(const char* name, Page page);
+const std::vector<std::pair<QString, Page>>& pages();
+
+// A padded white sheet with a caption above each sample, for pages of small controls.
+class Sheet : public QWidget {
+public:
+    explicit Sheet(int columns = 3);
+    // Adds a sample with a caption; the sheet takes ownership.
+    void add(const QString& caption, QWidget* sample);
+
+private:
+    int columns_;
+    int count_ = 0;
+};
+
+// Lets the event loop run for a moment (async first answers, layouts).
+void settle(int rounds = 5);
+
+} // namespace gallery
+
+#define QV_GALLERY_CAT2(a, b) a##b
+#define QV_GALLERY_CAT(a, b) QV_GALLERY_CAT2(a, b)
+#define QV_GALLERY_PAGE(name, fn)                                                                  \
+    static const bool QV_GALLERY_CAT(qv_gallery_page_, __LINE__) = gallery::registerPage(name, fn)

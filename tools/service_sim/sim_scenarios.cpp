@@ -1,0 +1,134 @@
+#include "tools/service_sim/sim_scenarios.h"
+
+#include "config/config.h"
+#include "tools/service_sim/sim_engine.h"
+#include "tools/service_sim/sim_handlers.h"
+
+namespace qv::sim {
+namespace {
+
+void signIn(SimEngine& e) {
+    SimState& s = e.state();
+    s.token = s.accounts.front().token;
+    s.tokenValid = true;
+}
+
+// The stored access chain: exit in Germany, the rest automatic; and its route running.
+std::int64_t activeAccessRoute(SimEngine& e) {
+    signIn(e);
+    SimState& s = e.state();
+    const Json automatic{{"country", nullptr}, {"ip", nullptr}, {"continent", nullptr}};
+    Json chain{{"pu1", automatic},
+               {"pu2", automatic},
+               {"ps1", automatic},
+               {"ps2", automatic},
+               {"pr", {{"country", "Germany"}, {"ip", nullptr}, {"continent", nullptr}}},
+               {"start_on_boot", false}};
+    s.accessRouteConstraint = chain;
+    s.applicationMode = QStringLiteral("pellatineAccess");
+    for (const Json& r : s.routes)
+        if (r["status"] == "ROUTE_ACTIVE" && r["mode"] == "privacy")
+            return r["id"].get<std::int64_t>();
+    Json route = routeSkeleton("privacy");
+    e.pickNodes(chain, route);
+    return e.addActiveRoute(std::move(route));
+}
+
+} // namespace
+
+const std::vector<std::pair<QString, QString>>& scenarios() {
+    static const std::vector<std::pair<QString, QString>> list = {
+        {"must-upgrade", "this version is end of life: the upgrade notice cannot be skipped"},
+        {"may-upgrade", "a newer version exists: the upgrade notice can be skipped"},
+        {"build-mismatch", "the service answers another build identifier"},
+        {"no-token", "nobody is signed in (the default)"},
+        {"signed-in", "the demo user is signed in"},
+        {"route-active", "signed in, with an access route already connected"},
+        {"token-expires", "signed in; the token is reported invalid 20 s after each connection"},
+        {"reconnecting", "a connected access route loses its link 5 s after each connection and "
+                         "reconnects after three attempts"},
+        {"flaky-link", "the link drops 15 s after each connection; connections are refused for "
+                       "3 s afterwards"},
+        {"slow", "every reply takes 800 ms"},
+        {"big-log", "the service log is 4 MB"},
+        {"pre-boot-error", "the service reports an error it met before it could boot"},
+    };
+    return list;
+}
+
+bool applyScenario(SimEngine& e, const QString& name) {
+    SimState& s = e.state();
+    const QString version = QString::fromLatin1(Config::APP_VERSION);
+    if (name == QLatin1String("must-upgrade") || name == QLatin1String("may-upgrade")) {
+        s.releases = SimState::releasesFor(version, name);
+    } else if (name == QLatin1String("build-mismatch")) {
+        const QString ours = QString::fromLatin1(Config::CI_COMMIT_SHA);
+        e.setBuildId(ours == QLatin1String("ffffff") ? QStringLiteral("000000")
+                                                     : QStringLiteral("ffffff"));
+    } else if (name == QLatin1String("no-token")) {
+        s.token.reset();
+    } else if (name == QLatin1String("signed-in")) {
+        signIn(e);
+    } else if (name == QLatin1String("route-active")) {
+        activeAccessRoute(e);
+    } else if (name == QLatin1String("token-expires")) {
+        signIn(e);
+        e.onConnected([](SimEngine& engine) {
+            engine.after(20s, [&engine] {
+                if (!engine.state().token)
+                    return;
+                engine.state().tokenValid = false;
+                engine.pushTokenStatus(false);
+            });
+        });
+    } else if (name == QLatin1String("reconnecting")) {
+        const std::int64_t id = activeAccessRoute(e);
+        e.onConnected([id](SimEngine& engine) {
+            engine.after(5s, [&engine, id] {
+                const Json* r = engine.state().findRoute(id);
+                if (r && (*r)["status"] == "ROUTE_ACTIVE")
+                    engine.startReconnection(id, 3, 4s);
+            });
+        });
+    } else if (name == QLatin1String("flaky-link")) {
+        e.onConnected([](SimEngine& engine) {
+            const auto session = engine.currentSession();
+            engine.after(15s, [&engine, session] {
+                if (engine.currentSession() != session)
+                    return;
+                engine.closeLink();
+                engine.refuseConnections(3s);
+            });
+        });
+    } else if (name == QLatin1String("slow")) {
+        e.setReplyDelay(800ms);
+    } else if (name == QLatin1String("big-log")) {
+        s.serviceLogSize = 4 * 1024 * 1024;
+    } else if (name == QLatin1String("pre-boot-error")) {
+        s.preBootError = QStringLiteral("The network driver could not be loaded");
+    } else {
+        return false;
+    }
+    return true;
+}
+
+QStringList demoSignInDetails(const SimEngine& e) {
+    const SimState& s = e.state();
+    QStringList out;
+    for (const SimAccount& a : s.accounts) {
+        if (a.sso)
+            out << QStringLiteral("single sign-on:   %1 (the token comes after %2 polls)")
+                       .arg(a.email)
+                       .arg(s.ssoPollsBeforeToken);
+        else if (a.needsCode)
+            out << QStringLiteral("one-time code:    %1 / %2, then the code %3")
+                       .arg(a.email, a.password, s.mfaCode);
+        else
+            out << QStringLiteral("e-mail, password: %1 / %2").arg(a.email, a.password);
+    }
+    out << QStringLiteral("user token:       ") + s.accounts.front().token;
+    out << QStringLiteral("device token:     ") + s.device.token;
+    return out;
+}
+
+} // namespace qv::sim

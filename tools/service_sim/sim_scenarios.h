@@ -1,0 +1,20 @@
+#pragma once
+// Named situations for trying the interface by hand and for end-to-end tests.
+
+#include <QString>
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+namespace qv::sim {
+
+class SimEngine;
+
+// (name, one-line description), in the order --help lists them.
+const std::vector<std::pair<QString, QString>>& scenarios();
+// Applies a scenario to the engine; false for an unknown name.
+bool applyScenario(SimEngine& engine, const QString& name);
+// The demo sign-in details, one per line.
+QStringList demoSignInDetails(const SimEngine& engine);
+
+} // namespace qv::sim
