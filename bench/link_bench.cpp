@@ -8,8 +8,10 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -54,6 +56,28 @@ bool sendAll(int fd, const char* p, std::size_t n) {
             return false;
         p += k;
         n -= static_cast<std::size_t>(k);
+    }
+    return true;
+}
+
+bool sendPieces(int fd, std::initializer_list<QByteArray> pieces) {
+    std::vector<iovec> iov;
+    for (const QByteArray& p : pieces)
+        iov.push_back({const_cast<char*>(p.constData()), static_cast<std::size_t>(p.size())});
+    std::size_t at = 0;
+    while (at < iov.size()) {
+        msghdr m{};
+        m.msg_iov = iov.data() + at;
+        m.msg_iovlen = iov.size() - at;
+        ssize_t k = ::sendmsg(fd, &m, MSG_NOSIGNAL);
+        if (k <= 0)
+            return false;
+        for (; at < iov.size() && static_cast<std::size_t>(k) >= iov[at].iov_len; ++at)
+            k -= static_cast<ssize_t>(iov[at].iov_len);
+        if (at < iov.size()) {
+            iov[at].iov_base = static_cast<char*>(iov[at].iov_base) + k;
+            iov[at].iov_len -= static_cast<std::size_t>(k);
+        }
     }
     return true;
 }
@@ -109,8 +133,9 @@ private:
                 const QString id = line.mid(at, line.indexOf(u'"', at) - at);
                 const QByteArray idBytes(reinterpret_cast<const char*>(id.utf16()), id.size() * 2);
                 const QByteArray& body = line.contains(QLatin1String("big")) ? big_ : small_;
-                QByteArray reply = prefix_ + idBytes + body;
-                if (!sendAll(out, reply.constData(), static_cast<std::size_t>(reply.size())))
+                // One write, with no copy: gluing a 2 MiB reply together here would add the
+                // same cost to both sides and flatter the ratio.
+                if (!sendPieces(out, {prefix_, idBytes, body}))
                     break;
             }
         }
@@ -207,6 +232,20 @@ void roundTripBare(benchmark::State& state, bool big) {
     }
 }
 
+// Not a link: what reading the 1 MiB reply costs with no transport at all (UTF-16 to UTF-8
+// and the JSON parse), the floor under the link's round trip.
+void parseOnly(benchmark::State& state) {
+    const std::string reply = R"({"reqId":"6f1c1bd0-3e8a-4b7e-9d51-0c9b0a6f2e11",)"
+                              R"("type":"procedure","data":{"blob":")" +
+                              std::string(kBigChars, 'x') + R"("}})";
+    const QString line = QString::fromStdString(reply);
+    for (auto _ : state) {
+        const QByteArray utf8 = line.toUtf8();
+        Json value = Json::parse(utf8.constBegin(), utf8.constEnd());
+        benchmark::DoNotOptimize(value);
+    }
+}
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -224,6 +263,7 @@ BENCHMARK_CAPTURE(roundTripLink, small, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(roundTripBare, small, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(roundTripLink, reply_1MiB, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(roundTripBare, reply_1MiB, true)->Unit(benchmark::kMillisecond);
+BENCHMARK(parseOnly)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -241,6 +281,7 @@ int main(int argc, char** argv) {
     };
     ratio("roundTripLink/small", "roundTripBare/small");
     ratio("roundTripLink/reply_1MiB", "roundTripBare/reply_1MiB");
+    ratio("parseOnly", "roundTripBare/reply_1MiB");
     delete world;
     logger().setSink(nullptr);
     return 0;

@@ -7,7 +7,14 @@ function(qv_warnings target)
     endif()
 endfunction()
 
-if(QV_SANITIZE)
+if(QV_FUZZ)
+    # Coverage in every library, not only in the harness, so that the fuzzer is guided by the
+    # code under test; the AddressSanitizer runtime linked everywhere provides the coverage hooks.
+    # Not UndefinedBehaviorSanitizer here: clang 14 fails on our coroutines with it and coverage
+    # together ("Cannot represent a difference across sections"); the harnesses keep it.
+    add_compile_options(-fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address)
+elseif(QV_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
 endif()

@@ -1,6 +1,7 @@
 // Any line from the service either decodes or fails with one of the reading errors; masking a
 // decoded payload never throws.
 #include <cstdint>
+#include <cstdlib>
 
 #include "shared/envelope.h"
 #include "shared/masking.h"
@@ -10,8 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     try {
         const RPCResponseWrapper r = RPCResponseWrapper::deserialize(line);
-        (void)masking::maskedText(r.data);
-        (void)json::dump(r.data);
+        // The masked text has its own writer; it must give what json::dump gives.
+        if (masking::maskedText(r.data) != toQ(json::dump(masking::maskSecrets(r.data))))
+            std::abort();
     } catch (const JsonFormatError&) {
     } catch (const JsonTypeError&) {
     } catch (const NoElementError&) {

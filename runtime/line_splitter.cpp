@@ -1,5 +1,10 @@
 #include "runtime/line_splitter.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include <QSysInfo>
+
 namespace qv {
 
 QStringList LineSplitter::feedBytes(QByteArrayView bytes) {
@@ -7,53 +12,90 @@ QStringList LineSplitter::feedBytes(QByteArrayView bytes) {
     qsizetype n = bytes.size();
     if (n == 0)
         return {};
-    const qsizetype whole = (n + (haveOddByte_ ? 1 : 0)) / 2;
-    QString text(whole, Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    // Decoded straight onto the held-back text: a long line is copied once, not per read.
+    const qsizetype from = current_.size();
+    current_.resize(from + (n + (haveOddByte_ ? 1 : 0)) / 2);
+    char16_t* out = reinterpret_cast<char16_t*>(current_.data()) + from;
     if (haveOddByte_) {
         *out++ = char16_t(oddByte_ | (p[0] << 8));
         haveOddByte_ = false;
         ++p;
         --n;
     }
-    for (qsizetype i = 0; i + 1 < n; i += 2)
-        *out++ = char16_t(p[i] | (p[i + 1] << 8));
+    const qsizetype units = n / 2;
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        std::memcpy(out, p, static_cast<std::size_t>(units) * 2);
+    } else {
+        for (qsizetype i = 0; i < units; ++i)
+            out[i] = char16_t(p[2 * i] | (p[2 * i + 1] << 8));
+    }
     if (n % 2 == 1) {
         haveOddByte_ = true;
         oddByte_ = p[n - 1];
     }
     // Code units are kept as they are, so a surrogate pair split between two reads joins again
     // in current_.
-    return feedText(text);
+    return takeLines(from);
 }
 
 QStringList LineSplitter::feedText(QStringView text) {
+    const qsizetype from = current_.size();
+    current_.append(text);
+    return takeLines(from);
+}
+
+QStringList LineSplitter::takeLines(qsizetype from) {
     QStringList lines;
+    const qsizetype n = current_.size();
+    // Where the line being collected starts in current_.
     qsizetype start = 0;
-    const qsizetype n = text.size();
-    if (skipNextLf_ && n > 0) {
+    if (skipNextLf_ && from < n) {
         skipNextLf_ = false;
-        if (text[0] == u'\n')
-            start = 1;
+        // A "\r" ended the previous piece, so its line was taken and nothing is held before it.
+        if (current_[from] == u'\n')
+            start = from = from + 1;
     }
-    for (qsizetype i = start; i < n; ++i) {
-        const QChar c = text[i];
-        if (c != u'\n' && c != u'\r')
-            continue;
-        current_.append(text.mid(start, i - start));
-        lines.append(current_);
-        current_.clear();
+    const char16_t* text = reinterpret_cast<const char16_t*>(current_.constData());
+    // The next "\n" and "\r" at or after i, n when there is none: each is searched for (with
+    // Qt's vectorised search) only once it has been passed, so a long line is scanned twice
+    // quickly rather than unit by unit.
+    const auto next = [&](char16_t c, qsizetype at) {
+        const qsizetype k = QStringView(current_).indexOf(QChar(c), at);
+        return k < 0 ? n : k;
+    };
+    qsizetype nextLf = -1, nextCr = -1;
+    qsizetype i = from;
+    while (i < n) {
+        if (nextLf < i)
+            nextLf = next(u'\n', i);
+        if (nextCr < i)
+            nextCr = next(u'\r', i);
+        i = std::min(nextLf, nextCr);
+        if (i == n)
+            break;
+        const char16_t c = text[i];
+        qsizetype after = i + 1;
         if (c == u'\r') {
-            if (i + 1 < n) {
-                if (text[i + 1] == u'\n')
-                    ++i;
+            if (after < n) {
+                if (text[after] == u'\n')
+                    ++after;
             } else {
                 skipNextLf_ = true;
             }
         }
-        start = i + 1;
+        if (start == 0 && after == n) {
+            // The usual case, the line ends the piece: handed over without a copy.
+            QString line = std::move(current_);
+            line.truncate(i);
+            current_ = QString();
+            lines.append(std::move(line));
+            return lines;
+        }
+        lines.append(current_.mid(start, i - start));
+        start = i = after;
     }
-    current_.append(text.mid(start));
+    if (start > 0)
+        current_.remove(0, start);
     return lines;
 }
 

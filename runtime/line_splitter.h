@@ -20,6 +20,9 @@ public:
     const QString& pending() const { return current_; }
 
 private:
+    // Takes every complete line out of current_, looking for line ends from `from` on.
+    QStringList takeLines(qsizetype from);
+
     QString current_;
     bool skipNextLf_ = false;
     bool haveOddByte_ = false;

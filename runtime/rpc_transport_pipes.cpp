@@ -12,6 +12,10 @@
 
 using namespace std::chrono_literals;
 
+namespace {
+constexpr qsizetype kInboxKept = qsizetype(1) << 20;
+}
+
 // The one object the workers share with the main loop: the writer's queue, which also holds the
 // descriptors (so that a stop can wake a worker before its "started" report has been handled)
 // and the closed flag that ends both workers' waits.
@@ -22,6 +26,13 @@ struct RPCTransportPipes::Shared {
     bool closed = false;
     int fds[2] = {-1, -1};
     bool cancelled[2] = {false, false};
+
+    // What the reader has read and the main loop has not taken yet, in order. One report at a
+    // time is queued for it: a megabyte arrives in a couple of thousand reads, and the main loop
+    // takes whatever has piled up in one go.
+    std::mutex receivedMutex;
+    QByteArray received;
+    bool receivedReported = false;
 
     // Publishes a freshly opened descriptor; false when the link is already closing.
     bool publish(int worker, int fd) {
@@ -200,10 +211,18 @@ void RPCTransportPipes::onReady(int worker) {
     startDone_.complete(true);
 }
 
-void RPCTransportPipes::onReceived(const QByteArray& bytes) {
-    if (ended_)
-        return;
-    const QStringList lines = splitter_.feedBytes(bytes);
+void RPCTransportPipes::onReceived() {
+    {
+        std::lock_guard lock(shared_->receivedMutex);
+        inbox_.swap(shared_->received);
+        shared_->receivedReported = false;
+    }
+    const QStringList lines = ended_ ? QStringList() : splitter_.feedBytes(inbox_);
+    // Emptied but kept, up to a size, for the reader's next batch: no fresh pages per batch.
+    if (inbox_.capacity() > kInboxKept)
+        inbox_ = QByteArray();
+    else
+        inbox_.resize(0);
     for (const QString& line : lines) {
         if (receiveCallbacks_.empty()) {
             logger().error(QStringLiteral("RPCTransportWindows: onReceive is not yet called"));
@@ -278,10 +297,16 @@ void RPCTransportPipes::runReader(Shared* shared, Receiver* receiver, QString pa
     if (go) {
         char buffer[1024];
         while ((n = api->read(fd, buffer, sizeof buffer)) > 0) {
-            QByteArray chunk(buffer, static_cast<qsizetype>(n));
-            receiver->post(
-                "RPCTransportPipes recv",
-                [chunk = std::move(chunk)](RPCTransportPipes& t) { t.onReceived(chunk); });
+            bool report;
+            {
+                std::lock_guard lock(shared->receivedMutex);
+                shared->received.append(buffer, static_cast<qsizetype>(n));
+                report = !std::exchange(shared->receivedReported, true);
+            }
+            // The "stop" below is queued behind this report, so it finds every byte taken.
+            if (report)
+                receiver->post("RPCTransportPipes recv",
+                               [](RPCTransportPipes& t) { t.onReceived(); });
         }
         logger().error(QStringLiteral("pipeRX Read error, result = 0, lastError = %1")
                            .arg(n < 0 ? api->lastError() : 0));

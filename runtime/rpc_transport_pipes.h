@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -53,7 +54,7 @@ private:
 
     void onStarted(int worker, int fd);
     void onReady(int worker);
-    void onReceived(const QByteArray& bytes);
+    void onReceived();
     void onWorkerStopped();
     void cancelAll();
     void endLink(bool connectFailed);
@@ -72,6 +73,7 @@ private:
     std::vector<LineCallback> receiveCallbacks_;
     std::function<void()> disconnectCallback_;
     qv::LineSplitter splitter_;
+    QByteArray inbox_; // the reader's last batch, being split
     qv::Completer<bool> startDone_;
 
     int fds_[2] = {-1, -1};

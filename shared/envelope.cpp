@@ -11,6 +11,9 @@ Json parseLine(const QString& line) {
         // nlohmann quotes the text around the fault; the line may hold a password.
         throw JsonFormatError("envelope is not JSON (error at byte " + std::to_string(e.byte) +
                               ")");
+    } catch (const Json::exception&) {
+        // Not only syntax: a number too large for a double ("1e400") is refused here too.
+        throw JsonFormatError("envelope is not JSON (a value out of range)");
     }
 }
 } // namespace
@@ -30,7 +33,7 @@ std::string RPCRequestWrapper::serialize() const {
 }
 
 RPCResponseWrapper RPCResponseWrapper::deserialize(const QString& line) {
-    const Json envelope = parseLine(line);
+    Json envelope = parseLine(line);
     RPCResponseWrapper out;
     out.reqId = json::reqText(envelope, "reqId");
     const Json& type = envelope.contains("type") ? envelope.at("type") : Json();
@@ -40,7 +43,7 @@ RPCResponseWrapper RPCResponseWrapper::deserialize(const QString& line) {
         throw NoElementError("no content type named " + json::dump(type));
     out.type = *kind;
     if (auto it = envelope.find("data"); it != envelope.end())
-        out.data = *it;
+        out.data = std::move(*it);
     if (!json::isAbsent(envelope, "errorClass")) {
         const Json& cls = envelope.at("errorClass");
         if (cls.is_string())

@@ -17,8 +17,10 @@ bool isSecretKey(std::string_view key);
 // A copy with every secret value replaced, at any depth.
 Json maskSecrets(Json value);
 
-// The compact text of the masked value.
+// The compact text of the masked value (the text of json::dump).
 QString maskedText(const Json& value);
+// The same in UTF-8, appended to out.
+void appendMaskedText(std::string& out, const Json& value);
 
 // The same for JSON text; text that is not JSON is not logged at all, only its length.
 QString maskedText(const QString& jsonText);

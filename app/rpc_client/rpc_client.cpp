@@ -128,8 +128,12 @@ QCoro::Task<Json> RPCClient::_makeRPCRequest(RPCProcedureName procedure, Json da
         throw LinkLostError();
     // Only locals after this: a test client may be gone when a late reply resumes us.
     Json reply = co_await channelMethod_->invokeMethod(procedure, std::move(data));
-    logger().debug(QStringLiteral("✨ [RPCClient] ") % name % QStringLiteral(" ==> ") %
-                   masking::maskedText(reply));
+    {
+        // Built in UTF-8 and converted once: the reply can be megabytes.
+        std::string line = "✨ [RPCClient] " + toStd(name) + " ==> ";
+        masking::appendMaskedText(line, reply);
+        logger().debug(toQ(line));
+    }
     co_return interpretReply(std::move(reply));
 }
 

@@ -316,3 +316,26 @@ TEST_F(FakeSockets, LinesWithoutReceiverAreLoggedAndDropped) {
     EXPECT_EQ(errors.filter("onReceive is not yet called").size(), 1);
     EXPECT_EQ(errors.filter("onDisconnectFromServer is not yet called").size(), 1);
 }
+
+TEST_F(FakeSockets, ManyReadsBeforeTheLoopRunsKeepOrderUpToTheEnd) {
+    api.script("r", {});
+    api.script("w", {});
+    Link link(options());
+    ASSERT_TRUE(qvtest::runTask(link.transport.start()).ok());
+    const int r = api.fdOf("r");
+    // Everything is read while the loop is not running, the service's close included, so the
+    // reads pile up; odd cuts put surrogate pairs and line ends across the reads.
+    QStringList expected;
+    QByteArray stream;
+    for (int i = 0; i < 300; ++i) {
+        expected << QString::number(i) + QString(i * 7 % 1500, QChar(u'a' + i % 26)) +
+                        QString::fromUtf8("\xF0\x9F\x98\x80");
+        stream += le(expected.back() + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r"));
+    }
+    for (qsizetype at = 0; at < stream.size(); at += 1023)
+        api.pushRead(r, stream.mid(at, 1023));
+    api.endReads(r);
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return link.disconnects > 0; }, 5s));
+    EXPECT_EQ(link.lines, expected);
+    EXPECT_EQ(link.disconnects, 1);
+}

@@ -14,6 +14,7 @@
 #include "runtime/core/push_notification.h"
 #include "runtime/logger.h"
 #include "tests/support/run_task.h"
+#include "tests/support/private_bus.h"
 #include "tests/support/temp_dir.h"
 
 using namespace std::chrono_literals;
@@ -67,42 +68,14 @@ namespace {
 class Notifications : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
-        ASSERT_FALSE(daemon.isEmpty()) << "dbus-daemon is missing (package dbus)";
-        dir_ = new qvtest::TempDir();
-        // No service directories: nothing on this bus is started on demand.
-        QFile conf(dir_->file("bus.conf"));
-        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
-        conf.write(
-            QStringLiteral(
-                "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
-                "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/"
-                "busconfig.dtd\">\n<busconfig><type>session</type>"
-                "<listen>unix:dir=%1</listen><auth>EXTERNAL</auth>"
-                "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
-                .arg(dir_->path())
-                .toUtf8());
-        conf.close();
-        daemon_ = new QProcess();
-        daemon_->start(daemon, {"--config-file=" + conf.fileName(), "--nofork", "--print-address"});
-        ASSERT_TRUE(daemon_->waitForStarted(5000));
-        ASSERT_TRUE(qvtest::pumpUntil([] { return daemon_->canReadLine(); }, 5000ms))
-            << daemon_->readAllStandardError().toStdString();
-        address_ = QString::fromUtf8(daemon_->readLine()).trimmed();
+        bus_ = new qvtest::PrivateBus();
+        ASSERT_TRUE(bus_->start()) << bus_->error().toStdString();
+        address_ = bus_->address();
     }
 
     static void TearDownTestSuite() {
-        if (daemon_) {
-            daemon_->terminate();
-            if (!daemon_->waitForFinished(2000))
-                daemon_->kill();
-            daemon_->waitForFinished(2000);
-        }
-        delete daemon_;
-        daemon_ = nullptr;
-        delete dir_;
-        dir_ = nullptr;
+        delete bus_;
+        bus_ = nullptr;
     }
 
     void SetUp() override {
@@ -148,8 +121,7 @@ protected:
     std::unique_ptr<QDBusConnection> client_;
     std::unique_ptr<QDBusConnection> server_;
 
-    static inline qvtest::TempDir* dir_ = nullptr;
-    static inline QProcess* daemon_ = nullptr;
+    static inline qvtest::PrivateBus* bus_ = nullptr;
     static inline QString address_;
 };
 

@@ -23,6 +23,7 @@
 #include "runtime/core/quorvane_preferences.h"
 #include "runtime/logger.h"
 #include "tests/support/run_task.h"
+#include "tests/support/private_bus.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/virtual_scheduler.h"
 #include "tools/service_sim/sim_engine.h"
@@ -69,41 +70,14 @@ public:
 class RoadE2E : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
-        ASSERT_FALSE(daemon.isEmpty()) << "dbus-daemon is missing (package dbus)";
-        busDir_ = new qvtest::TempDir();
-        QFile conf(busDir_->file("bus.conf"));
-        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
-        conf.write(
-            QStringLiteral(
-                "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
-                "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/"
-                "busconfig.dtd\">\n<busconfig><type>session</type>"
-                "<listen>unix:dir=%1</listen><auth>EXTERNAL</auth>"
-                "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                "<allow eavesdrop=\"true\"/>"
-                "<allow own=\"*\"/></policy></busconfig>\n")
-                .arg(busDir_->path())
-                .toUtf8());
-        conf.close();
-        daemon_ = new QProcess();
-        daemon_->start(daemon, {"--config-file=" + conf.fileName(), "--nofork", "--print-address"});
-        ASSERT_TRUE(daemon_->waitForStarted(5000));
-        ASSERT_TRUE(qvtest::pumpUntil([] { return daemon_->canReadLine(); }, 5000ms));
-        address_ = QString::fromUtf8(daemon_->readLine()).trimmed();
+        bus_ = new qvtest::PrivateBus();
+        ASSERT_TRUE(bus_->start()) << bus_->error().toStdString();
+        address_ = bus_->address();
     }
 
     static void TearDownTestSuite() {
-        if (daemon_) {
-            daemon_->terminate();
-            if (!daemon_->waitForFinished(2000))
-                daemon_->kill();
-            daemon_->waitForFinished(2000);
-        }
-        delete daemon_;
-        daemon_ = nullptr;
-        delete busDir_;
-        busDir_ = nullptr;
+        delete bus_;
+        bus_ = nullptr;
     }
 
     void SetUp() override {
@@ -195,8 +169,7 @@ protected:
     std::unique_ptr<QDBusConnection> busServer;
     std::unique_ptr<QDBusConnection> busClient;
 
-    static inline qvtest::TempDir* busDir_ = nullptr;
-    static inline QProcess* daemon_ = nullptr;
+    static inline qvtest::PrivateBus* bus_ = nullptr;
     static inline QString address_;
 };
 

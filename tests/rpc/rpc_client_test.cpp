@@ -172,12 +172,21 @@ TEST_F(Client, UndecodableLinesAreReportedAndTouchNothingElse) {
     } catch (const JsonFormatError& e) {
         EXPECT_FALSE(QString::fromUtf8(e.what()).contains("secret")) << e.what();
     }
+    // A number out of range is a format error too, not a library error escaping.
+    EXPECT_THROW(
+        RPCResponseWrapper::deserialize(R"({"reqId":"1","type":"procedure","data":[7e400]})"),
+        JsonFormatError);
     // A reply that names a pending call but cannot be read ends that call.
     auto named = call(RPCProcedureName::get_token);
     probe->deliver(Json{{"reqId", probe->reqId(1).toStdString()}, {"type", "Procedure"}});
     ASSERT_TRUE(qvtest::pumpUntil([&] { return named->done; }, 1s));
     EXPECT_TRUE(named->threw<NoElementError>()) << named->errorText();
     EXPECT_FALSE(waiting->done);
+    // Left waiting, its frame would outlive the test (its resumption is queued, and no loop
+    // runs after the fixture); the end of the link ends it.
+    probe->end();
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return waiting->done; }, 1s));
+    EXPECT_TRUE(waiting->threw<LinkLostError>());
 }
 
 TEST_F(Client, PendingCallsFailWithLinkLostWhenTheLinkEnds) {
