@@ -28,22 +28,15 @@ QString getButtonLabel(UserRouteStatus status, bool waiting) {
     const Translations& tr = t();
     if (waiting)
         return tr.status.waiting();
+    // Only three states label the button differently from the status they show.
     switch (status) {
-    case UserRouteStatus::PENDING_START:
-        return tr.status.connecting();
     case UserRouteStatus::ROUTE_ACTIVE:
         return tr.common.disconnect();
-    case UserRouteStatus::PENDING_STOP:
-        return tr.status.disconnecting();
     case UserRouteStatus::ROUTE_INACTIVE:
         return tr.common.connect();
-    case UserRouteStatus::RECONNECTING:
-    case UserRouteStatus::RECONNECTING_WITH_KILLSW:
-        return tr.status.reconnecting();
-    case UserRouteStatus::PENDING_RECONNECTION:
-        return tr.anonymisation_platform.retrying();
     case UserRouteStatus::MAX_ATTEMPTS_REACHED:
         return tr.common.cancel();
+    default:
+        return getCurrentStatusText(status);
     }
-    return tr.common.connect();
 }
