@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "app/providers/global_provider.h"
+#include "app/providers/pellatine_access_provider.h"
+#include "app/providers/registry.h"
 #include "app/rpc_client/rpc_client.h"
 #include "app/utils/alerts.h"
 #include "app/utils/data_source.h"
@@ -21,8 +24,6 @@ using Status = AnonymizationPlatformProvider::MultirouteSelectionStatus;
 
 namespace {
 
-constexpr qv::Millis MULTIROUTE_STEP{100};
-
 AnonymizationPlatformProvider::FilePicker& filePicker() {
     static AnonymizationPlatformProvider::FilePicker picker;
     return picker;
@@ -30,6 +31,25 @@ AnonymizationPlatformProvider::FilePicker& filePicker() {
 
 QCoro::Task<QStringList> fetchDataSources() {
     co_return co_await RPCClient::instance().getDataSources();
+}
+
+RetrySetter platformRetrySetter() {
+    return [](AutoRetryParams params, AutoRetrySettingType type) {
+        return RPCClient::instance().setAutoRetryParams(params, type);
+    };
+}
+
+void resetAccessForm() {
+    qv::get<PellatineAccessProvider>().replaceRouteConstraint(QuorvaneRouteConstraint{});
+}
+
+// A destination-filter text that could not be made: the service's message, or the error's own.
+void showFilterError(std::exception_ptr failure) {
+    if (isLinkLost(failure))
+        return;
+    if (!isServiceError(failure, ServiceErrors::sdkOnly))
+        logger().error(qv::describe(failure));
+    showAlert(t().error.error_message(errorMessage(failure)));
 }
 
 // One import entry that could not be taken, with where it is in the file.
@@ -67,14 +87,17 @@ QCoro::Task<> AnonymizationPlatformProvider::fetchData() {
     const std::function<QCoro::Task<>()> body = [this]() -> QCoro::Task<> {
         const DataSourceFetch fetch = fetchDataSources;
         dataSources = co_await getDataSourcePool(fetch);
-        co_await featureHost().fetchAccessData();
+        co_await qv::get<PellatineAccessProvider>().fetchData();
         const AutoRetryParams params = co_await RPCClient::instance().getAutoRetryParams();
         autoRetry = params.autoRetry;
         killSwitch = params.killSwitch;
         notify();
     };
-    const std::function<void(std::exception_ptr)> onOtherError = nullptr;
-    co_await qv::runFetchLoop(fetchGate_, body, onOtherError);
+    // Other errors reach the caller; a lost link is told by the crash handling.
+    try {
+        co_await fetchLoop_.run(body);
+    } catch (const LinkLostError&) {
+    }
 }
 
 QCoro::Task<> AnonymizationPlatformProvider::fetchRouteConstraints() {
@@ -101,9 +124,9 @@ void AnonymizationPlatformProvider::setDataSourceConstarint(const QString& displ
     notify();
 }
 
-void AnonymizationPlatformProvider::setTempNodeConstraint(int role,
+void AnonymizationPlatformProvider::setTempNodeConstraint(NodeRole role,
                                                           QuorvaneNodeConstraint constraint) {
-    qv::hopOf(routeConstraint, role) = constraint;
+    hopOf(routeConstraint, role) = constraint;
     notify();
 }
 
@@ -131,7 +154,7 @@ QCoro::Task<> AnonymizationPlatformProvider::parseDestinationText() {
     } catch (const LinkLostError&) {
         throw;
     } catch (...) {
-        qv::alertUnknownError(std::current_exception());
+        showUnknownError(std::current_exception());
     }
     if (!destinationFilters)
         throw QuorvaneSDKException(
@@ -166,7 +189,7 @@ QCoro::Task<> AnonymizationPlatformProvider::createNewRoute(QObject* context) {
         throw;
     } catch (const LinkLostError&) {
     } catch (...) {
-        qv::alertUnknownError(std::current_exception(),
+        showUnknownError(std::current_exception(),
                               QStringLiteral("Exception on creation of the new filter: "));
     }
 }
@@ -179,7 +202,7 @@ QCoro::Task<> AnonymizationPlatformProvider::editandSaveRoute(std::int64_t key, 
         throw;
     } catch (const LinkLostError&) {
     } catch (...) {
-        qv::alertUnknownError(std::current_exception(),
+        showUnknownError(std::current_exception(),
                               QStringLiteral("Exception on editing filter: "));
     }
 }
@@ -187,7 +210,7 @@ QCoro::Task<> AnonymizationPlatformProvider::editandSaveRoute(std::int64_t key, 
 void AnonymizationPlatformProvider::resetRouteSettings(QObject*) {
     clearMultiRouteTextControllers();
     selectedDataSource.clear();
-    featureHost().resetAccessRouteConstraint();
+    resetAccessForm();
     refreshPeriod = QStringLiteral("Off");
     startOnBoot = false;
     notify();
@@ -229,11 +252,7 @@ QCoro::Task<QString> AnonymizationPlatformProvider::serializeDestinationFilter(s
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!qv::isLinkLost(failure)) {
-        if (!qv::isServiceError(failure, false))
-            logger().error(qv::describe(failure));
-        showAlert(t().error.error_message(qv::errorMessage(failure)));
-    }
+    showFilterError(failure);
     co_return QString();
 }
 
@@ -259,11 +278,7 @@ QCoro::Task<QString> AnonymizationPlatformProvider::displayDestinationFilter(std
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!qv::isLinkLost(failure)) {
-        if (!qv::isServiceError(failure, false))
-            logger().error(qv::describe(failure));
-        showAlert(t().error.error_message(qv::errorMessage(failure)));
-    }
+    showFilterError(failure);
     co_return QString();
 }
 
@@ -276,13 +291,11 @@ void AnonymizationPlatformProvider::unselect(std::int64_t key) {
 
 QCoro::Task<> AnonymizationPlatformProvider::connectRoute(QPointer<QObject> page,
                                                           std::int64_t key) {
-    FeatureHost& host = featureHost();
     RPCClient& rpc = RPCClient::instance();
     std::exception_ptr failure;
     try {
-        waiting.set(key, Config::TIMEOUT_FOR_WAITING_STATUS);
-        co_await rpc.saveApplicationMode(ApplicationMode::anonymisationPlatform);
-        host.setApplicationMode(ApplicationMode::anonymisationPlatform);
+        waiting.set(key);
+        co_await RouteStart::storeApplicationMode(ApplicationMode::anonymisationPlatform);
 
         const PlatformRouteMap stored = co_await rpc.getPlatformRoute();
         if (QuorvanePlatformRouteConstraint* rule = platformRoutes.find(key)) {
@@ -291,8 +304,7 @@ QCoro::Task<> AnonymizationPlatformProvider::connectRoute(QPointer<QObject> page
                     rule->quorvaneRouteConstraint = storedRule.quorvaneRouteConstraint;
             // The test looks at the chain that is about to be sent.
             if (rule->quorvaneRouteConstraint &&
-                rule->quorvaneRouteConstraint->hasDuplicatedNodes()) {
-                showAlert(t().error.error_you_have_duplicated_nodes());
+                RouteStart::refuseDuplicatedNodes(*rule->quorvaneRouteConstraint)) {
                 waiting.clear(key);
                 notify();
                 co_return;
@@ -307,30 +319,19 @@ QCoro::Task<> AnonymizationPlatformProvider::connectRoute(QPointer<QObject> page
             throw GeneralError(QStringLiteral("Rule %1 does not exist").arg(key));
         const RouteStartResponse started = co_await rpc.startPrivacyRouteFromConfig(*rule);
         if (started.routeId != -1)
-            host.setPlatformRouteRunning(true);
-        QuorvaneRoute entry;
-        entry.id = started.routeId;
-        entry.status = UserRouteStatus::PENDING_START;
-        entry.mode = QuorvaneMode::privacy;
-        host.putRoute(entry);
+            qv::get<GlobalProvider>().setPlatformRouteRunning(true);
+        const QuorvaneRoute entry = RouteStart::recordStartedRoute(started, QuorvaneMode::privacy);
         notify();
-        logger().debug(QStringLiteral("routeInfo = ") +
-                       QString::fromStdString(started.toJson().dump()));
 
         // The route is recorded in its rule whether or not the page is still shown.
-        if (QuorvanePlatformRouteConstraint* current = platformRoutes.find(key)) {
+        if (const QuorvanePlatformRouteConstraint* current = platformRoutes.find(key)) {
             QuorvanePlatformRouteConstraint updated = *current;
             updated.route = entry;
-            try {
-                co_await updateRouteConstraintTable(updated, key);
-            } catch (const LinkLostError&) {
-                throw;
-            } catch (...) {
-                logger().error(QStringLiteral("Exception on updating multiroute: ") +
-                               qv::describe(std::current_exception()));
-                if (page)
-                    showAlert(t().error.unknown_error_please_try_again());
-            }
+            const std::function<QCoro::Task<>()> save = [this, updated, key] {
+                return updateRouteConstraintTable(updated, key);
+            };
+            co_await MultiRoute::recordInRule(save, !page.isNull(),
+                                              QStringLiteral("Exception on updating multiroute: "));
         }
     } catch (...) {
         failure = std::current_exception();
@@ -338,14 +339,9 @@ QCoro::Task<> AnonymizationPlatformProvider::connectRoute(QPointer<QObject> page
     if (!failure)
         co_return;
     waiting.clear(key);
-    if (qv::isLinkLost(failure))
-        co_return;
-    if (qv::isServiceError(failure, false)) {
-        showAlert(t().error.error_message(qv::errorMessage(failure)));
+    if (isServiceError(failure, ServiceErrors::sdkOnly))
         unselect(key);
-    } else {
-        qv::alertUnknownError(failure);
-    }
+    showHolderError(failure, ServiceErrors::sdkOnly);
 }
 
 QCoro::Task<> AnonymizationPlatformProvider::disconnectRoute(std::int64_t key) {
@@ -358,11 +354,12 @@ QCoro::Task<> AnonymizationPlatformProvider::disconnectRoute(std::int64_t key) {
         co_await RPCClient::instance().stopRoutes(rule->route->id);
         if (const QuorvanePlatformRouteConstraint* current = platformRoutes.find(key))
             co_await saveRouteLocally(key, *current);
-        if (!featureHost().isanyAnonPlatformRouteActive())
-            featureHost().setPlatformRouteRunning(false);
+        GlobalProvider& global = qv::get<GlobalProvider>();
+        if (!global.isanyAnonPlatformRouteActive())
+            global.setPlatformRouteRunning(false);
     } catch (const LinkLostError&) {
     } catch (...) {
-        qv::alertUnknownError(std::current_exception());
+        showUnknownError(std::current_exception());
     }
 }
 
@@ -381,24 +378,33 @@ QCoro::Task<> AnonymizationPlatformProvider::connectOrDisconnect(QObject* contex
 }
 
 QCoro::Task<> AnonymizationPlatformProvider::stopAllRoutes() {
-    for (const std::int64_t key : platformRoutes.keys()) {
-        QuorvanePlatformRouteConstraint* rule = platformRoutes.find(key);
+    const std::function<std::optional<std::int64_t>(const std::int64_t&)> running =
+        [this](const std::int64_t& key) -> std::optional<std::int64_t> {
+        const QuorvanePlatformRouteConstraint* rule = platformRoutes.find(key);
         if (!rule || !rule->route || getRouteStatusByKey(key) == UserRouteStatus::ROUTE_INACTIVE)
-            continue;
-        co_await RPCClient::instance().stopRoutes(rule->route->id);
-        if ((rule = platformRoutes.find(key))) {
-            rule->route.reset();
-            const PSetPlatformRoutesRequest request{ModifyPlatformRouteRequest{key, *rule}};
-            co_await RPCClient::instance().setPlatformRoute(request);
-        }
-    }
+            return std::nullopt;
+        return rule->route->id;
+    };
+    const std::function<QCoro::Task<>(std::int64_t)> forget = [this](std::int64_t key) {
+        return forgetRoute(key);
+    };
+    co_await MultiRoute::stopRecordedRoutes(platformRoutes.keys(), running, forget);
+}
+
+QCoro::Task<> AnonymizationPlatformProvider::forgetRoute(std::int64_t key) {
+    QuorvanePlatformRouteConstraint* rule = platformRoutes.find(key);
+    if (!rule)
+        co_return;
+    rule->route.reset();
+    const PSetPlatformRoutesRequest request{ModifyPlatformRouteRequest{key, *rule}};
+    co_await RPCClient::instance().setPlatformRoute(request);
 }
 
 // ---- status and route events -----------------------------------------------------------------
 
 bool AnonymizationPlatformProvider::isRecordedRouteKnown(
     const QuorvanePlatformRouteConstraint& rule) const {
-    return rule.route && featureHost().knownRoute(rule.route->id).has_value();
+    return rule.route && KnownRoutes::contains(rule.route->id);
 }
 
 UserRouteStatus AnonymizationPlatformProvider::getRouteStatusByKey(std::int64_t key) const {
@@ -406,7 +412,7 @@ UserRouteStatus AnonymizationPlatformProvider::getRouteStatusByKey(std::int64_t 
     if (!rule)
         return UserRouteStatus::ROUTE_INACTIVE;
     if (rule->route)
-        if (const auto known = featureHost().knownRoute(rule->route->id))
+        if (const auto known = KnownRoutes::find(rule->route->id))
             return known->status;
     if (rule->startOnBoot && rule->route)
         return rule->route->status;
@@ -420,12 +426,12 @@ std::optional<std::int64_t> AnonymizationPlatformProvider::getRouteId(std::int64
     return rule->route->id;
 }
 
-std::optional<QString> AnonymizationPlatformProvider::getConnectedNodeIP(int role,
+std::optional<QString> AnonymizationPlatformProvider::getConnectedNodeIP(NodeRole role,
                                                                          std::int64_t key) const {
     const QuorvanePlatformRouteConstraint* rule = platformRoutes.find(key);
     if (!rule || !isRecordedRouteKnown(*rule))
         return std::nullopt;
-    return qv::hopOf(*rule->route, role);
+    return hopOf(*rule->route, role);
 }
 
 QCoro::Task<> AnonymizationPlatformProvider::onStatusChanged(QuorvaneRoute route) {
@@ -500,13 +506,11 @@ void AnonymizationPlatformProvider::getselectedRouteIndicesForConnectDisconnect(
 }
 
 Status AnonymizationPlatformProvider::getButtonMessage() const {
-    if (selectedKeys.size() == platformRoutes.size() && featureHost().areAllRoutesActive())
-        return Status::disconnectAll;
-    if (selectedKeys.size() != platformRoutes.size() && !selectedKeys.empty())
-        return getRouteStatusByKey(selectedKeys[0]) == UserRouteStatus::ROUTE_INACTIVE
-                   ? Status::connectSelected
-                   : Status::disconnectSelected;
-    return Status::connectAll;
+    const bool firstInactive = !selectedKeys.empty() &&
+                               getRouteStatusByKey(selectedKeys[0]) == UserRouteStatus::ROUTE_INACTIVE;
+    return MultiRoute::buttonMessage<Status>(selectedKeys.size(), platformRoutes.size(),
+                                             firstInactive,
+                                             qv::get<GlobalProvider>().areAllRoutesActive());
 }
 
 bool AnonymizationPlatformProvider::isAnyRoutesActive() const {
@@ -517,33 +521,24 @@ bool AnonymizationPlatformProvider::isAnyRoutesActive() const {
 QCoro::Task<> AnonymizationPlatformProvider::connectOrDisconnectMutlipleRoutes(QObject* context) {
     const QPointer<QObject> page(context);
     try {
-        RPCClient& rpc = RPCClient::instance();
-        co_await rpc.clearInactiveRoutes();
+        co_await RPCClient::instance().clearInactiveRoutes();
         if (selectedKeys.empty())
             throw QuorvaneSDKException(QuorvaneSDKError::internal_error,
                                        QStringLiteral("No route is selected"));
         if (getRouteStatusByKey(selectedKeys[0]) != UserRouteStatus::ROUTE_INACTIVE &&
             selectedKeys.size() == platformRoutes.size()) {
-            for (const QuorvaneRoute& known : featureHost().knownRoutes()) {
-                const bool recorded =
-                    std::any_of(platformRoutes.begin(), platformRoutes.end(), [&](const auto& e) {
-                        return e.second.route && e.second.route->id == known.id;
-                    });
-                if (recorded)
-                    continue;
-                logger().warning(QStringLiteral("Stop hidden route with id %1").arg(known.id));
-                co_await rpc.stopRoute(known.id);
-            }
+            const std::function<bool(std::int64_t)> recorded = [this](std::int64_t id) {
+                return std::any_of(platformRoutes.begin(), platformRoutes.end(),
+                                   [id](const auto& e) { return e.second.route && e.second.route->id == id; });
+            };
+            co_await MultiRoute::stopHiddenRoutes(recorded);
         }
-        const std::vector<std::int64_t> keys = selectedKeys;
-        for (const std::int64_t key : keys) {
-            qv::spawn(connectOrDisconnect(page, key, false),
-                      QStringLiteral("multi-route start or stop"));
-            co_await qv::sleepFor(MULTIROUTE_STEP);
-            notify();
-        }
+        const std::function<QCoro::Task<>(std::int64_t)> step = [this, page](std::int64_t key) {
+            return connectOrDisconnect(page, key, false);
+        };
+        co_await MultiRoute::stepThrough(selectedKeys, step, [this] { notify(); });
     } catch (...) {
-        qv::alertFeatureError(std::current_exception(), {}, false);
+        showHolderError(std::current_exception(), ServiceErrors::sdkOnly);
     }
 }
 
@@ -551,29 +546,15 @@ QCoro::Task<> AnonymizationPlatformProvider::connectOrDisconnectMutlipleRoutes(Q
 
 QCoro::Task<> AnonymizationPlatformProvider::setKillSwitch(bool value) {
     killSwitch = value;
-    {
-        const AutoRetryParams params{false, value};
-        co_await RPCClient::instance().setAutoRetryParams(params,
-                                                          AutoRetrySettingType::killSwitchOnly);
-    }
+    co_await sendKillSwitch(platformRetrySetter(), value);
     notify();
 }
 
 QCoro::Task<> AnonymizationPlatformProvider::setAutoRetry(bool value) {
     autoRetry = value;
-    if (!value) {
+    if (!value)
         killSwitch = false;
-        {
-            const AutoRetryParams params{false, false};
-            co_await RPCClient::instance().setAutoRetryParams(params,
-                                                              AutoRetrySettingType::killSwitchOnly);
-        }
-    }
-    {
-        const AutoRetryParams params{value, false};
-        co_await RPCClient::instance().setAutoRetryParams(params,
-                                                          AutoRetrySettingType::autoRetryOnly);
-    }
+    co_await sendAutoRetry(platformRetrySetter(), value);
     notify();
 }
 
@@ -642,17 +623,15 @@ QCoro::Task<> AnonymizationPlatformProvider::exportConfigFile(QObject*) {
         showAlert(QStringLiteral("Export not supported on this platform."));
     } catch (const LinkLostError&) {
     } catch (...) {
-        logger().error(QStringLiteral("Error exporting config: ") +
-                       qv::describe(std::current_exception()));
-        showAlert(QStringLiteral("Unknown error, please try again."));
+        showUnknownError(std::current_exception(), QStringLiteral("Error exporting config: "));
     }
 }
 
 void AnonymizationPlatformProvider::reset() {
-    fetchGate_.cancel();
+    fetchLoop_.cancel();
     selectedDataSource.clear();
     clearMultiRouteTextControllers();
-    featureHost().resetAccessRouteConstraint();
+    resetAccessForm();
 }
 
 QCoro::Task<>

@@ -16,7 +16,8 @@
 #include <qcoro/qcorotask.h>
 
 #include "app/providers/feature_holder.h"
-#include "app/providers/feature_support.h"
+#include "app/providers/feature_mechanisms.h"
+#include "app/providers/node_role.h"
 #include "models/rules.h"
 
 class AnonymizationPlatformProvider : public QObject, public FeatureHolder {
@@ -41,7 +42,7 @@ public:
     QString selectedDataSource;
     bool autoRetry = false;
     bool killSwitch = false;
-    qv::WaitingMarks<std::int64_t> waiting;
+    WaitingMarks<std::int64_t> waiting;
     std::vector<std::int64_t> selectedKeys;
     // The three text fields of the rule form.
     QString filterNameController;
@@ -59,7 +60,7 @@ public:
     QCoro::Task<> fetchData();
     QCoro::Task<> fetchRouteConstraints();
     void setDataSourceConstarint(const QString& display);
-    void setTempNodeConstraint(int role, QuorvaneNodeConstraint constraint);
+    void setTempNodeConstraint(NodeRole role, QuorvaneNodeConstraint constraint);
     QCoro::Task<> showRouteDetails(QObject* context, std::int64_t key, bool preserveData = false);
     QCoro::Task<> createNewRoute(QObject* context);
     QCoro::Task<> editandSaveRoute(std::int64_t key, QObject* context);
@@ -72,7 +73,7 @@ public:
                                       bool shouldCleanRoute = true);
     UserRouteStatus getRouteStatusByKey(std::int64_t key) const;
     std::optional<std::int64_t> getRouteId(std::int64_t key) const;
-    std::optional<QString> getConnectedNodeIP(int role, std::int64_t key) const;
+    std::optional<QString> getConnectedNodeIP(NodeRole role, std::int64_t key) const;
     bool isCheckboxSelected(std::int64_t key) const;
     bool canSelectCheckbox(std::int64_t key) const;
     void clearcheckBox();
@@ -92,7 +93,7 @@ public:
                                              std::int64_t key);
     // Also ends a retrying fetch (reboot, sign-out).
     void reset();
-    void cancelFetch() { fetchGate_.cancel(); }
+    void cancelFetch() { fetchLoop_.cancel(); }
 
     // The key a new or imported rule gets: largest key + 1, or 1.
     std::int64_t nextKey() const;
@@ -111,13 +112,15 @@ private:
     void notify() { emit changed(); }
     QCoro::Task<> connectRoute(QPointer<QObject> page, std::int64_t key);
     QCoro::Task<> disconnectRoute(std::int64_t key);
+    // The rule's recorded route goes, in the table and in the service.
+    QCoro::Task<> forgetRoute(std::int64_t key);
     QCoro::Task<> parseDestinationText();
     QCoro::Task<> saveFromForm(std::int64_t key);
     QCoro::Task<QStringList> destinationTexts(std::int64_t key);
     void unselect(std::int64_t key);
     bool isRecordedRouteKnown(const QuorvanePlatformRouteConstraint& rule) const;
 
-    qv::FetchLoopGate fetchGate_;
+    FetchLoop fetchLoop_;
 };
 
 QString toString(AnonymizationPlatformProvider::MultirouteSelectionStatus status);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "app/providers/global_provider.h"
+#include "app/providers/pellatine_access_provider.h"
+#include "app/providers/registry.h"
 #include "app/rpc_client/rpc_client.h"
 #include "app/utils/alerts.h"
 #include "app/utils/data_source.h"
@@ -16,10 +19,18 @@ using Status = AnonymizationServiceProvider::MultirouteSelectionStatus;
 
 namespace {
 
-constexpr qv::Millis MULTIROUTE_STEP{100};
-
 QCoro::Task<QStringList> fetchDataSources() {
     co_return co_await RPCClient::instance().getDataSources();
+}
+
+RetrySetter servicesRetrySetter() {
+    return [](AutoRetryParams params, AutoRetrySettingType type) {
+        return RPCClient::instance().setAPServiceAutoRetryParams(params, type);
+    };
+}
+
+void resetAccessForm() {
+    qv::get<PellatineAccessProvider>().replaceRouteConstraint(QuorvaneRouteConstraint{});
 }
 
 QString storedOrLocal(const QString& dataSource) {
@@ -44,7 +55,7 @@ QCoro::Task<> AnonymizationServiceProvider::fetchData(bool refreshScreen) {
     notify();
     const std::function<QCoro::Task<>()> body = [this, refreshScreen]() -> QCoro::Task<> {
         RPCClient& rpc = RPCClient::instance();
-        co_await featureHost().fetchAccessData();
+        co_await qv::get<PellatineAccessProvider>().fetchData();
         services = co_await rpc.getUserPellatineServices();
         const DataSourceFetch fetch = fetchDataSources;
         dataSources = co_await getDataSourcePool(fetch);
@@ -77,10 +88,11 @@ QCoro::Task<> AnonymizationServiceProvider::fetchData(bool refreshScreen) {
             isReady = true;
         notify();
     };
-    const std::function<void(std::exception_ptr)> onOtherError = [](std::exception_ptr error) {
-        logger().error(QStringLiteral("Unexpected exception: ") + qv::describe(error));
-    };
-    co_await qv::runFetchLoop(fetchGate_, body, onOtherError);
+    try {
+        co_await fetchLoop_.run(body);
+    } catch (...) {
+        logFetchFailure(std::current_exception());
+    }
 }
 
 QCoro::Task<> AnonymizationServiceProvider::fetchRouteConstraints() {
@@ -132,15 +144,15 @@ QuorvaneRouteConstraint& AnonymizationServiceProvider::formConstraint(RouteConst
     return type == RouteConstraintType::tunnel ? tunnelRouteConstraint : routeConstraint;
 }
 
-QuorvaneNodeConstraint AnonymizationServiceProvider::getNodeConstraint(int role,
+QuorvaneNodeConstraint AnonymizationServiceProvider::getNodeConstraint(NodeRole role,
                                                                        RouteConstraintType type) {
-    return qv::hopOf(formConstraint(type), role);
+    return hopOf(formConstraint(type), role);
 }
 
-void AnonymizationServiceProvider::setTempNodeConstraint(int role,
+void AnonymizationServiceProvider::setTempNodeConstraint(NodeRole role,
                                                          QuorvaneNodeConstraint constraint,
                                                          RouteConstraintType type) {
-    qv::hopOf(formConstraint(type), role) = constraint;
+    hopOf(formConstraint(type), role) = constraint;
     notify();
 }
 
@@ -161,14 +173,14 @@ QCoro::Task<> AnonymizationServiceProvider::editandSaveRoute(QString id, QObject
         startOnBoot = false;
     } catch (const LinkLostError&) {
     } catch (...) {
-        qv::alertUnknownError(std::current_exception(),
+        showUnknownError(std::current_exception(),
                               QStringLiteral("Exception on editing filter: "));
     }
     resetRouteSettings(context);
 }
 
 void AnonymizationServiceProvider::resetRouteSettings(QObject*) {
-    featureHost().resetAccessRouteConstraint();
+    resetAccessForm();
     notify();
 }
 
@@ -208,14 +220,12 @@ QCoro::Task<> AnonymizationServiceProvider::saveRouteLocally(QString id,
 
 QCoro::Task<> AnonymizationServiceProvider::connectRoute(QPointer<QObject> page,
                                                          QuorvaneTenantAccess access) {
-    FeatureHost& host = featureHost();
     RPCClient& rpc = RPCClient::instance();
     const QString id = access.id;
     std::exception_ptr failure;
     try {
-        waiting.set(id, Config::TIMEOUT_FOR_WAITING_STATUS);
-        co_await rpc.saveApplicationMode(ApplicationMode::anonymisationServices);
-        host.setApplicationMode(ApplicationMode::anonymisationServices);
+        waiting.set(id);
+        co_await RouteStart::storeApplicationMode(ApplicationMode::anonymisationServices);
 
         const QuorvaneAnonServiceConstraint* found = serviceConstraints.find(id);
         if (!found)
@@ -227,26 +237,22 @@ QCoro::Task<> AnonymizationServiceProvider::connectRoute(QPointer<QObject> page,
         const auto storedRule = std::find_if(stored.begin(), stored.end(),
                                              [&](const auto& e) { return e.first == id; });
         if (storedRule != stored.end()) {
-            const auto refuse = [&] {
-                showAlert(t().error.error_you_have_duplicated_nodes());
-                waiting.clear(id);
-                notify();
-            };
             QuorvaneAnonServiceConstraint* rule = serviceConstraints.find(id);
             if (!rule)
                 throw GeneralError(QStringLiteral("Service %1 has no rule").arg(id));
             rule->tunnelRouteConstraint = storedRule->second.tunnelRouteConstraint;
+            bool refused = false;
             if (storedRule->second.quorvaneRouteConstraint) {
                 rule->quorvaneRouteConstraint = storedRule->second.quorvaneRouteConstraint;
-                if (rule->tunnelRouteConstraint.hasDuplicatedNodes()) {
-                    refuse();
-                    co_return;
-                }
-                notify();
+                refused = RouteStart::refuseDuplicatedNodes(rule->tunnelRouteConstraint);
+                if (!refused)
+                    notify();
             }
-            if (rule->quorvaneRouteConstraint &&
-                rule->quorvaneRouteConstraint->hasDuplicatedNodes()) {
-                refuse();
+            if (!refused && rule->quorvaneRouteConstraint)
+                refused = RouteStart::refuseDuplicatedNodes(*rule->quorvaneRouteConstraint);
+            if (refused) {
+                waiting.clear(id);
+                notify();
                 co_return;
             }
             notify();
@@ -268,14 +274,7 @@ QCoro::Task<> AnonymizationServiceProvider::connectRoute(QPointer<QObject> page,
         sent.dataSourceFilter = dataSourceFilter;
         const RouteStartResponse started = co_await rpc.startTunnelRouteWithConstraints(sent);
 
-        QuorvaneRoute entry;
-        entry.id = started.routeId;
-        entry.service = access;
-        entry.status = UserRouteStatus::PENDING_START;
-        entry.mode = QuorvaneMode::tunnel;
-        host.putRoute(entry);
-        logger().debug(QStringLiteral("routeInfo = ") +
-                       QString::fromStdString(started.toJson().dump()));
+        RouteStart::recordStartedRoute(started, QuorvaneMode::tunnel, access);
 
         // The route is recorded in its rule whether or not the page is still shown.
         if (const QuorvaneAnonServiceConstraint* current = serviceConstraints.find(id)) {
@@ -285,17 +284,12 @@ QCoro::Task<> AnonymizationServiceProvider::connectRoute(QPointer<QObject> page,
             recorded.status = UserRouteStatus::PENDING_START;
             recorded.mode = QuorvaneMode::tunnel;
             updated.route = recorded;
-            try {
+            const std::function<QCoro::Task<>()> save = [this, updated, id]() -> QCoro::Task<> {
                 co_await updateRouteConstraintTable(updated, id);
                 notify();
-            } catch (const LinkLostError&) {
-                throw;
-            } catch (...) {
-                logger().error(QStringLiteral("Exception on updating multiroute: ") +
-                               qv::describe(std::current_exception()));
-                if (page)
-                    showAlert(t().error.unknown_error_please_try_again());
-            }
+            };
+            co_await MultiRoute::recordInRule(save, !page.isNull(),
+                                              QStringLiteral("Exception on updating multiroute: "));
         }
         notify();
     } catch (...) {
@@ -305,19 +299,14 @@ QCoro::Task<> AnonymizationServiceProvider::connectRoute(QPointer<QObject> page,
         co_return;
     waiting.clear(id);
     notify();
-    if (qv::isLinkLost(failure))
-        co_return;
-    if (qv::isServiceError(failure, false))
-        showAlert(t().error.error_message(qv::errorMessage(failure)));
-    else
-        qv::alertUnknownError(failure);
+    showHolderError(failure, ServiceErrors::sdkOnly);
 }
 
 QCoro::Task<> AnonymizationServiceProvider::connectOrDisconnect(QString id, QObject* context,
                                                                 QuorvaneTenantAccess access,
                                                                 bool shouldCleanRoute) {
     const QPointer<QObject> page(context);
-    const std::optional<QuorvaneRoute> known = featureHost().serviceRoute(access.id);
+    const std::optional<QuorvaneRoute> known = KnownRoutes::ofService(access.id);
     if (getRouteStatusByKey(id) == UserRouteStatus::ROUTE_INACTIVE) {
         try {
             if (shouldCleanRoute)
@@ -327,7 +316,7 @@ QCoro::Task<> AnonymizationServiceProvider::connectOrDisconnect(QString id, QObj
                 co_await saveRouteLocally(id, *rule);
             notify();
         } catch (...) {
-            qv::alertFeatureError(std::current_exception(), {}, false);
+            showHolderError(std::current_exception(), ServiceErrors::sdkOnly);
         }
     } else if (known) {
         try {
@@ -337,37 +326,42 @@ QCoro::Task<> AnonymizationServiceProvider::connectOrDisconnect(QString id, QObj
             notify();
         } catch (const LinkLostError&) {
         } catch (...) {
-            qv::alertUnknownError(std::current_exception());
+            showUnknownError(std::current_exception());
         }
     }
     notify();
 }
 
 QCoro::Task<> AnonymizationServiceProvider::stopAllRoutes() {
-    for (const QString& id : serviceConstraints.keys()) {
-        QuorvaneAnonServiceConstraint* rule = serviceConstraints.find(id);
+    const std::function<std::optional<std::int64_t>(const QString&)> running =
+        [this](const QString& id) -> std::optional<std::int64_t> {
+        const QuorvaneAnonServiceConstraint* rule = serviceConstraints.find(id);
         if (!rule || !rule->route || getRouteStatusByKey(id) == UserRouteStatus::ROUTE_INACTIVE)
-            continue;
-        co_await RPCClient::instance().stopRoutes(rule->route->id);
-        if ((rule = serviceConstraints.find(id))) {
+            return std::nullopt;
+        return rule->route->id;
+    };
+    const std::function<QCoro::Task<>(QString)> forget = [this](QString id) -> QCoro::Task<> {
+        if (QuorvaneAnonServiceConstraint* rule = serviceConstraints.find(id)) {
             rule->route.reset();
-            co_await saveRouteLocally(id, *rule);
+            const QuorvaneAnonServiceConstraint kept = *rule;
+            co_await saveRouteLocally(id, kept);
         }
-    }
+    };
+    co_await MultiRoute::stopRecordedRoutes(serviceConstraints.keys(), running, forget);
 }
 
 // ---- status, selection and multi-route action -------------------------------------------------
 
 bool AnonymizationServiceProvider::isRecordedRouteKnown(
     const QuorvaneAnonServiceConstraint& rule) const {
-    return rule.route && featureHost().knownRoute(rule.route->id).has_value();
+    return rule.route && KnownRoutes::contains(rule.route->id);
 }
 
 UserRouteStatus AnonymizationServiceProvider::getRouteStatusByKey(const QString& id) const {
     const QuorvaneAnonServiceConstraint* rule = serviceConstraints.find(id);
     if (!rule || !rule->route)
         return UserRouteStatus::ROUTE_INACTIVE;
-    const auto known = featureHost().knownRoute(rule->route->id);
+    const auto known = KnownRoutes::find(rule->route->id);
     return known ? known->status : UserRouteStatus::ROUTE_INACTIVE;
 }
 
@@ -378,12 +372,12 @@ bool AnonymizationServiceProvider::isServiceActive(const QString& id) const {
     return rule && rule->quorvaneServices.active;
 }
 
-std::optional<QString> AnonymizationServiceProvider::getConnectedNodeIP(int role,
+std::optional<QString> AnonymizationServiceProvider::getConnectedNodeIP(NodeRole role,
                                                                         const QString& id) const {
     const QuorvaneAnonServiceConstraint* rule = serviceConstraints.find(id);
     if (!rule || !isRecordedRouteKnown(*rule))
         return std::nullopt;
-    return qv::hopOf(*rule->route, role);
+    return hopOf(*rule->route, role);
 }
 
 bool AnonymizationServiceProvider::canSelectCheckbox(const QString& id) const {
@@ -409,13 +403,11 @@ void AnonymizationServiceProvider::getselectedRouteIndices() {
 }
 
 Status AnonymizationServiceProvider::getButtonMessage() const {
-    if (selectedKeys.size() == serviceConstraints.size() && featureHost().areAllRoutesActive())
-        return Status::disconnectAll;
-    if (selectedKeys.size() != serviceConstraints.size() && !selectedKeys.empty())
-        return getRouteStatusByKey(selectedKeys[0]) == UserRouteStatus::ROUTE_INACTIVE
-                   ? Status::connectSelected
-                   : Status::disconnectSelected;
-    return Status::connectAll;
+    const bool firstInactive = !selectedKeys.empty() &&
+                               getRouteStatusByKey(selectedKeys[0]) == UserRouteStatus::ROUTE_INACTIVE;
+    return MultiRoute::buttonMessage<Status>(selectedKeys.size(), serviceConstraints.size(),
+                                             firstInactive,
+                                             qv::get<GlobalProvider>().areAllRoutesActive());
 }
 
 bool AnonymizationServiceProvider::isAnyRoutesActive() const {
@@ -426,53 +418,42 @@ bool AnonymizationServiceProvider::isAnyRoutesActive() const {
 QCoro::Task<> AnonymizationServiceProvider::connectOrDisconnectMutlipleRoutes(QObject* context) {
     const QPointer<QObject> page(context);
     try {
-        RPCClient& rpc = RPCClient::instance();
-        co_await rpc.clearInactiveRoutes();
+        co_await RPCClient::instance().clearInactiveRoutes();
         if (selectedKeys.empty())
             throw QuorvaneSDKException(QuorvaneSDKError::internal_error,
                                        QStringLiteral("No route is selected"));
-        if (getRouteStatusByKey(selectedKeys[0]) != UserRouteStatus::ROUTE_INACTIVE) {
-            for (const QuorvaneRoute& known : featureHost().knownRoutes()) {
-                const bool recorded = std::any_of(
-                    serviceConstraints.begin(), serviceConstraints.end(), [&](const auto& e) {
-                        return e.second.route && e.second.route->id == known.id;
-                    });
-                if (recorded)
-                    continue;
-                logger().warning(QStringLiteral("Stop hidden route with id %1").arg(known.id));
-                co_await rpc.stopRoute(known.id);
-            }
-        }
-        const std::vector<QString> ids = selectedKeys;
-        for (const QString& id : ids) {
+        // Every selected service needs its rule with a privacy chain; none starts otherwise.
+        for (const QString& id : selectedKeys) {
             const QuorvaneAnonServiceConstraint* rule = serviceConstraints.find(id);
             if (!rule || !rule->quorvaneRouteConstraint)
                 throw GeneralError(QStringLiteral("Service %1 has no privacy chain").arg(id));
-            qv::spawn(connectOrDisconnect(id, page, rule->quorvaneServices, false),
-                      QStringLiteral("multi-route start or stop"));
-            co_await qv::sleepFor(MULTIROUTE_STEP);
-            notify();
         }
+        if (getRouteStatusByKey(selectedKeys[0]) != UserRouteStatus::ROUTE_INACTIVE) {
+            const std::function<bool(std::int64_t)> recorded = [this](std::int64_t routeId) {
+                return std::any_of(serviceConstraints.begin(), serviceConstraints.end(),
+                                   [routeId](const auto& e) {
+                                       return e.second.route && e.second.route->id == routeId;
+                                   });
+            };
+            co_await MultiRoute::stopHiddenRoutes(recorded);
+        }
+        const std::function<QCoro::Task<>(QString)> step = [this, page](QString id) {
+            const QuorvaneAnonServiceConstraint* rule = serviceConstraints.find(id);
+            const QuorvaneTenantAccess access =
+                rule ? rule->quorvaneServices : QuorvaneTenantAccess{};
+            return connectOrDisconnect(id, page, access, false);
+        };
+        co_await MultiRoute::stepThrough(selectedKeys, step, [this] { notify(); });
     } catch (...) {
-        qv::alertFeatureError(std::current_exception(), {}, false);
+        showHolderError(std::current_exception(), ServiceErrors::sdkOnly);
     }
 }
 
 QCoro::Task<> AnonymizationServiceProvider::setAutoRetry(bool value) {
     autoRetry = value;
-    if (!value) {
+    if (!value)
         killSwitch = false;
-        {
-            const AutoRetryParams params{false, false};
-            co_await RPCClient::instance().setAPServiceAutoRetryParams(
-                params, AutoRetrySettingType::killSwitchOnly);
-        }
-    }
-    {
-        const AutoRetryParams params{value, false};
-        co_await RPCClient::instance().setAPServiceAutoRetryParams(
-            params, AutoRetrySettingType::autoRetryOnly);
-    }
+    co_await sendAutoRetry(servicesRetrySetter(), value);
     notify();
 }
 
@@ -500,10 +481,10 @@ void AnonymizationServiceProvider::clearReadyState() {
 }
 
 void AnonymizationServiceProvider::reset() {
-    fetchGate_.cancel();
+    fetchLoop_.cancel();
     isReady = false;
     serviceConstraints.clear();
-    featureHost().resetAccessRouteConstraint();
+    resetAccessForm();
 }
 
 QCoro::Task<>

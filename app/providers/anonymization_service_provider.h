@@ -15,7 +15,8 @@
 #include <qcoro/qcorotask.h>
 
 #include "app/providers/feature_holder.h"
-#include "app/providers/feature_support.h"
+#include "app/providers/feature_mechanisms.h"
+#include "app/providers/node_role.h"
 #include "models/rules.h"
 #include "models/tenant_access.h"
 
@@ -37,7 +38,7 @@ public:
     std::vector<QuorvaneTenantAccess> services;
     bool isReady = false;
     qv::OrderedMap<QString, QuorvaneAnonServiceConstraint> serviceConstraints;
-    qv::WaitingMarks<QString> waiting;
+    WaitingMarks<QString> waiting;
     QuorvaneRouteConstraint tunnelRouteConstraint;
     QuorvaneRouteConstraint routeConstraint;
     QString refreshPeriod = QStringLiteral("Off");
@@ -59,8 +60,8 @@ public:
     void showRouteDetails(const QString& id);
     void setRefreshPeriod(const QString& label, const QString& id);
     void setDataSourceConstarint(const QString& dataSource, const QString& id);
-    QuorvaneNodeConstraint getNodeConstraint(int role, RouteConstraintType type);
-    void setTempNodeConstraint(int role, QuorvaneNodeConstraint constraint,
+    QuorvaneNodeConstraint getNodeConstraint(NodeRole role, RouteConstraintType type);
+    void setTempNodeConstraint(NodeRole role, QuorvaneNodeConstraint constraint,
                                RouteConstraintType type);
     QCoro::Task<> editandSaveRoute(QString id, QObject* context);
     void resetRouteSettings(QObject* context);
@@ -70,7 +71,7 @@ public:
                                       bool shouldCleanRoute = true);
     UserRouteStatus getRouteStatusByKey(const QString& id) const;
     bool isServiceActive(const QString& id) const;
-    std::optional<QString> getConnectedNodeIP(int role, const QString& id) const;
+    std::optional<QString> getConnectedNodeIP(NodeRole role, const QString& id) const;
     bool canSelectCheckbox(const QString& id) const;
     void clearcheckBox();
     void getselectedRouteIndices();
@@ -84,7 +85,7 @@ public:
     void clearReadyState();
     // Also ends a retrying fetch (reboot, sign-out).
     void reset();
-    void cancelFetch() { fetchGate_.cancel(); }
+    void cancelFetch() { fetchLoop_.cancel(); }
 
     // FeatureHolder
     bool isWaitingForRoute() const override { return isAnyWaiting(); }
@@ -102,7 +103,7 @@ private:
     QuorvaneRouteConstraint& formConstraint(RouteConstraintType type);
     bool isRecordedRouteKnown(const QuorvaneAnonServiceConstraint& rule) const;
 
-    qv::FetchLoopGate fetchGate_;
+    FetchLoop fetchLoop_;
 };
 
 QString toString(AnonymizationServiceProvider::MultirouteSelectionStatus status);

@@ -40,8 +40,8 @@ bool refuseDuplicatedNodes(const QuorvaneRouteConstraint& constraint) {
     return true;
 }
 
-void recordStartedRoute(const RouteStartResponse& response, QuorvaneMode mode,
-                        std::optional<QuorvaneTenantAccess> service) {
+QuorvaneRoute recordStartedRoute(const RouteStartResponse& response, QuorvaneMode mode,
+                                 std::optional<QuorvaneTenantAccess> service) {
     QuorvaneRoute route;
     route.id = response.routeId;
     route.status = UserRouteStatus::PENDING_START;
@@ -51,22 +51,62 @@ void recordStartedRoute(const RouteStartResponse& response, QuorvaneMode mode,
     global.putRoute(route);
     global.notify();
     logger().debug(QStringLiteral("routeInfo = ") + json::kvText(response.toJson()));
+    return route;
 }
 
 } // namespace RouteStart
 
-void showHolderError(std::exception_ptr error) {
+bool isLinkLost(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const LinkLostError&) {
-    } catch (const QuorvaneSDKException& e) {
-        showAlert(t().error.error_message(e.message));
-    } catch (const QuorvaneAPIException& e) {
-        showAlert(t().error.error_message(e.message));
+        return true;
     } catch (...) {
-        logger().error(qv::describe(std::current_exception()));
-        showAlert(t().error.unknown_error_please_try_again());
+        return false;
     }
+}
+
+bool isServiceError(std::exception_ptr error, ServiceErrors kinds) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const QuorvaneSDKException&) {
+        return true;
+    } catch (const QuorvaneAPIException&) {
+        return kinds == ServiceErrors::sdkAndPlatform;
+    } catch (...) {
+        return false;
+    }
+}
+
+QString errorMessage(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const QuorvaneSDKException& e) {
+        return e.message;
+    } catch (const QuorvaneAPIException& e) {
+        return e.message;
+    } catch (...) {
+        return qv::describe(error);
+    }
+}
+
+void showUnknownError(std::exception_ptr error, const QString& logPrefix) {
+    logger().error(logPrefix + qv::describe(error));
+    showAlert(t().error.unknown_error_please_try_again());
+}
+
+void showHolderError(std::exception_ptr error, ServiceErrors kinds, const QString& logPrefix) {
+    if (isLinkLost(error))
+        return;
+    if (isServiceError(error, kinds))
+        showAlert(t().error.error_message(errorMessage(error)));
+    else
+        showUnknownError(error, logPrefix);
+}
+
+void logFetchFailure(std::exception_ptr error) {
+    if (!isLinkLost(error))
+        logger().error(QStringLiteral("Unexpected exception: ") + qv::describe(error));
 }
 
 QCoro::Task<> sendKillSwitch(RetrySetter send, bool killSwitch) {
@@ -137,3 +177,57 @@ QCoro::Task<> FetchLoop::run(Body body) {
     if (failure)
         std::rethrow_exception(failure);
 }
+
+namespace KnownRoutes {
+
+std::optional<QuorvaneRoute> find(std::int64_t routeId) {
+    if (const QuorvaneRoute* route = qv::get<GlobalProvider>().routes().find(routeId))
+        return *route;
+    return std::nullopt;
+}
+
+bool contains(std::int64_t routeId) {
+    return qv::get<GlobalProvider>().routes().contains(routeId);
+}
+
+std::optional<QuorvaneRoute> ofService(const QString& serviceId) {
+    std::optional<QuorvaneRoute> found;
+    for (const auto& [id, route] : qv::get<GlobalProvider>().routes())
+        if (route.service && route.service->id == serviceId)
+            found = route;
+    return found;
+}
+
+} // namespace KnownRoutes
+
+namespace MultiRoute {
+
+QCoro::Task<> stopHiddenRoutes(std::function<bool(std::int64_t)> recorded) {
+    // The table may change while we stop: walk a copy of its ids.
+    const std::vector<std::int64_t> ids = qv::get<GlobalProvider>().routes().keys();
+    for (const std::int64_t id : ids) {
+        if (recorded(id))
+            continue;
+        logger().warning(QStringLiteral("Stop hidden route with id %1").arg(id));
+        co_await RPCClient::instance().stopRoute(id);
+    }
+}
+
+QCoro::Task<> recordInRule(std::function<QCoro::Task<>()> save, bool pageShown,
+                           QString logPrefix) {
+    std::exception_ptr failure;
+    try {
+        co_await save();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    if (isLinkLost(failure))
+        std::rethrow_exception(failure);
+    logger().error(logPrefix + qv::describe(failure));
+    if (pageShown)
+        showAlert(t().error.unknown_error_please_try_again());
+}
+
+} // namespace MultiRoute

@@ -1,7 +1,7 @@
 #pragma once
 // The mechanisms that every feature state holder shares: the waiting mark with its start
-// time-out, the common steps of a route start, the error alerts, the auto-retry rule and the
-// fetch loop with its retry.
+// time-out, the common steps of a route start, the error alerts, the auto-retry rule, the fetch
+// loop with its retry, the route-table lookups and the steps of a multi-route action.
 
 #include <chrono>
 #include <cstdint>
@@ -16,10 +16,12 @@
 #include <qcoro/qcorotask.h>
 
 #include "app/providers/ordered_map.h"
+#include "app/rpc_client/rpc_client.h"
 #include "config/config.h"
 #include "models/route.h"
 #include "models/service_settings.h"
 #include "models/tenant_access.h"
+#include "runtime/async.h"
 #include "runtime/completer.h"
 #include "runtime/scheduler.h"
 #include "shared/procedures/rules_mode.h"
@@ -45,6 +47,8 @@ private:
 template <class Key> class WaitingMarks {
 public:
     explicit WaitingMarks(std::function<void()> onTimeout) : onTimeout_(std::move(onTimeout)) {}
+    WaitingMarks(const WaitingMarks&) = delete;
+    WaitingMarks& operator=(const WaitingMarks&) = delete;
 
     // An earlier time-out of the same key is cancelled: it must not end the new wait early.
     void set(const Key& key) {
@@ -61,9 +65,13 @@ public:
         timers_.insertOrAssign(key, std::move(timer));
     }
     void clear(const Key& key) {
+        clearMarkOnly(key);
+        timers_.erase(key);
+    }
+    // The mark goes, its time-out keeps running (a list refresh does this).
+    void clearMarkOnly(const Key& key) {
         if (bool* mark = marks_.find(key))
             *mark = false;
-        timers_.erase(key);
     }
     // Every mark and time-out gone.
     void reset() {
@@ -81,6 +89,7 @@ public:
         return false;
     }
     const qv::OrderedMap<Key, bool>& marks() const { return marks_; }
+    bool hasTimer(const Key& key) const { return timers_.contains(key); }
 
 private:
     qv::OrderedMap<Key, bool> marks_;
@@ -96,16 +105,29 @@ QCoro::Task<> storeApplicationMode(ApplicationMode mode);
 // True, after the alert "Error: You have duplicated nodes", when two hops name the same node.
 bool refuseDuplicatedNodes(const QuorvaneRouteConstraint& constraint);
 // The started route enters the global table as PENDING_START (the global holder notifies); the
-// "routeInfo = " debug line follows.
-void recordStartedRoute(const RouteStartResponse& response, QuorvaneMode mode,
+// "routeInfo = " debug line follows. Gives the recorded entry.
+QuorvaneRoute recordStartedRoute(const RouteStartResponse& response, QuorvaneMode mode,
                         std::optional<QuorvaneTenantAccess> service = std::nullopt);
 
 } // namespace RouteStart
 
-// C: shows a caught error. A service or platform error shows "Error: {message}"; a lost link is
-// silent (the crash handling tells the user); anything else is logged and shows "Unknown error,
-// please try again.".
-void showHolderError(std::exception_ptr error);
+// C: the error alerts. Which service errors show their own message: some steps give a platform
+// error the generic text.
+enum class ServiceErrors { sdkAndPlatform, sdkOnly };
+
+// Shows a caught error. A service error of the given kinds shows "Error: {message}"; a lost link
+// is silent (the crash handling tells the user); anything else is logged (after logPrefix) and
+// shows "Unknown error, please try again.".
+void showHolderError(std::exception_ptr error, ServiceErrors kinds = ServiceErrors::sdkAndPlatform,
+                     const QString& logPrefix = {});
+// The generic alert with a log line of its own.
+void showUnknownError(std::exception_ptr error, const QString& logPrefix = {});
+// The end of a fetch loop that nobody awaits: a lost link is silent, anything else is logged.
+void logFetchFailure(std::exception_ptr error);
+bool isLinkLost(std::exception_ptr error);
+bool isServiceError(std::exception_ptr error, ServiceErrors kinds);
+// The service's message, or the error's description for any other error.
+QString errorMessage(std::exception_ptr error);
 
 // D: the auto-retry rule's requests, through the feature's own setter procedure.
 using RetrySetter = std::function<QCoro::Task<>(AutoRetryParams, AutoRetrySettingType)>;
@@ -143,3 +165,65 @@ private:
     // Shared with the running coroutine, which may outlive the holder.
     std::shared_ptr<std::shared_ptr<Run>> slot_;
 };
+
+// F: the global route table as the feature holders read it.
+namespace KnownRoutes {
+
+std::optional<QuorvaneRoute> find(std::int64_t routeId);
+bool contains(std::int64_t routeId);
+// The latest route in the table that carries the service's access.
+std::optional<QuorvaneRoute> ofService(const QString& serviceId);
+
+} // namespace KnownRoutes
+
+// G: the steps of a multi-route action, shared by the two Anonymisation Platform holders.
+namespace MultiRoute {
+
+constexpr std::chrono::milliseconds STEP{100};
+
+// Which action the multi-route button offers (Status is the holder's own enum).
+template <class Status>
+Status buttonMessage(std::size_t selected, std::size_t rules, bool firstSelectedInactive,
+                     bool allRoutesActive) {
+    if (selected == rules && allRoutesActive)
+        return Status::disconnectAll;
+    if (selected != rules && selected != 0)
+        return firstSelectedInactive ? Status::connectSelected : Status::disconnectSelected;
+    return Status::connectAll;
+}
+
+// Stops every route of the table that no rule records.
+QCoro::Task<> stopHiddenRoutes(std::function<bool(std::int64_t routeId)> recorded);
+
+// Runs step for each key, each one in the background, 100 ms apart; after each, `after`.
+template <class Key>
+QCoro::Task<> stepThrough(std::vector<Key> keys, std::function<QCoro::Task<>(Key)> step,
+                          std::function<void()> after) {
+    for (const Key& key : keys) {
+        qv::spawn(step(key), QStringLiteral("multi-route start or stop"));
+        co_await qv::sleepFor(STEP);
+        after();
+    }
+}
+
+// Stops, one after the other, each rule's recorded route that still runs (running gives its id),
+// then forgets it in the rule.
+template <class Key>
+QCoro::Task<> stopRecordedRoutes(std::vector<Key> keys,
+                                 std::function<std::optional<std::int64_t>(const Key&)> running,
+                                 std::function<QCoro::Task<>(Key)> forget) {
+    for (const Key& key : keys) {
+        const std::optional<std::int64_t> routeId = running(key);
+        if (!routeId)
+            continue;
+        co_await RPCClient::instance().stopRoutes(*routeId);
+        co_await forget(key);
+    }
+}
+
+// Saves a started route into its rule. A failure other than a lost link is logged and, while
+// the page is still shown, alerted; it does not undo the start.
+QCoro::Task<> recordInRule(std::function<QCoro::Task<>()> save, bool pageShown,
+                           QString logPrefix);
+
+} // namespace MultiRoute

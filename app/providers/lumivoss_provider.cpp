@@ -1,5 +1,7 @@
 #include "app/providers/lumivoss_provider.h"
 
+#include "app/providers/pellatine_access_provider.h"
+#include "app/providers/registry.h"
 #include "app/rpc_client/rpc_client.h"
 #include "app/utils/alerts.h"
 #include "app/utils/data_source.h"
@@ -20,13 +22,14 @@ QCoro::Task<> LumivossProvider::fetchData() {
         QStringList sources = co_await RPCClient::instance().getDataSources();
         sources.removeOne(QString::fromLatin1(LOCAL_TRAFFIC_CAPTURE));
         dataSources = sources;
-        co_await featureHost().fetchAccessData();
+        co_await qv::get<PellatineAccessProvider>().fetchData();
         notify();
     };
-    const std::function<void(std::exception_ptr)> onOtherError = [](std::exception_ptr error) {
-        logger().error(QStringLiteral("Unexpected exception: ") + qv::describe(error));
-    };
-    co_await qv::runFetchLoop(fetchGate_, body, onOtherError);
+    try {
+        co_await fetchLoop_.run(body);
+    } catch (...) {
+        logFetchFailure(std::current_exception());
+    }
 }
 
 QCoro::Task<> LumivossProvider::fetchRouteConstraints() {
@@ -52,21 +55,18 @@ QCoro::Task<> LumivossProvider::fetchRouteConstraints() {
 UserRouteStatus LumivossProvider::getRouteStatus() const {
     if (!gatewayConstraint.quorvaneRoute)
         return UserRouteStatus::ROUTE_INACTIVE;
-    const auto known = featureHost().knownRoute(gatewayConstraint.quorvaneRoute->id);
+    const auto known = KnownRoutes::find(gatewayConstraint.quorvaneRoute->id);
     return known ? known->status : UserRouteStatus::ROUTE_INACTIVE;
 }
 
 QCoro::Task<> LumivossProvider::connectOrDisconnect(QObject* context) {
     const QPointer<QObject> page(context);
-    FeatureHost& host = featureHost();
     RPCClient& rpc = RPCClient::instance();
     if (getRouteStatus() == UserRouteStatus::ROUTE_INACTIVE) {
         try {
             notify();
-            co_await rpc.saveApplicationMode(ApplicationMode::lumivoss);
-            host.setApplicationMode(ApplicationMode::lumivoss);
-            if (routeConstraint.hasDuplicatedNodes()) {
-                showAlert(t().error.error_you_have_duplicated_nodes());
+            co_await RouteStart::storeApplicationMode(ApplicationMode::lumivoss);
+            if (RouteStart::refuseDuplicatedNodes(routeConstraint)) {
                 notify();
                 co_return;
             }
@@ -85,16 +85,11 @@ QCoro::Task<> LumivossProvider::connectOrDisconnect(QObject* context) {
                 modeFailure = std::current_exception();
             }
             if (modeFailure) {
-                if (qv::isLinkLost(modeFailure))
+                if (isLinkLost(modeFailure))
                     co_return;
                 // A failed start leaves no stale "started" mark behind for the route start.
                 modeStarted = false;
-                if (qv::isServiceError(modeFailure, false)) {
-                    logger().error(qv::describe(modeFailure));
-                    showAlert(t().error.error_message(qv::errorMessage(modeFailure)));
-                } else {
-                    qv::alertUnknownError(modeFailure);
-                }
+                showGatewayError(modeFailure);
             }
             const std::optional<LumivossRouteConstraint> stored = co_await rpc.getLumivossRoute();
             if (stored && stored->quorvaneRouteConstraint)
@@ -102,37 +97,17 @@ QCoro::Task<> LumivossProvider::connectOrDisconnect(QObject* context) {
             gatewayConstraint.quorvaneRouteConstraint = routeConstraint;
             if (modeStarted) {
                 const RouteStartResponse started = co_await rpc.startPrivacyRoute(routeConstraint);
-                logger().debug(QStringLiteral("routeInfo = ") + started.toJson().dump().c_str());
-                logger().info(QStringLiteral("Lumivoss started"));
-                QuorvaneRoute entry;
-                entry.id = started.routeId;
-                entry.status = UserRouteStatus::PENDING_START;
-                entry.mode = QuorvaneMode::privacy;
-                host.putRoute(entry);
                 // Recorded whether or not the page is still shown; only its feedback needs it.
-                gatewayConstraint.quorvaneRoute = entry;
-                try {
-                    co_await saveRouteLocally();
-                } catch (const LinkLostError&) {
-                    co_return;
-                } catch (...) {
-                    logger().error(QStringLiteral("Exception on updating lumivoss: ") +
-                                   qv::describe(std::current_exception()));
-                    if (page)
-                        showAlert(t().error.unknown_error_please_try_again());
-                }
+                gatewayConstraint.quorvaneRoute =
+                    RouteStart::recordStartedRoute(started, QuorvaneMode::privacy);
+                logger().info(QStringLiteral("Lumivoss started"));
+                const std::function<QCoro::Task<>()> save = [this] { return saveRouteLocally(); };
+                co_await MultiRoute::recordInRule(save, !page.isNull(),
+                                                  QStringLiteral("Exception on updating lumivoss: "));
                 notify();
             }
-        } catch (const LinkLostError&) {
-            co_return;
         } catch (...) {
-            const std::exception_ptr failure = std::current_exception();
-            if (qv::isServiceError(failure, false)) {
-                logger().error(qv::describe(failure));
-                showAlert(t().error.error_message(qv::errorMessage(failure)));
-            } else {
-                qv::alertUnknownError(failure);
-            }
+            showGatewayError(std::current_exception());
         }
     } else {
         notify();
@@ -147,24 +122,32 @@ QCoro::Task<> LumivossProvider::connectOrDisconnect(QObject* context) {
     notify();
 }
 
-QCoro::Task<> LumivossProvider::setNodeConstraint(int role, QuorvaneNodeConstraint constraint) {
-    qv::hopOf(routeConstraint, role) = constraint;
+void LumivossProvider::showGatewayError(std::exception_ptr error) {
+    // The gateway logs a service's refusal as well as showing it.
+    if (isServiceError(error, ServiceErrors::sdkOnly))
+        logger().error(qv::describe(error));
+    showHolderError(error, ServiceErrors::sdkOnly);
+}
+
+QCoro::Task<> LumivossProvider::setNodeConstraint(NodeRole role,
+                                                  QuorvaneNodeConstraint constraint) {
+    hopOf(routeConstraint, role) = constraint;
     gatewayConstraint.quorvaneRouteConstraint = routeConstraint;
     co_await saveRouteLocally();
     notify();
 }
 
-QuorvaneNodeConstraint LumivossProvider::getNodeConstraint(int role) {
+QuorvaneNodeConstraint LumivossProvider::getNodeConstraint(NodeRole role) {
     if (gatewayConstraint.quorvaneRouteConstraint)
         routeConstraint = *gatewayConstraint.quorvaneRouteConstraint;
-    return qv::hopOf(routeConstraint, role);
+    return hopOf(routeConstraint, role);
 }
 
-std::optional<QString> LumivossProvider::getConnectedNodeIP(int role) const {
+std::optional<QString> LumivossProvider::getConnectedNodeIP(NodeRole role) const {
     if (!gatewayConstraint.quorvaneRoute ||
-        !featureHost().knownRoute(gatewayConstraint.quorvaneRoute->id))
+        !KnownRoutes::contains(gatewayConstraint.quorvaneRoute->id))
         return std::nullopt;
-    return qv::hopOf(*gatewayConstraint.quorvaneRoute, role);
+    return hopOf(*gatewayConstraint.quorvaneRoute, role);
 }
 
 QCoro::Task<> LumivossProvider::saveRouteLocally() {
@@ -210,7 +193,9 @@ QCoro::Task<> LumivossProvider::onStatusChanged(QuorvaneRoute route) {
 
 void LumivossProvider::clearReadyState() {
     readPreferences();
-    featureHost().hideAccessCustomNodes();
+    PellatineAccessProvider& access = qv::get<PellatineAccessProvider>();
+    if (access.showCustomNodes())
+        access.toggleCustomNodes();
     notify();
 }
 

@@ -10,7 +10,8 @@
 #include <qcoro/qcorotask.h>
 
 #include "app/providers/feature_holder.h"
-#include "app/providers/feature_support.h"
+#include "app/providers/feature_mechanisms.h"
+#include "app/providers/node_role.h"
 #include "models/rules.h"
 
 class LumivossProvider : public QObject, public FeatureHolder {
@@ -29,10 +30,9 @@ public:
     QCoro::Task<> fetchRouteConstraints();
     UserRouteStatus getRouteStatus() const;
     QCoro::Task<> connectOrDisconnect(QObject* context);
-    // role is the hop index of the route (pu1, pu2, slave, master, vant).
-    QCoro::Task<> setNodeConstraint(int role, QuorvaneNodeConstraint constraint);
-    QuorvaneNodeConstraint getNodeConstraint(int role);
-    std::optional<QString> getConnectedNodeIP(int role) const;
+    QCoro::Task<> setNodeConstraint(NodeRole role, QuorvaneNodeConstraint constraint);
+    QuorvaneNodeConstraint getNodeConstraint(NodeRole role);
+    std::optional<QString> getConnectedNodeIP(NodeRole role) const;
     QCoro::Task<> saveRouteLocally();
     void setDataSourceConstarint(const QString& dataSource);
     void setRouterTrafficCapture(bool enabled);
@@ -41,7 +41,7 @@ public:
     QCoro::Task<> onStatusChanged(QuorvaneRoute route);
     void clearReadyState();
     // Ends a retrying fetch (reboot, sign-out); the holder keeps its state otherwise.
-    void cancelFetch() { fetchGate_.cancel(); }
+    void cancelFetch() { fetchLoop_.cancel(); }
 
     // FeatureHolder
     // The gateway starts no route of its own that awaits a first status.
@@ -58,6 +58,7 @@ signals:
 private:
     void notify() { emit changed(); }
     void readPreferences();
+    void showGatewayError(std::exception_ptr error);
 
-    qv::FetchLoopGate fetchGate_;
+    FetchLoop fetchLoop_;
 };

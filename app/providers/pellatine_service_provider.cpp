@@ -19,38 +19,32 @@ QCoro::Task<> PellatineServiceProvider::fetchData(bool refreshScreen) {
             waiting.clearMarkOnly(service.id);
         notify();
     };
-    const std::function<void(std::exception_ptr)> onOtherError = [](std::exception_ptr error) {
-        logger().error(QStringLiteral("Unexpected exception: ") + qv::describe(error));
-    };
-    co_await qv::runFetchLoop(fetchGate_, body, onOtherError);
+    try {
+        co_await fetchLoop_.run(body);
+    } catch (...) {
+        logFetchFailure(std::current_exception());
+    }
 }
 
 QCoro::Task<> PellatineServiceProvider::connectOrDisconnect(QObject* context,
                                                             QuorvaneTenantAccess access) {
     Q_UNUSED(context);
-    FeatureHost& host = featureHost();
-    const std::optional<QuorvaneRoute> route = host.serviceRoute(access.id);
+    const std::optional<QuorvaneRoute> route = KnownRoutes::ofService(access.id);
     if (!route || route->status == UserRouteStatus::ROUTE_INACTIVE) {
-        waiting.set(access.id, Config::TIMEOUT_FOR_WAITING_STATUS);
-        co_await RPCClient::instance().saveApplicationMode(ApplicationMode::pellatineServices);
-        host.setApplicationMode(ApplicationMode::pellatineServices);
+        waiting.set(access.id);
         std::exception_ptr failure;
         try {
+            co_await RouteStart::storeApplicationMode(ApplicationMode::pellatineServices);
             const RouteStartResponse started =
                 co_await RPCClient::instance().startTunnelRoute(access);
-            QuorvaneRoute entry;
-            entry.id = started.routeId;
-            entry.service = access;
-            entry.status = UserRouteStatus::PENDING_START;
-            entry.mode = QuorvaneMode::tunnel;
-            host.putRoute(entry);
+            RouteStart::recordStartedRoute(started, QuorvaneMode::tunnel, access);
             notify();
         } catch (...) {
             failure = std::current_exception();
         }
         if (failure) {
             waiting.clear(access.id);
-            qv::alertFeatureError(failure);
+            showHolderError(failure);
         }
     } else {
         co_await RPCClient::instance().stopRoute(route->id);
@@ -65,7 +59,7 @@ void PellatineServiceProvider::onStatusChanged(const std::optional<QuorvaneRoute
 }
 
 void PellatineServiceProvider::reset() {
-    fetchGate_.cancel();
+    fetchLoop_.cancel();
     isReady = false;
     services.clear();
 }

@@ -9,7 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "app/providers/feature_holder.h"
-#include "app/providers/feature_support.h"
+#include "app/providers/feature_mechanisms.h"
 #include "models/route.h"
 #include "models/tenant_access.h"
 
@@ -20,7 +20,7 @@ public:
 
     bool isReady = false;
     std::vector<QuorvaneTenantAccess> services;
-    qv::WaitingMarks<QString> waiting;
+    WaitingMarks<QString> waiting;
 
     bool isWaiting(const QString& serviceId) const { return waiting.isWaiting(serviceId); }
     bool isAnyWaiting() const { return waiting.any(); }
@@ -31,7 +31,7 @@ public:
     // Also ends a retrying fetch (reboot, sign-out).
     void reset();
     void clearReadyState();
-    void cancelFetch() { fetchGate_.cancel(); }
+    void cancelFetch() { fetchLoop_.cancel(); }
 
     // FeatureHolder
     bool isWaitingForRoute() const override { return isAnyWaiting(); }
@@ -46,5 +46,5 @@ signals:
 private:
     void notify() { emit changed(); }
 
-    qv::FetchLoopGate fetchGate_;
+    FetchLoop fetchLoop_;
 };

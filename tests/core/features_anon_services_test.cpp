@@ -4,36 +4,34 @@
 #include "tests/core/features_fixture.h"
 
 using namespace std::chrono_literals;
-using qvtest::FeatureTest;
 
 namespace {
 
-class AnonServices : public FeatureTest {
+class AnonServices : public qvtest::FeatureTest<AnonymizationServiceProvider> {
 protected:
     void fetch() {
-        ASSERT_TRUE(run(holder.fetchRouteConstraints()).ok());
-        auto out = run(holder.fetchData(true));
+        ASSERT_TRUE(run(holder().fetchRouteConstraints()).ok());
+        auto out = run(holder().fetchData(true));
         ASSERT_TRUE(out.ok()) << out.errorText();
-        ASSERT_FALSE(holder.services.empty());
+        ASSERT_FALSE(holder().services.empty());
     }
-    AnonymizationServiceProvider holder;
 };
 
 TEST_F(AnonServices, FetchRetriesAPlatformErrorAndBuildsARulePerService) {
     failPlatform("get_ap_service_auto_retry_params");
-    auto out = qvtest::startTask(holder.fetchData(true));
+    auto out = qvtest::startTask(holder().fetchData(true));
     ASSERT_TRUE(qvtest::pumpUntil([&] { return clock.nextDueIn() == 5000; }));
-    EXPECT_FALSE(holder.isReady);
+    EXPECT_FALSE(holder().isReady);
     clock.advance(5s);
     ASSERT_TRUE(qvtest::pumpUntil([&] { return out->done; }));
-    EXPECT_TRUE(holder.isReady);
+    EXPECT_TRUE(holder().isReady);
     EXPECT_EQ(sent("get_user_services_accesses"), 2u);
-    ASSERT_EQ(holder.serviceConstraints.size(), holder.services.size());
+    ASSERT_EQ(holder().serviceConstraints.size(), holder().services.size());
     // a service listed for the first time gets the default rule, in the list's order
-    const auto ids = holder.serviceConstraints.keys();
+    const auto ids = holder().serviceConstraints.keys();
     for (std::size_t i = 0; i < ids.size(); ++i) {
-        EXPECT_EQ(ids[i], holder.services[i].id);
-        const auto& rule = *holder.serviceConstraints.find(ids[i]);
+        EXPECT_EQ(ids[i], holder().services[i].id);
+        const auto& rule = *holder().serviceConstraints.find(ids[i]);
         EXPECT_EQ(rule.refreshPeriod, "Off");
         EXPECT_EQ(rule.dataSource, "local_traffic_capture");
         EXPECT_FALSE(rule.route);
@@ -42,25 +40,26 @@ TEST_F(AnonServices, FetchRetriesAPlatformErrorAndBuildsARulePerService) {
 
 TEST_F(AnonServices, AServiceStartsItsTunnelWithBothChainsAndFollowsTheEvents) {
     fetch();
-    const QuorvaneTenantAccess access = holder.services[0];
+    const QuorvaneTenantAccess access = holder().services[0];
     QuorvaneNodeConstraint exit;
     exit.country = QStringLiteral("Germany");
-    holder.setTempNodeConstraint(4, exit, RouteConstraintType::tunnel);
+    holder().setTempNodeConstraint(NodeRole::vant, exit, RouteConstraintType::tunnel);
     QuorvaneNodeConstraint entry;
     entry.country = QStringLiteral("France");
-    holder.setTempNodeConstraint(0, entry, RouteConstraintType::privacy);
-    EXPECT_EQ(holder.getNodeConstraint(4, RouteConstraintType::tunnel).country, "Germany");
-    holder.refreshPeriod = QStringLiteral("1 hour");
-    holder.startOnBoot = true;
-    ASSERT_TRUE(run(holder.editandSaveRoute(access.id, nullptr)).ok());
-    EXPECT_TRUE(sink.notices.isEmpty()) << sink.notices.join('|').toStdString();
-    EXPECT_EQ(holder.refreshPeriod, "Off");
+    holder().setTempNodeConstraint(NodeRole::pu1, entry, RouteConstraintType::privacy);
+    EXPECT_EQ(holder().getNodeConstraint(NodeRole::vant, RouteConstraintType::tunnel).country, "Germany");
+    holder().refreshPeriod = QStringLiteral("1 hour");
+    holder().startOnBoot = true;
+    ASSERT_TRUE(run(holder().editandSaveRoute(access.id, nullptr)).ok());
+    EXPECT_TRUE(alerts.notices.isEmpty()) << alerts.notices.join('|').toStdString();
+    EXPECT_EQ(holder().refreshPeriod, "Off");
     const Json stored = lastSent("do_set_ap_service_route_constraint");
     EXPECT_EQ(stored["key"], access.id.toStdString()) << stored.dump();
 
-    ASSERT_TRUE(run(holder.connectOrDisconnect(access.id, nullptr, access)).ok());
-    EXPECT_TRUE(sink.notices.isEmpty()) << sink.notices.join('|').toStdString();
-    EXPECT_EQ(host.mode, ApplicationMode::anonymisationServices);
+    holdStatuses();
+    ASSERT_TRUE(run(holder().connectOrDisconnect(access.id, nullptr, access)).ok());
+    EXPECT_TRUE(alerts.notices.isEmpty()) << alerts.notices.join('|').toStdString();
+    EXPECT_EQ(global().applicationMode(), ApplicationMode::anonymisationServices);
     const Json start = lastSent("do_route_start");
     EXPECT_EQ(start["mode"], "tunnel");
     const Json& rule = start["serviceConstraints"];
@@ -68,47 +67,46 @@ TEST_F(AnonServices, AServiceStartsItsTunnelWithBothChainsAndFollowsTheEvents) {
     EXPECT_EQ(rule["quorvaneRouteConstraint"]["pu1"]["country"], "France");
     EXPECT_EQ(rule["refreshPeriod"], "Off"); // whatever the rule says
     EXPECT_EQ(rule["startOnBoot"], false);
-    EXPECT_EQ(holder.serviceConstraints.find(access.id)->refreshPeriod, "1 hour");
+    EXPECT_EQ(holder().serviceConstraints.find(access.id)->refreshPeriod, "1 hour");
 
-    ASSERT_EQ(host.routes.size(), 1u);
-    const std::int64_t id = host.routes[0].id;
-    EXPECT_EQ(host.routes[0].service->id, access.id);
-    EXPECT_TRUE(holder.isWaiting(access.id));
-    EXPECT_EQ(holder.getRouteStatusByKey(access.id), UserRouteStatus::PENDING_START);
+    ASSERT_EQ(routes().size(), 1u);
+    const std::int64_t id = routes()[0].id;
+    EXPECT_EQ(routes()[0].service->id, access.id);
+    EXPECT_TRUE(holder().isWaiting(access.id));
+    EXPECT_EQ(holder().getRouteStatusByKey(access.id), UserRouteStatus::PENDING_START);
 
-    clock.advance(engine.routeDelay());
-    ASSERT_TRUE(qvtest::pumpUntil([&] { return !events.empty(); }));
-    ASSERT_TRUE(run(holder.onStatusChanged(events.back())).ok());
-    EXPECT_FALSE(holder.isWaiting(access.id));
-    EXPECT_EQ(holder.getRouteStatusByKey(access.id), UserRouteStatus::ROUTE_ACTIVE);
-    EXPECT_TRUE(holder.isServiceActive(access.id));
+    releaseStatuses();
+    EXPECT_FALSE(holder().isWaiting(access.id));
+    nextRouteStatus();
+    EXPECT_EQ(holder().getRouteStatusByKey(access.id), UserRouteStatus::ROUTE_ACTIVE);
+    EXPECT_TRUE(holder().isServiceActive(access.id));
 
-    ASSERT_TRUE(run(holder.connectOrDisconnect(access.id, nullptr, access)).ok());
+    ASSERT_TRUE(run(holder().connectOrDisconnect(access.id, nullptr, access)).ok());
     EXPECT_EQ(lastSent("do_route_stop")["routeId"], id);
 }
 
 TEST_F(AnonServices, RepeatedNodesInTheStoredPrivacyChainRefuseTheStart) {
     fetch();
-    const QuorvaneTenantAccess access = holder.services[0];
+    const QuorvaneTenantAccess access = holder().services[0];
     QuorvaneNodeConstraint same;
     same.ip = QStringLiteral("10.7.7.7");
-    holder.setTempNodeConstraint(0, same, RouteConstraintType::privacy);
-    holder.setTempNodeConstraint(4, same, RouteConstraintType::privacy);
-    ASSERT_TRUE(run(holder.editandSaveRoute(access.id, nullptr)).ok());
-    ASSERT_TRUE(run(holder.connectOrDisconnect(access.id, nullptr, access)).ok());
-    EXPECT_EQ(sink.notices.back(), "Error: You have duplicated nodes");
+    holder().setTempNodeConstraint(NodeRole::pu1, same, RouteConstraintType::privacy);
+    holder().setTempNodeConstraint(NodeRole::vant, same, RouteConstraintType::privacy);
+    ASSERT_TRUE(run(holder().editandSaveRoute(access.id, nullptr)).ok());
+    ASSERT_TRUE(run(holder().connectOrDisconnect(access.id, nullptr, access)).ok());
+    EXPECT_EQ(alerts.notices.back(), "Error: You have duplicated nodes");
     EXPECT_EQ(sent("do_route_start"), 0u);
-    EXPECT_FALSE(holder.isWaiting(access.id));
+    EXPECT_FALSE(holder().isWaiting(access.id));
 }
 
 TEST_F(AnonServices, AFailedStartAlertsAndEndsTheWait) {
     fetch();
-    const QuorvaneTenantAccess access = holder.services[1];
+    const QuorvaneTenantAccess access = holder().services[1];
     failSdk("do_route_start", "tunnel refused");
-    ASSERT_TRUE(run(holder.connectOrDisconnect(access.id, nullptr, access)).ok());
-    EXPECT_EQ(sink.notices.back(), "Error: tunnel refused");
-    EXPECT_FALSE(holder.isWaiting(access.id));
-    EXPECT_TRUE(host.routes.empty());
+    ASSERT_TRUE(run(holder().connectOrDisconnect(access.id, nullptr, access)).ok());
+    EXPECT_EQ(alerts.notices.back(), "Error: tunnel refused");
+    EXPECT_FALSE(holder().isWaiting(access.id));
+    EXPECT_TRUE(routes().empty());
 }
 
 } // namespace

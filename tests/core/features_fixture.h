@@ -1,134 +1,80 @@
 #pragma once
-// The feature holders against the simulated service through the in-process front end, on the
-// virtual clock, with a recording alert sink and a host that stands for the global holder.
+// The feature holders as the program has them: the registry's own holders, the global holder
+// linked to the simulated service (in-process front end, virtual clock) with its route events
+// subscribed, so that an event reaches the holder of the service's mode by itself.
 
-#include <algorithm>
-#include <memory>
-#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include <QStringList>
-
-#include "app/providers/feature_support.h"
-#include "app/rpc_client/rpc_client.h"
-#include "app/utils/alert_sink.h"
-#include "runtime/core/quorvane_preferences.h"
-#include "tests/support/run_task.h"
-#include "tests/support/temp_dir.h"
-#include "tests/support/virtual_scheduler.h"
-#include "tools/service_sim/sim_engine.h"
+#include "app/providers/global_provider.h"
+#include "app/providers/pellatine_access_provider.h"
+#include "app/providers/registry.h"
+#include "tests/core/road_harness.h"
 #include "tools/service_sim/sim_scenarios.h"
-#include "tools/service_sim/sim_transport.h"
 
 namespace qvtest {
 
-class FakeHost : public FeatureHost {
-public:
-    std::vector<QuorvaneRoute> routes;
-    std::optional<ApplicationMode> mode;
-    bool platformRunning = false;
-    int accessFetches = 0;
-    int accessResets = 0;
-    int customNodesHidden = 0;
-
-    std::vector<QuorvaneRoute> knownRoutes() const override { return routes; }
-    bool areAllRoutesActive() const override {
-        return !routes.empty() && std::none_of(routes.begin(), routes.end(), [](const auto& r) {
-            return r.status == UserRouteStatus::ROUTE_INACTIVE;
-        });
-    }
-    bool isanyAnonPlatformRouteActive() const override {
-        return std::any_of(routes.begin(), routes.end(),
-                           [](const auto& r) { return r.status == UserRouteStatus::ROUTE_ACTIVE; });
-    }
-    void putRoute(const QuorvaneRoute& route) override {
-        for (auto& r : routes)
-            if (r.id == route.id) {
-                r = route;
-                return;
-            }
-        routes.push_back(route);
-    }
-    void setApplicationMode(ApplicationMode m) override { mode = m; }
-    void setPlatformRouteRunning(bool running) override { platformRunning = running; }
-    QCoro::Task<> fetchAccessData() override {
-        co_await RPCClient::instance().getListVant();
-        ++accessFetches;
-    }
-    void resetAccessRouteConstraint() override { ++accessResets; }
-    void hideAccessCustomNodes() override { ++customNodesHidden; }
-
-    // The route event as the global holder takes it: the status into the table.
-    std::optional<QuorvaneRoute> applyEvent(std::int64_t id, UserRouteStatus status) {
-        for (auto& r : routes)
-            if (r.id == id) {
-                r.status = status;
-                return r;
-            }
-        return std::nullopt;
-    }
-};
-
-class RecordingSink : public AlertSink {
-public:
-    QStringList notices;
-    void showNotice(const QString& message, const QString&, std::function<void()>) override {
-        notices << message;
-    }
-    void closeAllDialogs() override {}
-};
-
-class FeatureTest : public ::testing::Test {
+template <class Holder> class FeatureTest : public RoadTest {
 protected:
     void SetUp() override {
-        qv::sim::applyScenario(engine, QStringLiteral("signed-in"));
-        setFeatureHost(&host);
-        setAlertSink(&sink);
-        QuorvanePreferences::init(dir.file(QStringLiteral("prefs.ini")));
-        ASSERT_TRUE(
-            runTask(RPCClient::instance().start(std::make_unique<qv::sim::SimTransport>(engine)))
-                .ok());
-        subscription =
-            RPCClient::instance().userRouteEvent.subscribe([this](const UserRouteEventArgs& e) {
-                if (auto route = host.applyEvent(e.routeId, e.status))
-                    events.push_back(*route);
-            });
-    }
-    void TearDown() override {
-        RPCClient::instance().userRouteEvent.unsubscribe(subscription);
-        runTask(RPCClient::instance().stop());
-        setAlertSink(nullptr);
-        setFeatureHost(nullptr);
-        QuorvanePreferences::close();
+        RoadTest::SetUp();
+        qv::sim::applyScenario(*engine, QStringLiteral("signed-in"));
+        link();
+        const auto done = run(global().init(ServiceInfo{std::nullopt, Config::CI_COMMIT_SHA}));
+        ASSERT_TRUE(done.ok()) << done.errorText();
+        engine->clearReceived();
     }
 
-    template <class T> Outcome<T> run(QCoro::Task<T> task) { return runTask(std::move(task)); }
+    Holder& holder() { return qv::get<Holder>(); }
+    GlobalProvider& global() { return qv::get<GlobalProvider>(); }
+    PellatineAccessProvider& access() { return qv::get<PellatineAccessProvider>(); }
+
+    // The global route table, in table order.
+    std::vector<QuorvaneRoute> routes() {
+        std::vector<QuorvaneRoute> out;
+        for (const auto& [id, route] : global().routes())
+            out.push_back(route);
+        return out;
+    }
+    // Keeps route statuses from reaching the holders (the global holder's reading of the route
+    // is held back) until released.
+    void holdStatuses() { engine->hold(QStringLiteral("get_route")); }
+    void releaseStatuses() {
+        engine->release(QStringLiteral("get_route"));
+        drain();
+        drain();
+    }
+    // Lets the started routes reach their next status, and the events their holders.
+    void nextRouteStatus() {
+        clock.advance(engine->routeDelay());
+        drain();
+        drain();
+    }
 
     std::size_t sent(const char* procedure) const {
-        return engine.receivedFor(QString::fromLatin1(procedure)).size();
+        return engine->receivedFor(QString::fromLatin1(procedure)).size();
     }
     Json lastSent(const char* procedure) const {
-        const auto all = engine.receivedFor(QString::fromLatin1(procedure));
+        const auto all = engine->receivedFor(QString::fromLatin1(procedure));
         return all.empty() ? Json() : all.back().data;
     }
+    // The Pellatine Access holder's fetches (each one asks for the exit nodes once).
+    int accessFetches() const {
+        int fetches = 0;
+        for (const auto& request : engine->receivedFor(QStringLiteral("get_nodes_list")))
+            if (request.data.dump().find("vantrel") != std::string::npos)
+                ++fetches;
+        return fetches;
+    }
     void failPlatform(const char* procedure, int times = 1) {
-        engine.failWith(QString::fromLatin1(procedure), QStringLiteral("platform"),
-                        Json{{"platform_code", "ERR_NETWORK"}, {"message", "no network"}}, times);
+        engine->failWith(QString::fromLatin1(procedure), QStringLiteral("platform"),
+                         Json{{"platform_code", "ERR_NETWORK"}, {"message", "no network"}}, times);
     }
     void failSdk(const char* procedure, const char* message, int times = 1) {
-        engine.failWith(QString::fromLatin1(procedure), QStringLiteral("sdk"),
-                        Json{{"code", 1010}, {"message", message}}, times);
+        engine->failWith(QString::fromLatin1(procedure), QStringLiteral("sdk"),
+                         Json{{"code", 1010}, {"message", message}}, times);
     }
-
-    VirtualScheduler clock;
-    TempDir dir;
-    qv::sim::SimEngine engine;
-    FakeHost host;
-    RecordingSink sink;
-    std::vector<QuorvaneRoute> events;
-    qv::Event<UserRouteEventArgs>::Id subscription{};
 };
 
 } // namespace qvtest

@@ -9,7 +9,6 @@
 #include "tests/core/features_fixture.h"
 
 using namespace std::chrono_literals;
-using qvtest::FeatureTest;
 using Status = AnonymizationPlatformProvider::MultirouteSelectionStatus;
 
 namespace {
@@ -18,61 +17,62 @@ QString fixture(const char* name) {
     return QStringLiteral(QV_TEST_FIXTURES "/core/") + QString::fromLatin1(name);
 }
 
-class Platform : public FeatureTest {
+class Platform : public qvtest::FeatureTest<AnonymizationPlatformProvider> {
 protected:
     void SetUp() override {
         FeatureTest::SetUp();
-        ASSERT_TRUE(run(holder.fetchRouteConstraints()).ok());
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(run(holder().fetchRouteConstraints()).ok());
     }
     void TearDown() override {
         AnonymizationPlatformProvider::setFilePicker(nullptr);
         FeatureTest::TearDown();
     }
     std::int64_t create(const QString& name, const QString& destinations = "tcp;any;80") {
-        const std::int64_t key = holder.nextKey();
-        holder.filterNameController = name;
-        holder.destinationFilterController = destinations;
-        auto out = run(holder.createNewRoute(nullptr));
+        const std::int64_t key = holder().nextKey();
+        holder().filterNameController = name;
+        holder().destinationFilterController = destinations;
+        auto out = run(holder().createNewRoute(nullptr));
         EXPECT_TRUE(out.ok()) << out.errorText();
         return key;
     }
     Json storedRule(std::int64_t key) const {
-        const Json& rules = engine.state().platformRouteConstraints;
+        const Json& rules = engine->state().platformRouteConstraints;
         const std::string k = std::to_string(key);
         return rules.contains(k) ? rules[k] : Json();
     }
     void importFile(const QString& path) {
         AnonymizationPlatformProvider::setFilePicker(
             [path]() -> QCoro::Task<std::optional<QString>> { co_return path; });
-        auto out = run(holder.selectConfigFile(nullptr));
+        auto out = run(holder().selectConfigFile(nullptr));
         ASSERT_TRUE(out.ok()) << out.errorText();
     }
-    AnonymizationPlatformProvider holder;
 };
 
 TEST_F(Platform, FetchRetriesAPlatformErrorAfterFiveSeconds) {
     failPlatform("get_auto_retry_params");
-    auto out = qvtest::startTask(holder.fetchData());
+    auto out = qvtest::startTask(holder().fetchData());
     ASSERT_TRUE(qvtest::pumpUntil([&] { return clock.nextDueIn() == 5000; }));
     clock.advance(5s);
     ASSERT_TRUE(qvtest::pumpUntil([&] { return out->done; }));
     EXPECT_TRUE(out->ok()) << out->errorText();
     EXPECT_EQ(sent("get_auto_retry_params"), 2u);
-    EXPECT_EQ(host.accessFetches, 2);
-    ASSERT_FALSE(holder.dataSources.isEmpty());
-    EXPECT_EQ(holder.dataSources[0], dataSourceStringToDisplay("local_traffic_capture"));
+    EXPECT_EQ(accessFetches(), 2);
+    ASSERT_FALSE(holder().dataSources.isEmpty());
+    EXPECT_EQ(holder().dataSources[0], dataSourceStringToDisplay("local_traffic_capture"));
 }
 
 TEST_F(Platform, CreateEditAndDeleteKeepTheServicesOrderAndReachTheService) {
-    const std::vector<std::int64_t> seeded = holder.platformRoutes.keys();
+    const std::vector<std::int64_t> seeded = holder().platformRoutes.keys();
     ASSERT_EQ(seeded, (std::vector<std::int64_t>{1, 2}));
     QuorvaneNodeConstraint exit;
     exit.country = QStringLiteral("Germany");
-    holder.setTempNodeConstraint(4, exit);
-    holder.startOnBoot = true;
+    holder().setTempNodeConstraint(NodeRole::vant, exit);
+    holder().startOnBoot = true;
     const std::int64_t key = create("Office", "tcp;any;80\nudp;9.9.9.9;53");
     EXPECT_EQ(key, 3);
-    EXPECT_EQ(holder.platformRoutes.keys(), (std::vector<std::int64_t>{1, 2, 3}));
+    EXPECT_EQ(holder().platformRoutes.keys(), (std::vector<std::int64_t>{1, 2, 3}));
     const Json saved = storedRule(key);
     ASSERT_TRUE(saved.is_object());
     EXPECT_EQ(saved["filterName"], "Office");
@@ -81,49 +81,49 @@ TEST_F(Platform, CreateEditAndDeleteKeepTheServicesOrderAndReachTheService) {
     EXPECT_EQ(saved["quorvaneRouteConstraint"]["pr"]["country"], "Germany");
     EXPECT_EQ(lastSent("get_parse_dest_filter")["destination_filters_size"], 2);
     // the form is cleared after a save
-    EXPECT_TRUE(holder.filterNameController.isEmpty());
-    EXPECT_FALSE(holder.startOnBoot);
+    EXPECT_TRUE(holder().filterNameController.isEmpty());
+    EXPECT_FALSE(holder().startOnBoot);
 
-    holder.filterNameController = "Office 2";
-    holder.destinationFilterController = "udp;any;53";
-    ASSERT_TRUE(run(holder.editandSaveRoute(key, nullptr)).ok());
+    holder().filterNameController = "Office 2";
+    holder().destinationFilterController = "udp;any;53";
+    ASSERT_TRUE(run(holder().editandSaveRoute(key, nullptr)).ok());
     EXPECT_EQ(storedRule(key)["filterName"], "Office 2");
-    EXPECT_EQ(holder.platformRoutes.find(key)->filterName, "Office 2");
+    EXPECT_EQ(holder().platformRoutes.find(key)->filterName, "Office 2");
 
-    EXPECT_EQ(run(holder.displayDestinationFilter(key, nullptr)).value,
+    EXPECT_EQ(run(holder().displayDestinationFilter(key, nullptr)).value,
               "Protocol: udp; Address: any; Port: 53");
 
-    holder.selectedKeys = {1, key};
-    ASSERT_TRUE(run(holder.deletePlatformRoute(key)).ok());
-    EXPECT_FALSE(holder.platformRoutes.contains(key));
+    holder().selectedKeys = {1, key};
+    ASSERT_TRUE(run(holder().deletePlatformRoute(key)).ok());
+    EXPECT_FALSE(holder().platformRoutes.contains(key));
     EXPECT_FALSE(storedRule(key).is_object());
-    EXPECT_EQ(holder.selectedKeys, (std::vector<std::int64_t>{1}));
-    EXPECT_EQ(holder.nextKey(), 3);
+    EXPECT_EQ(holder().selectedKeys, (std::vector<std::int64_t>{1}));
+    EXPECT_EQ(holder().nextKey(), 3);
 }
 
 TEST_F(Platform, ABadDestinationOrAFailedSaveLeavesNoRuleBehind) {
-    holder.filterNameController = "Broken";
-    holder.destinationFilterController = "tcp;any";
-    auto bad = run(holder.createNewRoute(nullptr));
+    holder().filterNameController = "Broken";
+    holder().destinationFilterController = "tcp;any";
+    auto bad = run(holder().createNewRoute(nullptr));
     EXPECT_TRUE(bad.threw<QuorvaneSDKException>());
-    EXPECT_EQ(holder.platformRoutes.size(), 2u);
+    EXPECT_EQ(holder().platformRoutes.size(), 2u);
 
     failSdk("do_set_platform_route_constraint", "disk full");
-    holder.destinationFilterController = "tcp;any;80";
-    auto refused = run(holder.createNewRoute(nullptr));
+    holder().destinationFilterController = "tcp;any;80";
+    auto refused = run(holder().createNewRoute(nullptr));
     EXPECT_TRUE(refused.threw<QuorvaneSDKException>());
-    EXPECT_EQ(holder.platformRoutes.keys(), (std::vector<std::int64_t>{1, 2}));
-    EXPECT_EQ(engine.state().platformRouteConstraints.size(), 2u);
+    EXPECT_EQ(holder().platformRoutes.keys(), (std::vector<std::int64_t>{1, 2}));
+    EXPECT_EQ(engine->state().platformRouteConstraints.size(), 2u);
 }
 
 TEST_F(Platform, ImportGivesFreshKeysInFileOrder) {
     importFile(fixture("platform_rules_good.json"));
-    EXPECT_TRUE(sink.notices.isEmpty()) << sink.notices.join('|').toStdString();
-    ASSERT_EQ(holder.platformRoutes.keys(), (std::vector<std::int64_t>{1, 2, 3, 4, 5}));
-    EXPECT_EQ(holder.platformRoutes.find(3)->filterName, "Mail");
-    EXPECT_EQ(holder.platformRoutes.find(3)->id, 3);
-    EXPECT_EQ(holder.platformRoutes.find(4)->filterName, "Web");
-    EXPECT_FALSE(holder.platformRoutes.find(4)->route); // "Route" is not imported
+    EXPECT_TRUE(alerts.notices.isEmpty()) << alerts.notices.join('|').toStdString();
+    ASSERT_EQ(holder().platformRoutes.keys(), (std::vector<std::int64_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(holder().platformRoutes.find(3)->filterName, "Mail");
+    EXPECT_EQ(holder().platformRoutes.find(3)->id, 3);
+    EXPECT_EQ(holder().platformRoutes.find(4)->filterName, "Web");
+    EXPECT_FALSE(holder().platformRoutes.find(4)->route); // "Route" is not imported
     EXPECT_EQ(storedRule(5)["filterName"], "DNS");
 }
 
@@ -140,16 +140,16 @@ TEST_F(Platform, ImportFailuresAreNamedAndEarlierRulesStay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        sink.notices.clear();
+        alerts.notices.clear();
         importFile(fixture(c.file));
-        ASSERT_EQ(sink.notices.size(), 1);
-        EXPECT_TRUE(sink.notices[0].startsWith(QString::fromUtf8(c.shown)))
-            << sink.notices[0].toStdString();
-        EXPECT_EQ(holder.platformRoutes.size(), c.rulesAfter);
+        ASSERT_EQ(alerts.notices.size(), 1);
+        EXPECT_TRUE(alerts.notices[0].startsWith(QString::fromUtf8(c.shown)))
+            << alerts.notices[0].toStdString();
+        EXPECT_EQ(holder().platformRoutes.size(), c.rulesAfter);
     }
-    ASSERT_TRUE(holder.platformRoutes.contains(3));
-    EXPECT_EQ(holder.platformRoutes.find(3)->filterName, "Fine");
-    EXPECT_EQ(engine.state().platformRouteConstraints.size(), 3u);
+    ASSERT_TRUE(holder().platformRoutes.contains(3));
+    EXPECT_EQ(holder().platformRoutes.find(3)->filterName, "Fine");
+    EXPECT_EQ(engine->state().platformRouteConstraints.size(), 3u);
 }
 
 TEST_F(Platform, AnOverLargeImportFileIsRefusedUnread) {
@@ -162,85 +162,90 @@ TEST_F(Platform, AnOverLargeImportFileIsRefusedUnread) {
     big.write(R"({"filterName": "x", "destinationFilters": []}])");
     big.close();
     importFile(big.fileName());
-    ASSERT_EQ(sink.notices.size(), 1);
-    EXPECT_EQ(sink.notices[0], "Invalid JSON format. The file is larger than 1 MB.");
-    EXPECT_EQ(holder.platformRoutes.size(), 2u);
+    ASSERT_EQ(alerts.notices.size(), 1);
+    EXPECT_EQ(alerts.notices[0], "Invalid JSON format. The file is larger than 1 MB.");
+    EXPECT_EQ(holder().platformRoutes.size(), 2u);
 }
 
 TEST_F(Platform, ExportWritesNothing) {
-    ASSERT_TRUE(run(holder.exportConfigFile(nullptr)).ok());
-    EXPECT_EQ(sink.notices, QStringList{"Export not supported on this platform."});
+    ASSERT_TRUE(run(holder().exportConfigFile(nullptr)).ok());
+    EXPECT_EQ(alerts.notices, QStringList{"Export not supported on this platform."});
     EXPECT_EQ(sent("get_platform_route_constraint"), 2u);
 }
 
 TEST_F(Platform, ConnectRecordsTheRouteFollowsItsEventsAndDisconnects) {
-    ASSERT_TRUE(run(holder.connectOrDisconnect(nullptr, 1)).ok()); // no page shown any more
+    holdStatuses();
+    ASSERT_TRUE(run(holder().connectOrDisconnect(nullptr, 1)).ok()); // no page shown any more
     EXPECT_EQ(sent("clear_inactive_routes"), 1u);
     EXPECT_EQ(sent("do_set_user_route_from_config"), 1u);
-    EXPECT_EQ(host.mode, ApplicationMode::anonymisationPlatform);
-    EXPECT_TRUE(host.platformRunning);
-    ASSERT_EQ(host.routes.size(), 1u);
-    const std::int64_t id = host.routes[0].id;
-    EXPECT_EQ(holder.getRouteId(1), id);
-    EXPECT_TRUE(holder.isWaiting(1));
-    EXPECT_EQ(holder.getRouteStatusByKey(1), UserRouteStatus::PENDING_START);
+    EXPECT_EQ(global().applicationMode(), ApplicationMode::anonymisationPlatform);
+    EXPECT_TRUE(global().platformRouteRunning());
+    ASSERT_EQ(routes().size(), 1u);
+    const std::int64_t id = routes()[0].id;
+    EXPECT_EQ(holder().getRouteId(1), id);
+    EXPECT_TRUE(holder().isWaiting(1));
+    EXPECT_EQ(holder().getRouteStatusByKey(1), UserRouteStatus::PENDING_START);
     EXPECT_EQ(storedRule(1)["Route"]["id"], id);
 
-    clock.advance(engine.routeDelay());
-    ASSERT_TRUE(qvtest::pumpUntil([&] { return !events.empty(); }));
-    ASSERT_TRUE(run(holder.onStatusChanged(events.back())).ok());
-    EXPECT_FALSE(holder.isWaiting(1));
-    EXPECT_EQ(holder.getRouteStatusByKey(1), UserRouteStatus::ROUTE_ACTIVE);
-    EXPECT_TRUE(holder.isAnyRoutesActive());
+    releaseStatuses();
+    EXPECT_FALSE(holder().isWaiting(1));
+    nextRouteStatus();
+    EXPECT_EQ(holder().getRouteStatusByKey(1), UserRouteStatus::ROUTE_ACTIVE);
+    EXPECT_TRUE(holder().isAnyRoutesActive());
+    // the rule now records the route as the service reports it, with every hop
+    const Json* served = engine->state().findRoute(id);
+    ASSERT_TRUE(served);
+    EXPECT_EQ(holder().getConnectedNodeIP(NodeRole::vant, 1), toQ((*served)["pr"].get<std::string>()));
+    EXPECT_EQ(holder().getConnectedNodeIP(NodeRole::master, 1),
+              toQ((*served)["ps1"].get<std::string>()));
 
-    ASSERT_TRUE(run(holder.connectOrDisconnect(nullptr, 1)).ok());
+    ASSERT_TRUE(run(holder().connectOrDisconnect(nullptr, 1)).ok());
     EXPECT_EQ(lastSent("do_route_stop")["routeId"], id);
-    clock.advance(engine.routeDelay());
-    ASSERT_TRUE(qvtest::pumpUntil([&] { return events.size() >= 3; })); // stopping, inactive
-    ASSERT_TRUE(run(holder.onStatusChanged(events.back())).ok());
-    EXPECT_FALSE(holder.getRouteId(1));
-    EXPECT_EQ(holder.getRouteStatusByKey(1), UserRouteStatus::ROUTE_INACTIVE);
+    nextRouteStatus(); // stopping, then inactive
+    nextRouteStatus();
+    EXPECT_FALSE(holder().getRouteId(1));
+    EXPECT_EQ(holder().getRouteStatusByKey(1), UserRouteStatus::ROUTE_INACTIVE);
 }
 
 TEST_F(Platform, RepeatedNodesOfTheStartedRuleAreRefused) {
     QuorvaneNodeConstraint same;
     same.ip = QStringLiteral("10.9.9.9");
-    holder.setTempNodeConstraint(0, same);
-    holder.setTempNodeConstraint(3, same);
+    holder().setTempNodeConstraint(NodeRole::pu1, same);
+    holder().setTempNodeConstraint(NodeRole::master, same);
     const std::int64_t key = create("Twice the same node");
-    ASSERT_TRUE(run(holder.connectOrDisconnect(nullptr, key)).ok());
-    EXPECT_EQ(sink.notices.back(), "Error: You have duplicated nodes");
+    ASSERT_TRUE(run(holder().connectOrDisconnect(nullptr, key)).ok());
+    EXPECT_EQ(alerts.notices.back(), "Error: You have duplicated nodes");
     EXPECT_EQ(sent("do_set_user_route_from_config"), 0u);
     EXPECT_EQ(sent("do_set_connection_settings"), 0u);
-    EXPECT_FALSE(holder.isWaiting(key));
-    EXPECT_EQ(holder.getRouteStatusByKey(key), UserRouteStatus::ROUTE_INACTIVE);
+    EXPECT_FALSE(holder().isWaiting(key));
+    EXPECT_EQ(holder().getRouteStatusByKey(key), UserRouteStatus::ROUTE_INACTIVE);
 }
 
 TEST_F(Platform, AStartRefusedByTheServiceDropsTheRuleFromTheSelection) {
-    holder.selectedKeys = {1, 2};
+    holder().selectedKeys = {1, 2};
     failSdk("do_set_user_route_from_config", "no nodes");
-    ASSERT_TRUE(run(holder.connectOrDisconnect(nullptr, 1)).ok());
-    EXPECT_EQ(sink.notices.back(), "Error: no nodes");
-    EXPECT_FALSE(holder.isWaiting(1));
-    EXPECT_EQ(holder.selectedKeys, (std::vector<std::int64_t>{2}));
-    EXPECT_TRUE(host.routes.empty());
+    ASSERT_TRUE(run(holder().connectOrDisconnect(nullptr, 1)).ok());
+    EXPECT_EQ(alerts.notices.back(), "Error: no nodes");
+    EXPECT_FALSE(holder().isWaiting(1));
+    EXPECT_EQ(holder().selectedKeys, (std::vector<std::int64_t>{2}));
+    EXPECT_TRUE(routes().empty());
 }
 
 TEST_F(Platform, MultiRouteConnectLaunchesEveryHundredMilliseconds) {
     create("Third");
-    holder.getselectedRouteIndicesForConnectDisconnect();
-    ASSERT_EQ(holder.selectedKeys, (std::vector<std::int64_t>{1, 2, 3}));
-    EXPECT_EQ(holder.getButtonMessage(), Status::connectAll);
-    EXPECT_EQ(toString(holder.getButtonMessage()), "MultirouteSelectionStatus.connectAll");
+    holder().getselectedRouteIndicesForConnectDisconnect();
+    ASSERT_EQ(holder().selectedKeys, (std::vector<std::int64_t>{1, 2, 3}));
+    EXPECT_EQ(holder().getButtonMessage(), Status::connectAll);
+    EXPECT_EQ(toString(holder().getButtonMessage()), "MultirouteSelectionStatus.connectAll");
 
     std::vector<std::int64_t> launchedAt;
-    engine.onRequest([&](const qv::sim::SimRequest& r) {
+    engine->onRequest([&](const qv::sim::SimRequest& r) {
         if (r.procedure == "do_set_user_route_from_config")
             launchedAt.push_back(clock.monotonicMs());
     });
-    engine.setRouteDelay(60s);
+    engine->setRouteDelay(60s);
     const std::int64_t t0 = clock.monotonicMs();
-    auto out = qvtest::startTask(holder.connectOrDisconnectMutlipleRoutes(nullptr));
+    auto out = qvtest::startTask(holder().connectOrDisconnectMutlipleRoutes(nullptr));
     ASSERT_TRUE(qvtest::pumpUntil([&] { return launchedAt.size() == 1; }));
     clock.advance(100ms);
     ASSERT_TRUE(qvtest::pumpUntil([&] { return launchedAt.size() == 2; }));
@@ -253,26 +258,28 @@ TEST_F(Platform, MultiRouteConnectLaunchesEveryHundredMilliseconds) {
     ASSERT_TRUE(qvtest::pumpUntil([&] { return out->done; }));
     EXPECT_EQ(launchedAt, (std::vector<std::int64_t>{t0, t0 + 100, t0 + 200}));
     EXPECT_EQ(sent("clear_inactive_routes"), 1u); // the single starts do not clean again
-    ASSERT_TRUE(qvtest::pumpUntil([&] { return host.routes.size() == 3; }));
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return routes().size() == 3; }));
     for (std::int64_t key : {1, 2, 3})
-        EXPECT_EQ(holder.getRouteStatusByKey(key), UserRouteStatus::PENDING_START) << key;
+        EXPECT_EQ(holder().getRouteStatusByKey(key), UserRouteStatus::PENDING_START) << key;
 
     // with every rule selected and every route running, the button disconnects them all
-    for (auto& r : host.routes)
+    for (QuorvaneRoute r : routes()) {
         r.status = UserRouteStatus::ROUTE_ACTIVE;
-    holder.getselectedRouteIndicesForConnectDisconnect();
-    EXPECT_EQ(holder.getButtonMessage(), Status::disconnectAll);
-    holder.selectedKeys = {2};
-    EXPECT_EQ(holder.getButtonMessage(), Status::disconnectSelected);
+        global().putRoute(r);
+    }
+    holder().getselectedRouteIndicesForConnectDisconnect();
+    EXPECT_EQ(holder().getButtonMessage(), Status::disconnectAll);
+    holder().selectedKeys = {2};
+    EXPECT_EQ(holder().getButtonMessage(), Status::disconnectSelected);
 }
 
 TEST_F(Platform, AutoRetryOffSendsTheKillSwitchFirst) {
-    ASSERT_TRUE(run(holder.setKillSwitch(true)).ok());
-    engine.clearReceived();
-    ASSERT_TRUE(run(holder.setAutoRetry(false)).ok());
-    const auto sets = engine.receivedFor("set_auto_retry_params");
+    ASSERT_TRUE(run(holder().setKillSwitch(true)).ok());
+    engine->clearReceived();
+    ASSERT_TRUE(run(holder().setAutoRetry(false)).ok());
+    const auto sets = engine->receivedFor("set_auto_retry_params");
     ASSERT_EQ(sets.size(), 2u);
-    EXPECT_FALSE(holder.killSwitch);
+    EXPECT_FALSE(holder().killSwitch);
     EXPECT_NE(sets[0].data.dump().find("killSwitchOnly"), std::string::npos) << sets[0].data.dump();
     EXPECT_NE(sets[1].data.dump().find("autoRetryOnly"), std::string::npos) << sets[1].data.dump();
 }
