@@ -52,10 +52,15 @@ void showFilterError(std::exception_ptr failure) {
     showAlert(t().error.error_message(errorMessage(failure)));
 }
 
-// One import entry that could not be taken, with where it is in the file.
+// Why an import file could not be taken, as the user reads it (after "Invalid JSON format.").
 class ImportEntryError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit ImportEntryError(QString shown)
+        : std::runtime_error(shown.toStdString()), shown_(std::move(shown)) {}
+    const QString& shown() const { return shown_; }
+
+private:
+    QString shown_;
 };
 
 } // namespace
@@ -567,17 +572,20 @@ QCoro::Task<> AnonymizationPlatformProvider::selectConfigFile(QObject*) {
     if (!path || path->isEmpty())
         co_return;
     QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw GeneralError(QStringLiteral("Cannot read %1: %2").arg(*path, file.errorString()));
+    if (!file.open(QIODevice::ReadOnly)) {
+        logger().error(QStringLiteral("Import of %1 failed: ").arg(*path) + file.errorString());
+        showAlert(t().error.import_file_unreadable());
+        co_return;
+    }
     try {
         if (file.size() > MAX_IMPORT_FILE_BYTES)
-            throw ImportEntryError("the file is larger than 1 MB");
+            throw ImportEntryError(t().error.import_file_too_large());
         const QByteArray bytes = file.read(MAX_IMPORT_FILE_BYTES + 1);
         if (bytes.size() > MAX_IMPORT_FILE_BYTES)
-            throw ImportEntryError("the file is larger than 1 MB");
+            throw ImportEntryError(t().error.import_file_too_large());
         const Json document = json::parse(bytes.toStdString());
         if (!document.is_array())
-            throw ImportEntryError("the file holds no list of rules");
+            throw ImportEntryError(t().error.import_holds_no_rules());
         for (std::size_t index = 0; index < document.size(); ++index) {
             const Json& element = document[index];
             QuorvanePlatformRouteConstraint rule;
@@ -589,10 +597,10 @@ QCoro::Task<> AnonymizationPlatformProvider::selectConfigFile(QObject*) {
                     element["filterName"].is_string())
                     name = QStringLiteral(" \"%1\"").arg(
                         QString::fromStdString(element["filterName"].get<std::string>()));
-                throw ImportEntryError(QStringLiteral("rule %1%2: %3")
-                                           .arg(index + 1)
-                                           .arg(name, e.what())
-                                           .toStdString());
+                throw ImportEntryError(t().error.import_rule_not_valid(
+                    {.index = QString::number(index + 1),
+                     .name = name,
+                     .reason = QString::fromUtf8(e.what())}));
             }
             const std::int64_t key = nextKey();
             rule.id = key;
@@ -601,10 +609,8 @@ QCoro::Task<> AnonymizationPlatformProvider::selectConfigFile(QObject*) {
         }
     } catch (const LinkLostError&) {
     } catch (const ImportEntryError& e) {
-        const QString why = QString::fromStdString(e.what());
-        logger().error(QStringLiteral("Import of %1 failed: ").arg(*path) + why);
-        showAlert(t().error.invalid_json_format() + QLatin1Char(' ') + why.left(1).toUpper() +
-                  why.mid(1) + QLatin1Char('.'));
+        logger().error(QStringLiteral("Import of %1 failed: ").arg(*path) + e.shown());
+        showAlert(t().error.invalid_json_format() + QLatin1Char(' ') + e.shown());
     } catch (...) {
         logger().error(QStringLiteral("Import of %1 failed: ").arg(*path) +
                        qv::describe(std::current_exception()));

@@ -85,6 +85,26 @@ TEST_F(AnonServices, AServiceStartsItsTunnelWithBothChainsAndFollowsTheEvents) {
     EXPECT_EQ(lastSent("do_route_stop")["routeId"], id);
 }
 
+TEST_F(AnonServices, SelectAllTakesTheOnlineServicesAndAnOfflineOneCannotBeChecked) {
+    fetch();
+    std::vector<QString> online;
+    QString offline;
+    for (const QuorvaneTenantAccess& service : holder().services)
+        (service.active ? online.push_back(service.id) : void(offline = service.id));
+    ASSERT_FALSE(offline.isEmpty());
+    holder().getselectedRouteIndices();
+    EXPECT_EQ(holder().selectedKeys, online);
+    EXPECT_FALSE(holder().canSelectCheckbox(offline));
+    EXPECT_EQ(holder().getButtonMessage(),
+              AnonymizationServiceProvider::MultirouteSelectionStatus::connectSelected);
+
+    // with a route running, select-all takes only the running services
+    const QuorvaneTenantAccess first = holder().services[0];
+    ASSERT_TRUE(run(holder().connectOrDisconnect(first.id, nullptr, first)).ok());
+    holder().getselectedRouteIndices();
+    EXPECT_EQ(holder().selectedKeys, std::vector<QString>{first.id});
+}
+
 TEST_F(AnonServices, RepeatedNodesInTheStoredPrivacyChainRefuseTheStart) {
     fetch();
     const QuorvaneTenantAccess access = holder().services[0];

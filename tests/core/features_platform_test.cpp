@@ -137,6 +137,7 @@ TEST_F(Platform, ImportFailuresAreNamedAndEarlierRulesStay) {
         {"platform_rules_bad_entry.json", "Invalid JSON format. Rule 2 \"Broken\": ", 3},
         {"platform_rules_object.json", "Invalid JSON format. The file holds no list of rules.", 3},
         {"platform_rules_malformed.json", "Invalid JSON format.", 3},
+        {"no_such_file.json", "The file cannot be read.", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -271,6 +272,56 @@ TEST_F(Platform, MultiRouteConnectLaunchesEveryHundredMilliseconds) {
     EXPECT_EQ(holder().getButtonMessage(), Status::disconnectAll);
     holder().selectedKeys = {2};
     EXPECT_EQ(holder().getButtonMessage(), Status::disconnectSelected);
+}
+
+TEST_F(Platform, RouteDetailsFillTheFormOnlyWhenAskedToKeepTheData) {
+    ASSERT_TRUE(run(holder().showRouteDetails(nullptr, 2)).ok());
+    EXPECT_TRUE(holder().filterNameController.isEmpty());
+    EXPECT_EQ(sent("do_serialise_dest_filter"), 0u);
+
+    ASSERT_TRUE(run(holder().showRouteDetails(nullptr, 2, /*preserveData=*/true)).ok());
+    EXPECT_EQ(holder().filterNameController, "Research hosts through Asia");
+    EXPECT_EQ(holder().destinationFilterController, "udp;10.20.0.1-10.20.0.99;53");
+    EXPECT_EQ(holder().selectedDataSource, dataSourceStringToDisplay("network_interface_eth0"));
+    EXPECT_EQ(holder().dataSourceFilterController, "src 10.20.0.0/16");
+    EXPECT_TRUE(holder().startOnBoot);
+
+    // a refused serialisation leaves the field empty and says why
+    failSdk("do_serialise_dest_filter", "bad filter");
+    EXPECT_EQ(run(holder().serializeDestinationFilter(1, nullptr)).value, QString());
+    EXPECT_EQ(alerts.notices.back(), "Error: bad filter");
+}
+
+TEST_F(Platform, StopAllStopsEachRunningRuleAndSavesItWithoutItsRoute) {
+    ASSERT_TRUE(run(holder().connectOrDisconnect(nullptr, 1)).ok());
+    ASSERT_TRUE(run(holder().connectOrDisconnect(nullptr, 2)).ok());
+    nextRouteStatus();
+    const std::vector<std::int64_t> ids{*holder().getRouteId(1), *holder().getRouteId(2)};
+    engine->clearReceived();
+
+    ASSERT_TRUE(run(holder().stopAllRoutes()).ok());
+    const auto stops = engine->receivedFor("do_route_stop");
+    ASSERT_EQ(stops.size(), 2u);
+    EXPECT_EQ(stops[0].data["routeId"], ids[0]);
+    EXPECT_EQ(stops[1].data["routeId"], ids[1]);
+    EXPECT_EQ(sent("do_set_platform_route_constraint"), 2u);
+    for (std::int64_t key : {1, 2}) {
+        EXPECT_FALSE(holder().getRouteId(key)) << key;
+        EXPECT_TRUE(storedRule(key)["Route"].is_null()) << key;
+    }
+}
+
+TEST_F(Platform, AnEventOfARouteThatNoRuleRecordsChangesNoRule) {
+    engine->state().applicationMode = QStringLiteral("anonymisationPlatform");
+    const std::int64_t id = engine->addActiveRoute(qvtest::privacyRouteJson());
+    engine->pushRouteStatus(id, QStringLiteral("ROUTE_ACTIVE"));
+    drain();
+    drain();
+    EXPECT_TRUE(global().routes().contains(id));
+    EXPECT_GE(sent("get_platform_route_constraint"), 1u); // the holder looked
+    EXPECT_EQ(sent("do_set_platform_route_constraint"), 0u);
+    EXPECT_FALSE(holder().getRouteId(1));
+    EXPECT_FALSE(holder().getRouteId(2));
 }
 
 TEST_F(Platform, AutoRetryOffSendsTheKillSwitchFirst) {

@@ -40,7 +40,7 @@ TEST(TextTable, GroupsInLookupOrderWithTheirKeyCounts) {
         {"common", 37},
         {"app", 9},
         {"report_a_bug", 15},
-        {"error", 24},
+        {"error", 28},
         {"warning", 7},
         {"status", 8},
         {"status.notification", 3},
@@ -69,7 +69,7 @@ TEST(TextTable, GroupsInLookupOrderWithTheirKeyCounts) {
         ++runs.back().second;
     }
     EXPECT_EQ(runs, expected);
-    EXPECT_EQ(qv::i18n::keyCount(), 398);
+    EXPECT_EQ(qv::i18n::keyCount(), 402);
 }
 
 TEST(TextTable, EveryKeyHasEnglishAndLocalesLackExactlyTheDashCells) {
@@ -107,11 +107,11 @@ TEST(TextTable, EveryKeyHasEnglishAndLocalesLackExactlyTheDashCells) {
             EXPECT_EQ(found->locale(), own ? locale : AppLocale::en);
         }
     }
-    EXPECT_EQ(present, (std::map<AppLocale, int>{{AppLocale::en, 398},
-                                                 {AppLocale::de, 391},
-                                                 {AppLocale::es, 392},
-                                                 {AppLocale::fr, 390},
-                                                 {AppLocale::it, 392}}));
+    EXPECT_EQ(present, (std::map<AppLocale, int>{{AppLocale::en, 402},
+                                                 {AppLocale::de, 395},
+                                                 {AppLocale::es, 396},
+                                                 {AppLocale::fr, 394},
+                                                 {AppLocale::it, 396}}));
 }
 
 TEST(TextTable, EveryLocaleUsesExactlyTheEnglishParameterNames) {
@@ -134,9 +134,14 @@ TEST(TextTable, EveryLocaleUsesExactlyTheEnglishParameterNames) {
             const auto text = Translations::of(locale)[full];
             const QStringList names = text->parameterNames();
             auto marker = [](int i) { return QChar(1) + QString::number(i) + QChar(2); };
-            QString filled = names.size() == 1
-                                 ? (*text)({{names[0], marker(0)}})
-                                 : (*text)({{names[0], marker(0)}, {names[1], marker(1)}});
+            QString filled;
+            if (names.size() == 1)
+                filled = (*text)({{names[0], marker(0)}});
+            else if (names.size() == 2)
+                filled = (*text)({{names[0], marker(0)}, {names[1], marker(1)}});
+            else
+                filled = (*text)(
+                    {{names[0], marker(0)}, {names[1], marker(1)}, {names[2], marker(2)}});
             for (int i = 0; i < names.size(); ++i) {
                 EXPECT_EQ(filled.count(marker(i)), 1) << u8(full);
                 filled.replace(marker(i), u'{' + names[i] + u'}');
@@ -144,7 +149,7 @@ TEST(TextTable, EveryLocaleUsesExactlyTheEnglishParameterNames) {
             EXPECT_EQ(u8(filled), u8(*own)) << u8(full) << " in " << enumName(locale);
         }
     }
-    EXPECT_EQ(parameterised, 27);
+    EXPECT_EQ(parameterised, 28);
 }
 
 TEST(TextTable, ExactTextsWithTheirCharacters) {
