@@ -29,18 +29,10 @@ AnonymizationPlatformProvider::FilePicker& filePicker() {
     return picker;
 }
 
-QCoro::Task<QStringList> fetchDataSources() {
-    co_return co_await RPCClient::instance().getDataSources();
-}
-
 RetrySetter platformRetrySetter() {
     return [](AutoRetryParams params, AutoRetrySettingType type) {
         return RPCClient::instance().setAutoRetryParams(params, type);
     };
-}
-
-void resetAccessForm() {
-    qv::get<PellatineAccessProvider>().replaceRouteConstraint(QuorvaneRouteConstraint{});
 }
 
 // A destination-filter text that could not be made: the service's message, or the error's own.
@@ -90,8 +82,7 @@ std::int64_t AnonymizationPlatformProvider::nextKey() const {
 QCoro::Task<> AnonymizationPlatformProvider::fetchData() {
     notify();
     const std::function<QCoro::Task<>()> body = [this]() -> QCoro::Task<> {
-        const DataSourceFetch fetch = fetchDataSources;
-        dataSources = co_await getDataSourcePool(fetch);
+        dataSources = co_await serviceDataSourcePool();
         co_await qv::get<PellatineAccessProvider>().fetchData();
         const AutoRetryParams params = co_await RPCClient::instance().getAutoRetryParams();
         autoRetry = params.autoRetry;
@@ -215,7 +206,7 @@ QCoro::Task<> AnonymizationPlatformProvider::editandSaveRoute(std::int64_t key, 
 void AnonymizationPlatformProvider::resetRouteSettings(QObject*) {
     clearMultiRouteTextControllers();
     selectedDataSource.clear();
-    resetAccessForm();
+    resetAccessRouteConstraint();
     refreshPeriod = QStringLiteral("Off");
     startOnBoot = false;
     notify();
@@ -511,30 +502,23 @@ void AnonymizationPlatformProvider::getselectedRouteIndicesForConnectDisconnect(
 }
 
 Status AnonymizationPlatformProvider::getButtonMessage() const {
-    const bool firstInactive = !selectedKeys.empty() &&
-                               getRouteStatusByKey(selectedKeys[0]) == UserRouteStatus::ROUTE_INACTIVE;
-    return MultiRoute::buttonMessage<Status>(selectedKeys.size(), platformRoutes.size(),
-                                             firstInactive,
+    const auto statusOf = [this](const std::int64_t& key) { return getRouteStatusByKey(key); };
+    return MultiRoute::buttonMessage<Status>(selectedKeys, platformRoutes.size(), statusOf,
                                              qv::get<GlobalProvider>().areAllRoutesActive());
 }
 
 bool AnonymizationPlatformProvider::isAnyRoutesActive() const {
-    return std::any_of(platformRoutes.begin(), platformRoutes.end(),
-                       [this](const auto& e) { return isRecordedRouteKnown(e.second); });
+    return MultiRoute::anyRecordedRouteKnown(platformRoutes);
 }
 
 QCoro::Task<> AnonymizationPlatformProvider::connectOrDisconnectMutlipleRoutes(QObject* context) {
     const QPointer<QObject> page(context);
     try {
-        co_await RPCClient::instance().clearInactiveRoutes();
-        if (selectedKeys.empty())
-            throw QuorvaneSDKException(QuorvaneSDKError::internal_error,
-                                       QStringLiteral("No route is selected"));
+        co_await MultiRoute::begin(selectedKeys.size());
         if (getRouteStatusByKey(selectedKeys[0]) != UserRouteStatus::ROUTE_INACTIVE &&
             selectedKeys.size() == platformRoutes.size()) {
-            const std::function<bool(std::int64_t)> recorded = [this](std::int64_t id) {
-                return std::any_of(platformRoutes.begin(), platformRoutes.end(),
-                                   [id](const auto& e) { return e.second.route && e.second.route->id == id; });
+            const std::function<bool(std::int64_t)> recorded = [this](std::int64_t routeId) {
+                return MultiRoute::recordsRoute(platformRoutes, routeId);
             };
             co_await MultiRoute::stopHiddenRoutes(recorded);
         }
@@ -637,7 +621,7 @@ void AnonymizationPlatformProvider::reset() {
     fetchLoop_.cancel();
     selectedDataSource.clear();
     clearMultiRouteTextControllers();
-    resetAccessForm();
+    resetAccessRouteConstraint();
 }
 
 QCoro::Task<>

@@ -19,18 +19,10 @@ using Status = AnonymizationServiceProvider::MultirouteSelectionStatus;
 
 namespace {
 
-QCoro::Task<QStringList> fetchDataSources() {
-    co_return co_await RPCClient::instance().getDataSources();
-}
-
 RetrySetter servicesRetrySetter() {
     return [](AutoRetryParams params, AutoRetrySettingType type) {
         return RPCClient::instance().setAPServiceAutoRetryParams(params, type);
     };
-}
-
-void resetAccessForm() {
-    qv::get<PellatineAccessProvider>().replaceRouteConstraint(QuorvaneRouteConstraint{});
 }
 
 QString storedOrLocal(const QString& dataSource) {
@@ -57,8 +49,7 @@ QCoro::Task<> AnonymizationServiceProvider::fetchData(bool refreshScreen) {
         RPCClient& rpc = RPCClient::instance();
         co_await qv::get<PellatineAccessProvider>().fetchData();
         services = co_await rpc.getUserPellatineServices();
-        const DataSourceFetch fetch = fetchDataSources;
-        dataSources = co_await getDataSourcePool(fetch);
+        dataSources = co_await serviceDataSourcePool();
         qv::OrderedMap<QString, QuorvaneAnonServiceConstraint> rules;
         for (const QuorvaneTenantAccess& service : services) {
             QuorvaneAnonServiceConstraint rule;
@@ -180,7 +171,7 @@ QCoro::Task<> AnonymizationServiceProvider::editandSaveRoute(QString id, QObject
 }
 
 void AnonymizationServiceProvider::resetRouteSettings(QObject*) {
-    resetAccessForm();
+    resetAccessRouteConstraint();
     notify();
 }
 
@@ -403,25 +394,19 @@ void AnonymizationServiceProvider::getselectedRouteIndices() {
 }
 
 Status AnonymizationServiceProvider::getButtonMessage() const {
-    const bool firstInactive = !selectedKeys.empty() &&
-                               getRouteStatusByKey(selectedKeys[0]) == UserRouteStatus::ROUTE_INACTIVE;
-    return MultiRoute::buttonMessage<Status>(selectedKeys.size(), serviceConstraints.size(),
-                                             firstInactive,
+    const auto statusOf = [this](const QString& key) { return getRouteStatusByKey(key); };
+    return MultiRoute::buttonMessage<Status>(selectedKeys, serviceConstraints.size(), statusOf,
                                              qv::get<GlobalProvider>().areAllRoutesActive());
 }
 
 bool AnonymizationServiceProvider::isAnyRoutesActive() const {
-    return std::any_of(serviceConstraints.begin(), serviceConstraints.end(),
-                       [this](const auto& e) { return isRecordedRouteKnown(e.second); });
+    return MultiRoute::anyRecordedRouteKnown(serviceConstraints);
 }
 
 QCoro::Task<> AnonymizationServiceProvider::connectOrDisconnectMutlipleRoutes(QObject* context) {
     const QPointer<QObject> page(context);
     try {
-        co_await RPCClient::instance().clearInactiveRoutes();
-        if (selectedKeys.empty())
-            throw QuorvaneSDKException(QuorvaneSDKError::internal_error,
-                                       QStringLiteral("No route is selected"));
+        co_await MultiRoute::begin(selectedKeys.size());
         // Every selected service needs its rule with a privacy chain; none starts otherwise.
         for (const QString& id : selectedKeys) {
             const QuorvaneAnonServiceConstraint* rule = serviceConstraints.find(id);
@@ -430,10 +415,7 @@ QCoro::Task<> AnonymizationServiceProvider::connectOrDisconnectMutlipleRoutes(QO
         }
         if (getRouteStatusByKey(selectedKeys[0]) != UserRouteStatus::ROUTE_INACTIVE) {
             const std::function<bool(std::int64_t)> recorded = [this](std::int64_t routeId) {
-                return std::any_of(serviceConstraints.begin(), serviceConstraints.end(),
-                                   [routeId](const auto& e) {
-                                       return e.second.route && e.second.route->id == routeId;
-                                   });
+                return MultiRoute::recordsRoute(serviceConstraints, routeId);
             };
             co_await MultiRoute::stopHiddenRoutes(recorded);
         }
@@ -484,7 +466,7 @@ void AnonymizationServiceProvider::reset() {
     fetchLoop_.cancel();
     isReady = false;
     serviceConstraints.clear();
-    resetAccessForm();
+    resetAccessRouteConstraint();
 }
 
 QCoro::Task<>

@@ -1,8 +1,10 @@
 #include "app/providers/feature_mechanisms.h"
 
 #include "app/providers/global_provider.h"
+#include "app/providers/pellatine_access_provider.h"
 #include "app/providers/registry.h"
 #include "app/rpc_client/rpc_client.h"
+#include "app/utils/data_source.h"
 #include "app/utils/alerts.h"
 #include "i18n/translations.h"
 #include "runtime/async.h"
@@ -178,6 +180,17 @@ QCoro::Task<> FetchLoop::run(Body body) {
         std::rethrow_exception(failure);
 }
 
+void resetAccessRouteConstraint() {
+    qv::get<PellatineAccessProvider>().replaceRouteConstraint(QuorvaneRouteConstraint{});
+}
+
+QCoro::Task<QStringList> serviceDataSourcePool() {
+    const DataSourceFetch fetch = []() -> QCoro::Task<QStringList> {
+        co_return co_await RPCClient::instance().getDataSources();
+    };
+    co_return co_await getDataSourcePool(fetch);
+}
+
 namespace KnownRoutes {
 
 std::optional<QuorvaneRoute> find(std::int64_t routeId) {
@@ -201,6 +214,13 @@ std::optional<QuorvaneRoute> ofService(const QString& serviceId) {
 } // namespace KnownRoutes
 
 namespace MultiRoute {
+
+QCoro::Task<> begin(std::size_t selected) {
+    co_await RPCClient::instance().clearInactiveRoutes();
+    if (selected == 0)
+        throw QuorvaneSDKException(QuorvaneSDKError::internal_error,
+                                   QStringLiteral("No route is selected"));
+}
 
 QCoro::Task<> stopHiddenRoutes(std::function<bool(std::int64_t)> recorded) {
     // The table may change while we stop: walk a copy of its ids.

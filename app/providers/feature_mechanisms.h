@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -166,6 +167,12 @@ private:
     std::shared_ptr<std::shared_ptr<Run>> slot_;
 };
 
+// The node choices of the Pellatine Access form go back to automatic (the platform holders' forms
+// share it), without notifying.
+void resetAccessRouteConstraint();
+// The service's data sources in display form and order; a failure reaches the caller.
+QCoro::Task<QStringList> serviceDataSourcePool();
+
 // F: the global route table as the feature holders read it.
 namespace KnownRoutes {
 
@@ -181,16 +188,38 @@ namespace MultiRoute {
 
 constexpr std::chrono::milliseconds STEP{100};
 
-// Which action the multi-route button offers (Status is the holder's own enum).
-template <class Status>
-Status buttonMessage(std::size_t selected, std::size_t rules, bool firstSelectedInactive,
+// Which action the multi-route button offers (Status is the holder's own enum) over the
+// selected keys of a rule table; statusOf gives a key's route status.
+template <class Status, class Key, class StatusOf>
+Status buttonMessage(const std::vector<Key>& selected, std::size_t rules, StatusOf statusOf,
                      bool allRoutesActive) {
-    if (selected == rules && allRoutesActive)
+    if (selected.size() == rules && allRoutesActive)
         return Status::disconnectAll;
-    if (selected != rules && selected != 0)
-        return firstSelectedInactive ? Status::connectSelected : Status::disconnectSelected;
+    if (selected.size() != rules && !selected.empty())
+        return statusOf(selected[0]) == UserRouteStatus::ROUTE_INACTIVE ? Status::connectSelected
+                                                                        : Status::disconnectSelected;
     return Status::connectAll;
 }
+
+// True when some rule of the table records the route.
+template <class Rules> bool recordsRoute(const Rules& rules, std::int64_t routeId) {
+    for (const auto& [key, rule] : rules)
+        if (rule.route && rule.route->id == routeId)
+            return true;
+    return false;
+}
+
+// True when some rule's recorded route is in the global table.
+template <class Rules> bool anyRecordedRouteKnown(const Rules& rules) {
+    for (const auto& [key, rule] : rules)
+        if (rule.route && KnownRoutes::contains(rule.route->id))
+            return true;
+    return false;
+}
+
+// The first steps of a multi-route action: the service forgets its inactive routes, and an
+// empty selection is refused.
+QCoro::Task<> begin(std::size_t selected);
 
 // Stops every route of the table that no rule records.
 QCoro::Task<> stopHiddenRoutes(std::function<bool(std::int64_t routeId)> recorded);

@@ -105,6 +105,19 @@ TEST_F(AnonServices, SelectAllTakesTheOnlineServicesAndAnOfflineOneCannotBeCheck
     EXPECT_EQ(holder().selectedKeys, std::vector<QString>{first.id});
 }
 
+TEST_F(AnonServices, AMultiRouteStartWithAServiceLackingItsPrivacyChainStartsNone) {
+    fetch();
+    const QString first = holder().services[0].id;
+    const QString second = holder().services[1].id;
+    holder().serviceConstraints.find(second)->quorvaneRouteConstraint.reset();
+    holder().selectedKeys = {first, second};
+    ASSERT_TRUE(run(holder().connectOrDisconnectMutlipleRoutes(nullptr)).ok());
+    clock.advance(1s);
+    drain();
+    EXPECT_EQ(sent("do_route_start"), 0u);
+    EXPECT_EQ(alerts.notices, QStringList{"Unknown error, please try again."});
+}
+
 TEST_F(AnonServices, RepeatedNodesInTheStoredPrivacyChainRefuseTheStart) {
     fetch();
     const QuorvaneTenantAccess access = holder().services[0];
