@@ -25,11 +25,20 @@ QCoro::Task<> AppNotification::showNotification(QString text) {
     call << QLatin1String(APP_NAME) << uint(0) << QString() << QLatin1String(TITLE)
          << escapeBody(text) << QStringList() << hints << int(-1);
 
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, REPLY_TIMEOUT_MS));
+    const QDBusPendingCall pending = bus_.asyncCall(call, REPLY_TIMEOUT_MS);
+    const auto report = [](const QDBusPendingCall& done) {
+        if (const auto& observe = PushNotification().replyObserver())
+            observe(!done.isError());
+    };
+    // Without a bus the call has failed already: nothing to wait for.
+    if (pending.isFinished()) {
+        report(pending);
+        co_return;
+    }
+    auto* watcher = new QDBusPendingCallWatcher(pending);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [](QDBusPendingCallWatcher* w) {
-                         if (const auto& observe = PushNotification().replyObserver())
-                             observe(!w->isError());
+                     [report](QDBusPendingCallWatcher* w) {
+                         report(*w);
                          w->deleteLater();
                      });
     co_return;
