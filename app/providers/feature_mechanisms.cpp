@@ -204,11 +204,9 @@ bool contains(std::int64_t routeId) {
 }
 
 std::optional<QuorvaneRoute> ofService(const QString& serviceId) {
-    std::optional<QuorvaneRoute> found;
-    for (const auto& [id, route] : qv::get<GlobalProvider>().routes())
-        if (route.service && route.service->id == serviceId)
-            found = route;
-    return found;
+    if (const QuorvaneRoute* route = qv::get<GlobalProvider>().getServiceRoutes().find(serviceId))
+        return *route;
+    return std::nullopt;
 }
 
 } // namespace KnownRoutes

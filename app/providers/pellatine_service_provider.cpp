@@ -1,5 +1,7 @@
 #include "app/providers/pellatine_service_provider.h"
 
+#include "app/providers/global_provider.h"
+#include "app/providers/registry.h"
 #include "app/rpc_client/rpc_client.h"
 #include "config/config.h"
 #include "runtime/async.h"
@@ -32,12 +34,21 @@ QCoro::Task<> PellatineServiceProvider::connectOrDisconnect(QObject* context,
     const std::optional<QuorvaneRoute> route = KnownRoutes::ofService(access.id);
     if (!route || route->status == UserRouteStatus::ROUTE_INACTIVE) {
         waiting.set(access.id);
+        // A failed mode save reaches the caller; the mark then ends at its time-out.
+        co_await RouteStart::storeApplicationMode(ApplicationMode::pellatineServices);
         std::exception_ptr failure;
         try {
-            co_await RouteStart::storeApplicationMode(ApplicationMode::pellatineServices);
             const RouteStartResponse started =
                 co_await RPCClient::instance().startTunnelRoute(access);
-            RouteStart::recordStartedRoute(started, QuorvaneMode::tunnel, access);
+            // This feature's start logs nothing of the response.
+            QuorvaneRoute entry;
+            entry.id = started.routeId;
+            entry.service = access;
+            entry.status = UserRouteStatus::PENDING_START;
+            entry.mode = QuorvaneMode::tunnel;
+            GlobalProvider& global = qv::get<GlobalProvider>();
+            global.putRoute(entry);
+            global.notify();
             notify();
         } catch (...) {
             failure = std::current_exception();

@@ -653,7 +653,11 @@ Json SimEngine::reconnectStatus(std::int64_t id) const {
 
 std::optional<SimReply> SimEngine::pickNodes(const Json& constraint, Json& route) {
     std::set<std::string> used;
+    // A tunnel ends at the service itself: it has no exit relay.
+    const bool tunnel = route.value("mode", Json()) == "tunnel";
     for (const char* hop : {"pu1", "pu2", "ps1", "ps2", "pr"}) {
+        if (tunnel && std::string_view(hop) == "pr")
+            continue;
         const Json& pool = state_.nodeLists[QString::fromLatin1(hopPool(hop))];
         const Json wish = constraint.is_object() ? constraint.value(hop, Json()) : Json();
         auto textOf = [&](const char* key) {

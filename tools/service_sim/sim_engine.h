@@ -153,7 +153,8 @@ public:
     void startReconnection(std::int64_t id, int attempts, qv::Millis delay, bool recovers = true);
     // The wire object of get_auto_reconnect_status for a route.
     Json reconnectStatus(std::int64_t id) const;
-    // Nodes for the five hops of a constraint; an error reply when one cannot be met.
+    // Nodes for the hops of a constraint (a tunnel route has no exit hop); an error reply when
+    // one cannot be met.
     std::optional<SimReply> pickNodes(const Json& constraint, Json& route);
 
     // Runs fn after delay on the scheduler; cancelled when the engine goes.
