@@ -227,6 +227,9 @@ std::vector<Row> rows() {
                      ASSERT_TRUE(r);
                      EXPECT_EQ((*r)["mode"], "tunnel");
                      EXPECT_EQ((*r)["service"], e.state().services[1]);
+                     // a tunnel ends at the service: relays, but no exit node
+                     EXPECT_TRUE((*r)["ps1"].is_string());
+                     EXPECT_TRUE((*r)["pr"].is_null());
                  }});
     t.push_back(
         {"start_tunnel_rule",
