@@ -204,7 +204,8 @@ bool contains(std::int64_t routeId) {
 }
 
 std::optional<QuorvaneRoute> ofService(const QString& serviceId) {
-    if (const QuorvaneRoute* route = qv::get<GlobalProvider>().getServiceRoutes().find(serviceId))
+    const qv::OrderedMap<QString, QuorvaneRoute> routes = qv::get<GlobalProvider>().getServiceRoutes();
+    if (const QuorvaneRoute* route = routes.find(serviceId))
         return *route;
     return std::nullopt;
 }
