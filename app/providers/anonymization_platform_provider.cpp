@@ -186,7 +186,7 @@ QCoro::Task<> AnonymizationPlatformProvider::createNewRoute(QObject* context) {
     } catch (const LinkLostError&) {
     } catch (...) {
         showUnknownError(std::current_exception(),
-                              QStringLiteral("Exception on creation of the new filter: "));
+                         QStringLiteral("Exception on creation of the new filter: "));
     }
 }
 
@@ -198,8 +198,7 @@ QCoro::Task<> AnonymizationPlatformProvider::editandSaveRoute(std::int64_t key, 
         throw;
     } catch (const LinkLostError&) {
     } catch (...) {
-        showUnknownError(std::current_exception(),
-                              QStringLiteral("Exception on editing filter: "));
+        showUnknownError(std::current_exception(), QStringLiteral("Exception on editing filter: "));
     }
 }
 
@@ -326,7 +325,7 @@ QCoro::Task<> AnonymizationPlatformProvider::connectRoute(QPointer<QObject> page
             const std::function<QCoro::Task<>()> save = [this, updated, key] {
                 return updateRouteConstraintTable(updated, key);
             };
-            co_await MultiRoute::recordInRule(save, !page.isNull(),
+            co_await RouteStart::recordInRule(save, !page.isNull(),
                                               QStringLiteral("Exception on updating multiroute: "));
         }
     } catch (...) {
@@ -581,10 +580,10 @@ QCoro::Task<> AnonymizationPlatformProvider::selectConfigFile(QObject*) {
                     element["filterName"].is_string())
                     name = QStringLiteral(" \"%1\"").arg(
                         QString::fromStdString(element["filterName"].get<std::string>()));
-                throw ImportEntryError(t().error.import_rule_not_valid(
-                    {.index = QString::number(index + 1),
-                     .name = name,
-                     .reason = QString::fromUtf8(e.what())}));
+                throw ImportEntryError(
+                    t().error.import_rule_not_valid({.index = QString::number(index + 1),
+                                                     .name = name,
+                                                     .reason = QString::fromUtf8(e.what())}));
             }
             const std::int64_t key = nextKey();
             rule.id = key;

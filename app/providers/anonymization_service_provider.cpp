@@ -164,8 +164,7 @@ QCoro::Task<> AnonymizationServiceProvider::editandSaveRoute(QString id, QObject
         startOnBoot = false;
     } catch (const LinkLostError&) {
     } catch (...) {
-        showUnknownError(std::current_exception(),
-                              QStringLiteral("Exception on editing filter: "));
+        showUnknownError(std::current_exception(), QStringLiteral("Exception on editing filter: "));
     }
     resetRouteSettings(context);
 }
@@ -279,7 +278,7 @@ QCoro::Task<> AnonymizationServiceProvider::connectRoute(QPointer<QObject> page,
                 co_await updateRouteConstraintTable(updated, id);
                 notify();
             };
-            co_await MultiRoute::recordInRule(save, !page.isNull(),
+            co_await RouteStart::recordInRule(save, !page.isNull(),
                                               QStringLiteral("Exception on updating multiroute: "));
         }
         notify();

@@ -4,8 +4,8 @@
 #include "app/providers/pellatine_access_provider.h"
 #include "app/providers/registry.h"
 #include "app/rpc_client/rpc_client.h"
-#include "app/utils/data_source.h"
 #include "app/utils/alerts.h"
+#include "app/utils/data_source.h"
 #include "i18n/translations.h"
 #include "runtime/async.h"
 #include "runtime/logger.h"
@@ -54,6 +54,22 @@ QuorvaneRoute recordStartedRoute(const RouteStartResponse& response, QuorvaneMod
     global.notify();
     logger().debug(QStringLiteral("routeInfo = ") + json::kvText(response.toJson()));
     return route;
+}
+
+QCoro::Task<> recordInRule(std::function<QCoro::Task<>()> save, bool pageShown, QString logPrefix) {
+    std::exception_ptr failure;
+    try {
+        co_await save();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    if (isLinkLost(failure))
+        std::rethrow_exception(failure);
+    logger().error(logPrefix + qv::describe(failure));
+    if (pageShown)
+        showAlert(t().error.unknown_error_please_try_again());
 }
 
 } // namespace RouteStart
@@ -204,7 +220,8 @@ bool contains(std::int64_t routeId) {
 }
 
 std::optional<QuorvaneRoute> ofService(const QString& serviceId) {
-    const qv::OrderedMap<QString, QuorvaneRoute> routes = qv::get<GlobalProvider>().getServiceRoutes();
+    const qv::OrderedMap<QString, QuorvaneRoute> routes =
+        qv::get<GlobalProvider>().getServiceRoutes();
     if (const QuorvaneRoute* route = routes.find(serviceId))
         return *route;
     return std::nullopt;
@@ -230,23 +247,6 @@ QCoro::Task<> stopHiddenRoutes(std::function<bool(std::int64_t)> recorded) {
         logger().warning(QStringLiteral("Stop hidden route with id %1").arg(id));
         co_await RPCClient::instance().stopRoute(id);
     }
-}
-
-QCoro::Task<> recordInRule(std::function<QCoro::Task<>()> save, bool pageShown,
-                           QString logPrefix) {
-    std::exception_ptr failure;
-    try {
-        co_await save();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure)
-        co_return;
-    if (isLinkLost(failure))
-        std::rethrow_exception(failure);
-    logger().error(logPrefix + qv::describe(failure));
-    if (pageShown)
-        showAlert(t().error.unknown_error_please_try_again());
 }
 
 } // namespace MultiRoute

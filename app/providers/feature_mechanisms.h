@@ -108,7 +108,11 @@ bool refuseDuplicatedNodes(const QuorvaneRouteConstraint& constraint);
 // The started route enters the global table as PENDING_START (the global holder notifies); the
 // "routeInfo = " debug line follows. Gives the recorded entry.
 QuorvaneRoute recordStartedRoute(const RouteStartResponse& response, QuorvaneMode mode,
-                        std::optional<QuorvaneTenantAccess> service = std::nullopt);
+                                 std::optional<QuorvaneTenantAccess> service = std::nullopt);
+
+// Saves a started route into its rule. A failure other than a lost link is logged and, while
+// the page is still shown, alerted; it does not undo the start.
+QCoro::Task<> recordInRule(std::function<QCoro::Task<>()> save, bool pageShown, QString logPrefix);
 
 } // namespace RouteStart
 
@@ -178,7 +182,7 @@ namespace KnownRoutes {
 
 std::optional<QuorvaneRoute> find(std::int64_t routeId);
 bool contains(std::int64_t routeId);
-// The latest route in the table that carries the service's access.
+// The service's route as the global holder's service-route map has it.
 std::optional<QuorvaneRoute> ofService(const QString& serviceId);
 
 } // namespace KnownRoutes
@@ -196,8 +200,9 @@ Status buttonMessage(const std::vector<Key>& selected, std::size_t rules, Status
     if (selected.size() == rules && allRoutesActive)
         return Status::disconnectAll;
     if (selected.size() != rules && !selected.empty())
-        return statusOf(selected[0]) == UserRouteStatus::ROUTE_INACTIVE ? Status::connectSelected
-                                                                        : Status::disconnectSelected;
+        return statusOf(selected[0]) == UserRouteStatus::ROUTE_INACTIVE
+                   ? Status::connectSelected
+                   : Status::disconnectSelected;
     return Status::connectAll;
 }
 
@@ -249,10 +254,5 @@ QCoro::Task<> stopRecordedRoutes(std::vector<Key> keys,
         co_await forget(key);
     }
 }
-
-// Saves a started route into its rule. A failure other than a lost link is logged and, while
-// the page is still shown, alerted; it does not undo the start.
-QCoro::Task<> recordInRule(std::function<QCoro::Task<>()> save, bool pageShown,
-                           QString logPrefix);
 
 } // namespace MultiRoute

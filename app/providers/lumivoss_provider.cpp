@@ -102,8 +102,8 @@ QCoro::Task<> LumivossProvider::connectOrDisconnect(QObject* context) {
                     RouteStart::recordStartedRoute(started, QuorvaneMode::privacy);
                 logger().info(QStringLiteral("Lumivoss started"));
                 const std::function<QCoro::Task<>()> save = [this] { return saveRouteLocally(); };
-                co_await MultiRoute::recordInRule(save, !page.isNull(),
-                                                  QStringLiteral("Exception on updating lumivoss: "));
+                co_await RouteStart::recordInRule(
+                    save, !page.isNull(), QStringLiteral("Exception on updating lumivoss: "));
                 notify();
             }
         } catch (...) {

@@ -47,7 +47,8 @@ TEST_F(AnonServices, AServiceStartsItsTunnelWithBothChainsAndFollowsTheEvents) {
     QuorvaneNodeConstraint entry;
     entry.country = QStringLiteral("France");
     holder().setTempNodeConstraint(NodeRole::pu1, entry, RouteConstraintType::privacy);
-    EXPECT_EQ(holder().getNodeConstraint(NodeRole::vant, RouteConstraintType::tunnel).country, "Germany");
+    EXPECT_EQ(holder().getNodeConstraint(NodeRole::vant, RouteConstraintType::tunnel).country,
+              "Germany");
     holder().refreshPeriod = QStringLiteral("1 hour");
     holder().startOnBoot = true;
     ASSERT_TRUE(run(holder().editandSaveRoute(access.id, nullptr)).ok());

@@ -196,7 +196,8 @@ TEST_F(Platform, ConnectRecordsTheRouteFollowsItsEventsAndDisconnects) {
     // the rule now records the route as the service reports it, with every hop
     const Json* served = engine->state().findRoute(id);
     ASSERT_TRUE(served);
-    EXPECT_EQ(holder().getConnectedNodeIP(NodeRole::vant, 1), toQ((*served)["pr"].get<std::string>()));
+    EXPECT_EQ(holder().getConnectedNodeIP(NodeRole::vant, 1),
+              toQ((*served)["pr"].get<std::string>()));
     EXPECT_EQ(holder().getConnectedNodeIP(NodeRole::master, 1),
               toQ((*served)["ps1"].get<std::string>()));
 

@@ -140,8 +140,8 @@ TEST(TextTable, EveryLocaleUsesExactlyTheEnglishParameterNames) {
             else if (names.size() == 2)
                 filled = (*text)({{names[0], marker(0)}, {names[1], marker(1)}});
             else
-                filled = (*text)(
-                    {{names[0], marker(0)}, {names[1], marker(1)}, {names[2], marker(2)}});
+                filled =
+                    (*text)({{names[0], marker(0)}, {names[1], marker(1)}, {names[2], marker(2)}});
             for (int i = 0; i < names.size(); ++i) {
                 EXPECT_EQ(filled.count(marker(i)), 1) << u8(full);
                 filled.replace(marker(i), u'{' + names[i] + u'}');
