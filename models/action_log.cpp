@@ -31,12 +31,8 @@ Json RouteSnapshot::toJson() const {
         j["route_constraint"] = routeConstraint->toJson(false);
     if (route)
         j["route"] = route->toJson();
-    if (!destinationFilters.empty()) {
-        Json filters = Json::array();
-        for (const auto& f : destinationFilters)
-            filters.push_back(f.toJson());
-        j["destination_filters"] = std::move(filters);
-    }
+    if (!destinationFilters.empty())
+        j["destination_filters"] = json::writeAll(destinationFilters);
     j["refresh_period"] = json::fromQ(refreshPeriod);
     j["start_on_boot"] = startOnBoot;
     return j;
@@ -114,12 +110,8 @@ Json ActionLog::toJson() const {
             out[toStd(field)] = change.toJson();
         j["changes"] = std::move(out);
     }
-    if (impactedFeatures) {
-        Json list = Json::array();
-        for (const QString& f : *impactedFeatures)
-            list.push_back(json::fromQ(f));
-        j["impacted_features"] = std::move(list);
-    }
+    if (impactedFeatures)
+        j["impacted_features"] = json::fromTexts(*impactedFeatures);
     if (error)
         j["error"] = json::fromQ(*error);
     j["connection_mode"] = std::string(enumName(connectionMode));

@@ -72,10 +72,7 @@ Json QuorvanePlatformRouteConstraint::toJson(bool encodeRoute) const {
     Json j = toJsonBase(encodeRoute);
     j["Id"] = id;
     j["filterName"] = json::fromQ(filterName);
-    Json filters = Json::array();
-    for (const auto& f : destinationFilters)
-        filters.push_back(f.toJson());
-    j["destinationFilters"] = std::move(filters);
+    j["destinationFilters"] = json::writeAll(destinationFilters);
     return j;
 }
 

@@ -52,10 +52,7 @@ Json RouteEntry::toJson() const {
     j["consumption"] = consumption.toJson();
     j["timestamp_start"] = timestampStart;
     j["timestamp_end"] = timestampEnd;
-    Json list = Json::array();
-    for (const auto& v : visited)
-        list.push_back(v.toJson());
-    j["visited"] = std::move(list);
+    j["visited"] = json::writeAll(visited);
     return j;
 }
 
@@ -72,9 +69,6 @@ Json TrafficLog::toJson() const {
     Json j = Json::object();
     j["timestamp_start"] = timestampStart;
     j["timestamp_end"] = timestampEnd;
-    Json list = Json::array();
-    for (const auto& e : routeEntries)
-        list.push_back(e.toJson());
-    j["route_entries"] = std::move(list);
+    j["route_entries"] = json::writeAll(routeEntries);
     return j;
 }

@@ -2,21 +2,6 @@
 
 #include <QUuid>
 
-namespace {
-Json parseLine(const QString& line) {
-    const QByteArray utf8 = line.toUtf8();
-    try {
-        return Json::parse(utf8.constBegin(), utf8.constEnd());
-    } catch (const Json::parse_error& e) {
-        // nlohmann quotes the text around the fault; the line may hold a password.
-        throw JsonFormatError("envelope is not JSON (error at byte " + std::to_string(e.byte) +
-                              ")");
-    } catch (const Json::exception&) {
-        // Not only syntax: a number too large for a double ("1e400") is refused here too.
-        throw JsonFormatError("envelope is not JSON (a value out of range)");
-    }
-}
-} // namespace
 
 RPCRequestWrapper RPCRequestWrapper::create(RPCProcedureName procedure, Json data) {
     return RPCRequestWrapper{QUuid::createUuid().toString(QUuid::WithoutBraces),
@@ -33,23 +18,25 @@ std::string RPCRequestWrapper::serialize() const {
 }
 
 RPCResponseWrapper RPCResponseWrapper::deserialize(const QString& line) {
-    Json envelope = parseLine(line);
+    Json envelope = json::parse(line);
     RPCResponseWrapper out;
     out.reqId = json::reqText(envelope, "reqId");
-    const Json& type = envelope.contains("type") ? envelope.at("type") : Json();
+    const auto type = envelope.find("type");
     const std::optional<RPCContentType> kind =
-        type.is_string() ? enumFromName<RPCContentType>(type.get<std::string>()) : std::nullopt;
+        type != envelope.end() && type->is_string()
+            ? enumFromName<RPCContentType>(type->get_ref<const std::string&>())
+            : std::nullopt;
     if (!kind)
-        throw NoElementError("no content type named " + json::dump(type));
+        throw NoElementError("no content type named " +
+                             (type != envelope.end() ? json::dump(*type) : std::string("null")));
     out.type = *kind;
     if (auto it = envelope.find("data"); it != envelope.end())
         out.data = std::move(*it);
-    if (!json::isAbsent(envelope, "errorClass")) {
-        const Json& cls = envelope.at("errorClass");
-        if (cls.is_string())
-            out.errorClass = enumFromName<RPCErrorClass>(cls.get<std::string>());
+    if (auto cls = envelope.find("errorClass"); cls != envelope.end() && !cls->is_null()) {
+        if (cls->is_string())
+            out.errorClass = enumFromName<RPCErrorClass>(cls->get_ref<const std::string&>());
         if (!out.errorClass)
-            out.unknownErrorClass = json::textForm(cls);
+            out.unknownErrorClass = json::textForm(*cls);
     }
     return out;
 }
@@ -79,7 +66,7 @@ std::shared_ptr<const RPCResponseWrapper> RPCResponseWrapper::decodeShared(const
 
 std::optional<QString> RPCResponseWrapper::peekReqId(const QString& line) {
     try {
-        const Json envelope = parseLine(line);
+        const Json envelope = json::parse(line);
         if (envelope.is_object())
             if (auto it = envelope.find("reqId"); it != envelope.end() && it->is_string())
                 return toQ(it->get<std::string>());

@@ -84,17 +84,52 @@ const Json& required(const Json& object, const char* key, const char* expected) 
     return *v;
 }
 
-QString reqText(const Json& object, const char* key) {
-    const Json& v = required(object, key, "text");
+namespace {
+// Each value check once, for the required and the optional reading alike.
+QString textValue(const char* key, const Json& v) {
     if (!v.is_string())
         wrongType(key, "text", v);
     return toQ(v.get_ref<const std::string&>());
 }
 
+std::int64_t intValue(const char* key, const Json& v) {
+    if (v.is_number_integer())
+        return v.get<std::int64_t>();
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<std::uint64_t>();
+        if (u <= static_cast<std::uint64_t>(INT64_MAX))
+            return static_cast<std::int64_t>(u);
+    }
+    wrongType(key, "integer", v);
+}
+
+bool boolValue(const char* key, const Json& v) {
+    if (!v.is_boolean())
+        wrongType(key, "boolean", v);
+    return v.get<bool>();
+}
+
+const Json& objectValue(const char* key, const Json& v) {
+    if (!v.is_object())
+        wrongType(key, "object", v);
+    return v;
+}
+
+const Json& arrayValue(const char* key, const Json& v) {
+    if (!v.is_array())
+        wrongType(key, "list", v);
+    return v;
+}
+} // namespace
+
+QString reqText(const Json& object, const char* key) {
+    return textValue(key, required(object, key, "text"));
+}
+
 std::optional<QString> optText(const Json& object, const char* key) {
-    if (isAbsent(object, key))
-        return std::nullopt;
-    return reqText(object, key);
+    if (const Json* v = find(object, key))
+        return textValue(key, *v);
+    return std::nullopt;
 }
 
 QString textOr(const Json& object, const char* key, const QString& fallback) {
@@ -107,27 +142,17 @@ std::optional<QString> textIfPresent(const Json& object, const char* key) {
     auto it = object.find(key);
     if (it == object.end())
         return std::nullopt;
-    if (!it->is_string())
-        wrongType(key, "text", *it);
-    return toQ(it->get_ref<const std::string&>());
+    return textValue(key, *it);
 }
 
 std::int64_t reqInt(const Json& object, const char* key) {
-    const Json& v = required(object, key, "integer");
-    if (v.is_number_integer())
-        return v.get<std::int64_t>();
-    if (v.is_number_unsigned()) {
-        const auto u = v.get<std::uint64_t>();
-        if (u <= static_cast<std::uint64_t>(INT64_MAX))
-            return static_cast<std::int64_t>(u);
-    }
-    wrongType(key, "integer", v);
+    return intValue(key, required(object, key, "integer"));
 }
 
 std::optional<std::int64_t> optInt(const Json& object, const char* key) {
-    if (isAbsent(object, key))
-        return std::nullopt;
-    return reqInt(object, key);
+    if (const Json* v = find(object, key))
+        return intValue(key, *v);
+    return std::nullopt;
 }
 
 std::int64_t intOr(const Json& object, const char* key, std::int64_t fallback) {
@@ -141,23 +166,14 @@ double reqFloat(const Json& object, const char* key) {
     return v.get<double>();
 }
 
-std::optional<double> optFloat(const Json& object, const char* key) {
-    if (isAbsent(object, key))
-        return std::nullopt;
-    return reqFloat(object, key);
-}
-
 bool reqBool(const Json& object, const char* key) {
-    const Json& v = required(object, key, "boolean");
-    if (!v.is_boolean())
-        wrongType(key, "boolean", v);
-    return v.get<bool>();
+    return boolValue(key, required(object, key, "boolean"));
 }
 
 std::optional<bool> optBool(const Json& object, const char* key) {
-    if (isAbsent(object, key))
-        return std::nullopt;
-    return reqBool(object, key);
+    if (const Json* v = find(object, key))
+        return boolValue(key, *v);
+    return std::nullopt;
 }
 
 bool boolOr(const Json& object, const char* key, bool fallback) {
@@ -172,29 +188,21 @@ bool trueTest(const Json& object, const char* key) {
 }
 
 const Json& reqObject(const Json& object, const char* key) {
-    const Json& v = required(object, key, "object");
-    if (!v.is_object())
-        wrongType(key, "object", v);
-    return v;
+    return objectValue(key, required(object, key, "object"));
 }
 
 const Json* optObject(const Json& object, const char* key) {
-    if (isAbsent(object, key))
-        return nullptr;
-    return &reqObject(object, key);
+    const Json* v = find(object, key);
+    return v ? &objectValue(key, *v) : nullptr;
 }
 
 const Json& reqArray(const Json& object, const char* key) {
-    const Json& v = required(object, key, "list");
-    if (!v.is_array())
-        wrongType(key, "list", v);
-    return v;
+    return arrayValue(key, required(object, key, "list"));
 }
 
 const Json* optArray(const Json& object, const char* key) {
-    if (isAbsent(object, key))
-        return nullptr;
-    return &reqArray(object, key);
+    const Json* v = find(object, key);
+    return v ? &arrayValue(key, *v) : nullptr;
 }
 
 const Json& asObject(const Json& value, const char* what) {
@@ -214,6 +222,13 @@ QStringList textForms(const Json& list) {
     for (const Json& item : list)
         out << textForm(item);
     return out;
+}
+
+Json fromTexts(const QStringList& items) {
+    Json list = Json::array();
+    for (const QString& item : items)
+        list.push_back(fromQ(item));
+    return list;
 }
 
 QStringList listOfTexts(const Json& object, const char* key) {

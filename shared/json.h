@@ -80,7 +80,6 @@ std::int64_t intOr(const Json& object, const char* key, std::int64_t fallback);
 
 // A real number; an integer is accepted as that number.
 double reqFloat(const Json& object, const char* key);
-std::optional<double> optFloat(const Json& object, const char* key);
 
 bool reqBool(const Json& object, const char* key);
 std::optional<bool> optBool(const Json& object, const char* key);
@@ -101,6 +100,15 @@ QString textForm(const Json& value);
 // Each element of a list by its text form.
 QStringList textForms(const Json& list);
 QStringList listOfTexts(const Json& object, const char* key);
+
+// The writing side: a list of records, each by its own writer, and a list of texts.
+template <class R> Json writeAll(const std::vector<R>& items) {
+    Json list = Json::array();
+    for (const auto& item : items)
+        list.push_back(item.toJson());
+    return list;
+}
+Json fromTexts(const QStringList& items);
 // A required list whose every item must itself be text; absent or null gives none in the opt form.
 QStringList reqTextList(const Json& object, const char* key);
 std::optional<QStringList> optTextList(const Json& object, const char* key);

@@ -13,19 +13,7 @@ constexpr std::array<std::string_view, 11> kSecretKeys{
     "sessionID", "ssoSessionId",    "redirectUri",
 };
 
-bool hasSecret(const Json& value) {
-    if (value.is_object()) {
-        for (auto it = value.begin(); it != value.end(); ++it)
-            if (isSecretKey(it.key()) || hasSecret(it.value()))
-                return true;
-    } else if (value.is_array()) {
-        for (const Json& item : value)
-            if (hasSecret(item))
-                return true;
-    }
-    return false;
-}
-
+// The compact text of the value with every secret masked on the way, so nothing is copied.
 void appendCompact(std::string& out, const Json& value);
 
 // A string as json::dump writes it. Most text needs no escaping, and a reply can carry megabytes
@@ -74,7 +62,10 @@ void appendCompact(std::string& out, const Json& value) {
                 out += ',';
             appendString(out, it.key());
             out += ':';
-            appendCompact(out, it.value());
+            if (isSecretKey(it.key()))
+                appendString(out, MASK);
+            else
+                appendCompact(out, it.value());
         }
         out += '}';
     } else if (value.is_array()) {
@@ -121,11 +112,7 @@ Json maskSecrets(Json value) {
 }
 
 void appendMaskedText(std::string& out, const Json& value) {
-    // Replies can be megabytes: copy only when there is something to hide.
-    if (hasSecret(value))
-        appendCompact(out, maskSecrets(value));
-    else
-        appendCompact(out, value);
+    appendCompact(out, value);
 }
 
 QString maskedText(const Json& value) {

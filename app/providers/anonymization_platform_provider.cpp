@@ -160,15 +160,12 @@ QCoro::Task<> AnonymizationPlatformProvider::parseDestinationText() {
 
 QCoro::Task<> AnonymizationPlatformProvider::saveFromForm(std::int64_t key) {
     co_await parseDestinationText();
-    Json filters = Json::array();
-    for (const auto& filter : *destinationFilters)
-        filters.push_back(filter.toJson());
     Json form = Json::object();
     form["Id"] = key;
     form["filterName"] = toStd(filterNameController);
     form["dataSource"] = toStd(dataSourceDisplayToString(selectedDataSource));
     form["dataSourceFilter"] = toStd(dataSourceFilterController);
-    form["destinationFilters"] = std::move(filters);
+    form["destinationFilters"] = json::writeAll(*destinationFilters);
     form["quorvaneRouteConstraint"] = routeConstraint.toJson();
     QuorvanePlatformRouteConstraint rule = QuorvanePlatformRouteConstraint::fromJson(form);
     rule.id = key;

@@ -80,15 +80,4 @@ template <class R> R withData(R record, const Json& data) {
     record.data = data;
     return record;
 }
-
-// A list of records, each by its own writer.
-template <class R> Json writeAll(const std::vector<R>& items) {
-    Json list = Json::array();
-    for (const auto& item : items)
-        list.push_back(item.toJson());
-    return list;
-}
-
-// A list of texts.
-Json texts(const QStringList& items);
 } // namespace procedures

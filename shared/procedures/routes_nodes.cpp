@@ -3,7 +3,7 @@
 #include "shared/errors.h"
 
 using procedures::withData;
-using procedures::writeAll;
+using json::writeAll;
 
 PServiceInfoResponse PServiceInfoResponse::fromJson(const Json& data) {
     PServiceInfoResponse r;
@@ -40,7 +40,7 @@ PGetNodeCountryListResponse PGetNodeCountryListResponse::fromJson(const Json& da
 }
 
 Json PGetNodeCountryListResponse::toJson() const {
-    return Json{{"list", procedures::texts(list)}};
+    return Json{{"list", json::fromTexts(list)}};
 }
 
 PGetConnSettingsResponse PGetConnSettingsResponse::fromJson(const Json& data) {

@@ -1,7 +1,7 @@
 #include "shared/procedures/rules_mode.h"
 
 using procedures::withData;
-using procedures::writeAll;
+using json::writeAll;
 
 namespace {
 // A decimal integer with an optional sign, nothing else.
@@ -172,7 +172,7 @@ Json PGetApplicationModeResponse::toJson() const {
 Json PGetParseDestFilterRequest::toJson() const {
     Json j = Json::object();
     j["destination_filters_size"] = destinationFiltersSize;
-    j["destination_filters"] = procedures::texts(destinationFilters);
+    j["destination_filters"] = json::fromTexts(destinationFilters);
     return j;
 }
 

@@ -218,11 +218,11 @@ struct PGetParseDestFilterResponse : ProcedureResponseOf<RPCProcedureName::get_p
 struct PGetSerialiseDestFilterRequest {
     static constexpr RPCProcedureName procedure = RPCProcedureName::do_serialise_dest_filter;
     std::vector<QuorvanePlatformDestinationConstraints> protocols;
-    Json toJson() const { return Json{{"protocols", procedures::writeAll(protocols)}}; }
+    Json toJson() const { return Json{{"protocols", json::writeAll(protocols)}}; }
 };
 struct PGetSerialiseDestFilterResponse
     : ProcedureResponseOf<RPCProcedureName::do_serialise_dest_filter> {
     QStringList list;
     static PGetSerialiseDestFilterResponse fromJson(const Json& data);
-    Json toJson() const override { return Json{{"list", procedures::texts(list)}}; }
+    Json toJson() const override { return Json{{"list", json::fromTexts(list)}}; }
 };

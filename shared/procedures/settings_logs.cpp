@@ -1,7 +1,7 @@
 #include "shared/procedures/settings_logs.h"
 
 using procedures::withData;
-using procedures::writeAll;
+using json::writeAll;
 
 PGetSDKConfigResponse PGetSDKConfigResponse::fromJson(const Json& data) {
     PGetSDKConfigResponse r;
@@ -92,7 +92,7 @@ PGetDataSourceResponse PGetDataSourceResponse::fromJson(const Json& data) {
 Json PStartLumivossWithDataSourcesRequest::toJson() const {
     Json j = Json::object();
     j["dataSourceCount"] = dataSourceCount;
-    j["datasources"] = procedures::texts(datasources);
+    j["datasources"] = json::fromTexts(datasources);
     return j;
 }
 

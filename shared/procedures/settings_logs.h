@@ -187,7 +187,7 @@ using PGetDataSourceRequest = PEmptyRequest<RPCProcedureName::get_data_source>;
 struct PGetDataSourceResponse : ProcedureResponseOf<RPCProcedureName::get_data_source> {
     QStringList list;
     static PGetDataSourceResponse fromJson(const Json& data);
-    Json toJson() const override { return Json{{"list", procedures::texts(list)}}; }
+    Json toJson() const override { return Json{{"list", json::fromTexts(list)}}; }
 };
 
 // do_lumivoss_mode_start_with_dataSources: "datasources" is all lower case.

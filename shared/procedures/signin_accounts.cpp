@@ -4,7 +4,7 @@
 #include "shared/masking.h"
 
 using procedures::withData;
-using procedures::writeAll;
+using json::writeAll;
 
 PlatformSigninResponse PlatformSigninResponse::fromJson(const Json& json) {
     json::asObject(json, "sign-in response");
@@ -26,7 +26,7 @@ Json PlatformSigninResponse::toJson() const {
     Json j = Json::object();
     j["value"] = value ? Json("token_is_redacted_when_sent_to_app") : Json(nullptr);
     j["mfaId"] = json::fromQ(mfaId);
-    j["mfaTypes"] = procedures::texts(mfaTypes);
+    j["mfaTypes"] = json::fromTexts(mfaTypes);
     return j;
 }
 

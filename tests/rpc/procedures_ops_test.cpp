@@ -37,7 +37,7 @@ Json form(const QString& v) {
     return json::fromQ(v);
 }
 Json form(const QStringList& v) {
-    return procedures::texts(v);
+    return json::fromTexts(v);
 }
 Json form(ApplicationMode v) {
     return std::string(enumName(v));
