@@ -1,8 +1,6 @@
 #include "app/application.h"
 
 #include <algorithm>
-#include <array>
-#include <stdexcept>
 
 #include "app/providers/app_router_provider.h"
 #include "app/providers/auth_provider.h"
@@ -111,8 +109,10 @@ QCoro::Task<> QuorvaneApplication::boot(QPointer<QObject> context) {
             router.navigateTo(AppRoute::signin);
             co_return;
         }
+        // Entities are built in locals: g++ 12 mishandles temporaries inside a co_await.
+        const std::optional<AuthEntity> nobody;
         if (!token) {
-            co_await auth.init(std::nullopt);
+            co_await auth.init(nobody);
             router.navigateTo(AppRoute::signin);
             co_return;
         }
@@ -120,17 +120,19 @@ QCoro::Task<> QuorvaneApplication::boot(QPointer<QObject> context) {
         case TokenType::userToken: {
             QuorvaneUser user = co_await client.getCurrentUser();
             step();
-            co_await auth.init(std::optional<AuthEntity>(std::move(user)));
+            const std::optional<AuthEntity> entity(std::move(user));
+            co_await auth.init(entity);
             break;
         }
         case TokenType::deviceToken: {
             QuorvaneDeviceInfo device = co_await client.getCurrentDevice();
             step();
-            co_await auth.init(std::optional<AuthEntity>(std::move(device)));
+            const std::optional<AuthEntity> entity(std::move(device));
+            co_await auth.init(entity);
             break;
         }
         case TokenType::unknown:
-            co_await auth.init(std::nullopt);
+            co_await auth.init(nobody);
             router.navigateTo(AppRoute::signin);
             co_return;
         }
@@ -192,7 +194,8 @@ QCoro::Task<> QuorvaneApplication::handleBootFailure(std::exception_ptr failure,
 
     GlobalProvider& global = qv::get<GlobalProvider>();
     if (reaction == Reaction::signIn) {
-        co_await qv::get<AuthProvider>().init(std::nullopt);
+        const std::optional<AuthEntity> nobody;
+        co_await qv::get<AuthProvider>().init(nobody);
         if (!isCurrent(generation))
             co_return;
         try {

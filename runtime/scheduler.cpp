@@ -1,11 +1,13 @@
 #include "runtime/scheduler.h"
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+
+#include "runtime/async.h"
 
 namespace qv {
 namespace {
@@ -58,23 +60,25 @@ Scheduler& scheduler() {
     return g_override ? *g_override : real;
 }
 
-void setScheduler(Scheduler* replacement) { g_override = replacement; }
+void setScheduler(Scheduler* replacement) {
+    g_override = replacement;
+}
 
 void SleepAwaiter::await_suspend(std::coroutine_handle<> h) {
     scheduler().singleShot(delay_, [h] { h.resume(); });
 }
 
 void Timer::start(Millis delay, std::function<void()> fn) {
-    stop();
-    periodic_ = false;
-    period_ = delay;
-    fn_ = std::move(fn);
-    arm();
+    begin(delay, std::move(fn), false);
 }
 
 void Timer::startPeriodic(Millis period, std::function<void()> fn) {
+    begin(period, std::move(fn), true);
+}
+
+void Timer::begin(Millis period, std::function<void()> fn, bool periodic) {
     stop();
-    periodic_ = true;
+    periodic_ = periodic;
     period_ = period;
     fn_ = std::move(fn);
     arm();
@@ -90,8 +94,9 @@ void Timer::arm() {
         auto fn = fn_;
         if (periodic_)
             arm();
+        // The owner's code runs here straight from the event loop.
         if (fn)
-            fn();
+            qv::guard(QStringLiteral("timer"), fn);
     });
 }
 

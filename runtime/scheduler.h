@@ -6,6 +6,7 @@
 #include <coroutine>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include <QDateTime>
 
@@ -46,7 +47,9 @@ private:
     Millis delay_;
 };
 
-inline SleepAwaiter sleepFor(Millis delay) { return SleepAwaiter(delay); }
+inline SleepAwaiter sleepFor(Millis delay) {
+    return SleepAwaiter(delay);
+}
 
 // A restartable one-shot or periodic timer owned by an object; cancels itself on destruction.
 class Timer {
@@ -62,6 +65,7 @@ public:
     bool isActive() const { return id_ != 0; }
 
 private:
+    void begin(Millis period, std::function<void()> fn, bool periodic);
     void arm();
     TimerId id_ = 0;
     Millis period_{0};

@@ -2,7 +2,6 @@
 
 #include <QUuid>
 
-
 RPCRequestWrapper RPCRequestWrapper::create(RPCProcedureName procedure, Json data) {
     return RPCRequestWrapper{QUuid::createUuid().toString(QUuid::WithoutBraces),
                              RPCContentType::procedure, procedure, std::move(data)};

@@ -11,7 +11,6 @@
 #include "app/rpc_client/rpc_client.h"
 #include "app/utils/alerts.h"
 #include "app/utils/data_source.h"
-#include "config/config.h"
 #include "i18n/translations.h"
 #include "runtime/async.h"
 #include "runtime/core/quorvane_preferences.h"
@@ -233,14 +232,17 @@ QCoro::Task<QStringList> AnonymizationPlatformProvider::destinationTexts(std::in
     const QuorvanePlatformRouteConstraint* rule = platformRoutes.find(key);
     if (!rule)
         throw GeneralError(QStringLiteral("Rule %1 has no destination filters").arg(key));
-    co_return co_await RPCClient::instance().serialiseDestinationFilters(rule->destinationFilters);
+    const std::vector<QuorvanePlatformDestinationConstraints> filters = rule->destinationFilters;
+    QStringList texts = co_await RPCClient::instance().serialiseDestinationFilters(filters);
+    co_return texts;
 }
 
 QCoro::Task<QString> AnonymizationPlatformProvider::serializeDestinationFilter(std::int64_t key,
                                                                                QObject*) {
     std::exception_ptr failure;
     try {
-        co_return (co_await destinationTexts(key)).join(QLatin1Char('\n'));
+        const QStringList texts = co_await destinationTexts(key);
+        co_return texts.join(QLatin1Char('\n'));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -394,18 +396,12 @@ QCoro::Task<> AnonymizationPlatformProvider::forgetRoute(std::int64_t key) {
 
 // ---- status and route events -----------------------------------------------------------------
 
-bool AnonymizationPlatformProvider::isRecordedRouteKnown(
-    const QuorvanePlatformRouteConstraint& rule) const {
-    return rule.route && KnownRoutes::contains(rule.route->id);
-}
-
 UserRouteStatus AnonymizationPlatformProvider::getRouteStatusByKey(std::int64_t key) const {
     const QuorvanePlatformRouteConstraint* rule = platformRoutes.find(key);
     if (!rule)
         return UserRouteStatus::ROUTE_INACTIVE;
-    if (rule->route)
-        if (const auto known = KnownRoutes::find(rule->route->id))
-            return known->status;
+    if (const std::optional<UserRouteStatus> known = KnownRoutes::statusOf(rule->route))
+        return *known;
     if (rule->startOnBoot && rule->route)
         return rule->route->status;
     return UserRouteStatus::ROUTE_INACTIVE;
@@ -421,17 +417,17 @@ std::optional<std::int64_t> AnonymizationPlatformProvider::getRouteId(std::int64
 std::optional<QString> AnonymizationPlatformProvider::getConnectedNodeIP(NodeRole role,
                                                                          std::int64_t key) const {
     const QuorvanePlatformRouteConstraint* rule = platformRoutes.find(key);
-    if (!rule || !isRecordedRouteKnown(*rule))
-        return std::nullopt;
-    return hopOf(*rule->route, role);
+    return rule ? KnownRoutes::connectedHop(rule->route, role) : std::nullopt;
 }
 
 QCoro::Task<> AnonymizationPlatformProvider::onStatusChanged(QuorvaneRoute route) {
     const PlatformRouteMap stored = co_await RPCClient::instance().getPlatformRoute();
-    for (const auto& [key, storedRule] : stored) {
-        if (!storedRule.route || storedRule.route->id != route.id)
+    // No structured binding here: the loop awaits, and g++ 12 mishandles one kept across that.
+    for (const auto& entry : stored) {
+        const std::int64_t key = entry.first;
+        if (!entry.second.route || entry.second.route->id != route.id)
             continue;
-        QuorvanePlatformRouteConstraint rule = storedRule;
+        QuorvanePlatformRouteConstraint rule = entry.second;
         if (route.status == UserRouteStatus::ROUTE_INACTIVE)
             rule.route.reset();
         else
@@ -446,32 +442,18 @@ QCoro::Task<> AnonymizationPlatformProvider::onStatusChanged(QuorvaneRoute route
 QCoro::Task<>
 AnonymizationPlatformProvider::saveRouteLocally(std::int64_t key,
                                                 QuorvanePlatformRouteConstraint rule) {
-    std::optional<QuorvanePlatformRouteConstraint> before;
-    if (const QuorvanePlatformRouteConstraint* existing = platformRoutes.find(key))
-        before = *existing;
-    platformRoutes.insertOrAssign(key, rule);
-    notify();
-    try {
+    const std::function<QCoro::Task<>()> send = [key, rule] {
         const PSetPlatformRoutesRequest request{ModifyPlatformRouteRequest{key, rule}};
-        co_await RPCClient::instance().setPlatformRoute(request);
-    } catch (...) {
-        // The table shows only what the service keeps: a refused save is taken back.
-        const QuorvanePlatformRouteConstraint* now = platformRoutes.find(key);
-        if (now && *now == rule) {
-            if (before)
-                platformRoutes.insertOrAssign(key, *before);
-            else
-                platformRoutes.erase(key);
-            notify();
-        }
-        throw;
-    }
+        return RPCClient::instance().setPlatformRoute(request);
+    };
+    const std::function<void()> notifier = [this] { notify(); };
+    co_await RuleTable::saveOrUndo(platformRoutes, key, rule, send, notifier);
 }
 
 QCoro::Task<>
 AnonymizationPlatformProvider::updateRouteConstraintTable(QuorvanePlatformRouteConstraint rule,
                                                           std::int64_t key) {
-    co_await saveRouteLocally(key, std::move(rule));
+    return saveRouteLocally(key, std::move(rule));
 }
 
 // ---- selection and multi-route action ---------------------------------------------------------
@@ -492,7 +474,7 @@ void AnonymizationPlatformProvider::clearcheckBox() {
 void AnonymizationPlatformProvider::getselectedRouteIndicesForConnectDisconnect() {
     std::vector<std::int64_t> running;
     for (const auto& [key, rule] : platformRoutes)
-        if (isRecordedRouteKnown(rule))
+        if (KnownRoutes::isKnown(rule.route))
             running.push_back(key);
     selectedKeys = running.empty() ? platformRoutes.keys() : running;
 }
@@ -521,7 +503,8 @@ QCoro::Task<> AnonymizationPlatformProvider::connectOrDisconnectMutlipleRoutes(Q
         const std::function<QCoro::Task<>(std::int64_t)> step = [this, page](std::int64_t key) {
             return connectOrDisconnect(page, key, false);
         };
-        co_await MultiRoute::stepThrough(selectedKeys, step, [this] { notify(); });
+        const std::function<void()> after = [this] { notify(); };
+        co_await MultiRoute::stepThrough(selectedKeys, step, after);
     } catch (...) {
         showHolderError(std::current_exception(), ServiceErrors::sdkOnly);
     }
@@ -600,12 +583,9 @@ QCoro::Task<> AnonymizationPlatformProvider::selectConfigFile(QObject*) {
 
 QCoro::Task<> AnonymizationPlatformProvider::exportConfigFile(QObject*) {
     try {
+        // The stored rules are read, but there is nowhere to write them on this platform.
         const PlatformRouteMap stored = co_await RPCClient::instance().getPlatformRoute();
-        Json rules = Json::array();
-        for (const auto& [key, rule] : stored)
-            rules.push_back(rule.toJson(true));
-        const QByteArray bytes = QByteArray::fromStdString(json::dumpIndented(rules));
-        Q_UNUSED(bytes);
+        Q_UNUSED(stored);
         showAlert(QStringLiteral("Export not supported on this platform."));
     } catch (const LinkLostError&) {
     } catch (...) {

@@ -93,7 +93,6 @@ public:
                                              std::int64_t key);
     // Also ends a retrying fetch (reboot, sign-out).
     void reset();
-    void cancelFetch() { fetchLoop_.cancel(); }
 
     // The key a new or imported rule gets: largest key + 1, or 1.
     std::int64_t nextKey() const;
@@ -102,7 +101,7 @@ public:
     bool isWaitingForRoute() const override { return isAnyWaiting(); }
     QCoro::Task<> onRouteStatusChanged(std::optional<QuorvaneRoute> route) override;
     void resetForReboot() override { reset(); }
-    void cancelFetchLoops() override { cancelFetch(); }
+    void cancelFetchLoops() override { fetchLoop_.cancel(); }
     QCoro::Task<> refreshOnce() override { return fetchData(); }
 
 signals:
@@ -118,7 +117,6 @@ private:
     QCoro::Task<> saveFromForm(std::int64_t key);
     QCoro::Task<QStringList> destinationTexts(std::int64_t key);
     void unselect(std::int64_t key);
-    bool isRecordedRouteKnown(const QuorvanePlatformRouteConstraint& rule) const;
 
     FetchLoop fetchLoop_;
 };

@@ -6,11 +6,7 @@
 #include "app/providers/pellatine_access_provider.h"
 #include "app/providers/registry.h"
 #include "app/rpc_client/rpc_client.h"
-#include "app/utils/alerts.h"
 #include "app/utils/data_source.h"
-#include "config/config.h"
-#include "i18n/translations.h"
-#include "runtime/async.h"
 #include "runtime/logger.h"
 #include "shared/errors.h"
 #include "shared/link_lost_error.h"
@@ -177,25 +173,11 @@ void AnonymizationServiceProvider::resetRouteSettings(QObject*) {
 QCoro::Task<>
 AnonymizationServiceProvider::updateRouteConstraintTable(QuorvaneAnonServiceConstraint rule,
                                                          QString id) {
-    std::optional<QuorvaneAnonServiceConstraint> before;
-    if (const QuorvaneAnonServiceConstraint* existing = serviceConstraints.find(id))
-        before = *existing;
-    serviceConstraints.insertOrAssign(id, rule);
-    notify();
-    try {
-        co_await saveRouteLocally(id, rule);
-    } catch (...) {
-        // The table shows only what the service keeps: a refused save is taken back.
-        const QuorvaneAnonServiceConstraint* now = serviceConstraints.find(id);
-        if (now && *now == rule) {
-            if (before)
-                serviceConstraints.insertOrAssign(id, *before);
-            else
-                serviceConstraints.erase(id);
-            notify();
-        }
-        throw;
-    }
+    const std::function<QCoro::Task<>()> send = [this, id, rule] {
+        return saveRouteLocally(id, rule);
+    };
+    const std::function<void()> notifier = [this] { notify(); };
+    co_await RuleTable::saveOrUndo(serviceConstraints, id, rule, send, notifier);
 }
 
 QCoro::Task<> AnonymizationServiceProvider::saveRouteLocally(QString id,
@@ -264,15 +246,14 @@ QCoro::Task<> AnonymizationServiceProvider::connectRoute(QPointer<QObject> page,
         sent.dataSourceFilter = dataSourceFilter;
         const RouteStartResponse started = co_await rpc.startTunnelRouteWithConstraints(sent);
 
-        RouteStart::recordStartedRoute(started, QuorvaneMode::tunnel, access);
+        QuorvaneRoute recorded =
+            RouteStart::recordStartedRoute(started, QuorvaneMode::tunnel, access);
 
-        // The route is recorded in its rule whether or not the page is still shown.
+        // The route is recorded in its rule whether or not the page is still shown; the rule
+        // holds its service already.
         if (const QuorvaneAnonServiceConstraint* current = serviceConstraints.find(id)) {
             QuorvaneAnonServiceConstraint updated = *current;
-            QuorvaneRoute recorded;
-            recorded.id = started.routeId;
-            recorded.status = UserRouteStatus::PENDING_START;
-            recorded.mode = QuorvaneMode::tunnel;
+            recorded.service.reset();
             updated.route = recorded;
             const std::function<QCoro::Task<>()> save = [this, updated, id]() -> QCoro::Task<> {
                 co_await updateRouteConstraintTable(updated, id);
@@ -342,17 +323,11 @@ QCoro::Task<> AnonymizationServiceProvider::stopAllRoutes() {
 
 // ---- status, selection and multi-route action -------------------------------------------------
 
-bool AnonymizationServiceProvider::isRecordedRouteKnown(
-    const QuorvaneAnonServiceConstraint& rule) const {
-    return rule.route && KnownRoutes::contains(rule.route->id);
-}
-
 UserRouteStatus AnonymizationServiceProvider::getRouteStatusByKey(const QString& id) const {
     const QuorvaneAnonServiceConstraint* rule = serviceConstraints.find(id);
-    if (!rule || !rule->route)
+    if (!rule)
         return UserRouteStatus::ROUTE_INACTIVE;
-    const auto known = KnownRoutes::find(rule->route->id);
-    return known ? known->status : UserRouteStatus::ROUTE_INACTIVE;
+    return KnownRoutes::statusOf(rule->route).value_or(UserRouteStatus::ROUTE_INACTIVE);
 }
 
 bool AnonymizationServiceProvider::isServiceActive(const QString& id) const {
@@ -365,9 +340,7 @@ bool AnonymizationServiceProvider::isServiceActive(const QString& id) const {
 std::optional<QString> AnonymizationServiceProvider::getConnectedNodeIP(NodeRole role,
                                                                         const QString& id) const {
     const QuorvaneAnonServiceConstraint* rule = serviceConstraints.find(id);
-    if (!rule || !isRecordedRouteKnown(*rule))
-        return std::nullopt;
-    return hopOf(*rule->route, role);
+    return rule ? KnownRoutes::connectedHop(rule->route, role) : std::nullopt;
 }
 
 bool AnonymizationServiceProvider::canSelectCheckbox(const QString& id) const {
@@ -384,7 +357,7 @@ void AnonymizationServiceProvider::getselectedRouteIndices() {
     std::vector<QString> running;
     std::vector<QString> active;
     for (const auto& [id, rule] : serviceConstraints) {
-        if (isRecordedRouteKnown(rule))
+        if (KnownRoutes::isKnown(rule.route))
             running.push_back(id);
         if (isServiceActive(id))
             active.push_back(id);
@@ -424,7 +397,8 @@ QCoro::Task<> AnonymizationServiceProvider::connectOrDisconnectMutlipleRoutes(QO
                 rule ? rule->quorvaneServices : QuorvaneTenantAccess{};
             return connectOrDisconnect(id, page, access, false);
         };
-        co_await MultiRoute::stepThrough(selectedKeys, step, [this] { notify(); });
+        const std::function<void()> after = [this] { notify(); };
+        co_await MultiRoute::stepThrough(selectedKeys, step, after);
     } catch (...) {
         showHolderError(std::current_exception(), ServiceErrors::sdkOnly);
     }

@@ -85,13 +85,12 @@ public:
     void clearReadyState();
     // Also ends a retrying fetch (reboot, sign-out).
     void reset();
-    void cancelFetch() { fetchLoop_.cancel(); }
 
     // FeatureHolder
     bool isWaitingForRoute() const override { return isAnyWaiting(); }
     QCoro::Task<> onRouteStatusChanged(std::optional<QuorvaneRoute> route) override;
     void resetForReboot() override { reset(); }
-    void cancelFetchLoops() override { cancelFetch(); }
+    void cancelFetchLoops() override { fetchLoop_.cancel(); }
     QCoro::Task<> refreshOnce() override { return fetchData(true); }
 
 signals:
@@ -101,7 +100,6 @@ private:
     void notify() { emit changed(); }
     QCoro::Task<> connectRoute(QPointer<QObject> page, QuorvaneTenantAccess access);
     QuorvaneRouteConstraint& formConstraint(RouteConstraintType type);
-    bool isRecordedRouteKnown(const QuorvaneAnonServiceConstraint& rule) const;
 
     FetchLoop fetchLoop_;
 };

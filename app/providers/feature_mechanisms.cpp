@@ -43,7 +43,7 @@ bool refuseDuplicatedNodes(const QuorvaneRouteConstraint& constraint) {
 }
 
 QuorvaneRoute recordStartedRoute(const RouteStartResponse& response, QuorvaneMode mode,
-                                 std::optional<QuorvaneTenantAccess> service) {
+                                 std::optional<QuorvaneTenantAccess> service, bool logResponse) {
     QuorvaneRoute route;
     route.id = response.routeId;
     route.status = UserRouteStatus::PENDING_START;
@@ -52,7 +52,8 @@ QuorvaneRoute recordStartedRoute(const RouteStartResponse& response, QuorvaneMod
     GlobalProvider& global = qv::get<GlobalProvider>();
     global.putRoute(route);
     global.notify();
-    logger().debug(QStringLiteral("routeInfo = ") + json::kvText(response.toJson()));
+    if (logResponse)
+        logger().debug(QStringLiteral("routeInfo = ") + json::kvText(response.toJson()));
     return route;
 }
 
@@ -201,22 +202,33 @@ void resetAccessRouteConstraint() {
 }
 
 QCoro::Task<QStringList> serviceDataSourcePool() {
-    const DataSourceFetch fetch = []() -> QCoro::Task<QStringList> {
-        co_return co_await RPCClient::instance().getDataSources();
-    };
-    co_return co_await getDataSourcePool(fetch);
+    const DataSourceFetch fetch = [] { return RPCClient::instance().getDataSources(); };
+    QStringList pool = co_await getDataSourcePool(fetch);
+    co_return pool;
 }
 
 namespace KnownRoutes {
 
-std::optional<QuorvaneRoute> find(std::int64_t routeId) {
-    if (const QuorvaneRoute* route = qv::get<GlobalProvider>().routes().find(routeId))
-        return *route;
+namespace {
+const QuorvaneRoute* known(const std::optional<QuorvaneRoute>& recorded) {
+    return recorded ? qv::get<GlobalProvider>().routes().find(recorded->id) : nullptr;
+}
+} // namespace
+
+bool isKnown(const std::optional<QuorvaneRoute>& recorded) {
+    return known(recorded) != nullptr;
+}
+
+std::optional<UserRouteStatus> statusOf(const std::optional<QuorvaneRoute>& recorded) {
+    if (const QuorvaneRoute* route = known(recorded))
+        return route->status;
     return std::nullopt;
 }
 
-bool contains(std::int64_t routeId) {
-    return qv::get<GlobalProvider>().routes().contains(routeId);
+std::optional<QString> connectedHop(const std::optional<QuorvaneRoute>& recorded, NodeRole role) {
+    if (!isKnown(recorded))
+        return std::nullopt;
+    return hopOf(*recorded, role);
 }
 
 std::optional<QuorvaneRoute> ofService(const QString& serviceId) {

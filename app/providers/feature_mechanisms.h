@@ -16,6 +16,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "app/providers/node_role.h"
 #include "app/providers/ordered_map.h"
 #include "app/rpc_client/rpc_client.h"
 #include "config/config.h"
@@ -89,8 +90,6 @@ public:
                 return true;
         return false;
     }
-    const qv::OrderedMap<Key, bool>& marks() const { return marks_; }
-    bool hasTimer(const Key& key) const { return timers_.contains(key); }
 
 private:
     qv::OrderedMap<Key, bool> marks_;
@@ -106,9 +105,10 @@ QCoro::Task<> storeApplicationMode(ApplicationMode mode);
 // True, after the alert "Error: You have duplicated nodes", when two hops name the same node.
 bool refuseDuplicatedNodes(const QuorvaneRouteConstraint& constraint);
 // The started route enters the global table as PENDING_START (the global holder notifies); the
-// "routeInfo = " debug line follows. Gives the recorded entry.
+// "routeInfo = " debug line follows unless logResponse is false. Gives the recorded entry.
 QuorvaneRoute recordStartedRoute(const RouteStartResponse& response, QuorvaneMode mode,
-                                 std::optional<QuorvaneTenantAccess> service = std::nullopt);
+                                 std::optional<QuorvaneTenantAccess> service = std::nullopt,
+                                 bool logResponse = true);
 
 // Saves a started route into its rule. A failure other than a lost link is logged and, while
 // the page is still shown, alerted; it does not undo the start.
@@ -158,7 +158,6 @@ public:
 
     QCoro::Task<> run(Body body);
     void cancel();
-    bool isRunning() const { return static_cast<bool>(*slot_); }
 
 private:
     struct Run {
@@ -180,12 +179,50 @@ QCoro::Task<QStringList> serviceDataSourcePool();
 // F: the global route table as the feature holders read it.
 namespace KnownRoutes {
 
-std::optional<QuorvaneRoute> find(std::int64_t routeId);
-bool contains(std::int64_t routeId);
+// Of the route a rule records: whether the global table knows it, its status there (none when
+// it is not known), and its address at a role's hop while it is known.
+bool isKnown(const std::optional<QuorvaneRoute>& recorded);
+std::optional<UserRouteStatus> statusOf(const std::optional<QuorvaneRoute>& recorded);
+std::optional<QString> connectedHop(const std::optional<QuorvaneRoute>& recorded, NodeRole role);
 // The service's route as the global holder's service-route map has it.
 std::optional<QuorvaneRoute> ofService(const QString& serviceId);
 
 } // namespace KnownRoutes
+
+// H: a rule table that shows only what the service keeps.
+namespace RuleTable {
+
+// Puts the rule into the table at once (notifying) and sends it. When the service refuses, the
+// table takes back its earlier rule, or drops the new one, unless the entry changed meanwhile;
+// the error goes on to the caller.
+template <class Key, class Rule>
+QCoro::Task<> saveOrUndo(qv::OrderedMap<Key, Rule>& rules, Key key, Rule rule,
+                         std::function<QCoro::Task<>()> send, std::function<void()> notify) {
+    std::optional<Rule> before;
+    if (const Rule* existing = rules.find(key))
+        before = *existing;
+    rules.insertOrAssign(key, rule);
+    notify();
+    std::exception_ptr failure;
+    try {
+        co_await send();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    const Rule* now = rules.find(key);
+    if (now && *now == rule) {
+        if (before)
+            rules.insertOrAssign(key, *before);
+        else
+            rules.erase(key);
+        notify();
+    }
+    std::rethrow_exception(failure);
+}
+
+} // namespace RuleTable
 
 // G: the steps of a multi-route action, shared by the two Anonymisation Platform holders.
 namespace MultiRoute {
@@ -217,7 +254,7 @@ template <class Rules> bool recordsRoute(const Rules& rules, std::int64_t routeI
 // True when some rule's recorded route is in the global table.
 template <class Rules> bool anyRecordedRouteKnown(const Rules& rules) {
     for (const auto& [key, rule] : rules)
-        if (rule.route && KnownRoutes::contains(rule.route->id))
+        if (KnownRoutes::isKnown(rule.route))
             return true;
     return false;
 }

@@ -1,7 +1,5 @@
 #include "app/providers/global_provider.h"
 
-#include <cmath>
-
 #include <QDateTime>
 
 #include "app/application.h"

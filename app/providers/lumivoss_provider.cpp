@@ -3,9 +3,7 @@
 #include "app/providers/pellatine_access_provider.h"
 #include "app/providers/registry.h"
 #include "app/rpc_client/rpc_client.h"
-#include "app/utils/alerts.h"
 #include "app/utils/data_source.h"
-#include "i18n/translations.h"
 #include "runtime/async.h"
 #include "runtime/core/quorvane_preferences.h"
 #include "runtime/logger.h"
@@ -45,18 +43,14 @@ QCoro::Task<> LumivossProvider::fetchRouteConstraints() {
         }
         readPreferences();
         notify();
-    } catch (const LinkLostError&) {
     } catch (...) {
-        logger().error(QStringLiteral("Unexpected exception: ") +
-                       qv::describe(std::current_exception()));
+        logFetchFailure(std::current_exception());
     }
 }
 
 UserRouteStatus LumivossProvider::getRouteStatus() const {
-    if (!gatewayConstraint.quorvaneRoute)
-        return UserRouteStatus::ROUTE_INACTIVE;
-    const auto known = KnownRoutes::find(gatewayConstraint.quorvaneRoute->id);
-    return known ? known->status : UserRouteStatus::ROUTE_INACTIVE;
+    return KnownRoutes::statusOf(gatewayConstraint.quorvaneRoute)
+        .value_or(UserRouteStatus::ROUTE_INACTIVE);
 }
 
 QCoro::Task<> LumivossProvider::connectOrDisconnect(QObject* context) {
@@ -144,10 +138,7 @@ QuorvaneNodeConstraint LumivossProvider::getNodeConstraint(NodeRole role) {
 }
 
 std::optional<QString> LumivossProvider::getConnectedNodeIP(NodeRole role) const {
-    if (!gatewayConstraint.quorvaneRoute ||
-        !KnownRoutes::contains(gatewayConstraint.quorvaneRoute->id))
-        return std::nullopt;
-    return hopOf(*gatewayConstraint.quorvaneRoute, role);
+    return KnownRoutes::connectedHop(gatewayConstraint.quorvaneRoute, role);
 }
 
 QCoro::Task<> LumivossProvider::saveRouteLocally() {

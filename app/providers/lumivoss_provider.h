@@ -40,8 +40,6 @@ public:
     void setAutoRetry(bool value);
     QCoro::Task<> onStatusChanged(QuorvaneRoute route);
     void clearReadyState();
-    // Ends a retrying fetch (reboot, sign-out); the holder keeps its state otherwise.
-    void cancelFetch() { fetchLoop_.cancel(); }
 
     // FeatureHolder
     // The gateway starts no route of its own that awaits a first status.
@@ -49,7 +47,7 @@ public:
     QCoro::Task<> onRouteStatusChanged(std::optional<QuorvaneRoute> route) override;
     // The gateway's state belongs to the router, not to the link: a reboot keeps it.
     void resetForReboot() override {}
-    void cancelFetchLoops() override { cancelFetch(); }
+    void cancelFetchLoops() override { fetchLoop_.cancel(); }
     QCoro::Task<> refreshOnce() override { return fetchData(); }
 
 signals:

@@ -81,7 +81,8 @@ QCoro::Task<> PellatineAccessProvider::fetchData() {
 }
 
 QCoro::Task<> PellatineAccessProvider::fetchDataRetrying() {
-    co_await fetchLoop_.run([this] { return fetchData(); });
+    const FetchLoop::Body body = [this] { return fetchData(); };
+    co_await fetchLoop_.run(body);
 }
 
 UserRouteStatus PellatineAccessProvider::status() const {

@@ -1,12 +1,6 @@
 #include "app/providers/pellatine_service_provider.h"
 
-#include "app/providers/global_provider.h"
-#include "app/providers/registry.h"
 #include "app/rpc_client/rpc_client.h"
-#include "config/config.h"
-#include "runtime/async.h"
-#include "runtime/logger.h"
-#include "shared/link_lost_error.h"
 
 PellatineServiceProvider::PellatineServiceProvider() : waiting([this] { notify(); }) {}
 
@@ -41,14 +35,8 @@ QCoro::Task<> PellatineServiceProvider::connectOrDisconnect(QObject* context,
             const RouteStartResponse started =
                 co_await RPCClient::instance().startTunnelRoute(access);
             // This feature's start logs nothing of the response.
-            QuorvaneRoute entry;
-            entry.id = started.routeId;
-            entry.service = access;
-            entry.status = UserRouteStatus::PENDING_START;
-            entry.mode = QuorvaneMode::tunnel;
-            GlobalProvider& global = qv::get<GlobalProvider>();
-            global.putRoute(entry);
-            global.notify();
+            RouteStart::recordStartedRoute(started, QuorvaneMode::tunnel, access,
+                                           /*logResponse=*/false);
             notify();
         } catch (...) {
             failure = std::current_exception();

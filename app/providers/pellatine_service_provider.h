@@ -3,7 +3,6 @@
 // service can reach, and the start and stop of each one's tunnel route.
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -31,13 +30,12 @@ public:
     // Also ends a retrying fetch (reboot, sign-out).
     void reset();
     void clearReadyState();
-    void cancelFetch() { fetchLoop_.cancel(); }
 
     // FeatureHolder
     bool isWaitingForRoute() const override { return isAnyWaiting(); }
     QCoro::Task<> onRouteStatusChanged(std::optional<QuorvaneRoute> route) override;
     void resetForReboot() override { reset(); }
-    void cancelFetchLoops() override { cancelFetch(); }
+    void cancelFetchLoops() override { fetchLoop_.cancel(); }
     QCoro::Task<> refreshOnce() override { return fetchData(true); }
 
 signals:

@@ -97,8 +97,8 @@ QCoro::Task<LoginResult> WebAuthenticationProvider::login(QString username, QStr
         QNetworkRequest request = requestFor("/api/login");
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
         const Json body{{"username", toStd(username)}, {"password", toStd(password)}};
-        const Answer answer =
-            co_await finish(network().post(request, QByteArray::fromStdString(json::dump(body))));
+        QNetworkReply* reply = network().post(request, QByteArray::fromStdString(json::dump(body)));
+        const Answer answer = co_await finish(reply);
         if (answer.status == 200) {
             isAuthenticated_ = true;
             username_ = username;
@@ -152,7 +152,8 @@ QCoro::Task<> WebAuthenticationProvider::logout() {
     try {
         QNetworkRequest request = requestFor("/api/logout");
         request.setRawHeader("Accept", "application/json");
-        co_await finish(network().post(request, QByteArray()));
+        QNetworkReply* reply = network().post(request, QByteArray());
+        co_await finish(reply);
     } catch (...) {
     }
     isAuthenticated_ = false;
