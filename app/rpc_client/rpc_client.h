@@ -49,10 +49,11 @@ public:
     QCoro::Task<Json> _makeRPCRequest(RPCProcedureName procedure, Json data);
 
     // Typed form: Req has `static constexpr RPCProcedureName procedure` and `Json toJson() const`,
-    // Resp has `static Resp fromJson(const Json& data)`.
+    // Resp has `static Resp fromJson(Json data)` (the data is moved in).
     template <class Resp, class Req> QCoro::Task<Resp> call(Req req) {
-        const Json data = co_await _makeRPCRequest(Req::procedure, req.toJson());
-        co_return Resp::fromJson(data);
+        Json payload = req.toJson();
+        Json data = co_await _makeRPCRequest(Req::procedure, std::move(payload));
+        co_return Resp::fromJson(std::move(data));
     }
 
     qv::Event<UserRouteEventArgs> userRouteEvent;

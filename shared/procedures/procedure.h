@@ -75,9 +75,9 @@ QCoro::Task<Resp> callProcedure(Client& client, Req request) {
 }
 
 namespace procedures {
-// Fills the record's data with the reply's data object.
-template <class R> R withData(R record, const Json& data) {
-    record.data = data;
+// Fills the record's data with the reply's data object, moved in: a reply can be megabytes.
+template <class R> R withData(R record, Json&& data) {
+    record.data = std::move(data);
     return record;
 }
 } // namespace procedures
