@@ -164,6 +164,21 @@ public:
     // ---- end of procedure operations -----------------------------------------------------------
 
 private:
+    // The procedure operations go through these two; the reply record must be that of the
+    // request's procedure.
+    template <ProcedureResponse Resp, IProcedureRequest Req> QCoro::Task<> send(Req req) {
+        static_assert(Resp::procedure == Req::procedure, "the reply record of another procedure");
+        co_await call<Resp>(std::move(req));
+    }
+    // Hands back one field of the reply record.
+    template <ProcedureResponse Resp, IProcedureRequest Req, class F>
+    QCoro::Task<F> ask(Req req, F Resp::*field) {
+        static_assert(Resp::procedure == Req::procedure, "the reply record of another procedure");
+        Resp r = co_await call<Resp>(std::move(req));
+        co_return std::move(r.*field);
+    }
+    QCoro::Task<std::vector<QuorvaneNode>> getNodeList(QuorvaneNodeCompat type);
+
     void cancelSubscription();
     void handleEvent(const QString& payload);
     void onStreamEnd(std::uint64_t generation);
