@@ -8,7 +8,6 @@
 EventChannelDesktop::EventChannelDesktop(RPCTransport& transport)
     : context_(std::make_unique<QObject>()) {
     transport.onReceive([this](const QString& line) { handleRawEvent(line); });
-    transport.onDisconnectFromServer([this] { close(); });
 }
 
 EventChannelDesktop::~EventChannelDesktop() = default;

@@ -19,7 +19,7 @@ public:
     using EndHandler = std::function<void()>;
     using ListenerId = std::uint64_t;
 
-    // Registers for every line and, as the transport's disconnect callback, for the end.
+    // Registers for every line; the owner calls close() when the link ends.
     explicit EventChannelDesktop(RPCTransport& transport);
     ~EventChannelDesktop();
     EventChannelDesktop(const EventChannelDesktop&) = delete;
@@ -31,7 +31,6 @@ public:
 
     // Ends the stream; later calls do nothing.
     void close();
-    bool isClosed() const { return closed_; }
 
 private:
     struct Listener {

@@ -22,7 +22,8 @@ QCoro::Task<Json> MethodChannelDesktop::invokeMethod(RPCProcedureName procedure,
         throw LinkLostError();
     }
     // The channel may be gone when this resumes; only locals are used from here on.
-    co_return co_await reply.wait();
+    Json result = co_await reply.wait();
+    co_return result;
 }
 
 void MethodChannelDesktop::failAll(std::exception_ptr error) {

@@ -28,8 +28,6 @@ public:
     // Ends every pending call with this error (the link has ended).
     void failAll(std::exception_ptr error);
 
-    std::size_t pendingCount() const { return pendingCalls_.size(); }
-
 private:
     void handleResponse(const QString& line);
 

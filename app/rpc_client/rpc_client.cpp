@@ -59,7 +59,7 @@ QCoro::Task<> RPCClient::start(std::unique_ptr<RPCTransport> transport) {
     transport_ = std::move(transport);
     channelMethod_ = std::make_unique<MethodChannelDesktop>(*transport_);
     channelEvent_ = std::make_unique<EventChannelDesktop>(*transport_);
-    // Replaces the event channel's own: the pending calls must learn of the end too.
+    // The one disconnect callback: the pending calls fail and the event stream ends.
     transport_->onDisconnectFromServer(
         [method = channelMethod_.get(), events = channelEvent_.get()] {
             method->failAll(std::make_exception_ptr(LinkLostError()));

@@ -49,10 +49,11 @@ public:
     QCoro::Task<Json> _makeRPCRequest(RPCProcedureName procedure, Json data);
 
     // Typed form: Req has `static constexpr RPCProcedureName procedure` and `Json toJson() const`,
-    // Resp has `static Resp fromJson(const Json& data)`.
+    // Resp has `static Resp fromJson(Json data)` (the data is moved in).
     template <class Resp, class Req> QCoro::Task<Resp> call(Req req) {
-        const Json data = co_await _makeRPCRequest(Req::procedure, req.toJson());
-        co_return Resp::fromJson(data);
+        Json payload = req.toJson();
+        Json data = co_await _makeRPCRequest(Req::procedure, std::move(payload));
+        co_return Resp::fromJson(std::move(data));
     }
 
     qv::Event<UserRouteEventArgs> userRouteEvent;
@@ -163,6 +164,21 @@ public:
     // ---- end of procedure operations -----------------------------------------------------------
 
 private:
+    // The procedure operations go through these two; the reply record must be that of the
+    // request's procedure.
+    template <ProcedureResponse Resp, IProcedureRequest Req> QCoro::Task<> send(Req req) {
+        static_assert(Resp::procedure == Req::procedure, "the reply record of another procedure");
+        co_await call<Resp>(std::move(req));
+    }
+    // Hands back one field of the reply record.
+    template <ProcedureResponse Resp, IProcedureRequest Req, class F>
+    QCoro::Task<F> ask(Req req, F Resp::*field) {
+        static_assert(Resp::procedure == Req::procedure, "the reply record of another procedure");
+        Resp r = co_await call<Resp>(std::move(req));
+        co_return std::move(r.*field);
+    }
+    QCoro::Task<std::vector<QuorvaneNode>> getNodeList(QuorvaneNodeCompat type);
+
     void cancelSubscription();
     void handleEvent(const QString& payload);
     void onStreamEnd(std::uint64_t generation);

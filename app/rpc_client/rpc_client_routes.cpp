@@ -22,77 +22,64 @@ QCoro::Task<> noteFailure(QCoro::Task<> stop, std::shared_ptr<FirstFailure> firs
 } // namespace
 
 QCoro::Task<ServiceInfo> RPCClient::getServiceInfo() {
-    auto request = PServiceInfoRequest{};
-    const auto r = co_await callProcedure<PServiceInfoResponse>(*this, std::move(request));
-    co_return r.info;
+    return ask<PServiceInfoResponse>(PServiceInfoRequest{}, &PServiceInfoResponse::info);
+}
+
+QCoro::Task<std::vector<QuorvaneNode>> RPCClient::getNodeList(QuorvaneNodeCompat type) {
+    return ask<PGetNodeListResponse>(PGetNodeListRequest{.type = type},
+                                     &PGetNodeListResponse::list);
 }
 
 QCoro::Task<std::vector<QuorvaneNode>> RPCClient::getListVant() {
-    auto request = PGetNodeListRequest{.type = QuorvaneNodeCompat::vantrel};
-    auto r = co_await callProcedure<PGetNodeListResponse>(*this, std::move(request));
-    co_return std::move(r.list);
+    return getNodeList(QuorvaneNodeCompat::vantrel);
 }
 
 QCoro::Task<std::vector<QuorvaneNode>> RPCClient::getListMaster() {
-    auto request = PGetNodeListRequest{.type = QuorvaneNodeCompat::master};
-    auto r = co_await callProcedure<PGetNodeListResponse>(*this, std::move(request));
-    co_return std::move(r.list);
+    return getNodeList(QuorvaneNodeCompat::master);
 }
 
 QCoro::Task<std::vector<QuorvaneNode>> RPCClient::getListSnodes() {
-    auto request = PGetNodeListRequest{.type = QuorvaneNodeCompat::pu};
-    auto r = co_await callProcedure<PGetNodeListResponse>(*this, std::move(request));
-    co_return std::move(r.list);
+    return getNodeList(QuorvaneNodeCompat::pu);
 }
 
 QCoro::Task<> RPCClient::setConnectionSettings(QuorvaneSDKConnSettings settings) {
-    auto request = PSetConnSettingsRequest{.settings = settings};
-    co_await callProcedure<PSetConnSettingsResponse>(*this, std::move(request));
+    return send<PSetConnSettingsResponse>(PSetConnSettingsRequest{.settings = std::move(settings)});
 }
 
 QCoro::Task<std::vector<QuorvaneRoute>> RPCClient::getAllRoutes() {
-    auto request = PGetAllRoutesRequest{};
-    auto r = co_await callProcedure<PGetAllRoutesResponse>(*this, std::move(request));
-    co_return std::move(r.routes);
+    return ask<PGetAllRoutesResponse>(PGetAllRoutesRequest{}, &PGetAllRoutesResponse::routes);
 }
 
 QCoro::Task<std::optional<QuorvaneRoute>> RPCClient::getRoute(std::int64_t routeId) {
-    auto request = PGetRouteRequest{.routeId = routeId};
-    auto r = co_await callProcedure<PGetRouteResponse>(*this, std::move(request));
-    co_return std::move(r.route);
+    return ask<PGetRouteResponse>(PGetRouteRequest{.routeId = routeId}, &PGetRouteResponse::route);
 }
 
 QCoro::Task<RouteStartResponse>
 RPCClient::startPrivacyRoute(QuorvaneRouteConstraint routeConstraint) {
-    auto request = PStartRouteRequest::privacy(std::move(routeConstraint));
-    const auto r = co_await callProcedure<PStartRouteResponse>(*this, std::move(request));
-    co_return r.response;
+    return ask<PStartRouteResponse>(PStartRouteRequest::privacy(std::move(routeConstraint)),
+                                    &PStartRouteResponse::response);
 }
 
 QCoro::Task<RouteStartResponse>
 RPCClient::startTunnelRouteWithConstraints(QuorvaneAnonServiceConstraint serviceConstraints) {
-    auto request = PStartRouteRequest::tunnel(std::move(serviceConstraints));
-    const auto r = co_await callProcedure<PStartRouteResponse>(*this, std::move(request));
-    co_return r.response;
+    return ask<PStartRouteResponse>(PStartRouteRequest::tunnel(std::move(serviceConstraints)),
+                                    &PStartRouteResponse::response);
 }
 
 QCoro::Task<RouteStartResponse> RPCClient::startTunnelRoute(QuorvaneTenantAccess service) {
-    auto request = PStartRouteRequest::tunnel(std::move(service));
-    const auto r = co_await callProcedure<PStartRouteResponse>(*this, std::move(request));
-    co_return r.response;
+    return ask<PStartRouteResponse>(PStartRouteRequest::tunnel(std::move(service)),
+                                    &PStartRouteResponse::response);
 }
 
 QCoro::Task<RouteStartResponse>
 RPCClient::startPrivacyRouteFromConfig(QuorvanePlatformRouteConstraint rule) {
-    auto request = PStartUserRouteInfoFromConfigRequest{.multiRouteConstraints = std::move(rule)};
-    const auto r =
-        co_await callProcedure<PStartUserRouteInfoFromConfigResponse>(*this, std::move(request));
-    co_return r.response;
+    return ask<PStartUserRouteInfoFromConfigResponse>(
+        PStartUserRouteInfoFromConfigRequest{.multiRouteConstraints = std::move(rule)},
+        &PStartUserRouteInfoFromConfigResponse::response);
 }
 
 QCoro::Task<> RPCClient::stopRoute(std::int64_t routeId) {
-    auto request = PStopRouteRequest{.routeId = routeId};
-    co_await callProcedure<PStopRouteResponse>(*this, std::move(request));
+    return send<PStopRouteResponse>(PStopRouteRequest{.routeId = routeId});
 }
 
 QCoro::Task<> RPCClient::stopRoutes(std::int64_t routeId) {
@@ -114,23 +101,18 @@ QCoro::Task<> RPCClient::stopAllRoutes() {
 }
 
 QCoro::Task<> RPCClient::restartRoute(std::int64_t routeId) {
-    auto request = PRestartRouteRequest{.routeId = routeId};
-    co_await callProcedure<PRestartRouteResponse>(*this, std::move(request));
+    return send<PRestartRouteResponse>(PRestartRouteRequest{.routeId = routeId});
 }
 
 QCoro::Task<> RPCClient::restartApServiceRoute(std::int64_t routeId) {
-    auto request = PRestartServiceRouteRequest{.routeId = routeId};
-    co_await callProcedure<PRestartServiceRouteResponse>(*this, std::move(request));
+    return send<PRestartServiceRouteResponse>(PRestartServiceRouteRequest{.routeId = routeId});
 }
 
 QCoro::Task<> RPCClient::clearInactiveRoutes() {
-    auto request = PClearInactiveRoutesRequest{};
-    co_await callProcedure<PClearInactiveRoutesResponse>(*this, std::move(request));
+    return send<PClearInactiveRoutesResponse>(PClearInactiveRoutesRequest{});
 }
 
 QCoro::Task<AutoReconnectStatus> RPCClient::getAutoReconnectStatus(std::int64_t routeId) {
-    auto request = PGetAutoReconnectStatusRequest{.routeId = routeId};
-    const auto r =
-        co_await callProcedure<PGetAutoReconnectStatusResponse>(*this, std::move(request));
-    co_return r.status;
+    return ask<PGetAutoReconnectStatusResponse>(PGetAutoReconnectStatusRequest{.routeId = routeId},
+                                                &PGetAutoReconnectStatusResponse::status);
 }

@@ -5,12 +5,7 @@
 // them back.
 
 #include <concepts>
-#include <memory>
-#include <vector>
-
-#include <QStringList>
-
-#include <qcoro/qcorotask.h>
+#include <utility>
 
 #include "shared/json.h"
 #include "shared/rpc_procedure_name.h"
@@ -66,18 +61,10 @@ template <RPCProcedureName P> struct PNoDataResponse : ProcedureResponseOf<P> {
     Json toJson() const override { return Json::object(); }
 };
 
-// One typed call through a client's request path (RPCClient::call); the reply record must be
-// that of the request's procedure.
-template <ProcedureResponse Resp, IProcedureRequest Req, class Client>
-QCoro::Task<Resp> callProcedure(Client& client, Req request) {
-    static_assert(Resp::procedure == Req::procedure, "the reply record of another procedure");
-    return client.template call<Resp>(std::move(request));
-}
-
 namespace procedures {
-// Fills the record's data with the reply's data object.
-template <class R> R withData(R record, const Json& data) {
-    record.data = data;
+// Fills the record's data with the reply's data object, moved in: a reply can be megabytes.
+template <class R> R withData(R record, Json&& data) {
+    record.data = std::move(data);
     return record;
 }
 } // namespace procedures

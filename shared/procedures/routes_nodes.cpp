@@ -2,14 +2,14 @@
 
 #include "shared/errors.h"
 
-using procedures::withData;
 using json::writeAll;
+using procedures::withData;
 
-PServiceInfoResponse PServiceInfoResponse::fromJson(const Json& data) {
+PServiceInfoResponse PServiceInfoResponse::fromJson(Json data) {
     PServiceInfoResponse r;
     r.info.preBootError = json::optText(data, "preBootError");
     r.info.ciCommitSHA = json::textOr(data, "ciCommitSHA", QString());
-    return withData(std::move(r), data);
+    return withData(std::move(r), std::move(data));
 }
 
 Json PServiceInfoResponse::toJson() const {
@@ -23,51 +23,51 @@ Json PGetNodeListRequest::toJson() const {
     return Json{{"type", std::string(enumName(type))}};
 }
 
-PGetNodeListResponse PGetNodeListResponse::fromJson(const Json& data) {
+PGetNodeListResponse PGetNodeListResponse::fromJson(Json data) {
     PGetNodeListResponse r;
     r.list = json::listOf<QuorvaneNode>(data, "list", &QuorvaneNode::fromJson);
-    return withData(std::move(r), data);
+    return withData(std::move(r), std::move(data));
 }
 
 Json PGetNodeListResponse::toJson() const {
     return Json{{"list", writeAll(list)}};
 }
 
-PGetNodeCountryListResponse PGetNodeCountryListResponse::fromJson(const Json& data) {
+PGetNodeCountryListResponse PGetNodeCountryListResponse::fromJson(Json data) {
     PGetNodeCountryListResponse r;
     r.list = json::listOfTexts(data, "list");
-    return withData(std::move(r), data);
+    return withData(std::move(r), std::move(data));
 }
 
 Json PGetNodeCountryListResponse::toJson() const {
     return Json{{"list", json::fromTexts(list)}};
 }
 
-PGetConnSettingsResponse PGetConnSettingsResponse::fromJson(const Json& data) {
+PGetConnSettingsResponse PGetConnSettingsResponse::fromJson(Json data) {
     PGetConnSettingsResponse r;
     r.settings = QuorvaneSDKConnSettings::fromJson(data);
-    return withData(std::move(r), data);
+    return withData(std::move(r), std::move(data));
 }
 
 Json PGetConnSettingsResponse::toJson() const {
     return settings.toJson();
 }
 
-PGetAllRoutesResponse PGetAllRoutesResponse::fromJson(const Json& data) {
+PGetAllRoutesResponse PGetAllRoutesResponse::fromJson(Json data) {
     PGetAllRoutesResponse r;
     r.routes = json::listOf<QuorvaneRoute>(data, "routes", &QuorvaneRoute::fromJson);
-    return withData(std::move(r), data);
+    return withData(std::move(r), std::move(data));
 }
 
 Json PGetAllRoutesResponse::toJson() const {
     return Json{{"routes", writeAll(routes)}};
 }
 
-PGetRouteResponse PGetRouteResponse::fromJson(const Json& data) {
+PGetRouteResponse PGetRouteResponse::fromJson(Json data) {
     PGetRouteResponse r;
     if (const Json* route = json::optObject(data, "route"))
         r.route = QuorvaneRoute::fromJson(*route);
-    return withData(std::move(r), data);
+    return withData(std::move(r), std::move(data));
 }
 
 Json PGetRouteResponse::toJson() const {
@@ -112,25 +112,24 @@ Json PStartRouteRequest::toJson() const {
     return j;
 }
 
-PStartRouteResponse PStartRouteResponse::fromJson(const Json& data) {
+PStartRouteResponse PStartRouteResponse::fromJson(Json data) {
     PStartRouteResponse r;
     r.response = RouteStartResponse::fromJson(data);
-    return withData(std::move(r), data);
+    return withData(std::move(r), std::move(data));
 }
 
 Json PStartUserRouteInfoFromConfigRequest::toJson() const {
     return Json{{"multiRouteConstraints", multiRouteConstraints.toJson(false)}};
 }
 
-PStartUserRouteInfoFromConfigResponse
-PStartUserRouteInfoFromConfigResponse::fromJson(const Json& data) {
+PStartUserRouteInfoFromConfigResponse PStartUserRouteInfoFromConfigResponse::fromJson(Json data) {
     PStartUserRouteInfoFromConfigResponse r;
     r.response = RouteStartResponse::fromJson(data);
-    return withData(std::move(r), data);
+    return withData(std::move(r), std::move(data));
 }
 
-PGetAutoReconnectStatusResponse PGetAutoReconnectStatusResponse::fromJson(const Json& data) {
+PGetAutoReconnectStatusResponse PGetAutoReconnectStatusResponse::fromJson(Json data) {
     PGetAutoReconnectStatusResponse r;
     r.status = AutoReconnectStatus::fromJson(data);
-    return withData(std::move(r), data);
+    return withData(std::move(r), std::move(data));
 }

@@ -26,7 +26,7 @@ struct ServiceInfo {
 using PServiceInfoRequest = PEmptyRequest<RPCProcedureName::get_service_info>;
 struct PServiceInfoResponse : ProcedureResponseOf<RPCProcedureName::get_service_info> {
     ServiceInfo info;
-    static PServiceInfoResponse fromJson(const Json& data);
+    static PServiceInfoResponse fromJson(Json data);
     Json toJson() const override;
 };
 
@@ -38,21 +38,21 @@ struct PGetNodeListRequest {
 };
 struct PGetNodeListResponse : ProcedureResponseOf<RPCProcedureName::get_nodes_list> {
     std::vector<QuorvaneNode> list;
-    static PGetNodeListResponse fromJson(const Json& data);
+    static PGetNodeListResponse fromJson(Json data);
     Json toJson() const override;
 };
 
 // get_nodes_country (never sent)
 struct PGetNodeCountryListResponse : ProcedureResponseOf<RPCProcedureName::get_nodes_country> {
     QStringList list;
-    static PGetNodeCountryListResponse fromJson(const Json& data);
+    static PGetNodeCountryListResponse fromJson(Json data);
     Json toJson() const override;
 };
 
 // get_connection_settings (never sent)
 struct PGetConnSettingsResponse : ProcedureResponseOf<RPCProcedureName::get_connection_settings> {
     QuorvaneSDKConnSettings settings;
-    static PGetConnSettingsResponse fromJson(const Json& data);
+    static PGetConnSettingsResponse fromJson(Json data);
     Json toJson() const override;
 };
 
@@ -68,7 +68,7 @@ using PSetConnSettingsResponse = PNoDataResponse<RPCProcedureName::do_set_connec
 using PGetAllRoutesRequest = PEmptyRequest<RPCProcedureName::get_all_routes>;
 struct PGetAllRoutesResponse : ProcedureResponseOf<RPCProcedureName::get_all_routes> {
     std::vector<QuorvaneRoute> routes;
-    static PGetAllRoutesResponse fromJson(const Json& data);
+    static PGetAllRoutesResponse fromJson(Json data);
     Json toJson() const override;
 };
 
@@ -80,7 +80,7 @@ struct PGetRouteRequest {
 };
 struct PGetRouteResponse : ProcedureResponseOf<RPCProcedureName::get_route> {
     std::optional<QuorvaneRoute> route;
-    static PGetRouteResponse fromJson(const Json& data);
+    static PGetRouteResponse fromJson(Json data);
     Json toJson() const override;
 };
 
@@ -101,7 +101,7 @@ struct PStartRouteRequest {
 };
 struct PStartRouteResponse : ProcedureResponseOf<RPCProcedureName::do_route_start> {
     RouteStartResponse response;
-    static PStartRouteResponse fromJson(const Json& data);
+    static PStartRouteResponse fromJson(Json data);
     Json toJson() const override { return response.toJson(); }
 };
 
@@ -114,7 +114,7 @@ struct PStartUserRouteInfoFromConfigRequest {
 struct PStartUserRouteInfoFromConfigResponse
     : ProcedureResponseOf<RPCProcedureName::do_set_user_route_from_config> {
     RouteStartResponse response;
-    static PStartUserRouteInfoFromConfigResponse fromJson(const Json& data);
+    static PStartUserRouteInfoFromConfigResponse fromJson(Json data);
     Json toJson() const override { return response.toJson(); }
 };
 
@@ -160,6 +160,6 @@ struct PGetAutoReconnectStatusRequest {
 struct PGetAutoReconnectStatusResponse
     : ProcedureResponseOf<RPCProcedureName::get_auto_reconnect_status> {
     AutoReconnectStatus status;
-    static PGetAutoReconnectStatusResponse fromJson(const Json& data);
+    static PGetAutoReconnectStatusResponse fromJson(Json data);
     Json toJson() const override { return status.toJson(); }
 };

@@ -1,7 +1,7 @@
 #include "shared/procedures/rules_mode.h"
 
-using procedures::withData;
 using json::writeAll;
+using procedures::withData;
 
 namespace {
 // A decimal integer with an optional sign, nothing else.
@@ -44,11 +44,11 @@ QString autoRetrySettingTypeText(AutoRetrySettingType type) {
     return QStringLiteral("AutoRetrySettingType.") + enumQName(type);
 }
 
-PGetAccessRouteResponse PGetAccessRouteResponse::fromJson(const Json& data) {
+PGetAccessRouteResponse PGetAccessRouteResponse::fromJson(Json data) {
     PGetAccessRouteResponse r;
     if (const Json* rc = json::optObject(data, "routeConstraint"))
         r.routeConstraint = QuorvaneRouteConstraint::fromJson(*rc);
-    return withData(std::move(r), data);
+    return withData(std::move(r), std::move(data));
 }
 
 Json PGetAccessRouteResponse::toJson() const {
@@ -62,7 +62,7 @@ Json PSetAccessRouteRequest::toJson() const {
     return j;
 }
 
-PGetAPServiceRoutesResponse PGetAPServiceRoutesResponse::fromJson(const Json& data) {
+PGetAPServiceRoutesResponse PGetAPServiceRoutesResponse::fromJson(Json data) {
     PGetAPServiceRoutesResponse r;
     if (const Json* map = json::optObject(data, "apServiceRouteConstraint")) {
         for (auto it = map->begin(); it != map->end(); ++it) {
@@ -72,7 +72,7 @@ PGetAPServiceRoutesResponse PGetAPServiceRoutesResponse::fromJson(const Json& da
                     QuorvaneAnonServiceConstraint::fromJson(it.value()));
         }
     }
-    return withData(std::move(r), data);
+    return withData(std::move(r), std::move(data));
 }
 
 Json PGetAPServiceRoutesResponse::toJson() const {
@@ -91,7 +91,7 @@ Json PSetAPServiceRoutesRequest::toJson() const {
     return j;
 }
 
-PGetPlatformRoutesResponse PGetPlatformRoutesResponse::fromJson(const Json& data) {
+PGetPlatformRoutesResponse PGetPlatformRoutesResponse::fromJson(Json data) {
     PGetPlatformRoutesResponse r;
     if (const Json* map = json::optObject(data, "platformRouteConstraint")) {
         for (auto it = map->begin(); it != map->end(); ++it) {
@@ -105,7 +105,7 @@ PGetPlatformRoutesResponse PGetPlatformRoutesResponse::fromJson(const Json& data
                     QuorvanePlatformRouteConstraint::fromJson(it.value(), true));
         }
     }
-    return withData(std::move(r), data);
+    return withData(std::move(r), std::move(data));
 }
 
 Json PGetPlatformRoutesResponse::toJson() const {
@@ -134,11 +134,11 @@ Json PSetPlatformRoutesRequest::toJson() const {
     return std::visit([](const auto& request) { return request.toJson(); }, form);
 }
 
-PGetLumivossRoutesResponse PGetLumivossRoutesResponse::fromJson(const Json& data) {
+PGetLumivossRoutesResponse PGetLumivossRoutesResponse::fromJson(Json data) {
     PGetLumivossRoutesResponse r;
     if (const Json* rule = json::optObject(data, "lumivossRouteConstraint"))
         r.lumivossRouteConstraint = LumivossRouteConstraint::fromJson(*rule);
-    return withData(std::move(r), data);
+    return withData(std::move(r), std::move(data));
 }
 
 Json PGetLumivossRoutesResponse::toJson() const {
@@ -158,11 +158,11 @@ Json PSaveApplicationModeRequest::toJson() const {
     return Json{{"applicationMode", std::string(enumName(applicationMode))}};
 }
 
-PGetApplicationModeResponse PGetApplicationModeResponse::fromJson(const Json& data) {
+PGetApplicationModeResponse PGetApplicationModeResponse::fromJson(Json data) {
     PGetApplicationModeResponse r;
     if (const auto mode = json::optText(data, "applicationMode"))
         r.applicationMode = enumFromNameOrThrow<ApplicationMode>(toStd(*mode), "applicationMode");
-    return withData(std::move(r), data);
+    return withData(std::move(r), std::move(data));
 }
 
 Json PGetApplicationModeResponse::toJson() const {
@@ -176,19 +176,19 @@ Json PGetParseDestFilterRequest::toJson() const {
     return j;
 }
 
-PGetParseDestFilterResponse PGetParseDestFilterResponse::fromJson(const Json& data) {
+PGetParseDestFilterResponse PGetParseDestFilterResponse::fromJson(Json data) {
     PGetParseDestFilterResponse r;
     r.list = json::listOf<QuorvanePlatformDestinationConstraints>(
         data, "list", &QuorvanePlatformDestinationConstraints::fromJson);
-    return withData(std::move(r), data);
+    return withData(std::move(r), std::move(data));
 }
 
 Json PGetParseDestFilterResponse::toJson() const {
     return Json{{"list", writeAll(list)}};
 }
 
-PGetSerialiseDestFilterResponse PGetSerialiseDestFilterResponse::fromJson(const Json& data) {
+PGetSerialiseDestFilterResponse PGetSerialiseDestFilterResponse::fromJson(Json data) {
     PGetSerialiseDestFilterResponse r;
     r.list = json::listOfTexts(data, "list");
-    return withData(std::move(r), data);
+    return withData(std::move(r), std::move(data));
 }

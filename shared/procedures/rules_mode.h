@@ -39,7 +39,7 @@ using PGetAccessRouteRequest = PEmptyRequest<RPCProcedureName::get_access_route_
 struct PGetAccessRouteResponse
     : ProcedureResponseOf<RPCProcedureName::get_access_route_constraint> {
     std::optional<QuorvaneRouteConstraint> routeConstraint;
-    static PGetAccessRouteResponse fromJson(const Json& data);
+    static PGetAccessRouteResponse fromJson(Json data);
     Json toJson() const override;
 };
 
@@ -60,7 +60,7 @@ using PGetAPServiceRoutesRequest = PEmptyRequest<RPCProcedureName::get_ap_servic
 struct PGetAPServiceRoutesResponse
     : ProcedureResponseOf<RPCProcedureName::get_ap_service_route_constraint> {
     APServiceRouteMap apServiceRouteConstraint;
-    static PGetAPServiceRoutesResponse fromJson(const Json& data);
+    static PGetAPServiceRoutesResponse fromJson(Json data);
     Json toJson() const override;
 };
 
@@ -84,7 +84,7 @@ using PGetPlatformRoutesRequest = PEmptyRequest<RPCProcedureName::get_platform_r
 struct PGetPlatformRoutesResponse
     : ProcedureResponseOf<RPCProcedureName::get_platform_route_constraint> {
     PlatformRouteMap platformRouteConstraint;
-    static PGetPlatformRoutesResponse fromJson(const Json& data);
+    static PGetPlatformRoutesResponse fromJson(Json data);
     Json toJson() const override;
 };
 
@@ -121,7 +121,7 @@ using PGetLumivossRoutesRequest = PEmptyRequest<RPCProcedureName::get_lumivoss_r
 struct PGetLumivossRoutesResponse
     : ProcedureResponseOf<RPCProcedureName::get_lumivoss_route_constraint> {
     std::optional<LumivossRouteConstraint> lumivossRouteConstraint;
-    static PGetLumivossRoutesResponse fromJson(const Json& data);
+    static PGetLumivossRoutesResponse fromJson(Json data);
     Json toJson() const override;
 };
 
@@ -148,7 +148,7 @@ using PSaveApplicationModeResponse = PNoDataResponse<RPCProcedureName::save_appl
 using PGetApplicationModeRequest = PEmptyRequest<RPCProcedureName::get_application_mode>;
 struct PGetApplicationModeResponse : ProcedureResponseOf<RPCProcedureName::get_application_mode> {
     ApplicationMode applicationMode = ApplicationMode::pellatineAccess;
-    static PGetApplicationModeResponse fromJson(const Json& data);
+    static PGetApplicationModeResponse fromJson(Json data);
     Json toJson() const override;
 };
 
@@ -166,10 +166,10 @@ template <RPCProcedureName P> struct PSetRetryParamsRequestOf {
 };
 template <RPCProcedureName P> struct PGetRetryParamsResponseOf : ProcedureResponseOf<P> {
     AutoRetryParams autoRetryParams;
-    static PGetRetryParamsResponseOf fromJson(const Json& data) {
+    static PGetRetryParamsResponseOf fromJson(Json data) {
         PGetRetryParamsResponseOf r;
         r.autoRetryParams = AutoRetryParams::fromJson(json::reqObject(data, "autoRetryParams"));
-        r.data = data;
+        r.data = std::move(data);
         return r;
     }
     Json toJson() const override { return Json{{"autoRetryParams", autoRetryParams.toJson()}}; }
@@ -210,7 +210,7 @@ struct PGetParseDestFilterRequest {
 };
 struct PGetParseDestFilterResponse : ProcedureResponseOf<RPCProcedureName::get_parse_dest_filter> {
     std::vector<QuorvanePlatformDestinationConstraints> list;
-    static PGetParseDestFilterResponse fromJson(const Json& data);
+    static PGetParseDestFilterResponse fromJson(Json data);
     Json toJson() const override;
 };
 
@@ -223,6 +223,6 @@ struct PGetSerialiseDestFilterRequest {
 struct PGetSerialiseDestFilterResponse
     : ProcedureResponseOf<RPCProcedureName::do_serialise_dest_filter> {
     QStringList list;
-    static PGetSerialiseDestFilterResponse fromJson(const Json& data);
+    static PGetSerialiseDestFilterResponse fromJson(Json data);
     Json toJson() const override { return Json{{"list", json::fromTexts(list)}}; }
 };

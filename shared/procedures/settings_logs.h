@@ -24,7 +24,7 @@ struct ServiceLog {
 using PGetSDKConfigRequest = PEmptyRequest<RPCProcedureName::get_sdk_config>;
 struct PGetSDKConfigResponse : ProcedureResponseOf<RPCProcedureName::get_sdk_config> {
     SDKConfig config;
-    static PGetSDKConfigResponse fromJson(const Json& data);
+    static PGetSDKConfigResponse fromJson(Json data);
     Json toJson() const override { return config.toJson(); }
 };
 
@@ -45,7 +45,7 @@ using PGetMaxAutoReconnectionRequest = PEmptyRequest<RPCProcedureName::get_max_a
 struct PGetMaxAutoReconnectionResponse
     : ProcedureResponseOf<RPCProcedureName::get_max_auto_reconnection> {
     std::int64_t maxAutoReconnect = 0;
-    static PGetMaxAutoReconnectionResponse fromJson(const Json& data);
+    static PGetMaxAutoReconnectionResponse fromJson(Json data);
     Json toJson() const override { return Json{{"maxAutoReconnect", maxAutoReconnect}}; }
 };
 
@@ -59,7 +59,7 @@ using PShutdownResponse = PNoDataResponse<RPCProcedureName::shutdown>;
 using PGetDNSServerRequest = PEmptyRequest<RPCProcedureName::get_dns_server>;
 struct PGetDNSServerResponse : ProcedureResponseOf<RPCProcedureName::get_dns_server> {
     QString dnsServer;
-    static PGetDNSServerResponse fromJson(const Json& data);
+    static PGetDNSServerResponse fromJson(Json data);
     Json toJson() const override { return Json{{"dnsServer", json::fromQ(dnsServer)}}; }
 };
 
@@ -75,7 +75,7 @@ using PSetDNSServerResponse = PNoDataResponse<RPCProcedureName::set_dns_server>;
 struct PGetPrivateDNSEnabledResponse
     : ProcedureResponseOf<RPCProcedureName::get_private_dns_enabled> {
     bool isPrivateDNSEnabled = false;
-    static PGetPrivateDNSEnabledResponse fromJson(const Json& data);
+    static PGetPrivateDNSEnabledResponse fromJson(Json data);
     Json toJson() const override { return Json{{"isPrivateDNSEnabled", isPrivateDNSEnabled}}; }
 };
 
@@ -99,7 +99,7 @@ using PSetIpv6Response = PNoDataResponse<RPCProcedureName::set_ipv6>;
 using PGetRefreshPeriodRequest = PEmptyRequest<RPCProcedureName::get_node_refresh_period>;
 struct PGetRefreshPeriodResponse : ProcedureResponseOf<RPCProcedureName::get_node_refresh_period> {
     QString refreshPeriod;
-    static PGetRefreshPeriodResponse fromJson(const Json& data);
+    static PGetRefreshPeriodResponse fromJson(Json data);
     Json toJson() const override { return Json{{"refreshPeriod", json::fromQ(refreshPeriod)}}; }
 };
 
@@ -115,7 +115,7 @@ using PSetRefreshPeriodResponse = PNoDataResponse<RPCProcedureName::set_node_ref
 using PGetLogRequest = PEmptyRequest<RPCProcedureName::get_log>;
 struct PGetLogResponse : ProcedureResponseOf<RPCProcedureName::get_log> {
     ServiceLog log;
-    static PGetLogResponse fromJson(const Json& data);
+    static PGetLogResponse fromJson(Json data);
     Json toJson() const override;
 };
 
@@ -123,7 +123,7 @@ struct PGetLogResponse : ProcedureResponseOf<RPCProcedureName::get_log> {
 using PGetActionLogRequest = PEmptyRequest<RPCProcedureName::get_action_log>;
 struct PGetActionLogResponse : ProcedureResponseOf<RPCProcedureName::get_action_log> {
     std::vector<ActionLog> actionLogs;
-    static PGetActionLogResponse fromJson(const Json& data);
+    static PGetActionLogResponse fromJson(Json data);
     Json toJson() const override;
 };
 
@@ -132,7 +132,7 @@ using PGetActionLogFilePathRequest = PEmptyRequest<RPCProcedureName::get_action_
 struct PGetActionLogFilePathResponse
     : ProcedureResponseOf<RPCProcedureName::get_action_log_file_path> {
     QString actionLogFilePath;
-    static PGetActionLogFilePathResponse fromJson(const Json& data);
+    static PGetActionLogFilePathResponse fromJson(Json data);
     Json toJson() const override {
         return Json{{"actionLogFilePath", json::fromQ(actionLogFilePath)}};
     }
@@ -151,7 +151,7 @@ using PGetTrafficLogsFolderRequest = PEmptyRequest<RPCProcedureName::get_traffic
 struct PGetTrafficLogsFolderResponse
     : ProcedureResponseOf<RPCProcedureName::get_traffic_logs_folder> {
     QString trafficLogFolder;
-    static PGetTrafficLogsFolderResponse fromJson(const Json& data);
+    static PGetTrafficLogsFolderResponse fromJson(Json data);
     Json toJson() const override {
         return Json{{"trafficLogFolder", json::fromQ(trafficLogFolder)}};
     }
@@ -174,7 +174,7 @@ struct PGetTrafficLogsRequest {
 };
 struct PGetTrafficLogsResponse : ProcedureResponseOf<RPCProcedureName::get_traffic_logs> {
     TrafficLog trafficLogs;
-    static PGetTrafficLogsResponse fromJson(const Json& data);
+    static PGetTrafficLogsResponse fromJson(Json data);
     Json toJson() const override { return Json{{"trafficLogs", trafficLogs.toJson()}}; }
 };
 
@@ -186,7 +186,7 @@ using PDisableTrafficLogResponse = PNoDataResponse<RPCProcedureName::disable_tra
 using PGetDataSourceRequest = PEmptyRequest<RPCProcedureName::get_data_source>;
 struct PGetDataSourceResponse : ProcedureResponseOf<RPCProcedureName::get_data_source> {
     QStringList list;
-    static PGetDataSourceResponse fromJson(const Json& data);
+    static PGetDataSourceResponse fromJson(Json data);
     Json toJson() const override { return Json{{"list", json::fromTexts(list)}}; }
 };
 
@@ -201,7 +201,7 @@ struct PStartLumivossWithDataSourcesRequest {
 struct PStartLumivossWithDataSourcesResponse
     : ProcedureResponseOf<RPCProcedureName::do_lumivoss_mode_start_with_dataSources> {
     bool startResponse = false;
-    static PStartLumivossWithDataSourcesResponse fromJson(const Json& data);
+    static PStartLumivossWithDataSourcesResponse fromJson(Json data);
     Json toJson() const override { return Json{{"startResponse", startResponse}}; }
 };
 
@@ -209,13 +209,13 @@ struct PStartLumivossWithDataSourcesResponse
 using PStopLumivossModeRequest = PEmptyRequest<RPCProcedureName::do_lumivoss_mode_stop>;
 struct PStopLumivossModeResponse : ProcedureResponseOf<RPCProcedureName::do_lumivoss_mode_stop> {
     bool lumivossStopResponse = false;
-    static PStopLumivossModeResponse fromJson(const Json& data);
+    static PStopLumivossModeResponse fromJson(Json data);
     Json toJson() const override { return Json{{"lumivossStopResponse", lumivossStopResponse}}; }
 };
 
 // do_lumivoss_mode_start (never sent)
 struct PStartLumivossModeResponse : ProcedureResponseOf<RPCProcedureName::do_lumivoss_mode_start> {
     bool startResponse = false;
-    static PStartLumivossModeResponse fromJson(const Json& data);
+    static PStartLumivossModeResponse fromJson(Json data);
     Json toJson() const override { return Json{{"startResponse", startResponse}}; }
 };

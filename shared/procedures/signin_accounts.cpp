@@ -3,8 +3,8 @@
 #include "shared/errors.h"
 #include "shared/masking.h"
 
-using procedures::withData;
 using json::writeAll;
+using procedures::withData;
 
 PlatformSigninResponse PlatformSigninResponse::fromJson(const Json& json) {
     json::asObject(json, "sign-in response");
@@ -66,10 +66,10 @@ Json PUserLoginRequest::toJson() const {
     return j;
 }
 
-PUserLoginResponse PUserLoginResponse::fromJson(const Json& data) {
+PUserLoginResponse PUserLoginResponse::fromJson(Json data) {
     PUserLoginResponse r;
     r.response = PlatformSigninResponse::fromJson(data);
-    return withData(std::move(r), data);
+    return withData(std::move(r), std::move(data));
 }
 
 Json PUserResponseMFARequest::toJson() const {
@@ -80,10 +80,10 @@ Json PUserResponseMFARequest::toJson() const {
     return j;
 }
 
-PUserResponseMFAResponse PUserResponseMFAResponse::fromJson(const Json& data) {
+PUserResponseMFAResponse PUserResponseMFAResponse::fromJson(Json data) {
     PUserResponseMFAResponse r;
     r.response = PlatformSigninResponse::fromJson(data);
-    return withData(std::move(r), data);
+    return withData(std::move(r), std::move(data));
 }
 
 PUserLoginWithSSOResponse PUserLoginWithSSOResponse::fromJson(const Json& data) {
@@ -98,45 +98,45 @@ PUserSSOGetTokenResponse PUserSSOGetTokenResponse::fromJson(const Json& data) {
     return r;
 }
 
-PGetTokenResponse PGetTokenResponse::fromJson(const Json& data) {
+PGetTokenResponse PGetTokenResponse::fromJson(Json data) {
     PGetTokenResponse r;
     r.token = json::optText(data, "token");
-    return withData(std::move(r), data);
+    return withData(std::move(r), std::move(data));
 }
 
 Json PGetTokenResponse::toJson() const {
     return Json{{"token", json::fromQ(token)}};
 }
 
-PVerifyUserTokenResponse PVerifyUserTokenResponse::fromJson(const Json& data) {
+PVerifyUserTokenResponse PVerifyUserTokenResponse::fromJson(Json data) {
     PVerifyUserTokenResponse r;
     r.result = json::boolOr(data, "result", false);
-    return withData(std::move(r), data);
+    return withData(std::move(r), std::move(data));
 }
 
-PUserInfoResponse PUserInfoResponse::fromJson(const Json& data) {
+PUserInfoResponse PUserInfoResponse::fromJson(Json data) {
     PUserInfoResponse r;
     r.user = QuorvaneUser::fromJson(data);
-    return withData(std::move(r), data);
+    return withData(std::move(r), std::move(data));
 }
 
-PGetDeviceCurrentResponse PGetDeviceCurrentResponse::fromJson(const Json& data) {
+PGetDeviceCurrentResponse PGetDeviceCurrentResponse::fromJson(Json data) {
     PGetDeviceCurrentResponse r;
     r.deviceInfo = QuorvaneDeviceInfo::fromJson(json::reqObject(data, "deviceInfo"));
-    return withData(std::move(r), data);
+    return withData(std::move(r), std::move(data));
 }
 
-PUserAccessesResponse PUserAccessesResponse::fromJson(const Json& data) {
+PUserAccessesResponse PUserAccessesResponse::fromJson(Json data) {
     PUserAccessesResponse r;
     r.list = json::listOf<QuorvaneTenantAccess>(data, "list", &QuorvaneTenantAccess::fromJson);
-    return withData(std::move(r), data);
+    return withData(std::move(r), std::move(data));
 }
 
 Json PUserAccessesResponse::toJson() const {
     return Json{{"list", writeAll(list)}};
 }
 
-PGetAllReleaseVersionResponse PGetAllReleaseVersionResponse::fromJson(const Json& data) {
+PGetAllReleaseVersionResponse PGetAllReleaseVersionResponse::fromJson(Json data) {
     json::asObject(data, "release versions");
     // The service may wrap the lists one level down.
     const Json* source = &data;
@@ -148,7 +148,7 @@ PGetAllReleaseVersionResponse PGetAllReleaseVersionResponse::fromJson(const Json
         r.versions.emplace_back(QString::fromLatin1(kind),
                                 list ? std::move(*list) : std::vector<QuorvaneVersion>{});
     }
-    return withData(std::move(r), data);
+    return withData(std::move(r), std::move(data));
 }
 
 Json PGetAllReleaseVersionResponse::toJson() const {
@@ -158,19 +158,19 @@ Json PGetAllReleaseVersionResponse::toJson() const {
     return j;
 }
 
-PGetLatestVersionResponse PGetLatestVersionResponse::fromJson(const Json& data,
+PGetLatestVersionResponse PGetLatestVersionResponse::fromJson(Json data,
                                                               RPCProcedureName answered) {
     PGetLatestVersionResponse r;
     r.answered = answered;
     r.version = QuorvaneVersion::fromJson(data);
-    return withData(std::move(r), data);
+    return withData(std::move(r), std::move(data));
 }
 
-PGetAllAuthUserResponse PGetAllAuthUserResponse::fromJson(const Json& data) {
+PGetAllAuthUserResponse PGetAllAuthUserResponse::fromJson(Json data) {
     PGetAllAuthUserResponse r;
     r.credentialsList =
         json::listOf<WebAuthCredentials>(data, "credentialsList", &WebAuthCredentials::fromJson);
-    return withData(std::move(r), data);
+    return withData(std::move(r), std::move(data));
 }
 
 Json PGetAllAuthUserResponse::toJson() const {
@@ -185,11 +185,11 @@ Json PChangeAuthUserPasswordRequest::toJson() const {
     return j;
 }
 
-PGetCurrentAuthUserResponse PGetCurrentAuthUserResponse::fromJson(const Json& data) {
+PGetCurrentAuthUserResponse PGetCurrentAuthUserResponse::fromJson(Json data) {
     PGetCurrentAuthUserResponse r;
     if (const Json* c = json::optObject(data, "credentials"))
         r.credentials = WebAuthCredentials::fromJson(*c);
-    return withData(std::move(r), data);
+    return withData(std::move(r), std::move(data));
 }
 
 Json PGetCurrentAuthUserResponse::toJson() const {

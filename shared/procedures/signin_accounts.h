@@ -54,7 +54,7 @@ struct PUserLoginRequest {
 };
 struct PUserLoginResponse : ProcedureResponseOf<RPCProcedureName::do_platform_user_login> {
     PlatformSigninResponse response;
-    static PUserLoginResponse fromJson(const Json& data);
+    static PUserLoginResponse fromJson(Json data);
     Json toJson() const override { return response.toJson(); }
 };
 
@@ -68,7 +68,7 @@ struct PUserResponseMFARequest {
 struct PUserResponseMFAResponse
     : ProcedureResponseOf<RPCProcedureName::do_platform_user_response_mfa> {
     PlatformSigninResponse response;
-    static PUserResponseMFAResponse fromJson(const Json& data);
+    static PUserResponseMFAResponse fromJson(Json data);
     Json toJson() const override { return response.toJson(); }
 };
 
@@ -110,7 +110,7 @@ using PSetTokenResponse = PNoDataResponse<RPCProcedureName::set_token>;
 using PGetTokenRequest = PEmptyRequest<RPCProcedureName::get_token>;
 struct PGetTokenResponse : ProcedureResponseOf<RPCProcedureName::get_token> {
     std::optional<QString> token;
-    static PGetTokenResponse fromJson(const Json& data);
+    static PGetTokenResponse fromJson(Json data);
     Json toJson() const override;
 };
 
@@ -121,7 +121,7 @@ using PUserLogoutResponse = PNoDataResponse<RPCProcedureName::do_platform_user_l
 // do_verify_user_token (never sent)
 struct PVerifyUserTokenResponse : ProcedureResponseOf<RPCProcedureName::do_verify_user_token> {
     bool result = false;
-    static PVerifyUserTokenResponse fromJson(const Json& data);
+    static PVerifyUserTokenResponse fromJson(Json data);
     Json toJson() const override { return Json{{"result", result}}; }
 };
 
@@ -132,7 +132,7 @@ using PUserSignupResponse = PNoDataResponse<RPCProcedureName::do_platform_user_s
 using PUserInfoRequest = PEmptyRequest<RPCProcedureName::get_platform_user_info>;
 struct PUserInfoResponse : ProcedureResponseOf<RPCProcedureName::get_platform_user_info> {
     QuorvaneUser user;
-    static PUserInfoResponse fromJson(const Json& data);
+    static PUserInfoResponse fromJson(Json data);
     Json toJson() const override { return user.toJson(); }
 };
 
@@ -140,7 +140,7 @@ struct PUserInfoResponse : ProcedureResponseOf<RPCProcedureName::get_platform_us
 using PGetDeviceCurrentRequest = PEmptyRequest<RPCProcedureName::get_device_current>;
 struct PGetDeviceCurrentResponse : ProcedureResponseOf<RPCProcedureName::get_device_current> {
     QuorvaneDeviceInfo deviceInfo;
-    static PGetDeviceCurrentResponse fromJson(const Json& data);
+    static PGetDeviceCurrentResponse fromJson(Json data);
     Json toJson() const override { return Json{{"deviceInfo", deviceInfo.toJson()}}; }
 };
 
@@ -148,7 +148,7 @@ struct PGetDeviceCurrentResponse : ProcedureResponseOf<RPCProcedureName::get_dev
 using PUserAccessesRequest = PEmptyRequest<RPCProcedureName::get_user_services_accesses>;
 struct PUserAccessesResponse : ProcedureResponseOf<RPCProcedureName::get_user_services_accesses> {
     std::vector<QuorvaneTenantAccess> list;
-    static PUserAccessesResponse fromJson(const Json& data);
+    static PUserAccessesResponse fromJson(Json data);
     Json toJson() const override;
 };
 
@@ -160,7 +160,7 @@ using PGetAllReleaseVersionRequest = PEmptyRequest<RPCProcedureName::get_release
 struct PGetAllReleaseVersionResponse
     : ProcedureResponseOf<RPCProcedureName::get_release_version_info> {
     ReleaseVersions versions;
-    static PGetAllReleaseVersionResponse fromJson(const Json& data);
+    static PGetAllReleaseVersionResponse fromJson(Json data);
     Json toJson() const override;
 };
 
@@ -169,7 +169,7 @@ struct PGetLatestVersionResponse : IProcedureResponse {
     RPCProcedureName answered = RPCProcedureName::get_latest_version;
     QuorvaneVersion version;
     static PGetLatestVersionResponse
-    fromJson(const Json& data, RPCProcedureName answered = RPCProcedureName::get_latest_version);
+    fromJson(Json data, RPCProcedureName answered = RPCProcedureName::get_latest_version);
     RPCProcedureName name() const override { return answered; }
     Json toJson() const override { return version.toJson(); }
 };
@@ -178,7 +178,7 @@ struct PGetLatestVersionResponse : IProcedureResponse {
 using PGetAllAuthUserRequest = PEmptyRequest<RPCProcedureName::get_all_auth_user>;
 struct PGetAllAuthUserResponse : ProcedureResponseOf<RPCProcedureName::get_all_auth_user> {
     std::vector<WebAuthCredentials> credentialsList;
-    static PGetAllAuthUserResponse fromJson(const Json& data);
+    static PGetAllAuthUserResponse fromJson(Json data);
     Json toJson() const override;
 };
 
@@ -213,6 +213,6 @@ using PDeleteAuthUserResponse = PNoDataResponse<RPCProcedureName::delete_auth_us
 // get_current_auth_user (never sent)
 struct PGetCurrentAuthUserResponse : ProcedureResponseOf<RPCProcedureName::get_current_auth_user> {
     std::optional<WebAuthCredentials> credentials;
-    static PGetCurrentAuthUserResponse fromJson(const Json& data);
+    static PGetCurrentAuthUserResponse fromJson(Json data);
     Json toJson() const override;
 };
