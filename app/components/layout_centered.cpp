@@ -1,33 +1,16 @@
 #include "app/components/layout_centered.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 
+#include "app/components/tap_label.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
-#include "runtime/async.h"
 
 using namespace qv::theme;
 
 namespace {
-
-// Only the link's words react to a tap.
-class LinkLabel : public QLabel {
-public:
-    LinkLabel(std::function<void()>* onTap, QWidget* parent) : QLabel(parent), onTap_(onTap) {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && *onTap_)
-            qv::guard(QStringLiteral("LayoutCentered.onChangeLanguage"), *onTap_);
-    }
-
-private:
-    std::function<void()>* onTap_;
-};
 
 QLabel* footerLabel(QLabel* l, int weight) {
     l->setTextFormat(Qt::PlainText);
@@ -54,7 +37,16 @@ LayoutCentered::LayoutCentered(LayoutCenteredParams params, QWidget* parent)
     row->setSpacing(0);
     text_ = footerLabel(new QLabel(footer_), 400);
     bar_ = footerLabel(new QLabel(QStringLiteral("   |   "), footer_), 400);
-    link_ = footerLabel(new LinkLabel(&params_.onChangeLanguage, footer_), 700);
+    // Only the link's words react to a tap.
+    auto* link = new qv::TapLabel(
+        QStringLiteral("LayoutCentered.onChangeLanguage"),
+        [this] {
+            if (params_.onChangeLanguage)
+                params_.onChangeLanguage();
+        },
+        footer_);
+    link->setCursor(Qt::PointingHandCursor);
+    link_ = footerLabel(link, 700);
     link_->setObjectName(QStringLiteral("LayoutCentered.changeLanguage"));
     row->addWidget(text_);
     row->addWidget(bar_);
@@ -72,19 +64,16 @@ LayoutCentered::LayoutCentered(LayoutCenteredParams params, QWidget* parent)
 }
 
 void LayoutCentered::setFooterText(const QString& text) {
-    params_.footerText = text;
     text_->setText(text);
     place();
 }
 
 void LayoutCentered::setShowFooter(bool show) {
-    params_.showFooter = show;
     footer_->setVisible(show);
     place();
 }
 
 void LayoutCentered::setChangeLanguageLabel(const QString& label) {
-    params_.changeLanguageLabel = label;
     link_->setText(label);
     place();
 }

@@ -14,27 +14,26 @@ LayoutMain::LayoutMain(QVTopbar* topbar, QVSidebar* sidebar, QWidget* content, Q
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(topbar_);
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    row_ = new QHBoxLayout;
+    row_->setContentsMargins(0, 0, 0, 0);
+    row_->setSpacing(0);
     sidebar_->setFixedWidth(kSidebarWidth);
     sidebar_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    row->addWidget(sidebar_);
+    row_->addWidget(sidebar_);
     if (!content_)
         content_ = new QWidget(this);
     content_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    row->addWidget(content_, 1);
-    column->addLayout(row, 1);
+    row_->addWidget(content_, 1);
+    column->addLayout(row_, 1);
 }
 
 void LayoutMain::setContent(QWidget* content) {
     if (content == content_)
         return;
-    auto* row = static_cast<QHBoxLayout*>(layout()->itemAt(1)->layout());
     if (!content)
         content = new QWidget(this);
     content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    row->replaceWidget(content_, content);
+    row_->replaceWidget(content_, content);
     delete content_;
     content_ = content;
     content_->show();

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QHBoxLayout;
 class QVTopbar;
 class QVSidebar;
 
@@ -28,4 +29,5 @@ private:
     QVTopbar* topbar_;
     QVSidebar* sidebar_;
     QWidget* content_;
+    QHBoxLayout* row_;
 };

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 
 #include "app/components/qv_icon.h"
+#include "app/components/widget_util.h"
 #include "runtime/async.h"
 
 using namespace qv::theme;
@@ -77,6 +78,14 @@ QVLoadingIcon* QVButton::loadingIcon() const {
 }
 
 void QVButton::refreshState() {
+    // Everything the label's look depends on changes only here: paint reads what is kept.
+    style_ = styleFor(params_);
+    font_ = style_.font();
+    const QFontMetricsF fm(font_);
+    labelAdvance_ = fm.horizontalAdvance(params_.label);
+    lineHeight_ = fm.height();
+    elidedWidth_ = -1;
+
     const bool inactive = isInactive();
     setEnabled(!inactive);
     setCursor(inactive ? Qt::ArrowCursor : Qt::PointingHandCursor);
@@ -116,16 +125,16 @@ void QVButton::refreshState() {
     update();
 }
 
-TextStyle QVButton::effectiveTextStyle() const {
-    const bool inactive = isInactive();
-    switch (params_.type) {
+TextStyle QVButton::styleFor(const QVButtonParams& params) {
+    const bool inactive = params.disabled || params.loading;
+    switch (params.type) {
     case QVButtonType::primary:
-        return TextStyle{18, 700, QColor(kWhite), {}, {}}.merged(params_.textStyle);
+        return TextStyle{18, 700, QColor(kWhite), {}, {}}.merged(params.textStyle);
     case QVButtonType::secondary:
         return TextStyle{18, 700, QColor(inactive ? kWhite : kNavy), {}, {}}.merged(
-            params_.textStyle);
+            params.textStyle);
     case QVButtonType::select:
-        return TextStyle{13, 600, QColor(params_.disabled ? kGrey : kNavy), 0.01, {}};
+        return TextStyle{13, 600, QColor(params.disabled ? kGrey : kNavy), 0.01, {}};
     case QVButtonType::link:
         return TextStyle{14, 700, QColor(inactive ? kGrey : kLinkBlue), {}, true};
     }
@@ -140,13 +149,12 @@ QColor QVButton::textColor() const {
     case QVButtonType::secondary:
         return QColor(isInactive() ? kWhite : kNavy);
     default:
-        return effectiveTextStyle().colorOr(QColor(kNavy));
+        return style_.colorOr(QColor(kNavy));
     }
 }
 
 qreal QVButton::iconSide() const {
-    const TextStyle s = effectiveTextStyle();
-    return s.size ? 1.2 * *s.size : 25.0;
+    return style_.size ? 1.2 * *style_.size : 25.0;
 }
 
 bool QVButton::hasIconSlot() const {
@@ -177,8 +185,7 @@ QRectF QVButton::contentRect() const {
 qreal QVButton::contentWidth() const {
     if (child_ && params_.type != QVButtonType::select)
         return child_->sizeHint().width();
-    const QFontMetricsF fm(effectiveTextStyle().font());
-    qreal w = fm.horizontalAdvance(params_.label);
+    qreal w = labelAdvance_;
     if (hasIconSlot())
         w += iconSide() + (params_.label.isEmpty() ? 0 : kIconGap);
     return w;
@@ -216,9 +223,8 @@ QRectF QVButton::labelRect() const {
     if (child_ && params_.type != QVButtonType::select)
         return {};
     const QRectF c = contentRect();
-    const QFontMetricsF fm(effectiveTextStyle().font());
-    const qreal textW = qMin(fm.horizontalAdvance(params_.label), c.width());
-    const qreal h = fm.height();
+    const qreal textW = qMin(labelAdvance_, c.width());
+    const qreal h = lineHeight_;
     const qreal y = c.center().y() - h / 2;
     switch (params_.type) {
     case QVButtonType::primary:
@@ -330,8 +336,8 @@ void QVButton::paintBackground(QPainter& p) {
 
     // The toolkit's ordinary hover and press feedback: a thin state layer.
     if (!inactive && params_.type != QVButtonType::link && (hovered_ || isDown())) {
-        QColor layer(params_.type == QVButtonType::primary ? kWhite : kNavy);
-        layer.setAlphaF(isDown() ? 0.12 : 0.08);
+        const QColor layer = qv::stateLayerColor(
+            QColor(params_.type == QVButtonType::primary ? kWhite : kNavy), isDown());
         const qreal radius =
             params_.type == QVButtonType::select ? 10 : qMin(params_.height, r.height() / 2);
         QPainterPath path;
@@ -349,15 +355,19 @@ void QVButton::paintEvent(QPaintEvent*) {
     if (child_ && params_.type != QVButtonType::select)
         return;
 
-    const TextStyle style = effectiveTextStyle();
     if (params_.icon && !params_.loading && hasIconSlot())
         qv::paintIcon(p, iconRect(), *params_.icon, textColor());
 
     const QRectF lr = labelRect();
-    p.setFont(style.font());
-    p.setPen(style.colorOr(QColor(kNavy)));
-    const QFontMetricsF fm(p.font());
-    const QString text = fm.elidedText(params_.label, Qt::ElideRight, lr.width() + 0.5);
+    p.setFont(font_);
+    p.setPen(style_.colorOr(QColor(kNavy)));
+    // The painter's font is the widget's font resolved under font_: the cut is kept for both.
+    if (elidedWidth_ != lr.width() || elidedFont_ != p.font()) {
+        elidedWidth_ = lr.width();
+        elidedFont_ = p.font();
+        elided_ =
+            QFontMetricsF(elidedFont_).elidedText(params_.label, Qt::ElideRight, lr.width() + 0.5);
+    }
     p.drawText(lr.adjusted(0, 0, 1, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               text);
+               elided_);
 }

@@ -63,7 +63,7 @@ public:
     QVLoadingIcon* loadingIcon() const;
 
     // The style's own text style merged with the owner's (what the label is drawn with).
-    qv::theme::TextStyle effectiveTextStyle() const;
+    qv::theme::TextStyle effectiveTextStyle() const { return style_; }
     QColor textColor() const;
     // Side of the icon or loading icon (1.2 times the merged font size).
     qreal iconSide() const;
@@ -88,9 +88,19 @@ private:
     qreal contentWidth() const;
     QMargins padding() const;
     void paintBackground(QPainter& p);
+    static qv::theme::TextStyle styleFor(const QVButtonParams& params);
 
     QVButtonParams params_;
     QPointer<QWidget> child_;
     QVLoadingIcon* spinner_ = nullptr;
     bool hovered_ = false;
+    // Kept by refreshState(): the label's style, font and measures.
+    qv::theme::TextStyle style_;
+    QFont font_;
+    qreal labelAdvance_ = 0;
+    qreal lineHeight_ = 0;
+    // The label as last cut to fit, and what it was cut for.
+    QString elided_;
+    QFont elidedFont_;
+    qreal elidedWidth_ = -1;
 };

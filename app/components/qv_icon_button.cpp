@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "app/components/qv_icon.h"
+#include "app/components/widget_util.h"
 #include "runtime/async.h"
 
 QVIconButton::QVIconButton(char16_t glyph, qreal iconSize, QColor color,
@@ -43,15 +44,13 @@ void QVIconButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (isEnabled() && (hovered_ || isDown())) {
-        QColor layer(color_);
-        layer.setAlphaF(isDown() ? 0.12 : 0.08);
         p.setPen(Qt::NoPen);
-        p.setBrush(layer);
+        p.setBrush(qv::stateLayerColor(color_, isDown()));
         p.drawEllipse(QRectF(rect()));
     }
     QColor c = color_;
     if (!isEnabled())
-        c.setAlphaF(c.alphaF() * 0.38);
+        c.setAlphaF(c.alphaF() * qv::theme::kDisabledOpacity);
     const QRectF box((width() - iconSize_) / 2, (height() - iconSize_) / 2, iconSize_, iconSize_);
     qv::paintIcon(p, box, glyph_, c);
 }

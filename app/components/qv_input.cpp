@@ -2,12 +2,10 @@
 
 #include <cmath>
 
-#include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPainterPath>
 #include <QTextEdit>
 #include <QValidator>
 
@@ -191,9 +189,8 @@ void QVInput::applyTextHiding() {
         return;
     line_->setEchoMode(hidden_ ? QLineEdit::Password : QLineEdit::Normal);
     if (eye_) {
-        auto* eye = static_cast<QVIconButton*>(eye_);
-        eye->setGlyph(hidden_ ? MaterialIcon::visibilityOff : MaterialIcon::visibility);
-        eye->setColor(eyeColor());
+        eye_->setGlyph(hidden_ ? MaterialIcon::visibilityOff : MaterialIcon::visibility);
+        eye_->setColor(eyeColor());
     }
 }
 
@@ -285,8 +282,18 @@ QColor QVInput::labelColor() const {
     return QColor(kNavy);
 }
 
+QAbstractButton* QVInput::eyeButton() const {
+    return eye_;
+}
+
+qreal QVInput::borderTop() const {
+    if (borderTop_ < 0)
+        borderTop_ = std::ceil(QFontMetricsF(qv::theme::manrope(12)).height() / 2);
+    return borderTop_;
+}
+
 QRectF QVInput::borderRect() const {
-    const qreal top = std::ceil(QFontMetricsF(qv::theme::manrope(12)).height() / 2);
+    const qreal top = borderTop();
     return QRectF(rect()).adjusted(0.5, top + 0.5, -0.5, -0.5);
 }
 
@@ -303,7 +310,7 @@ QRectF QVInput::labelRect() const {
 }
 
 int QVInput::contentHeight() const {
-    const int top = int(std::ceil(QFontMetricsF(qv::theme::manrope(12)).height() / 2));
+    const int top = int(borderTop());
     if (multi_) {
         const int doc = qCeil(multi_->document()->size().height());
         return top + 2 * kPadding + qMax(kLineHeight, doc);

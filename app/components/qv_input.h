@@ -15,6 +15,7 @@
 class QLineEdit;
 class QTextEdit;
 class QAbstractButton;
+class QVIconButton;
 
 enum class QVInputType { text, password, multiRoute, number, ipAddr };
 
@@ -68,7 +69,7 @@ public:
 
     QLineEdit* lineEdit() const { return line_; }
     QTextEdit* textEdit() const { return multi_; }
-    QAbstractButton* eyeButton() const { return eye_; }
+    QAbstractButton* eyeButton() const;
     QWidget* editor() const;
 
     QSize sizeHint() const override;
@@ -88,13 +89,16 @@ private:
     void layoutChildren();
     QRectF borderRect() const;
     int contentHeight() const;
+    // Half the floating label's line: the border starts this far below the top.
+    qreal borderTop() const;
     void applyTextHiding();
 
     QVInputParams params_;
     QPointer<QVTextController> controller_;
     QLineEdit* line_ = nullptr;
     QTextEdit* multi_ = nullptr;
-    QAbstractButton* eye_ = nullptr;
+    QVIconButton* eye_ = nullptr;
+    mutable qreal borderTop_ = -1;
     QPointer<QWidget> suffix_;
     bool hidden_ = false;
     bool syncing_ = false;

@@ -136,10 +136,7 @@ QVModalHost::QVModalHost(QWidget* window) : QWidget(window) {
 }
 
 QVModalHost* QVModalHost::of(QWidget* w) {
-    if (!w)
-        return nullptr;
-    QWidget* window = w->window();
-    return window->findChild<QVModalHost*>(QString(), Qt::FindDirectChildrenOnly);
+    return qv::windowChild<QVModalHost>(w);
 }
 
 QVModal* QVModalHost::open(QVModal* modal, std::function<void()> onClosed) {

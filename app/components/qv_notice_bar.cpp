@@ -11,10 +11,6 @@
 
 using namespace qv::theme;
 
-namespace {
-constexpr QRgb kActionColor = 0xFFB6C4FF; // the light primary that the dark surface carries
-}
-
 QVNoticeBar::QVNoticeBar(QWidget* window)
     : QWidget(window), text_(new QLabel(this)), action_(new QPushButton(this)) {
     setObjectName(QStringLiteral("QVNoticeBar"));
@@ -33,7 +29,7 @@ QVNoticeBar::QVNoticeBar(QWidget* window)
     action_->setFont(manrope(14, 600));
     action_->setStyleSheet(QStringLiteral("QPushButton { color: #%1; background: transparent; "
                                           "border: none; padding: 8px 12px; }")
-                               .arg(kActionColor & 0xFFFFFF, 6, 16, QLatin1Char('0')));
+                               .arg(kNoticeAction & 0xFFFFFF, 6, 16, QLatin1Char('0')));
     layout->addWidget(text_, 1);
     layout->addWidget(action_, 0, Qt::AlignVCenter);
     connect(action_, &QPushButton::clicked, this, [this] {
@@ -47,9 +43,7 @@ QVNoticeBar::QVNoticeBar(QWidget* window)
 }
 
 QVNoticeBar* QVNoticeBar::of(QWidget* w) {
-    if (!w)
-        return nullptr;
-    return w->window()->findChild<QVNoticeBar*>(QString(), Qt::FindDirectChildrenOnly);
+    return qv::windowChild<QVNoticeBar>(w);
 }
 
 void QVNoticeBar::showNotice(QVNotice notice) {

@@ -7,7 +7,6 @@
 #include <optional>
 
 #include <QColor>
-#include <QPointer>
 #include <QWidget>
 
 #include "app/components/theme.h"

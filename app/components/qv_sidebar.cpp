@@ -53,15 +53,14 @@ protected:
         if (highlighted_)
             p.fillRect(QRectF(0, (height() - 42) / 2.0, 2, 42), QColor(kLinkBlue));
         // Icon, 2 px, label, 10 px, centred in the rest of the box.
-        const QFont labelFont = manrope(10, 700);
-        const QFontMetricsF fm(labelFont);
-        const qreal block = 30 + 2 + fm.height() + 10;
+        const QFont& labelFont = labelFont_;
+        const qreal block = 30 + 2 + labelHeight_ + 10;
         const qreal top = (height() - block) / 2;
         const qreal cx = 2 + (width() - 2) / 2.0;
         const QRectF icon(cx - 15, top, 30, 30);
-        const QPixmap source = qv::assetPixmap(item_.iconAsset);
-        if (!source.isNull())
-            p.drawPixmap(icon.topLeft(), qv::tinted(source, QSize(30, 30), c, devicePixelRatioF()));
+        const QPixmap& tinted = tintedIcon(c);
+        if (!tinted.isNull())
+            p.drawPixmap(icon.topLeft(), tinted);
         if (item_.showDot) {
             p.setPen(Qt::NoPen);
             p.setBrush(QColor(kCyan));
@@ -69,14 +68,37 @@ protected:
         }
         p.setFont(labelFont);
         p.setPen(c);
-        p.drawText(QRectF(2, icon.bottom() + 2, width() - 2, fm.height()),
+        p.drawText(QRectF(2, icon.bottom() + 2, width() - 2, labelHeight_),
                    Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, item_.label);
     }
 
 private:
+    // The icon in the entry's colour, tinted again only when the asset, the highlight or the
+    // screen's pixel ratio changes.
+    const QPixmap& tintedIcon(const QColor& color) {
+        const qreal dpr = devicePixelRatioF();
+        if (!tintValid_ || tintAsset_ != item_.iconAsset || tintHighlighted_ != highlighted_ ||
+            tintRatio_ != dpr) {
+            tintValid_ = true;
+            tintAsset_ = item_.iconAsset;
+            tintHighlighted_ = highlighted_;
+            tintRatio_ = dpr;
+            const QPixmap source = qv::assetPixmap(item_.iconAsset);
+            tinted_ = source.isNull() ? QPixmap() : qv::tinted(source, QSize(30, 30), color, dpr);
+        }
+        return tinted_;
+    }
+
     std::function<void(const NavItem&)>* onSelect_;
     NavItem item_;
     bool highlighted_ = false;
+    const QFont labelFont_ = manrope(10, 700);
+    const qreal labelHeight_ = QFontMetricsF(labelFont_).height();
+    QPixmap tinted_;
+    QString tintAsset_;
+    bool tintHighlighted_ = false;
+    qreal tintRatio_ = 0;
+    bool tintValid_ = false;
 };
 
 QScrollArea* makeHalf(QWidget* parent, QWidget** content, QVBoxLayout** column) {
@@ -107,10 +129,8 @@ QVSidebar::QVSidebar(QList<NavItem> topItems, QList<NavItem> bottomItems, NavIte
     halves->setSpacing(0);
     QWidget* upperContent = nullptr;
     QWidget* lowerContent = nullptr;
-    upper_ = makeHalf(this, &upperContent, &upperColumn_);
-    lower_ = makeHalf(this, &lowerContent, &lowerColumn_);
-    halves->addWidget(upper_, 1);
-    halves->addWidget(lower_, 1);
+    halves->addWidget(makeHalf(this, &upperContent, &upperColumn_), 1);
+    halves->addWidget(makeHalf(this, &lowerContent, &lowerColumn_), 1);
     upperColumn_->addSpacing(kGap);
     upperColumn_->addStretch(1);
     // Laid out from the bottom edge upwards: stretch, entries (the first lowest), the gap.
@@ -142,8 +162,7 @@ void QVSidebar::sync(QList<QWidget*>& entries, QVBoxLayout* column, const QList<
 void QVSidebar::setItems(QList<NavItem> topItems, QList<NavItem> bottomItems) {
     topItems_ = std::move(topItems);
     bottomItems_ = std::move(bottomItems);
-    sync(top_, upperColumn_, topItems_, false);
-    sync(bottom_, lowerColumn_, bottomItems_, true);
+    refreshHighlight();
 }
 
 void QVSidebar::setSelectedItem(NavItem selected) {

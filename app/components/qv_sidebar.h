@@ -55,8 +55,6 @@ private:
     QList<NavItem> bottomItems_;
     NavItem selected_;
     std::function<void(const NavItem&)> onSelect_;
-    QWidget* upper_;
-    QWidget* lower_;
     QVBoxLayout* upperColumn_;
     QVBoxLayout* lowerColumn_;
     QList<QWidget*> top_;

@@ -12,12 +12,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QSet>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
-#include "app/components/qv_button.h"
 #include "app/components/qv_icon.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
@@ -44,12 +42,20 @@ public:
         if (t == text_)
             return;
         text_ = t;
+        laidWidth_ = -1;
         updateGeometry();
         update();
     }
     QString text() const { return text_; }
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override { return qCeil(layoutText(w, nullptr)); }
+    int heightForWidth(int w) const override {
+        // Asked many times per layout pass for the same width.
+        if (w != laidWidth_) {
+            laidWidth_ = w;
+            laidHeight_ = qCeil(layoutText(w, nullptr));
+        }
+        return laidHeight_;
+    }
     QSize sizeHint() const override {
         const QFontMetricsF fm(font_);
         const int w = qCeil(fm.horizontalAdvance(text_)) + 1;
@@ -106,7 +112,28 @@ private:
     }
     QString text_;
     QFont font_;
+    mutable int laidWidth_ = -1;
+    mutable int laidHeight_ = 0;
 };
+
+// Shows `wanted` in a cell's box layout at `index` in place of the current content. The cell's
+// own label is hidden, never deleted, while an owner's widget stands in for it.
+void placeContent(QBoxLayout* layout, int index, Qt::Alignment alignment,
+                  QPointer<QWidget>& content, QWidget* label, QWidget* wanted) {
+    if (content == wanted)
+        return;
+    if (content) {
+        layout->removeWidget(content);
+        if (content == label)
+            content->hide();
+    }
+    content = wanted;
+    content->setParent(layout->parentWidget());
+    layout->insertWidget(index, content, 0, alignment);
+    content->show();
+    if (label && content != label)
+        label->hide();
+}
 
 QLabel* makeCellLabel(QWidget* parent) {
     auto* l = new QLabel(parent);
@@ -193,20 +220,8 @@ public:
             label_->setText(cell.text);
             wanted = label_;
         }
-        if (content_ != wanted) {
-            auto* row = static_cast<QHBoxLayout*>(layout());
-            if (content_) {
-                row->removeWidget(content_);
-                if (content_ == label_)
-                    content_->hide();
-            }
-            content_ = wanted;
-            content_->setParent(this);
-            row->insertWidget(0, content_, 0, Qt::AlignVCenter);
-            content_->show();
-            if (label_ && content_ != label_)
-                label_->hide();
-        }
+        placeContent(static_cast<QBoxLayout*>(layout()), 0, Qt::AlignVCenter, content_, label_,
+                     wanted);
     }
     void setArrow(bool shown, bool up) {
         arrow_->setGlyph(up ? MaterialIcon::arrowUpward : MaterialIcon::arrowDownward);
@@ -256,18 +271,8 @@ public:
                 label_->setText(cell.text);
             wanted = label_;
         }
-        if (content_ == wanted)
-            return;
-        if (content_) {
-            layout()->removeWidget(content_);
-            if (content_ == label_)
-                label_->hide();
-        }
-        content_ = wanted;
-        content_->setParent(this);
-        static_cast<QVBoxLayout*>(layout())->addWidget(content_, 0,
-                                                       Qt::AlignLeft | Qt::AlignVCenter);
-        content_->show();
+        placeContent(static_cast<QBoxLayout*>(layout()), -1, Qt::AlignLeft | Qt::AlignVCenter,
+                     content_, label_, wanted);
     }
     QWidget* content() const { return content_; }
     QLabel* label() const { return label_; }
@@ -370,7 +375,6 @@ void QVDataTable::setHeaders(QList<QVTableCell> headers) {
 
 void QVDataTable::setColumnWidths(QMap<int, QVColumnWidth> columnWidths) {
     widths_ = std::move(columnWidths);
-    rebuildSlots();
     render();
 }
 

@@ -14,6 +14,7 @@
 #include "app/components/assets.h"
 #include "app/components/qv_icon.h"
 #include "app/components/spacing.h"
+#include "app/components/tap_label.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
 #include "runtime/async.h"
@@ -60,10 +61,8 @@ protected:
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         const qreal radius = qMin<qreal>(32, r.height() / 2);
         if (hovered_ || isDown()) {
-            QColor layer(Qt::white);
-            layer.setAlphaF(isDown() ? 0.12 : 0.08);
             p.setPen(Qt::NoPen);
-            p.setBrush(layer);
+            p.setBrush(qv::stateLayerColor(Qt::white, isDown()));
             p.drawRoundedRect(r, radius, radius);
         }
         p.setPen(QPen(Qt::white, 1));
@@ -80,22 +79,6 @@ protected:
 
 private:
     bool hovered_ = false;
-};
-
-class ClickableLabel : public QLabel {
-public:
-    ClickableLabel(std::function<void()> onTap, QWidget* parent)
-        : QLabel(parent), onTap_(std::move(onTap)) {}
-    void setOnTap(std::function<void()> fn) { onTap_ = std::move(fn); }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap_)
-            qv::guard(QStringLiteral("QVTopbar.onLogoTap"), onTap_);
-    }
-
-private:
-    std::function<void()> onTap_;
 };
 
 // One choosable entry of the menu.
@@ -261,7 +244,8 @@ QVTopbar::QVTopbar(QVTopbarParams params, QWidget* parent)
     row->setContentsMargins(kBarPadding, kBarPadding, kBarPadding, kBarPadding);
     row->setSpacing(0);
     row->addWidget(new Spacing(10, 0, content_));
-    auto* logo = new ClickableLabel(
+    auto* logo = new qv::TapLabel(
+        QStringLiteral("QVTopbar.onLogoTap"),
         [this] {
             if (params_.onLogoTap)
                 params_.onLogoTap();
@@ -285,7 +269,8 @@ QVTopbar::QVTopbar(QVTopbarParams params, QWidget* parent)
     userButton_ = new UserButton(content_);
     userButton_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     userButton_->setText(params_.userName);
-    connect(userButton_, &QAbstractButton::clicked, this, [this] { openMenu(); });
+    connect(userButton_, &QAbstractButton::clicked, this,
+            [this] { qv::guard(QStringLiteral("QVTopbar.openMenu"), [this] { openMenu(); }); });
     row->addWidget(userButton_, 0, Qt::AlignVCenter);
     row->addWidget(new Spacing(10, 0, content_));
     applyHidden();

@@ -33,10 +33,10 @@ inline constexpr QRgb kWhite = 0xFFFFFFFF;
 inline constexpr QRgb kToolkitGrey = 0xFF9E9E9E;
 inline constexpr QRgb kToolkitRed = 0xFFF44336;
 inline constexpr QRgb kToolkitGreen = 0xFF4CAF50;
-inline constexpr QRgb kToolkitBlue = 0xFF2196F3;
-inline constexpr QRgb kToolkitOrange = 0xFFFF9800;
-inline constexpr QRgb kLightBlueBox = 0xFFE3F2FD;
 inline constexpr qreal kDisabledOpacity = 0.38;
+// The state layer over a hovered or pressed control.
+inline constexpr qreal kHoverLayerOpacity = 0.08;
+inline constexpr qreal kPressLayerOpacity = 0.12;
 
 inline constexpr QRgb kStatusInactive = 0xFFD9D9D9;
 inline constexpr QRgb kCardBorder = 0x1E142255;
@@ -55,7 +55,7 @@ inline constexpr QRgb kSidebarBackground = 0xFFF3F4F6;
 inline constexpr QRgb kColumnBorder = 0xFFE3E4EB;
 inline constexpr QRgb kFooterText = 0xFFCECDCD;
 inline constexpr QRgb kNoticeBackground = 0xFF323232;
-inline constexpr QRgb kNoticeAction = 0xFF13BEE5;
+inline constexpr QRgb kNoticeAction = 0xFFB6C4FF; // the light primary on the dark surface
 
 // --- dialogs, notices, check box --------------------------------------------------------------
 inline constexpr QRgb kBarrier = 0x8A000000; // behind a dialog

@@ -3,6 +3,8 @@
 
 #include <QWidget>
 
+#include "app/components/theme.h"
+
 namespace qv {
 
 // Shows or hides a child. A widget not yet placed in a parent is never shown as a window of its
@@ -24,6 +26,17 @@ inline void setTextColor(QWidget* w, const QColor& c) {
     pal.setColor(QPalette::Text, c);
     pal.setColor(QPalette::ButtonText, c);
     w->setPalette(pal);
+}
+
+// The direct child of type T of the window that holds `w` (the window's one instance), or nullptr.
+template <class T> T* windowChild(QWidget* w) {
+    return w ? w->window()->findChild<T*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+// The toolkit's hover and press feedback: the control's colour as a thin layer.
+inline QColor stateLayerColor(QColor color, bool pressed) {
+    color.setAlphaF(pressed ? theme::kPressLayerOpacity : theme::kHoverLayerOpacity);
+    return color;
 }
 
 } // namespace qv

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/components/theme.h"
+#include "app/components/widget_util.h"
 
 namespace gallery {
 
@@ -75,9 +76,7 @@ void Sheet::add(const QString& caption, QWidget* sample) {
     auto* label = new QLabel(caption, cell);
     label->setTextFormat(Qt::PlainText);
     label->setFont(qv::theme::manrope(11, 500));
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, QColor(0xFF888888));
-    label->setPalette(pal);
+    qv::setTextColor(label, QColor(0xFF888888));
     column->addWidget(label);
     sample->setParent(cell);
     column->addWidget(sample, 0, Qt::AlignLeft | Qt::AlignTop);

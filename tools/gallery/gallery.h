@@ -3,6 +3,8 @@
 // registers itself with QV_GALLERY_PAGE; the program runs every page once per language.
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include <QDir>
 #include <QString>

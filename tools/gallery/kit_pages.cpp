@@ -22,6 +22,7 @@
 #include "app/components/qv_table.h"
 #include "app/components/qv_topbar.h"
 #include "app/components/spacing.h"
+#include "app/components/widget_util.h"
 #include "tools/gallery/gallery.h"
 
 using gallery::Context;
@@ -41,9 +42,7 @@ QLabel* text(const QString& t, int size = 14, int weight = 400) {
     auto* l = new QLabel(t);
     l->setTextFormat(Qt::PlainText);
     l->setFont(qv::theme::manrope(size, weight));
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, QColor(qv::theme::kNavy));
-    l->setPalette(pal);
+    qv::setTextColor(l, QColor(qv::theme::kNavy));
     return l;
 }
 
@@ -172,8 +171,6 @@ void inputs(Context& c) {
         p.label = label;
         p.width = 260;
         p.disabled = disabled;
-        if (type == QVInputType::multiRoute)
-            p.suffix = nullptr;
         auto* input = new QVInput(p);
         input->controller()->setText(value);
         if (focus)
@@ -234,7 +231,6 @@ void checkboxes(Context& c) {
     sheet->add(QStringLiteral("unchecked"), new QVCheckbox(false, {}, true));
     sheet->add(QStringLiteral("checked, disabled"), new QVCheckbox(true, {}, false));
     sheet->add(QStringLiteral("unchecked, disabled"), new QVCheckbox(false, {}, false));
-    (void)c;
     c.shot(QStringLiteral("checkbox"), sheet);
 }
 

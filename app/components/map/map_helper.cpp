@@ -8,6 +8,8 @@ namespace {
 constexpr double degToRad = 0.017453292519943295;
 constexpr double quarterPi = 0.7853981633974483;
 
+} // namespace
+
 double readDouble(const QString& text) {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
@@ -15,8 +17,6 @@ double readDouble(const QString& text) {
         throw MapDataError("Invalid double");
     return value;
 }
-
-} // namespace
 
 LatLong LatLong::fromString(const QString& text) {
     const QStringList parts = text.split(QLatin1Char(','));

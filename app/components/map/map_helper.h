@@ -41,6 +41,10 @@ struct MapAttributes {
     QString toString() const;
 };
 
+// A finite real number out of outline data or a coordinate text (blanks around it are allowed);
+// MapDataError otherwise.
+double readDouble(const QString& text);
+
 // The sum, added from first to last, divided by the count. values must not be empty.
 double averageValue(const std::vector<double>& values);
 

@@ -129,7 +129,7 @@ GatheredMarkers MapMarkers::gather(std::vector<MapPoint> points, double radius) 
 namespace {
 
 QFont pixelFont(double pixels, QFont::Weight weight, const QPaintDevice* device) {
-    QFont font(QStringLiteral("Manrope"));
+    QFont font(QString::fromLatin1(qv::theme::kFontFamily));
     // Point sizes take fractions; the map's sizes are logical pixels.
     const double dpi = device ? device->logicalDpiY() : 96.0;
     font.setPointSizeF(pixels * 72.0 / dpi);
@@ -151,17 +151,31 @@ void Circle::paint(QPainter& painter, const QPointF& centre) const {
     painter.drawText(square, Qt::AlignCenter, text);
 }
 
-QRectF Label::bubble(const QRectF& marker, const QPaintDevice* device) const {
-    const QFontMetricsF metrics(pixelFont(MapStyle::bubbleTextSize, QFont::Medium, device), device);
-    const double width = metrics.horizontalAdvance(text) + 2 * MapStyle::bubblePadding;
+namespace {
+
+QFont bubbleFont(const QPaintDevice* device) {
+    return pixelFont(MapStyle::bubbleTextSize, QFont::Medium, device);
+}
+
+QRectF bubbleBox(const Label& label, const QRectF& marker, const QPaintDevice* device,
+                 const QFont& font) {
+    const QFontMetricsF metrics(font, device);
+    const double width = metrics.horizontalAdvance(label.text) + 2 * MapStyle::bubblePadding;
     const double height = metrics.height();
-    return {marker.left() + left, marker.bottom() - bottom - height, width, height};
+    return {marker.left() + label.left, marker.bottom() - label.bottom - height, width, height};
+}
+
+} // namespace
+
+QRectF Label::bubble(const QRectF& marker, const QPaintDevice* device) const {
+    return bubbleBox(*this, marker, device, bubbleFont(device));
 }
 
 void Label::paint(QPainter& painter, const QRectF& marker) const {
     if (text.isEmpty())
         return;
-    const QRectF box = bubble(marker, painter.device());
+    const QFont font = bubbleFont(painter.device());
+    const QRectF box = bubbleBox(*this, marker, painter.device(), font);
     const double height = box.height();
     paintBoxShadow(painter, box, MapStyle::bubbleRadius, MapStyle::bubbleShadow, QPointF(0, 3), 4,
                    1);
@@ -169,7 +183,7 @@ void Label::paint(QPainter& painter, const QRectF& marker) const {
     painter.setBrush(MapStyle::bubble);
     const double r = std::min(MapStyle::bubbleRadius, height / 2);
     painter.drawRoundedRect(box, r, r);
-    painter.setFont(pixelFont(MapStyle::bubbleTextSize, QFont::Medium, painter.device()));
+    painter.setFont(font);
     painter.setPen(MapStyle::bubbleText);
     painter.drawText(box.adjusted(MapStyle::bubblePadding, 0, -MapStyle::bubblePadding, 0),
                      Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text);
@@ -214,6 +228,17 @@ QVMapMarker::QVMapMarker(MapAttributes attributes, TransformationController* con
 void QVMapMarker::setNodes(const QList<MapNode>& nodes) {
     // Always rebuilt: MapNode equality ignores labels and ids.
     nodes_ = nodes;
+    placed_.clear();
+    placed_.reserve(static_cast<std::size_t>(nodes_.size()));
+    for (qsizetype i = 0; i < nodes_.size(); ++i) {
+        const MapNode& node = nodes_[i];
+        // The poles project to infinity and beyond them nothing is defined: such nodes are left
+        // off the map rather than drawn at a meaningless place.
+        if (!std::isfinite(node.lat) || !std::isfinite(node.lon) || std::fabs(node.lat) >= 90)
+            continue;
+        placed_.push_back(
+            {i, attributes_.latLongToPixels(LatLong{node.lat, node.lon}, width_, height_)});
+    }
     triggerRebuild();
 }
 
@@ -224,13 +249,10 @@ QPointF QVMapMarker::mapPosition(const LatLong& position) const {
 
 void QVMapMarker::triggerRebuild() {
     std::vector<MapPoint> points;
-    points.reserve(static_cast<std::size_t>(nodes_.size()));
-    for (const MapNode& node : nodes_) {
-        // The poles project to infinity and beyond them nothing is defined: such nodes are left
-        // off the map rather than drawn at a meaningless place.
-        if (!std::isfinite(node.lat) || !std::isfinite(node.lon) || std::fabs(node.lat) >= 90)
-            continue;
-        const QPointF at = mapPosition(LatLong{node.lat, node.lon});
+    points.reserve(placed_.size());
+    for (const Placed& placed : placed_) {
+        const MapNode& node = nodes_[placed.node];
+        const QPointF at = controller_ ? controller_->value().map(placed.at) : placed.at;
         points.push_back(MapPoint{node, at.x(), at.y(), node.label});
     }
     GatheredMarkers gathered = MapMarkers::gather(std::move(points));

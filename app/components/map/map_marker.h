@@ -125,6 +125,13 @@ private:
     double width_;
     double height_;
     QList<MapNode> nodes_;
+    // The nodes that can be placed, with their positions in the box: a change of the
+    // transformation only maps these, it does not project again.
+    struct Placed {
+        qsizetype node;
+        QPointF at;
+    };
+    std::vector<Placed> placed_;
     TapAction onTap_;
     GroupTapAction onGroupTap_;
     std::vector<MapPointDisplay> displays_;

@@ -6,7 +6,6 @@
 
 #include <QCache>
 #include <QImage>
-#include <QPainterPath>
 
 namespace {
 

@@ -8,14 +8,6 @@
 
 namespace {
 
-double readNumber(const QString& text) {
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        throw MapDataError("Invalid double");
-    return value;
-}
-
 MapAttributes builtInBox() {
     return MapAttributes{1009.0, 651.0, LatLong{83.68, -169.68}, LatLong{-55.5, 190.3}};
 }
@@ -51,7 +43,7 @@ QPainterPath SimpleMapInstruction::toPath(double width, double height) const {
         const QStringList xy = command.mid(1).split(QLatin1Char(','));
         if (xy.size() != 2)
             throw MapDataError("Invalid double");
-        const QPointF point(readNumber(xy[0]) * width, readNumber(xy[1]) * height);
+        const QPointF point(readDouble(xy[0]) * width, readDouble(xy[1]) * height);
         if (command.front() == QLatin1Char('m'))
             path.moveTo(point);
         else if (command.front() == QLatin1Char('l'))
