@@ -16,12 +16,15 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
 
 #include "app/rpc_client/rpc_client.h"
+#include "bench/bench_reporter.h"
 #include "runtime/logger.h"
 #include "runtime/rpc_transport_pipes.h"
+#include "shared/json.h"
 
 namespace {
 
@@ -183,7 +186,9 @@ struct World {
             co_await c.stop();
             *d = true;
         }(client, &down);
-        for (int i = 0; i < 100; ++i)
+        // bounded: a link that never reports its end must not hang the program
+        QDeadlineTimer deadline(1000);
+        while (!down && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 };
@@ -240,22 +245,10 @@ void parseOnly(benchmark::State& state) {
                               std::string(kBigChars, 'x') + R"("}})";
     const QString line = QString::fromStdString(reply);
     for (auto _ : state) {
-        const QByteArray utf8 = line.toUtf8();
-        Json value = Json::parse(utf8.constBegin(), utf8.constEnd());
+        Json value = json::parse(line);
         benchmark::DoNotOptimize(value);
     }
 }
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 
@@ -271,11 +264,11 @@ int main(int argc, char** argv) {
     // The debug lines are built (masking included) but not printed.
     logger().setSink([](const QString&) {});
     world = new World();
-    RatioReporter reporter;
+    qvbench::CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto ratio = [&](const char* link, const char* bare) {
-        const auto l = reporter.times.find(link), b = reporter.times.find(bare);
-        if (l == reporter.times.end() || b == reporter.times.end() || b->second <= 0)
+        const auto l = reporter.ms.find(link), b = reporter.ms.find(bare);
+        if (l == reporter.ms.end() || b == reporter.ms.end() || b->second <= 0)
             return;
         std::printf("ratio %s / %s = %.2f\n", link, bare, l->second / b->second);
     };

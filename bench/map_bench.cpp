@@ -19,6 +19,8 @@
 #include "app/components/map/map_marker.h"
 #include "app/components/map/map_style.h"
 #include "app/components/map/transformation_controller.h"
+#include "bench/bench_reporter.h"
+#include "tests/support/gather_by_scan.h"
 
 namespace {
 
@@ -93,31 +95,6 @@ void BM_GatherTenThousandMarkers(benchmark::State& state) {
     state.counters["markers"] = static_cast<double>(layer.displays().size());
 }
 
-// The gathering as a plain scan of every point for every member.
-std::size_t gatherByScan(const std::vector<MapPoint>& points) {
-    std::vector<char> taken(points.size(), 0);
-    std::size_t shown = 0;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        if (taken[i])
-            continue;
-        taken[i] = 1;
-        std::vector<std::size_t> list{i};
-        for (std::size_t w = 0; w < list.size(); ++w) {
-            const MapPoint& q = points[list[w]];
-            for (std::size_t r = 0; r < points.size(); ++r) {
-                const double d = std::sqrt((points[r].x - q.x) * (points[r].x - q.x) +
-                                           (points[r].y - q.y) * (points[r].y - q.y));
-                if (!taken[r] && d <= 17) {
-                    taken[r] = 1;
-                    list.push_back(r);
-                }
-            }
-        }
-        ++shown;
-    }
-    return shown;
-}
-
 void BM_GatherTenThousandMarkersByFullScan(benchmark::State& state) {
     TransformationController controller;
     controller.setValue(kWholeWorld);
@@ -128,25 +105,13 @@ void BM_GatherTenThousandMarkersByFullScan(benchmark::State& state) {
         points.push_back(MapPoint{n, p.x(), p.y(), n.label});
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(gatherByScan(points));
+        benchmark::DoNotOptimize(qvtest::gatherByScan(points));
 }
 
 BENCHMARK(BM_PanFrameCachedOutline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanFrameOutlineFromPaths)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GatherTenThousandMarkers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GatherTenThousandMarkersByFullScan)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-class CollectingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                ms[run.benchmark_name()] = run.GetAdjustedRealTime() /
-                                           benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> ms;
-};
 
 } // namespace
 
@@ -155,7 +120,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    CollectingReporter reporter;
+    qvbench::CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& ms = reporter.ms;
     const auto has = [&](const char* name) { return ms.count(name) != 0; };

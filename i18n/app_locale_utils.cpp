@@ -7,8 +7,10 @@ const AppLocaleUtils& AppLocaleUtils::instance() {
     return utils;
 }
 
-AppLocaleUtils::AppLocaleUtils()
-    : locales_{AppLocale::en, AppLocale::de, AppLocale::es, AppLocale::fr, AppLocale::it} {}
+AppLocaleUtils::AppLocaleUtils() {
+    for (std::size_t i = 0; i < enumCount<AppLocale>(); ++i)
+        locales_.append(static_cast<AppLocale>(i));
+}
 
 QList<QLocale> AppLocaleUtils::supportedLocales() const {
     QList<QLocale> result;

@@ -1,10 +1,7 @@
 #include "i18n/locale_settings.h"
 
 LocaleSettings::LocaleSettings(const AppLocaleUtils& utils, QObject* parent)
-    : QObject(parent), utils_(utils) {
-    for (AppLocale locale : utils_.locales())
-        roots_[static_cast<std::size_t>(locale)] = &Translations::of(locale);
-}
+    : QObject(parent), utils_(utils) {}
 
 LocaleSettings& LocaleSettings::instance() {
     static LocaleSettings settings;
@@ -12,7 +9,7 @@ LocaleSettings& LocaleSettings::instance() {
 }
 
 const Translations& LocaleSettings::translationsOf(AppLocale locale) const {
-    return *roots_[static_cast<std::size_t>(locale)];
+    return Translations::of(locale);
 }
 
 AppLocale LocaleSettings::setLocaleRaw(QStringView raw) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <array>
-
 #include <QObject>
 #include <QStringView>
 
@@ -37,6 +35,5 @@ signals:
 
 private:
     const AppLocaleUtils& utils_;
-    std::array<const Translations*, qv::i18n::kLocaleCount> roots_{};
     AppLocale current_ = AppLocale::en;
 };

@@ -14,7 +14,7 @@
 
 namespace qv::i18n {
 
-inline constexpr int kLocaleCount = 5;
+inline constexpr int kLocaleCount = static_cast<int>(enumCount<AppLocale>());
 
 // A field of a parameter record that the caller must fill: it has no default.
 template <class T> struct Required {

@@ -20,17 +20,28 @@ int main(int argc, char** argv) {
     }
     namespace fs = std::filesystem;
     std::vector<fs::path> files;
+    // A missing or unreadable corpus must fail the test, not pass with nothing replayed.
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(argv[1], ec)) {
-        if (entry.is_regular_file())
-            files.push_back(entry.path());
+    fs::directory_iterator it(argv[1], ec);
+    if (ec) {
+        std::fprintf(stderr, "cannot read corpus folder %s: %s\n", argv[1], ec.message().c_str());
+        return 1;
+    }
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (it->is_regular_file())
+            files.push_back(it->path());
+    }
+    if (ec) {
+        std::fprintf(stderr, "cannot read corpus folder %s: %s\n", argv[1], ec.message().c_str());
+        return 1;
     }
     std::sort(files.begin(), files.end());
     // An empty input is always worth one run.
     LLVMFuzzerTestOneInput(nullptr, 0);
     for (const auto& file : files) {
         std::ifstream in(file, std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
         LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     }
     std::printf("replayed %zu inputs\n", files.size() + 1);

@@ -60,10 +60,6 @@ public:
     int writeCalls(int fd) const { return get(fd, &Fd::writeCalls); }
     int closes(int fd) const { return get(fd, &Fd::closes); }
     int cancels(int fd) const { return get(fd, &Fd::cancels); }
-    int openCount() const {
-        std::lock_guard lock(m_);
-        return static_cast<int>(opened_.size());
-    }
 
     int open(const QString& path) override {
         std::lock_guard lock(m_);

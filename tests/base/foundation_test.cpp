@@ -5,6 +5,7 @@
 #include "runtime/logger.h"
 #include "runtime/scheduler.h"
 #include "shared/json.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"
 #include "tests/support/virtual_scheduler.h"
 
@@ -21,15 +22,15 @@ TEST(Config, RpcPathFollowsEnvironment) {
 }
 
 TEST(Logger, LineShapeWithAndWithoutTimestamps) {
-    QStringList lines;
-    logger().setSink([&](const QString& l) { lines << l; });
+    qvtest::LogCapture log;
     logger().setTimestampEnabled(false);
     logger().info("hello");
     logger().debug("debug is printed");
     logger().setTimestampEnabled(true);
     logger().error("boom");
     logger().setTimestampEnabled(false);
-    logger().setSink(nullptr);
+    log.stop();
+    const QStringList& lines = log.lines;
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[0], "[I]  hello");
     EXPECT_EQ(lines[1], "[D]  debug is printed");

@@ -5,11 +5,12 @@
 
 #include "models/action_log.h"
 #include "models/traffic_log.h"
+#include "tests/support/json_helpers.h"
+
+using qvtest::expectTypeError;
+using qvtest::J;
 
 namespace {
-Json J(const std::string& text) {
-    return json::parse(text);
-}
 
 std::string readFixture(const char* name) {
     std::ifstream in(std::string(QV_TEST_FIXTURES) + "/base/" + name, std::ios::binary);
@@ -25,14 +26,6 @@ std::string entry(const std::string& extra = "", const std::string& level = "INF
            R"(","route":{"id":1},"user":"u","status":"SUCCESS")" + extra + "}";
 }
 
-template <class F> void expectTypeError(F&& read, const std::string& key, const std::string& what) {
-    try {
-        read();
-        ADD_FAILURE() << what << ": no error";
-    } catch (const JsonTypeError& e) {
-        EXPECT_EQ(e.key(), key) << what << ": " << e.what();
-    }
-}
 } // namespace
 
 TEST(ActionLogRecord, LevelAndStatusForgiveActionAndModeDoNot) {

@@ -11,12 +11,15 @@
 #include "models/tenant_access.h"
 #include "models/version.h"
 #include "runtime/logger.h"
+#include "tests/support/json_helpers.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"
 
+using qvtest::expectTypeError;
+using qvtest::J;
+using qvtest::LogCapture;
+
 namespace {
-Json J(const std::string& text) {
-    return json::parse(text);
-}
 
 std::string node(const std::string& id, const std::string& address, const std::string& lat) {
     return R"({"_id":")" + id + R"(","address":")" + address +
@@ -24,25 +27,6 @@ std::string node(const std::string& id, const std::string& address, const std::s
            R"("location":{"country":"DE","continent":"Europe","lat":)" +
            lat + R"(,"lng":13.4}})";
 }
-
-template <class F> void expectTypeError(F&& read, const std::string& key, const std::string& what) {
-    try {
-        read();
-        ADD_FAILURE() << what << ": no error";
-    } catch (const JsonTypeError& e) {
-        EXPECT_EQ(e.key(), key) << what << ": " << e.what();
-    }
-}
-
-// Captures the logger's lines while it lives.
-struct LogCapture {
-    QStringList lines;
-    LogCapture() {
-        logger().setTimestampEnabled(false);
-        logger().setSink([this](const QString& l) { lines << l; });
-    }
-    ~LogCapture() { logger().setSink(nullptr); }
-};
 
 const std::string kServiceHead = R"({"_id":"s1","nickname":"Wiki","publicIP":"1.2.3.4",)"
                                  R"("status":{"active":true},"tenant":{"name":"Acme"},)";

@@ -2,26 +2,18 @@
 
 #include "models/base_model.h"
 #include "models/route.h"
+#include "tests/support/json_helpers.h"
+
+using qvtest::expectTypeError;
+using qvtest::J;
+using qvtest::kAutoText;
 
 namespace {
-Json J(const std::string& text) {
-    return json::parse(text);
-}
 
 const char* const kService =
     R"({"_id":"s1","nickname":"Wiki","publicIP":"1.2.3.4","localIP":"10.0.0.5",)"
     R"("status":{"active":true},"tenant":{"name":"Acme"},"extra":[1,2.0]})";
 
-const char* const kAutomatic = R"({"country":null,"ip":null,"continent":null})";
-
-template <class F> void expectTypeError(F&& read, const std::string& key, const std::string& what) {
-    try {
-        read();
-        ADD_FAILURE() << what << ": no error";
-    } catch (const JsonTypeError& e) {
-        EXPECT_EQ(e.key(), key) << what << ": " << e.what();
-    }
-}
 } // namespace
 
 static_assert(QuorvaneBaseModel<QuorvaneRouteConstraint>);
@@ -119,14 +111,14 @@ TEST(NodeConstraintRecord, ReadsNullOrAbsentAsNone) {
 }
 
 TEST(RouteConstraintRecord, StartOnBootOnlyWhenAskedFor) {
-    const std::string in = std::string(R"({"pr":{"country":"SE"},"pu1":)") + kAutomatic +
-                           R"(,"pu2":{},"ps1":{"ip":"1.1.1.1"},"ps2":)" + kAutomatic +
+    const std::string in = std::string(R"({"pr":{"country":"SE"},"pu1":)") + kAutoText +
+                           R"(,"pu2":{},"ps1":{"ip":"1.1.1.1"},"ps2":)" + kAutoText +
                            R"(,"start_on_boot":true})";
     const auto c = QuorvaneRouteConstraint::fromJson(J(in));
     EXPECT_TRUE(c.startOnBoot);
-    const std::string hops = std::string(R"({"pu1":)") + kAutomatic + R"(,"pu2":)" + kAutomatic +
+    const std::string hops = std::string(R"({"pu1":)") + kAutoText + R"(,"pu2":)" + kAutoText +
                              R"(,"ps1":{"country":null,"ip":"1.1.1.1","continent":null},"ps2":)" +
-                             kAutomatic + R"(,"pr":{"country":"SE","ip":null,"continent":null})";
+                             kAutoText + R"(,"pr":{"country":"SE","ip":null,"continent":null})";
     EXPECT_EQ(json::dump(c.toJson()), hops + "}");
     EXPECT_EQ(json::dump(c.toJson(true)), hops + R"(,"start_on_boot":true})");
     EXPECT_FALSE(c.toString().contains("start_on_boot"));

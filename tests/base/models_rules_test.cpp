@@ -2,18 +2,19 @@
 
 #include "models/base_model.h"
 #include "models/rules.h"
+#include "tests/support/json_helpers.h"
+
+using qvtest::expectTypeError;
+using qvtest::J;
+using qvtest::kAutoText;
 
 namespace {
-Json J(const std::string& text) {
-    return json::parse(text);
-}
 
 const std::string kService =
     R"({"nickname":"Wiki","_id":"s1","publicIP":"1.2.3.4","localIP":"10.0.0.5",)"
     R"("status":{"active":true},"tenant":{"name":"Acme"},"weight":45.0})";
-const std::string kAuto = R"({"country":null,"ip":null,"continent":null})";
-const std::string kAutoChain = R"({"pu1":)" + kAuto + R"(,"pu2":)" + kAuto + R"(,"ps1":)" + kAuto +
-                               R"(,"ps2":)" + kAuto + R"(,"pr":)" + kAuto + "}";
+const std::string kAutoChain = R"({"pu1":)" + kAutoText + R"(,"pu2":)" + kAutoText + R"(,"ps1":)" +
+                               kAutoText + R"(,"ps2":)" + kAutoText + R"(,"pr":)" + kAutoText + "}";
 const std::string kRoute = R"({"id":9,"pu1":null,"pu2":null,"ps1":null,"ps2":null,"pr":"5.5.5.5",)"
                            R"("status":"ROUTE_ACTIVE","service":null,"mode":"privacy"})";
 // Unknown nested keys, nulls and 45.0 must come back unchanged.
@@ -26,14 +27,6 @@ const std::string kPlatformRule = R"({"filterName":"Office","Id":3,"destinationF
                                   R"(,"dataSource":"local_traffic_capture","Route":)" + kRoute +
                                   R"(,"refreshPeriod":"5m","startOnBoot":true})";
 
-template <class F> void expectTypeError(F&& read, const std::string& key, const std::string& what) {
-    try {
-        read();
-        ADD_FAILURE() << what << ": no error";
-    } catch (const JsonTypeError& e) {
-        EXPECT_EQ(e.key(), key) << what << ": " << e.what();
-    }
-}
 } // namespace
 
 static_assert(QuorvaneBaseModel<QuorvanePlatformRouteConstraint>);

@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "models/service_settings.h"
+#include "tests/support/json_helpers.h"
 
-namespace {
-Json J(const char* text) {
-    return json::parse(std::string_view(text));
-}
-} // namespace
+using qvtest::J;
 
 TEST(SDKConfigRecord, ReadsAndWritesBackInKeyOrder) {
     struct Case {

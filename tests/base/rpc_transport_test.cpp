@@ -12,6 +12,7 @@
 #include "runtime/rpc_transport_pipes.h"
 #include "shared/link_lost_error.h"
 #include "tests/base/fake_pipe_api.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"
 #include "tests/support/temp_dir.h"
 
@@ -218,16 +219,13 @@ protected:
 };
 
 TEST_F(FakeSockets, ForeignOwnerIsRefused) {
-    QStringList errors;
-    logger().setSink([&](const QString& l) {
-        if (l.startsWith("[E]"))
-            errors << l;
-    });
+    qvtest::LogCapture log;
     api.script("r", {true, ::getuid() + 1, false});
     api.script("w", {true, ::getuid(), false});
     Link link(options());
     auto started = qvtest::runTask(link.transport.start());
-    logger().setSink(nullptr);
+    log.stop();
+    const QStringList errors = log.startingWith("[E]");
     EXPECT_TRUE(started.threw<RPCTransportConnectError>());
     EXPECT_EQ(api.closes(api.fdOf("r")), 1);
     EXPECT_EQ(api.closes(api.fdOf("w")), 1);
@@ -302,17 +300,16 @@ TEST_F(FakeSockets, LinesWithoutReceiverAreLoggedAndDropped) {
     api.script("r", {});
     api.script("w", {});
     RPCTransportPipes t(options());
-    QStringList errors;
-    logger().setSink([&](const QString& l) {
-        if (l.startsWith("[E]"))
-            errors << l;
-    });
+    qvtest::LogCapture log;
     ASSERT_TRUE(qvtest::runTask(t.start()).ok());
     api.pushRead(api.fdOf("r"), le("orphan\n"));
-    qvtest::pumpUntil([&] { return !errors.filter("onReceive is not yet called").isEmpty(); }, 2s);
+    qvtest::pumpUntil(
+        [&] { return !log.startingWith("[E]").filter("onReceive is not yet called").isEmpty(); },
+        2s);
     t.stop();
     qvtest::pumpUntil([&] { return t.ended(); }, 2s);
-    logger().setSink(nullptr);
+    log.stop();
+    const QStringList errors = log.startingWith("[E]");
     EXPECT_EQ(errors.filter("onReceive is not yet called").size(), 1);
     EXPECT_EQ(errors.filter("onDisconnectFromServer is not yet called").size(), 1);
 }

@@ -7,6 +7,7 @@
 #include "app/utils/client_launch.h"
 #include "app/utils/link_handler.h"
 #include "runtime/logger.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"
 
 namespace {
@@ -45,10 +46,10 @@ protected:
     void SetUp() override {
         LinkHandler::setOpener(fake.opener());
         setAlertSink(&sink);
-        logger().setSink([this](const QString& l) { logLines << l; });
+        log = std::make_unique<qvtest::LogCapture>();
     }
     void TearDown() override {
-        logger().setSink(nullptr);
+        log.reset();
         setAlertSink(nullptr);
         LinkHandler::setOpener(nullptr);
     }
@@ -60,7 +61,7 @@ protected:
 
     FakeOpener fake;
     RecordingSink sink;
-    QStringList logLines;
+    std::unique_ptr<qvtest::LogCapture> log;
 };
 
 struct LinkCase {
@@ -129,9 +130,9 @@ TEST_F(Links, OpenLinkCases) {
 
 TEST_F(Links, RefusalsAreLoggedWithoutTheAddress) {
     open("file:///etc/secret-token");
-    ASSERT_EQ(logLines.size(), 1);
-    EXPECT_TRUE(logLines[0].contains("\"file\"")) << logLines[0].toStdString();
-    EXPECT_FALSE(logLines[0].contains("secret-token"));
+    ASSERT_EQ(log->lines.size(), 1);
+    EXPECT_TRUE(log->lines[0].contains("\"file\"")) << log->lines[0].toStdString();
+    EXPECT_FALSE(log->lines[0].contains("secret-token"));
 }
 
 TEST_F(Links, APlatformErrorCountsAsNotOpened) {

@@ -13,101 +13,43 @@
 
 #include "runtime/core/push_notification.h"
 #include "runtime/logger.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/notification_server.h"
 #include "tests/support/run_task.h"
-#include "tests/support/private_bus.h"
-#include "tests/support/temp_dir.h"
 
 using namespace std::chrono_literals;
 
-namespace {
-
-struct NotifyCall {
-    QString appName;
-    uint replacesId;
-    QString icon;
-    QString summary;
-    QString body;
-    QStringList actions;
-    QVariantMap hints;
-    int timeout;
-};
-
-} // namespace
-
-class FakeNotificationServer : public QObject, protected QDBusContext {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-public:
-    QList<NotifyCall> calls;
-    bool holdReplies = false;
-    QList<QDBusMessage> held;
-
-    void releaseHeld(QDBusConnection bus) {
-        for (const QDBusMessage& m : held)
-            bus.send(m.createReply(QVariant::fromValue(uint(7))));
-        held.clear();
-    }
-
-public slots:
-    uint Notify(const QString& app_name, uint replaces_id, const QString& app_icon,
-                const QString& summary, const QString& body, const QStringList& actions,
-                const QVariantMap& hints, int expire_timeout) {
-        calls.append(
-            {app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout});
-        if (holdReplies) {
-            setDelayedReply(true);
-            held.append(message());
-        }
-        return uint(calls.size());
-    }
-    QStringList GetCapabilities() { return {"body", "body-markup"}; }
-};
+using qvtest::FakeNotificationServer;
+using qvtest::NotifyCall;
 
 namespace {
 
 class Notifications : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        bus_ = new qvtest::PrivateBus();
-        ASSERT_TRUE(bus_->start()) << bus_->error().toStdString();
-        address_ = bus_->address();
-    }
-
-    static void TearDownTestSuite() {
-        delete bus_;
-        bus_ = nullptr;
-    }
+    static void SetUpTestSuite() { qvtest::SuiteBus::start(); }
+    static void TearDownTestSuite() { qvtest::SuiteBus::stop(); }
 
     void SetUp() override {
-        ASSERT_FALSE(address_.isEmpty());
+        ASSERT_FALSE(qvtest::SuiteBus::address().isEmpty());
         client_ = std::make_unique<QDBusConnection>(
-            QDBusConnection::connectToBus(address_, "qvtest-client"));
+            QDBusConnection::connectToBus(qvtest::SuiteBus::address(), "qvtest-client"));
         ASSERT_TRUE(client_->isConnected()) << client_->lastError().message().toStdString();
         PushNotification().setBus(*client_);
         PushNotification().setReplyObserver([this](bool ok) { answers.append(ok); });
-        logger().setSink([this](const QString& line) { logLines.append(line); });
+        log = std::make_unique<qvtest::LogCapture>();
     }
 
     void TearDown() override {
-        logger().setSink(nullptr);
         PushNotification().setReplyObserver(nullptr);
         PushNotification().setBus(std::nullopt);
-        if (server_) {
-            server_->unregisterService("org.freedesktop.Notifications");
-            server_.reset();
-            QDBusConnection::disconnectFromBus("qvtest-server");
-        }
+        server_.reset();
         client_.reset();
         QDBusConnection::disconnectFromBus("qvtest-client");
     }
 
     void startServer() {
-        server_ = std::make_unique<QDBusConnection>(
-            QDBusConnection::connectToBus(address_, "qvtest-server"));
-        ASSERT_TRUE(server_->isConnected());
-        ASSERT_TRUE(server_->registerObject("/org/freedesktop/Notifications", &fake,
-                                            QDBusConnection::ExportAllSlots));
-        ASSERT_TRUE(server_->registerService("org.freedesktop.Notifications"));
+        server_ = std::make_unique<qvtest::NotificationServerLink>();
+        ASSERT_TRUE(server_->start(qvtest::SuiteBus::address(), "qvtest-server", &fake));
     }
 
     bool sendReturnsAtOnce(const QString& text) {
@@ -117,12 +59,9 @@ protected:
 
     FakeNotificationServer fake;
     QList<bool> answers;
-    QStringList logLines;
+    std::unique_ptr<qvtest::LogCapture> log;
     std::unique_ptr<QDBusConnection> client_;
-    std::unique_ptr<QDBusConnection> server_;
-
-    static inline qvtest::PrivateBus* bus_ = nullptr;
-    static inline QString address_;
+    std::unique_ptr<qvtest::NotificationServerLink> server_;
 };
 
 TEST_F(Notifications, ArriveWithTitleAppNameAndEscapedBody) {
@@ -145,7 +84,7 @@ TEST_F(Notifications, NoServerOnTheBusIsSilent) {
     EXPECT_TRUE(sendReturnsAtOnce("Status: Connected"));
     ASSERT_TRUE(qvtest::pumpUntil([&] { return !answers.isEmpty(); }, 5000ms));
     EXPECT_EQ(answers, QList<bool>{false});
-    EXPECT_TRUE(logLines.isEmpty()) << logLines.join('\n').toStdString();
+    EXPECT_TRUE(log->lines.isEmpty()) << log->lines.join('\n').toStdString();
 
     // and a server that appears later is used
     startServer();
@@ -166,7 +105,7 @@ TEST_F(Notifications, ASlowServerNeverHoldsTheEventLoop) {
     ASSERT_TRUE(qvtest::pumpUntil([&] { return timerFired; }, 1000ms));
     EXPECT_TRUE(answers.isEmpty());
 
-    fake.releaseHeld(*server_);
+    fake.releaseHeld(*server_->connection());
     ASSERT_TRUE(qvtest::pumpUntil([&] { return answers.size() == 2; }, 5000ms));
     EXPECT_EQ(answers, QList<bool>({true, true}));
 }
@@ -177,5 +116,3 @@ TEST(NotificationBody, MarkupIsEscaped) {
 }
 
 } // namespace
-
-#include "push_notification_test.moc"

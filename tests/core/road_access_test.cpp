@@ -35,7 +35,7 @@ class Access : public qvtest::RoadTest {
 protected:
     void SetUp() override {
         RoadTest::SetUp();
-        engine->state().token = engine->state().accounts.front().token;
+        ASSERT_TRUE(qv::sim::applyScenario(*engine, QStringLiteral("signed-in")));
         link();
     }
     PellatineAccessProvider& access() { return qv::get<PellatineAccessProvider>(); }

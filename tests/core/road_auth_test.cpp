@@ -123,7 +123,7 @@ TEST_F(Auth, ReloadUser) {
         {userToken(), true, AuthStatus::loggedIn, nullptr},
     };
     for (const Row& row : rows) {
-        logLines.clear();
+        log->lines.clear();
         engine->state().token = row.stored;
         const auto out = run(auth().reloadUser());
         ASSERT_TRUE(out.ok());
@@ -145,7 +145,7 @@ TEST_F(Auth, ReloadUser) {
 class InvalidToken : public qvtest::RoadTest {
 protected:
     void bootSignedIn(const char* mode) {
-        engine->state().token = engine->state().accounts.front().token;
+        ASSERT_TRUE(qv::sim::applyScenario(*engine, QStringLiteral("signed-in")));
         engine->state().applicationMode = QString::fromLatin1(mode);
         routeId = engine->addActiveRoute(qvtest::privacyRouteJson());
         bootToEnd();

@@ -14,9 +14,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char* kCannotConnect = "Cannot connect to quorvaned service\n\nPlease run this command in a "
-                             "terminal:\nsudo systemctl restart quorvaned\n\nThen, re-open this "
-                             "application";
+using qvtest::kCannotConnect;
 
 class Boot : public qvtest::RoadTest {
 protected:
@@ -30,11 +28,13 @@ protected:
     QuorvaneApplication& app() { return QuorvaneApplication::instance(); }
     GlobalProvider& global() { return qv::get<GlobalProvider>(); }
     AppRoute route() { return qv::get<AppRouterProvider>().route(); }
-    void signedInUser() { engine->state().token = engine->state().accounts.front().token; }
+    void signedInUser() {
+        ASSERT_TRUE(qv::sim::applyScenario(*engine, QStringLiteral("signed-in")));
+    }
     // Lets a reboot that falls due now run its boot to the end.
     void advance(std::chrono::milliseconds d) {
         clock.advance(d);
-        qvtest::pumpUntil([] { return false; }, 50ms);
+        EXPECT_TRUE(qvtest::pumpUntilIdle());
         drain();
     }
 

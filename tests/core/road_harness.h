@@ -16,10 +16,13 @@
 #include "runtime/core/push_notification.h"
 #include "runtime/core/quorvane_preferences.h"
 #include "runtime/logger.h"
+#include "tests/support/app_fakes.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/virtual_scheduler.h"
 #include "tools/service_sim/sim_engine.h"
+#include "tools/service_sim/sim_scenarios.h"
 #include "tools/service_sim/sim_transport.h"
 
 namespace qvtest {
@@ -38,16 +41,6 @@ private:
     int count_ = 0;
 };
 
-class RecordingAlerts : public AlertSink {
-public:
-    void showNotice(const QString& message, const QString&, std::function<void()>) override {
-        notices.append(message);
-    }
-    void closeAllDialogs() override { ++dialogCloses; }
-    QStringList notices;
-    int dialogCloses = 0;
-};
-
 class RoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -58,7 +51,7 @@ protected:
         PushNotification().setBus(QDBusConnection::connectToBus(
             QStringLiteral("unix:path=/nonexistent/qvtest-bus"), QStringLiteral("qvtest-none")));
         setAlertSink(&alerts);
-        logger().setSink([this](const QString& line) { logLines.append(line); });
+        log = std::make_unique<LogCapture>();
         engine = std::make_unique<qv::sim::SimEngine>();
         QuorvaneApplication::instance().setTransportFactory(
             qv::sim::SimTransport::factory(*engine));
@@ -71,7 +64,7 @@ protected:
         pumpEvents();
         engine.reset();
         setAlertSink(nullptr);
-        logger().setSink(nullptr);
+        log.reset();
         QuorvanePreferences::close();
         PushNotification().setBus(std::nullopt);
     }
@@ -107,29 +100,16 @@ protected:
             out.append(received[i].procedure);
         return out;
     }
-    int count(const QString& procedure) const {
-        return static_cast<int>(engine->receivedFor(procedure).size());
-    }
-    bool logged(const QString& part) const {
-        for (const QString& line : logLines)
-            if (line.contains(part))
-                return true;
-        return false;
-    }
+    int count(const QString& procedure) const { return receivedCount(*engine, procedure); }
+    bool logged(const QString& part) const { return log->contains(part); }
 
     VirtualScheduler clock;
     TempDir dir;
     RecordingAlerts alerts;
-    QStringList logLines;
+    std::unique_ptr<LogCapture> log;
     QObject context;
     std::unique_ptr<qv::sim::SimEngine> engine;
 };
-
-// A route's wire object for the simulated service.
-inline Json privacyRouteJson() {
-    return Json{{"pu1", "10.1.0.1"}, {"pu2", "10.1.0.2"}, {"ps1", "10.1.0.3"},
-                {"ps2", "10.1.0.4"}, {"pr", "10.1.0.5"},  {"mode", "privacy"}};
-}
 
 // A reachable service with only its id.
 inline QuorvaneTenantAccess serviceAccess(const char* id) {

@@ -222,7 +222,7 @@ TEST_F(Navigation, SideBarDots) {
 class SignOutSequence : public Navigation {
 protected:
     void signedIn() {
-        engine->state().token = engine->state().accounts.front().token;
+        ASSERT_TRUE(qv::sim::applyScenario(*engine, QStringLiteral("signed-in")));
         co_signIn();
         qv::get<AppRouterProvider>().navigateTo(AppRoute::pellatineAccess, true);
     }
@@ -234,12 +234,10 @@ protected:
     // Starts the sequence from the menu and lets the service answer what it can at once.
     std::shared_ptr<qvtest::Outcome<void>> signOut() {
         auto out = qvtest::startTask(MainShellActions::handleUserMenu(UserMenuChoice::signOut));
-        pumpFor();
+        settleQueue();
         return out;
     }
-    void pumpFor() {
-        qvtest::pumpUntil([] { return false; }, 30ms);
-    }
+    void settleQueue() { EXPECT_TRUE(qvtest::pumpUntilIdle()); }
 };
 
 TEST_F(SignOutSequence, PausesOneSecondWhileRoutesAreKnown) {
@@ -252,12 +250,12 @@ TEST_F(SignOutSequence, PausesOneSecondWhileRoutesAreKnown) {
     EXPECT_EQ(requests(mark), (QStringList{"get_all_routes", "do_route_stop"}));
     EXPECT_EQ(engine->receivedFor("do_route_stop").front().data["routeId"], id);
     clock.advance(999ms);
-    pumpFor();
+    settleQueue();
     EXPECT_FALSE(out->done);
     EXPECT_EQ(qv::get<AuthProvider>().status(), AuthStatus::loggedIn);
     clock.advance(1ms);
     ASSERT_TRUE(qvtest::pumpUntil([&] { return out->done; }));
-    pumpFor();
+    settleQueue();
     EXPECT_EQ(qv::get<AuthProvider>().status(), AuthStatus::loggedOut);
     EXPECT_EQ(qv::get<AppRouterProvider>().route(), AppRoute::signin);
     EXPECT_EQ(requests(mark + 2),
@@ -283,7 +281,7 @@ TEST_F(SignOutSequence, ServiceRefusingTheSignOutIsShown) {
                      Json{{"code", qv::sim::sdk_code::internal_error}, {"message", "busy"}});
     auto out = signOut();
     ASSERT_TRUE(qvtest::pumpUntil([&] { return out->done; }));
-    pumpFor();
+    settleQueue();
     EXPECT_EQ(qv::get<AppRouterProvider>().route(), AppRoute::signin);
     EXPECT_EQ(alerts.notices, QStringList{"Error: busy"});
     EXPECT_EQ(count("set_pel_access_auto_retry"), 0);

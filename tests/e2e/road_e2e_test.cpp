@@ -22,83 +22,46 @@
 #include "runtime/core/push_notification.h"
 #include "runtime/core/quorvane_preferences.h"
 #include "runtime/logger.h"
+#include "tests/support/app_fakes.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/notification_server.h"
 #include "tests/support/run_task.h"
-#include "tests/support/private_bus.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/virtual_scheduler.h"
 #include "tools/service_sim/sim_engine.h"
+#include "tools/service_sim/sim_scenarios.h"
 #include "tools/service_sim/sim_socket_server.h"
 #include "tools/service_sim/sim_state.h"
 
 using namespace std::chrono_literals;
 
-class RoadNotificationServer : public QObject, protected QDBusContext {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-public:
-    struct Call {
-        QString summary;
-        QString body;
-    };
-    QList<Call> calls;
-
-public slots:
-    uint Notify(const QString&, uint, const QString&, const QString& summary, const QString& body,
-                const QStringList&, const QVariantMap&, int) {
-        calls.append({summary, body});
-        return uint(calls.size());
-    }
-    QStringList GetCapabilities() { return {"body"}; }
-};
+using qvtest::kCannotConnect;
+using qvtest::privacyRouteJson;
 
 namespace {
 
-const char* kCannotConnect = "Cannot connect to quorvaned service\n\nPlease run this command in a "
-                             "terminal:\nsudo systemctl restart quorvaned\n\nThen, re-open this "
-                             "application";
-
-class RecordingSink : public AlertSink {
-public:
-    void showNotice(const QString& message, const QString&, std::function<void()>) override {
-        notices.append(message);
-    }
-    void closeAllDialogs() override { ++dialogCloses; }
-    QStringList notices;
-    int dialogCloses = 0;
-};
-
 class RoadE2E : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        bus_ = new qvtest::PrivateBus();
-        ASSERT_TRUE(bus_->start()) << bus_->error().toStdString();
-        address_ = bus_->address();
-    }
-
-    static void TearDownTestSuite() {
-        delete bus_;
-        bus_ = nullptr;
-    }
+    static void SetUpTestSuite() { qvtest::SuiteBus::start(); }
+    static void TearDownTestSuite() { qvtest::SuiteBus::stop(); }
 
     void SetUp() override {
-        ASSERT_FALSE(address_.isEmpty());
+        const QString address = qvtest::SuiteBus::address();
+        ASSERT_FALSE(address.isEmpty());
         qv::Registry::instance().reset();
         RPCClient::instance().reset();
         QuorvanePreferences::init(dir.file(QStringLiteral("preferences.ini")));
         setAlertSink(&alerts);
-        logger().setSink([this](const QString& line) { logLines.append(line); });
+        log = std::make_unique<qvtest::LogCapture>();
         base = dir.file(QStringLiteral("quorvaned"));
         qputenv(Config::RPC_PATH_ENV, base.toLocal8Bit());
         engine = std::make_unique<qv::sim::SimEngine>();
         server = std::make_unique<qv::sim::SimSocketServer>(*engine, base);
 
-        busServer = std::make_unique<QDBusConnection>(
-            QDBusConnection::connectToBus(address_, "road-server"));
-        ASSERT_TRUE(busServer->registerObject("/org/freedesktop/Notifications", &notifications,
-                                              QDBusConnection::ExportAllSlots));
-        ASSERT_TRUE(busServer->registerService("org.freedesktop.Notifications"));
+        busServer = std::make_unique<qvtest::NotificationServerLink>();
+        ASSERT_TRUE(busServer->start(address, "road-server", &notifications));
         busClient = std::make_unique<QDBusConnection>(
-            QDBusConnection::connectToBus(address_, "road-client"));
+            QDBusConnection::connectToBus(address, "road-client"));
         ASSERT_TRUE(busClient->isConnected());
         PushNotification().setBus(*busClient);
         QuorvaneApplication::instance(); // installs the crash handling
@@ -107,24 +70,26 @@ protected:
     void TearDown() override {
         QuorvaneApplication::instance().cancelPendingReboot();
         RPCClient::instance().reset();
-        qvtest::pumpUntil([] { return false; }, 20ms);
+        // the link's end reaches both sides before the holders go
+        qvtest::pumpUntil([&] { return !server || !server->linked(); }, 2s);
+        qvtest::pumpEvents();
         qv::Registry::instance().reset();
         server.reset();
         engine.reset();
         PushNotification().setBus(std::nullopt);
-        busServer->unregisterService("org.freedesktop.Notifications");
         busServer.reset();
         busClient.reset();
-        QDBusConnection::disconnectFromBus("road-server");
         QDBusConnection::disconnectFromBus("road-client");
         qunsetenv(Config::RPC_PATH_ENV);
         setAlertSink(nullptr);
-        logger().setSink(nullptr);
+        log.reset();
         QuorvanePreferences::close();
     }
 
     void listen() { ASSERT_TRUE(server->listen()) << server->errorString().toStdString(); }
-    void signedInUser() { engine->state().token = engine->state().accounts.front().token; }
+    void signedInUser() {
+        ASSERT_TRUE(qv::sim::applyScenario(*engine, QStringLiteral("signed-in")));
+    }
 
     void boot() {
         const auto booted = qvtest::runTask(QuorvaneApplication::instance().boot(&context), 10s);
@@ -135,8 +100,11 @@ protected:
         clock.advance(d);
         return qvtest::pumpUntil(done, 10s);
     }
-    void pumpAWhile() {
-        qvtest::pumpUntil([] { return false; }, 150ms);
+    // Lets whatever is still on its way arrive: a reply of the service (its socket keeps the order,
+    // so what was asked before is answered first), then a notification (so does the bus).
+    void settleService() {
+        ASSERT_TRUE(qvtest::runTask(RPCClient::instance().getServiceInfo(), 10s).ok());
+        ASSERT_TRUE(qvtest::busRoundTrip(*busClient));
     }
 
     AppRoute route() const { return qv::get<AppRouterProvider>().route(); }
@@ -144,33 +112,21 @@ protected:
     std::optional<QString> errorText() const { return qv::get<GlobalProvider>().errorText(); }
     bool rebootPending() const { return QuorvaneApplication::instance().isRebootPending(); }
     int count(const char* procedure, std::size_t from = 0) const {
-        int n = 0;
-        const auto& received = engine->received();
-        for (std::size_t i = from; i < received.size(); ++i)
-            n += received[i].procedure == QLatin1String(procedure);
-        return n;
+        return qvtest::receivedCount(*engine, QString::fromLatin1(procedure), from);
     }
-    bool logged(const QString& part) const {
-        for (const QString& line : logLines)
-            if (line.contains(part))
-                return true;
-        return false;
-    }
+    bool logged(const QString& part) const { return log->contains(part); }
 
     qvtest::VirtualScheduler clock;
     qvtest::TempDir dir;
     QString base;
-    RecordingSink alerts;
-    QStringList logLines;
+    qvtest::RecordingAlerts alerts;
+    std::unique_ptr<qvtest::LogCapture> log;
     QObject context;
-    RoadNotificationServer notifications;
+    qvtest::FakeNotificationServer notifications;
     std::unique_ptr<qv::sim::SimEngine> engine;
     std::unique_ptr<qv::sim::SimSocketServer> server;
-    std::unique_ptr<QDBusConnection> busServer;
+    std::unique_ptr<qvtest::NotificationServerLink> busServer;
     std::unique_ptr<QDBusConnection> busClient;
-
-    static inline qvtest::PrivateBus* bus_ = nullptr;
-    static inline QString address_;
 };
 
 // --- the boot table ----------------------------------------------------------------------------
@@ -197,14 +153,9 @@ Json accessConstraint(bool startOnBoot) {
                 {"start_on_boot", startOnBoot}};
 }
 
-Json runningRoute() {
-    return Json{{"pu1", "10.1.0.1"}, {"pu2", "10.1.0.2"}, {"ps1", "10.1.0.3"},
-                {"ps2", "10.1.0.4"}, {"pr", "10.1.0.5"},  {"mode", "privacy"}};
-}
-
 std::function<void(qv::sim::SimEngine&)> userWith(std::function<void(qv::sim::SimEngine&)> more) {
     return [more](qv::sim::SimEngine& e) {
-        e.state().token = e.state().accounts.front().token;
+        qv::sim::applyScenario(e, QStringLiteral("signed-in"));
         if (more)
             more(e);
     };
@@ -212,7 +163,7 @@ std::function<void(qv::sim::SimEngine&)> userWith(std::function<void(qv::sim::Si
 
 std::function<void(qv::sim::SimEngine&)> runningInMode(const char* mode) {
     return userWith([mode](qv::sim::SimEngine& e) {
-        e.addActiveRoute(runningRoute());
+        e.addActiveRoute(privacyRouteJson());
         e.state().applicationMode = QString::fromLatin1(mode);
     });
 }
@@ -271,7 +222,7 @@ const BootCase kBoots[] = {
                    "France");
      }},
     {"start_on_open_with_routes_running", userWith([](qv::sim::SimEngine& e) {
-         e.addActiveRoute(runningRoute());
+         e.addActiveRoute(privacyRouteJson());
          e.state().accessRouteConstraint = accessConstraint(true);
      }),
      AppRoute::pellatineAccess, AuthStatus::loggedIn,
@@ -419,11 +370,11 @@ TEST_F(RoadE2E, LostLinkRebootsAndEventsAreHandledOnce) {
     ASSERT_TRUE(advanceUntil(5000ms, [&] { return route() == AppRoute::pellatineAccess; }));
     EXPECT_FALSE(errorText());
 
-    const std::int64_t id = engine->addActiveRoute(runningRoute());
+    const std::int64_t id = engine->addActiveRoute(privacyRouteJson());
     const std::size_t mark = engine->received().size();
     engine->pushRouteStatus(id, QStringLiteral("ROUTE_ACTIVE"));
     ASSERT_TRUE(qvtest::pumpUntil([&] { return !notifications.calls.isEmpty(); }, 10s));
-    pumpAWhile();
+    settleService();
     EXPECT_EQ(count("get_route", mark), 1);
     ASSERT_EQ(notifications.calls.size(), 1);
     EXPECT_EQ(notifications.calls[0].summary, QStringLiteral("Quorvane ZEBN"));
@@ -435,7 +386,7 @@ TEST_F(RoadE2E, EachRouteStatusHasItsNotification) {
     signedInUser();
     listen();
     boot();
-    const std::int64_t id = engine->addActiveRoute(runningRoute());
+    const std::int64_t id = engine->addActiveRoute(privacyRouteJson());
     const char* statuses[] = {"PENDING_START", "ROUTE_ACTIVE", "PENDING_STOP",
                               "MAX_ATTEMPTS_REACHED", "ROUTE_INACTIVE"};
     for (const char* s : statuses) {
@@ -456,14 +407,12 @@ TEST_F(RoadE2E, NoNotificationWhileSignedOut) {
     listen();
     boot();
     ASSERT_EQ(route(), AppRoute::signin);
-    const std::int64_t id = engine->addActiveRoute(runningRoute());
+    const std::int64_t id = engine->addActiveRoute(privacyRouteJson());
     engine->pushRouteStatus(id, QStringLiteral("ROUTE_ACTIVE"));
     ASSERT_TRUE(
         qvtest::pumpUntil([&] { return qv::get<GlobalProvider>().routes().contains(id); }, 10s));
-    pumpAWhile();
+    settleService();
     EXPECT_TRUE(notifications.calls.isEmpty());
 }
 
 } // namespace
-
-#include "road_e2e_test.moc"

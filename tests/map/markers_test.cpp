@@ -7,6 +7,7 @@
 #include <random>
 
 #include "app/components/map/qv_map.h"
+#include "tests/support/gather_by_scan.h"
 
 namespace {
 
@@ -58,38 +59,6 @@ TEST(MarkerGathering, GathersChainsWithinTheRadius) {
     EXPECT_DOUBLE_EQ(g.groups[0].y, 2);
 }
 
-// The plain scan of every point for every member, as the gathering is defined.
-GatheredMarkers gatherByScan(const std::vector<MapPoint>& points) {
-    GatheredMarkers out;
-    std::vector<bool> taken(points.size(), false);
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        if (taken[i])
-            continue;
-        taken[i] = true;
-        std::vector<std::size_t> list{i};
-        for (std::size_t w = 0; w < list.size(); ++w) {
-            const MapPoint& q = points[list[w]];
-            for (std::size_t r = 0; r < points.size(); ++r) {
-                const double d = std::sqrt((points[r].x - q.x) * (points[r].x - q.x) +
-                                           (points[r].y - q.y) * (points[r].y - q.y));
-                if (r != list[w] && !taken[r] && d <= 17) {
-                    list.push_back(r);
-                    taken[r] = true;
-                }
-            }
-        }
-        if (list.size() == 1) {
-            out.points.push_back(points[i]);
-        } else {
-            std::vector<MapPoint> members;
-            for (std::size_t r : list)
-                members.push_back(points[r]);
-            out.groups.push_back(MapPointGroup::of(members));
-        }
-    }
-    return out;
-}
-
 TEST(MarkerGathering, MatchesTheFullScanOnDenseRandomScreens) {
     std::mt19937 random(7);
     for (int round = 0; round < 5; ++round) {
@@ -101,7 +70,7 @@ TEST(MarkerGathering, MatchesTheFullScanOnDenseRandomScreens) {
             const double y = i % 11 == 0 ? 17.0 * (i % 20) : coordinate(random);
             points.push_back(at(x, y, QString::number(i)));
         }
-        EXPECT_EQ(describe(MapMarkers::gather(points)), describe(gatherByScan(points)))
+        EXPECT_EQ(describe(MapMarkers::gather(points)), describe(qvtest::gatherByScan(points)))
             << "round " << round;
     }
 }

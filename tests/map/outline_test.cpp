@@ -8,6 +8,7 @@
 #include "app/components/map/data/world_map.h"
 #include "runtime/logger.h"
 #include "tests/map/map_test_support.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -162,8 +163,7 @@ Json outlineWith(Json countries) {
 }
 
 TEST(WorldOutlineLoading, LeavesOutBadCountriesAndRejectsUnusableData) {
-    QStringList lines;
-    logger().setSink([&](const QString& line) { lines.push_back(line); });
+    qvtest::LogCapture log;
     const Json good =
         Json{{"n", ""}, {"u", "aa"}, {"i", {"m0.5,0.5", "l0.6,0.5", "l0.6,0.6", "c"}}};
     Json countries = Json::array();
@@ -173,7 +173,8 @@ TEST(WorldOutlineLoading, LeavesOutBadCountriesAndRejectsUnusableData) {
     countries.push_back(Json{{"n", ""}, {"i", {"m0.5,0.5", "c"}}});
     countries.push_back("not a country");
     const WorldOutline outline = WorldOutline::fromJson(outlineWith(countries));
-    logger().setSink(nullptr);
+    log.stop();
+    const QStringList& lines = log.lines;
 
     ASSERT_EQ(outline.countries.size(), 1u);
     EXPECT_EQ(outline.countries[0].instruction.code, "aa");

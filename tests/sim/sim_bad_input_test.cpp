@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/sim/sim_test_util.h"
+#include "tests/support/json_helpers.h"
 #include "tests/support/virtual_scheduler.h"
 #include "tools/service_sim/sim_scenarios.h"
 
@@ -28,7 +29,7 @@ std::string req(const char* procedure, const std::string& data) {
            "\",\"data\":" + data + "}";
 }
 
-const std::string kAuto = R"({"country":null,"ip":null,"continent":null})";
+const std::string& kAuto = qvtest::kAutoText;
 const std::string kChainWithFlag = R"({"pu1":)" + kAuto + R"(,"pu2":)" + kAuto + R"(,"ps1":)" +
                                    kAuto + R"(,"ps2":)" + kAuto + R"(,"pr":)" + kAuto +
                                    R"(,"start_on_boot":true})";

@@ -7,6 +7,7 @@
 #include "runtime/rpc_transport_pipes.h"
 #include "shared/errors.h"
 #include "shared/link_lost_error.h"
+#include "tests/support/json_helpers.h"
 #include "tests/support/run_task.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/virtual_scheduler.h"
@@ -16,13 +17,12 @@
 
 using namespace std::chrono_literals;
 using qv::sim::SimEngine;
+using qvtest::kAuto;
+using qvtest::kChain;
 
 namespace {
 
 enum class FrontEnd { inProcess, sockets };
-
-const Json kAuto{{"country", nullptr}, {"ip", nullptr}, {"continent", nullptr}};
-const Json kChain{{"pu1", kAuto}, {"pu2", kAuto}, {"ps1", kAuto}, {"ps2", kAuto}, {"pr", kAuto}};
 
 class ClientOverSim : public ::testing::TestWithParam<FrontEnd> {
 protected:

@@ -3,18 +3,18 @@
 
 #include "config/config.h"
 #include "tests/sim/sim_test_util.h"
+#include "tests/support/json_helpers.h"
 #include "tests/support/virtual_scheduler.h"
 #include "tools/service_sim/sim_scenarios.h"
 
 using namespace std::chrono_literals;
 using qv::sim::SimEngine;
+using qvtest::kAuto;
+using qvtest::kChain;
 using qvtest::RawLink;
 using Statuses = std::vector<std::string>;
 
 namespace {
-
-const Json kAuto{{"country", nullptr}, {"ip", nullptr}, {"continent", nullptr}};
-const Json kChain{{"pu1", kAuto}, {"pu2", kAuto}, {"ps1", kAuto}, {"ps2", kAuto}, {"pr", kAuto}};
 
 class SimEvents : public ::testing::Test {
 protected:

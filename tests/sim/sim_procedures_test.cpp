@@ -9,17 +9,17 @@
 
 #include "config/config.h"
 #include "tests/sim/sim_test_util.h"
+#include "tests/support/json_helpers.h"
 #include "tests/support/virtual_scheduler.h"
 #include "tools/service_sim/sim_scenarios.h"
 #include "tools/service_sim/sim_state.h"
 
 using qv::sim::SimEngine;
 using qv::sim::SimState;
+using qvtest::kAuto;
 using qvtest::RawLink;
 
 namespace {
-
-const Json kAuto{{"country", nullptr}, {"ip", nullptr}, {"continent", nullptr}};
 
 Json chain(Json exit = kAuto) {
     return Json{{"pu1", kAuto}, {"pu2", kAuto}, {"ps1", kAuto}, {"ps2", kAuto}, {"pr", exit}};

@@ -67,7 +67,7 @@ TEST_F(SimScripting, HeldReplyWaitsUntilReleasedWhileOthersPass) {
     engine.hold("get_token");
     const QString held = peer.request("get_token");
     const QString other = peer.request("get_sdk_config");
-    qvtest::pumpUntil([&] { return !peer.reply(other).is_null(); }, 1000ms);
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return !peer.reply(other).is_null(); }, 1000ms));
     EXPECT_TRUE(peer.reply(held).is_null());
     EXPECT_EQ(engine.heldCount(), 1u);
     engine.release("get_token");
@@ -82,7 +82,7 @@ TEST_F(SimScripting, HeldReplyWaitsUntilReleasedWhileOthersPass) {
     EXPECT_EQ(engine.heldCount(), 2u);
     const auto before = peer.lines.size();
     engine.release();
-    qvtest::pumpUntil([&] { return peer.lines.size() == before + 2; }, 1000ms);
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return peer.lines.size() == before + 2; }, 1000ms));
     ASSERT_EQ(peer.lines.size(), before + 2);
     EXPECT_EQ(json::parse(peer.lines[before])["reqId"], toStd(a));
     EXPECT_EQ(json::parse(peer.lines[before + 1])["reqId"], toStd(b));
@@ -105,7 +105,7 @@ TEST_F(SimScripting, AnyErrorClassAndCodeForAGivenNumberOfCalls) {
         engine.failWith("get_all_routes", c.errorClass, c.data, 1);
         const QString failed = peer.request("get_all_routes");
         const QString fine = peer.request("get_all_routes");
-        qvtest::pumpUntil([&] { return !peer.reply(fine).is_null(); }, 1000ms);
+        ASSERT_TRUE(qvtest::pumpUntil([&] { return !peer.reply(fine).is_null(); }, 1000ms));
         EXPECT_EQ(peer.reply(failed)["errorClass"], c.errorClass);
         EXPECT_EQ(peer.reply(failed)["data"], c.data);
         EXPECT_TRUE(peer.reply(fine)["errorClass"].is_null());
@@ -113,7 +113,7 @@ TEST_F(SimScripting, AnyErrorClassAndCodeForAGivenNumberOfCalls) {
     engine.failWith("get_token", "sdk", {{"code", 3030}});
     for (int i = 0; i < 3; ++i) {
         const QString id = peer.request("get_token");
-        qvtest::pumpUntil([&] { return !peer.reply(id).is_null(); }, 1000ms);
+        ASSERT_TRUE(qvtest::pumpUntil([&] { return !peer.reply(id).is_null(); }, 1000ms));
         EXPECT_EQ(peer.reply(id)["errorClass"], "sdk");
     }
 }
@@ -124,7 +124,7 @@ TEST_F(SimScripting, DelayedRepliesFollowTheVirtualClock) {
     engine.setReplyDelay(700ms, "get_token");
     const QString slow = peer.request("get_token");
     const QString quick = peer.request("get_dns_server");
-    qvtest::pumpUntil([&] { return !peer.reply(quick).is_null(); }, 1000ms);
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return !peer.reply(quick).is_null(); }, 1000ms));
     clock.advance(699ms);
     EXPECT_TRUE(peer.reply(slow).is_null());
     clock.advance(1ms);
@@ -138,7 +138,7 @@ TEST_F(SimScripting, ClosedLinkDeliversWhatWasSentThenDisconnectsOnce) {
     engine.closeLink();
     EXPECT_FALSE(engine.connected());
     EXPECT_FALSE(peer.transport.send(QStringLiteral("{}")));
-    qvtest::pumpUntil([&] { return peer.disconnects > 0; }, 1000ms);
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return peer.disconnects > 0; }, 1000ms));
     EXPECT_EQ(peer.lines.size(), 1u);
     qvtest::pumpEvents();
     EXPECT_EQ(peer.disconnects, 1);
@@ -146,7 +146,7 @@ TEST_F(SimScripting, ClosedLinkDeliversWhatWasSentThenDisconnectsOnce) {
     Peer next(engine);
     ASSERT_TRUE(next.start());
     engine.pushEvent({{"type", "UserTokenStatus"}, {"isTokenValid", true}});
-    qvtest::pumpUntil([&] { return !next.lines.empty(); }, 1000ms);
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return !next.lines.empty(); }, 1000ms));
     EXPECT_EQ(peer.lines.size(), 1u);
 }
 
@@ -156,7 +156,7 @@ TEST_F(SimScripting, StopEndsTheLinkWithOneDisconnectAfterReturning) {
     peer.transport.stop();
     EXPECT_EQ(peer.disconnects, 0);
     EXPECT_FALSE(engine.connected());
-    qvtest::pumpUntil([&] { return peer.disconnects > 0; }, 1000ms);
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return peer.disconnects > 0; }, 1000ms));
     peer.transport.stop();
     qvtest::pumpEvents();
     EXPECT_EQ(peer.disconnects, 1);
@@ -180,7 +180,7 @@ TEST_F(SimScripting, ANewLinkReplacesTheOldOne) {
     ASSERT_TRUE(first.start());
     Peer second(engine);
     ASSERT_TRUE(second.start());
-    qvtest::pumpUntil([&] { return first.disconnects > 0; }, 1000ms);
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return first.disconnects > 0; }, 1000ms));
     EXPECT_EQ(first.disconnects, 1);
     EXPECT_TRUE(second.transport.isConnected());
 }
@@ -191,7 +191,7 @@ TEST_F(SimScripting, MalformedAndOverlongLinesAreSentAsScripted) {
     engine.sendMalformedLine();
     engine.sendOverlongLine(300000);
     engine.sendRawLine(QStringLiteral("raw"));
-    qvtest::pumpUntil([&] { return peer.lines.size() == 3; }, 1000ms);
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return peer.lines.size() == 3; }, 1000ms));
     ASSERT_EQ(peer.lines.size(), 3u);
     EXPECT_THROW(json::parse(peer.lines[0]), JsonFormatError);
     EXPECT_GE(peer.lines[1].size(), 300000);
@@ -208,7 +208,7 @@ TEST_F(SimScripting, OverriddenHandlerAndRequestObserver) {
         return qv::sim::SimReply::ok({{"dnsServer", 5}});
     });
     const QString id = peer.request("get_dns_server");
-    qvtest::pumpUntil([&] { return !peer.reply(id).is_null(); }, 1000ms);
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return !peer.reply(id).is_null(); }, 1000ms));
     EXPECT_EQ(peer.reply(id)["data"]["dnsServer"], 5);
     EXPECT_EQ(seen, std::vector<QString>{"get_dns_server"});
 }

@@ -67,7 +67,9 @@ TEST_F(SimSocketsAt, OneInterfaceAtATimeAndTheNextAfterADisconnect) {
     ASSERT_TRUE(second.open(base));
     const QString waiting = QStringLiteral("waiting");
     second.sendLine(second.request(waiting, "get_dns_server", Json::object()));
-    EXPECT_TRUE(second.nextLine(200ms).isNull());
+    // the server has had its turn once the first interface's call is answered
+    first.call("get_token");
+    EXPECT_TRUE(second.nextLine(0ms).isNull());
 
     first.close();
     const Json reply = second.replyTo(waiting);
@@ -85,7 +87,7 @@ TEST_F(SimSocketsAt, LineEndsAndTextSplitAnywhereAreRead) {
     const QByteArray bytes = SocketClient::utf16(set + QStringLiteral("\n"));
     const qsizetype cut = bytes.indexOf(QByteArray("\x3d\xd8", 2)) + 1; // inside the pair
     client.writeBytes(bytes.left(cut));
-    qvtest::pumpUntil([] { return false; }, 30ms);
+    ASSERT_TRUE(client.waitUntilRead());
     client.writeBytes(bytes.mid(cut));
     EXPECT_TRUE(client.replyTo("a")["errorClass"].is_null());
 
@@ -95,7 +97,7 @@ TEST_F(SimSocketsAt, LineEndsAndTextSplitAnywhereAreRead) {
 
     // "\r" at the end of one write and "\n" at the start of the next make one line end
     client.writeBytes(SocketClient::utf16(client.request("c", "get_token", Json::object()) + "\r"));
-    qvtest::pumpUntil([] { return false; }, 30ms);
+    ASSERT_TRUE(client.waitUntilRead());
     client.writeBytes(SocketClient::utf16(
         QStringLiteral("\n") + client.request("d", "get_token", Json::object()) + "\r\n"));
     EXPECT_FALSE(client.replyTo("c").is_null());

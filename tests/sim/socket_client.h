@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -58,6 +60,15 @@ public:
         ASSERT_EQ(
             ::send(writeFd_, bytes.constData(), static_cast<size_t>(bytes.size()), MSG_NOSIGNAL),
             bytes.size());
+    }
+    // True once the server has read everything written so far (bounded wait).
+    bool waitUntilRead(std::chrono::milliseconds limit = std::chrono::milliseconds(10000)) {
+        return pumpUntil(
+            [&] {
+                int unread = 0;
+                return ::ioctl(writeFd_, SIOCOUTQ, &unread) == 0 && unread == 0;
+            },
+            limit);
     }
     static QByteArray utf16(const QString& text) {
         return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);

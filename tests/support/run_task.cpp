@@ -20,9 +20,35 @@ std::string describeError(std::exception_ptr error) {
 }
 
 void pumpEvents() {
-    // Twice: a queued call may queue another.
+    // A few rounds: a queued call may queue another.
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+namespace {
+// Counts every event the application delivers on this thread.
+class EventCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent*) override {
+        ++count;
+        return false;
+    }
+    long count = 0;
+};
+} // namespace
+
+bool pumpUntilIdle(std::chrono::milliseconds limit) {
+    EventCounter counter;
+    QCoreApplication::instance()->installEventFilter(&counter);
+    QDeadlineTimer deadline(limit);
+    bool idle = false;
+    while (!idle && !deadline.hasExpired()) {
+        const long before = counter.count;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        idle = counter.count == before;
+    }
+    QCoreApplication::instance()->removeEventFilter(&counter);
+    return idle;
 }
 
 bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {

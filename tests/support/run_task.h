@@ -73,6 +73,9 @@ inline std::string Outcome<void>::errorText() const { return describeError(error
 bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5000ms);
 // Processes what is queued now (posted events, queued invocations) without waiting.
 void pumpEvents();
+// Processes events until a round delivers none (queued calls that queue more included), without
+// waiting for timers; false when still busy at the real-time limit.
+bool pumpUntilIdle(std::chrono::milliseconds limit = 5000ms);
 
 namespace detail {
 template <class T>

@@ -27,7 +27,6 @@ public:
     std::size_t pending() const { return timers_.size(); }
     // Milliseconds until the next timer, or -1 when none.
     std::int64_t nextDueIn() const;
-    void setNow(const QDateTime& wall) { start_ = wall.addMSecs(-elapsed_); }
 
 private:
     QDateTime start_;

@@ -3,8 +3,6 @@
 
 #include <QStringList>
 
-#include "runtime/logger.h"
-
 namespace qv::sim {
 
 Json routeSkeleton(const char* mode) {

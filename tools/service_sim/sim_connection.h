@@ -15,7 +15,6 @@ public:
     explicit SimConnection(int fd, QObject* parent = nullptr);
     ~SimConnection() override;
 
-    bool isOpen() const { return fd_ >= 0; }
     void write(const QByteArray& bytes);
     // Closes once everything written has gone out, then deletes itself.
     void closeAfterWrites();

@@ -339,19 +339,19 @@ void SimEngine::handleRequest(SessionId session, const Json& envelope) {
         reply(session, reqId, procedure, std::move(r));
         return;
     }
+    const auto badRequest = [&](const std::exception& e) {
+        ++rejectedLines_;
+        const QString text = procedure + QStringLiteral(": ") + QString::fromUtf8(e.what());
+        logger().warning(QStringLiteral("sim: bad request ") + text);
+        return SimReply::sdk(sdk_code::protocol_error, QStringLiteral("Invalid request ") + text);
+    };
     SimReply r;
     try {
         r = handler->second(*this, data);
     } catch (const BadRequest& e) {
-        ++rejectedLines_;
-        const QString text = procedure + QStringLiteral(": ") + QString::fromUtf8(e.what());
-        logger().warning(QStringLiteral("sim: bad request ") + text);
-        r = SimReply::sdk(sdk_code::protocol_error, QStringLiteral("Invalid request ") + text);
+        r = badRequest(e);
     } catch (const JsonTypeError& e) {
-        ++rejectedLines_;
-        const QString text = procedure + QStringLiteral(": ") + QString::fromUtf8(e.what());
-        logger().warning(QStringLiteral("sim: bad request ") + text);
-        r = SimReply::sdk(sdk_code::protocol_error, QStringLiteral("Invalid request ") + text);
+        r = badRequest(e);
     } catch (const std::exception& e) {
         logger().error(QStringLiteral("sim: handler of ") + procedure +
                        QStringLiteral(" failed: ") + QString::fromUtf8(e.what()));

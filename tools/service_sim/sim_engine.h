@@ -109,7 +109,6 @@ public:
     // The next `times` requests of the procedure (-1 = every one) get this error reply instead
     // of their answer; errorClass may be any text, even one the interface does not know.
     void failWith(const QString& procedure, const QString& errorClass, Json data, int times = -1);
-    void clearFailures() { failures_.clear(); }
     // Replies to the procedure ("" = default for all) leave after this delay.
     void setReplyDelay(qv::Millis delay, const QString& procedure = {});
     // Replaces the answer of a procedure entirely.

@@ -14,7 +14,4 @@ Json routeSkeleton(const char* mode);
 // The platform refuses what needs a signed-in user or device.
 std::optional<SimReply> requireSignedIn(const SimState& state);
 
-// A never-sent procedure: its request has no fixed shape, so only the data type is checked.
-inline void anyData(const Json&) {}
-
 } // namespace qv::sim

@@ -86,7 +86,6 @@ bool SimSocketServer::listen() {
         return false;
     }
     updateNotifiers();
-    emit listening();
     return true;
 }
 
@@ -219,7 +218,6 @@ void SimSocketServer::tryPair() {
         dropConnections();
         return;
     }
-    emit linkOpened();
     // what arrived before the pair was complete
     readRequests(std::exchange(early_, QByteArray()));
 }
@@ -277,8 +275,6 @@ void SimSocketServer::dropConnections() {
         s->deleteLater();
     }
     updateNotifiers();
-    if (session)
-        emit linkClosed();
 }
 
 void SimSocketServer::refusingChanged(bool refusing) {
@@ -292,7 +288,6 @@ void SimSocketServer::refusingChanged(bool refusing) {
     if (openListener(tx_) && openListener(rx_)) {
         updateNotifiers();
         logger().info(QStringLiteral("sim: listening again on ") + base_);
-        emit listening();
     } else {
         logger().error(QStringLiteral("sim: cannot listen again: ") + error_);
     }

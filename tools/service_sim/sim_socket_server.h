@@ -27,18 +27,10 @@ public:
     bool listen();
     // Ends the link and removes both sockets.
     void close();
-    bool isListening() const { return tx_.fd >= 0 && rx_.fd >= 0; }
     QString errorString() const { return error_; }
-    QString base() const { return base_; }
     QString readPipePath() const { return base_ + QStringLiteral("_tx"); }
     QString writePipePath() const { return base_ + QStringLiteral("_rx"); }
     bool linked() const { return session_ != 0; }
-
-signals:
-    // Both sockets accept connections (again, after a refusal).
-    void listening();
-    void linkOpened();
-    void linkClosed();
 
 private:
     struct Listener {
