@@ -2,6 +2,13 @@
 
 function(qv_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
+    # g++ 12 reports out-of-bounds and overlapping copies inside std::string's own inlined code
+    # (GCC bugs 105329, 105651 and 106199) depending on how much it inlines: optimised builds and
+    # precompiled headers trip it in code that is fine. Those warnings only, only there.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+        target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-restrict
+            -Wno-stringop-overflow)
+    endif()
     if(QV_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
@@ -19,11 +26,19 @@ elseif(QV_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
-# qv_add_layer(name GLOBS pattern... [EXCLUDE file...] LINKS target...)
+# Precompiled headers: the standard library, Qt, QCoro and the JSON library dominate the parse
+# time of every translation unit. Off for the fuzz build (clang, other flags).
+function(qv_pch target kind)
+    if(NOT QV_FUZZ)
+        target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/${kind}.h)
+    endif()
+endfunction()
+
+# qv_add_layer(name GLOBS pattern... [EXCLUDE file...] LINKS target... [PCH core|widgets])
 # A static library made of every source that matches the patterns; an empty layer still builds,
 # so that later layers can be added without touching this file.
 function(qv_add_layer name)
-    cmake_parse_arguments(L "" "" "GLOBS;EXCLUDE;LINKS" ${ARGN})
+    cmake_parse_arguments(L "" "PCH" "GLOBS;EXCLUDE;LINKS" ${ARGN})
     set(sources)
     foreach(pattern IN LISTS L_GLOBS)
         # "dir/**/*.cpp" means every depth below dir.
@@ -46,6 +61,9 @@ function(qv_add_layer name)
     add_library(${name} STATIC ${sources})
     target_link_libraries(${name} PUBLIC ${L_LINKS})
     qv_warnings(${name})
+    if(L_PCH)
+        qv_pch(${name} ${L_PCH})
+    endif()
 endfunction()
 
 # The source revision, or zeros outside a git checkout.

@@ -3,6 +3,11 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include "config/build_info.h"
+
+const char* const Config::CI_COMMIT_SHA = BuildInfo::COMMIT_SHA6;
+const char* const Config::APP_VERSION = BuildInfo::VERSION;
+
 QString Config::rpcPath() {
     const QByteArray env = qgetenv(RPC_PATH_ENV);
     if (!env.isEmpty())

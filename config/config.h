@@ -4,8 +4,6 @@
 
 #include <QString>
 
-#include "config/build_info.h"
-
 // Build-time settings. Only the values below have behaviour: the other value of a flag is not
 // supported anywhere in the program.
 struct Config {
@@ -14,8 +12,9 @@ struct Config {
     // The environment variable that moves the sockets (tests, the simulated service).
     static constexpr const char* RPC_PATH_ENV = "QUORVANE_RPC_PATH";
 
-    static constexpr const char* CI_COMMIT_SHA = BuildInfo::COMMIT_SHA6;
-    static constexpr const char* APP_VERSION = BuildInfo::VERSION;
+    // Defined beside the generated build information, so that a new revision recompiles one file.
+    static const char* const CI_COMMIT_SHA;
+    static const char* const APP_VERSION;
     static constexpr const char* APP_NAME = "Quorvane ZEBN";
 
     static constexpr std::chrono::milliseconds TIMEOUT_FOR_WAITING_STATUS{10000};

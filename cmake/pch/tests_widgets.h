@@ -1,0 +1,6 @@
+// Precompiled for the test areas with widgets.
+#pragma once
+
+#include "widgets.h"
+
+#include <gtest/gtest.h>

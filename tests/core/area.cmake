@@ -1,0 +1,2 @@
+# Links of this test area; see tests/CMakeLists.txt.
+set(area_links qv_core qv_sim)
