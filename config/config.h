@@ -1,4 +1,5 @@
 #pragma once
+// Build-time constants: the service sockets, the version, the feature switches.
 
 #include <chrono>
 

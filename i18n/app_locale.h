@@ -1,4 +1,5 @@
 #pragma once
+// The five languages of the interface and their codes.
 
 #include <optional>
 

@@ -1,4 +1,5 @@
 #pragma once
+// The supported locales, their names and the matching of the system locale.
 
 #include <optional>
 

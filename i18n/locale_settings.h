@@ -1,4 +1,5 @@
 #pragma once
+// The current language of the interface, and the signals of its change.
 
 #include <QObject>
 #include <QStringView>

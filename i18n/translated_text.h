@@ -1,4 +1,5 @@
 #pragma once
+// A text of the table in every language, with its named parameters filled in.
 
 #include <concepts>
 #include <initializer_list>

@@ -1,4 +1,5 @@
 #pragma once
+// The entries of the service's action log.
 
 #include <optional>
 #include <utility>

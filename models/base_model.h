@@ -1,4 +1,5 @@
 #pragma once
+// What every data model record offers: writing itself as JSON.
 
 #include <concepts>
 

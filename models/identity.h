@@ -1,4 +1,5 @@
 #pragma once
+// The signed-in identity: the user or the device, and the web-mode users.
 
 #include <QString>
 

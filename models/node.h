@@ -1,4 +1,5 @@
 #pragma once
+// The network's nodes and their pools.
 
 #include <cstddef>
 #include <functional>

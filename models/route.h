@@ -1,4 +1,5 @@
 #pragma once
+// Routes and the constraints that choose their nodes.
 
 #include <cstdint>
 #include <optional>

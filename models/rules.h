@@ -1,4 +1,5 @@
 #pragma once
+// The stored rules of the platform, its services and the gateway mode.
 
 #include <cstdint>
 #include <optional>

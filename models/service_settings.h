@@ -1,4 +1,5 @@
 #pragma once
+// The service's settings records and the small shared enumerations.
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,5 @@
 #pragma once
+// The services of the organisation that a user can reach, and how to open them.
 
 #include <optional>
 

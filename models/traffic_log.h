@@ -1,4 +1,5 @@
 #pragma once
+// The entries of the service's traffic log.
 
 #include <cstdint>
 #include <vector>

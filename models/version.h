@@ -1,4 +1,5 @@
 #pragma once
+// Released versions of the interface, and the version of this build.
 
 #include <cstdint>
 

@@ -40,7 +40,9 @@ void reportUnhandled(const QString& where, std::exception_ptr error) {
         o(where, text);
 }
 
-void spawn(QCoro::Task<> task, QString what) { runSpawned(std::move(task), std::move(what)); }
+void spawn(QCoro::Task<> task, QString what) {
+    runSpawned(std::move(task), std::move(what));
+}
 
 void setUnhandledObserver(std::function<void(const QString&, const QString&)> o) {
     observer() = std::move(o);

@@ -19,8 +19,7 @@ void reportUnhandled(const QString& where, std::exception_ptr error);
 QString describe(std::exception_ptr error);
 
 // Runs fn; any exception is reported and swallowed.
-template <class Fn>
-void guard(const QString& where, Fn&& fn) noexcept {
+template <class Fn> void guard(const QString& where, Fn&& fn) noexcept {
     try {
         std::forward<Fn>(fn)();
     } catch (...) {

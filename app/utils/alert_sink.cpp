@@ -4,6 +4,10 @@ namespace {
 AlertSink* g_sink = nullptr;
 }
 
-AlertSink* alertSink() { return g_sink; }
+AlertSink* alertSink() {
+    return g_sink;
+}
 
-void setAlertSink(AlertSink* sink) { g_sink = sink; }
+void setAlertSink(AlertSink* sink) {
+    g_sink = sink;
+}

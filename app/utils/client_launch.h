@@ -1,4 +1,5 @@
 #pragma once
+// The addresses that open a reachable service in its native client or the browser.
 
 #include <qcoro/qcorotask.h>
 

@@ -1,4 +1,5 @@
 #pragma once
+// The status words and connect-button labels of a route, in the current language.
 
 #include <QString>
 

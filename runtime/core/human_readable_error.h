@@ -1,4 +1,5 @@
 #pragma once
+// The user's texts for the platform's error codes.
 
 #include <QString>
 

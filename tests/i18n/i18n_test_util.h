@@ -1,4 +1,5 @@
 #pragma once
+// Printing and table helpers shared by the text-table tests.
 
 #include <ostream>
 #include <string>

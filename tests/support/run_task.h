@@ -18,8 +18,7 @@ namespace qvtest {
 
 using namespace std::chrono_literals;
 
-template <class T>
-struct Outcome {
+template <class T> struct Outcome {
     bool done = false;
     std::optional<T> value;
     std::exception_ptr error;
@@ -27,8 +26,7 @@ struct Outcome {
     bool ok() const { return done && !error; }
     // The exception's message ("" when there was none).
     std::string errorText() const;
-    template <class E>
-    bool threw() const {
+    template <class E> bool threw() const {
         if (!error)
             return false;
         try {
@@ -41,14 +39,12 @@ struct Outcome {
     }
 };
 
-template <>
-struct Outcome<void> {
+template <> struct Outcome<void> {
     bool done = false;
     std::exception_ptr error;
     bool ok() const { return done && !error; }
     std::string errorText() const;
-    template <class E>
-    bool threw() const {
+    template <class E> bool threw() const {
         if (!error)
             return false;
         try {
@@ -63,11 +59,12 @@ struct Outcome<void> {
 
 std::string describeError(std::exception_ptr error);
 
-template <class T>
-std::string Outcome<T>::errorText() const {
+template <class T> std::string Outcome<T>::errorText() const {
     return describeError(error);
 }
-inline std::string Outcome<void>::errorText() const { return describeError(error); }
+inline std::string Outcome<void>::errorText() const {
+    return describeError(error);
+}
 
 // Pumps the event loop until done() or the real-time limit; false on time-out.
 bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5000ms);
@@ -78,8 +75,7 @@ void pumpEvents();
 bool pumpUntilIdle(std::chrono::milliseconds limit = 5000ms);
 
 namespace detail {
-template <class T>
-QCoro::Task<> capture(QCoro::Task<T> task, Outcome<T>* out) {
+template <class T> QCoro::Task<> capture(QCoro::Task<T> task, Outcome<T>* out) {
     try {
         if constexpr (std::is_void_v<T>) {
             co_await std::move(task);
@@ -109,8 +105,7 @@ Outcome<T> runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = 5000ms
 }
 
 // Starts the task and returns at once; the outcome fills in when the task ends.
-template <class T>
-std::shared_ptr<Outcome<T>> startTask(QCoro::Task<T> task) {
+template <class T> std::shared_ptr<Outcome<T>> startTask(QCoro::Task<T> task) {
     auto out = std::make_shared<Outcome<T>>();
     [](QCoro::Task<T> t, std::shared_ptr<Outcome<T>> o) -> QCoro::Task<> {
         co_await detail::capture(std::move(t), o.get());

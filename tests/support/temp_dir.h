@@ -1,4 +1,5 @@
 #pragma once
+// A private temporary directory for a test.
 
 #include <QString>
 #include <QTemporaryDir>

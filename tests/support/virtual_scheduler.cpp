@@ -8,9 +8,13 @@ VirtualScheduler::VirtualScheduler(QDateTime start) : start_(std::move(start)) {
     qv::setScheduler(this);
 }
 
-VirtualScheduler::~VirtualScheduler() { qv::setScheduler(nullptr); }
+VirtualScheduler::~VirtualScheduler() {
+    qv::setScheduler(nullptr);
+}
 
-QDateTime VirtualScheduler::now() const { return start_.addMSecs(elapsed_); }
+QDateTime VirtualScheduler::now() const {
+    return start_.addMSecs(elapsed_);
+}
 
 qv::TimerId VirtualScheduler::singleShot(qv::Millis delay, std::function<void()> fn) {
     const qv::TimerId id = ++next_;

@@ -1,4 +1,5 @@
 #pragma once
+// A canvas shape that is one painter path.
 
 #include <QPainterPath>
 

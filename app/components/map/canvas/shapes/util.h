@@ -1,4 +1,5 @@
 #pragma once
+// Helpers that turn tap callbacks and tap details into canvas gesture forms.
 
 #include "app/components/map/canvas/shapes/shape.h"
 
