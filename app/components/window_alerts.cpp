@@ -2,13 +2,17 @@
 
 #include "runtime/logger.h"
 
-WindowAlerts::WindowAlerts(QVNoticeBar* bar, QVModalHost* host) : bar_(bar), host_(host) {
-    setAlertSink(this);
-}
+WindowAlerts::WindowAlerts(QVNoticeBar* bar, QVModalHost* host)
+    : bar_(bar), host_(host), installed_(port()) {}
 
-WindowAlerts::~WindowAlerts() {
-    if (alertSink() == this)
-        setAlertSink(nullptr);
+qv::ports::Alerts WindowAlerts::port() {
+    qv::ports::Alerts alerts;
+    alerts.showNotice = [this](const QString& message, const QString& actionLabel,
+                               std::function<void()> onAction) {
+        showNotice(message, actionLabel, std::move(onAction));
+    };
+    alerts.closeAllDialogs = [this] { closeAllDialogs(); };
+    return alerts;
 }
 
 void WindowAlerts::showNotice(const QString& message, const QString& actionLabel,

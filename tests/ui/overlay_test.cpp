@@ -94,8 +94,8 @@ TEST_F(Overlay, DialogsStackAndCloseAllForTheLostLink) {
     EXPECT_EQ(host->count(), 1); // only the top one
     openSimple(&closed);
     WindowAlerts alerts(bar, host);
-    ASSERT_EQ(alertSink(), &alerts);
-    alertSink()->closeAllDialogs();
+    ASSERT_TRUE(qv::ports::isInstalled<qv::ports::Alerts>());
+    qv::ports::alerts().closeAllDialogs();
     EXPECT_EQ(host->count(), 0);
     EXPECT_EQ(closed, 3);
 }
@@ -105,15 +105,15 @@ TEST_F(Overlay, NoticeBarServesShowAlertAndANewNoticeReplacesTheShownOne) {
     {
         WindowAlerts alerts(bar, host);
         int copied = 0;
-        alertSink()->showNotice("Please firstly disconnect", "OK", {});
+        qv::ports::alerts().showNotice("Please firstly disconnect", "OK", {});
         EXPECT_TRUE(bar->isVisible());
         EXPECT_EQ(bar->message(), "Please firstly disconnect");
         EXPECT_EQ(bar->actionLabel(), "OK");
         EXPECT_EQ(bar->geometry().bottom() + 1, 720);
         clock.advance(3000ms);
         // At once, and with its own full time.
-        alertSink()->showNotice("No app installed to handle this link", "Copy Link",
-                                [&] { ++copied; });
+        qv::ports::alerts().showNotice("No app installed to handle this link", "Copy Link",
+                                       [&] { ++copied; });
         EXPECT_EQ(bar->message(), "No app installed to handle this link");
         clock.advance(3000ms);
         EXPECT_TRUE(bar->isShowing());
@@ -121,7 +121,7 @@ TEST_F(Overlay, NoticeBarServesShowAlertAndANewNoticeReplacesTheShownOne) {
         EXPECT_EQ(copied, 1);
         EXPECT_FALSE(bar->isShowing());
 
-        alertSink()->showNotice("Plain", "", {});
+        qv::ports::alerts().showNotice("Plain", "", {});
         EXPECT_FALSE(bar->actionButton()->isVisible());
         clock.advance(kNoticeDuration - 1ms);
         EXPECT_TRUE(bar->isShowing());
@@ -129,7 +129,7 @@ TEST_F(Overlay, NoticeBarServesShowAlertAndANewNoticeReplacesTheShownOne) {
         EXPECT_FALSE(bar->isShowing());
         EXPECT_EQ(clock.pending(), 0u);
     }
-    EXPECT_EQ(alertSink(), nullptr);
+    EXPECT_FALSE(qv::ports::isInstalled<qv::ports::Alerts>());
 
     // The floating, coloured bars of other screens.
     bar->showNotice({"User added", {}, {}, QColor(kToolkitGreen), kFloatingNoticeDuration, true});
