@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "app/providers/auto_retry.h"
 #include "app/providers/global_provider.h"
+#include "app/providers/holder_errors.h"
 #include "app/providers/registry.h"
+#include "app/providers/route_start.h"
 #include "app/rpc_client/rpc_client.h"
 #include "app/utils/ports.h"
 #include "runtime/async.h"
@@ -109,6 +112,11 @@ QCoro::Task<> PellatineAccessProvider::connectOrDisconnect() {
     } else {
         co_await client.stopAllRoutes();
     }
+    emit changed();
+}
+
+void PellatineAccessProvider::replaceRouteConstraint(QuorvaneRouteConstraint constraint) {
+    routeConstraint_ = std::move(constraint);
     emit changed();
 }
 
