@@ -4,14 +4,15 @@
 // shut-down sequence: stop the routes, switch IPv6 back on, stop the link, then finish.
 
 #include <chrono>
+#include <memory>
+#include <optional>
 
 #include <QMainWindow>
 #include <QSize>
 
 #include <qcoro/qcorotask.h>
 
-#include <memory>
-#include <optional>
+#include "app/utils/ports.h"
 
 class MainApp;
 class QSocketNotifier;
@@ -43,11 +44,6 @@ public:
     QVNoticeBar* noticeBar() const { return noticeBar_; }
     QVModalHost* modalHost() const { return modalHost_; }
 
-    // The web console's address for the pages the program opens, and how the client opens them;
-    // a part of the window's ports that needs no window.
-    static void installLinkPorts();
-    static void removeLinkPorts();
-
     // The file picker of the rule import: a JSON file, or none when the dialog is dismissed.
     QCoro::Task<std::optional<QString>> pickJsonFile();
 
@@ -60,6 +56,18 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // What the window puts into the core while it lives (the alerts come with WindowAlerts).
+    struct Ports {
+        Ports(qv::ports::Window w, qv::ports::Dialogs d, qv::ports::ImportFilePicker p,
+              qv::ports::Links l)
+            : window(std::move(w)), dialogs(std::move(d)), picker(std::move(p)),
+              links(std::move(l)) {}
+        qv::ports::ScopedPort<qv::ports::Window> window;
+        qv::ports::ScopedPort<qv::ports::Dialogs> dialogs;
+        qv::ports::ScopedPort<qv::ports::ImportFilePicker> picker;
+        qv::ports::ScopedPort<qv::ports::Links> links;
+    };
+
     void installPorts();
     void removePorts();
     QCoro::Task<> runShutDown();
@@ -68,6 +76,7 @@ private:
     QVNoticeBar* noticeBar_;
     QVModalHost* modalHost_;
     std::unique_ptr<WindowAlerts> alerts_;
+    std::unique_ptr<Ports> ports_;
     QSocketNotifier* signals_ = nullptr;
     bool shuttingDown_ = false;
 };

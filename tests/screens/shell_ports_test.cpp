@@ -5,8 +5,10 @@
 
 #include "app/providers/anonymization_platform_provider.h"
 #include "app/providers/main_shell_actions.h"
+#include "app/providers/pellatine_access_provider.h"
 #include "app/rpc_client/rpc_client.h"
 #include "app/utils/alerts.h"
+#include "app/utils/ports.h"
 #include "shared/errors.h"
 #include "tests/support/screen_fixture.h"
 
@@ -91,7 +93,7 @@ const Port kPorts[] = {
     {"the_lost_link_closes_the_dialogs",
      [](ShellPorts& t) {
          t.menu(UserMenuChoice::settings);
-         alertSink()->closeAllDialogs();
+         qv::ports::alerts().closeAllDialogs();
          t.settle();
      },
      [](ShellPorts& t) { return !t.shown("settingsDialog"); }},
@@ -107,12 +109,16 @@ TEST_P(EachPort, IsSetInTheRunningProgram) {
 INSTANTIATE_TEST_SUITE_P(Shell, EachPort, ::testing::ValuesIn(kPorts),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ShellPorts, TheWindowGivesItsPortsBackWhenItGoes) {
+TEST_F(ShellPorts, TheWindowPutsBackWhatItFoundWhenItGoes) {
     delete main;
     main = nullptr;
     settle();
+    for (bool installed :
+         {qv::ports::isInstalled<qv::ports::Window>(), qv::ports::isInstalled<qv::ports::Dialogs>(),
+          qv::ports::isInstalled<qv::ports::ImportFilePicker>()})
+        EXPECT_FALSE(installed);
+    // The test's own, which the window found in place.
+    showAlert(QStringLiteral("after"));
+    EXPECT_EQ(alerts.notices.back(), "after");
     EXPECT_FALSE(qv::get<PellatineAccessProvider>().screenBigEnoughForMap());
-    const QuorvaneAPIException e(QuorvaneAPIError::ERR_USER_EMAIL_PASSWORD_INCORRECT);
-    EXPECT_EQ(e.message, "ERR_USER_EMAIL_PASSWORD_INCORRECT");
-    EXPECT_TRUE(MainShellActions::profilePageUrl().isEmpty());
 }

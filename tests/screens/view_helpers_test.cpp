@@ -37,7 +37,7 @@ TEST_F(ViewHelpers, ManyChangesInOneTurnRedrawOnce) {
     for (int i = 0; i < 5; ++i)
         global.notify();
     LocaleSettings::instance().setLocaleRaw(u"en"); // the same language again counts as well
-    EXPECT_EQ(view.redraws, 0); // nothing inside the emitting call
+    EXPECT_EQ(view.redraws, 0);                     // nothing inside the emitting call
     qvtest::pumpEvents();
     EXPECT_EQ(view.redraws, 1);
     global.notify();

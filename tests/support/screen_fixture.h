@@ -39,7 +39,8 @@
 //   since SetUp), `links()` (every address handed to the desktop), `setLinksOpen(false)` (as if
 //   no application took them), `pickedFile` / `pickerOpened` (the rule import's file picker of a
 //   shown screen), `dialogsAsked` (the user menu's dialogs asked for by a shown screen).
-// Statics that the program installs are restored after every test.
+// The ports the program installs (app/utils/ports.h) are put back after every test; no link
+// reaches the desktop.
 
 #include <chrono>
 #include <functional>
@@ -64,12 +65,9 @@
 #include "app/components/theme.h"
 #include "app/components/window_alerts.h"
 #include "app/main_app_on_desktop.h"
-#include "app/providers/anonymization_platform_provider.h"
-#include "app/providers/main_shell_actions.h"
-#include "app/providers/pellatine_access_provider.h"
-#include "app/utils/link_handler.h"
+#include "app/utils/ports.h"
 #include "i18n/locale_settings.h"
-#include "tests/core/road_harness.h"
+#include "tests/support/app_harness.h"
 
 // Texts in the failure messages of the expectations, not their bytes.
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -84,29 +82,6 @@ using namespace std::chrono_literals;
 class ControlMissing : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
-};
-
-// Forwards the core's notices to the window's own sink and keeps every message.
-class NoticeRecorder final : public AlertSink {
-public:
-    explicit NoticeRecorder(AlertSink* inner) : inner_(inner) {}
-    void showNotice(const QString& message, const QString& actionLabel,
-                    std::function<void()> onAction) override {
-        shown.append(message);
-        if (inner_)
-            inner_->showNotice(message, actionLabel, std::move(onAction));
-    }
-    void closeAllDialogs() override {
-        ++dialogCloses;
-        if (inner_)
-            inner_->closeAllDialogs();
-    }
-    AlertSink* inner() const { return inner_; }
-    QStringList shown;
-    int dialogCloses = 0;
-
-private:
-    AlertSink* inner_;
 };
 
 // A plain top-level window for one screen, with the notice bar and the dialog host over it.
@@ -127,16 +102,16 @@ public:
     std::unique_ptr<WindowAlerts> alerts;
 };
 
-class ScreenTest : public RoadTest {
+class ScreenTest : public AppTest {
 public:
     static constexpr QSize kWindowSize = MainAppOnDesktop::kStartSize;
 
     // Public, so that case tables can reach them through the fixture.
-    using RoadTest::clock;
-    using RoadTest::count;
-    using RoadTest::engine;
-    using RoadTest::requests;
-    using RoadTest::run;
+    using AppTest::clock;
+    using AppTest::count;
+    using AppTest::engine;
+    using AppTest::requests;
+    using AppTest::run;
 
 protected:
     static void SetUpTestSuite() {
@@ -145,19 +120,15 @@ protected:
     }
 
     void SetUp() override {
-        RoadTest::SetUp();
+        AppTest::SetUp();
         LocaleSettings::instance().setLocaleRaw(u"en");
-        LinkHandler::setOpener([this](const QUrl& url) {
-            links_.append(url.toString());
-            return linksOpen_;
-        });
+        qv::ports::install(linkRecorder());
     }
 
     void TearDown() override {
         closeWindow();
-        LinkHandler::setOpener(nullptr);
         LocaleSettings::instance().setLocaleRaw(u"en");
-        RoadTest::TearDown();
+        AppTest::TearDown();
     }
 
 public:
@@ -189,7 +160,6 @@ public:
         auto* shown = new ScreenWindow(screen);
         installScreenPorts(shown);
         present(shown, size);
-        recordNotices(shown->alerts.get());
         return screen;
     }
     // The program's own window: its shell, its ports; it starts the boot when asked.
@@ -197,7 +167,6 @@ public:
         closeWindow();
         auto* main = new MainAppOnDesktop;
         present(main, kWindowSize);
-        recordNotices(alertSink());
         if (start)
             main->start();
         settle();
@@ -332,7 +301,7 @@ public:
         QVNoticeBar* bar = window_ ? QVNoticeBar::of(window_) : nullptr;
         return bar && bar->isShowing() ? bar->message() : QString();
     }
-    QStringList notices() const { return recorder_ ? recorder_->shown : QStringList(); }
+    const QStringList& notices() const { return notices_; }
     const QStringList& links() const { return links_; }
     void setLinksOpen(bool open) { linksOpen_ = open; }
 
@@ -354,10 +323,14 @@ private:
 
     void present(QWidget* top, QSize size) {
         window_ = top;
-        // A window that a test deletes takes its sink with it.
+        wrapWindowPorts();
+        // A window that a test deletes has put back what it found: the test's own ports.
         QObject::connect(top, &QObject::destroyed, [this] {
-            recorder_.reset();
-            setAlertSink(&alerts);
+            if (!wrapped_)
+                return;
+            wrapped_ = false;
+            qv::ports::install(alerts.port());
+            qv::ports::install(linkRecorder());
         });
         top->resize(size);
         top->show();
@@ -365,47 +338,82 @@ private:
         settle();
     }
 
-    void recordNotices(AlertSink* inner) {
-        recorder_ = std::make_unique<NoticeRecorder>(inner);
-        setAlertSink(recorder_.get());
+    qv::ports::Links linkRecorder() {
+        qv::ports::Links links;
+        links.open = [this](const QUrl& url) {
+            links_.append(url.toString());
+            return linksOpen_;
+        };
+        return links;
+    }
+
+    // Over the window's own ports: its notices are also kept, and no link leaves the test.
+    void wrapWindowPorts() {
+        alertsBefore_ = qv::ports::installed<qv::ports::Alerts>();
+        linksBefore_ = qv::ports::installed<qv::ports::Links>();
+        qv::ports::Alerts recording;
+        recording.showNotice = [this](const QString& message, const QString& actionLabel,
+                                      std::function<void()> onAction) {
+            notices_.append(message);
+            if (alertsBefore_.showNotice)
+                alertsBefore_.showNotice(message, actionLabel, std::move(onAction));
+        };
+        recording.closeAllDialogs = [this] {
+            if (alertsBefore_.closeAllDialogs)
+                alertsBefore_.closeAllDialogs();
+        };
+        qv::ports::install(std::move(recording));
+        qv::ports::install(linkRecorder());
+        wrapped_ = true;
     }
 
     // What the shell installs, for a screen shown without it.
     void installScreenPorts(ScreenWindow* shown) {
         const QPointer<ScreenWindow> w(shown);
-        PellatineAccessProvider::setWindowAccess({[w] { return w ? w->width() : 0; },
-                                                  [w](QSize s) {
-                                                      if (w)
-                                                          w->resize(s);
-                                                  }});
-        AnonymizationPlatformProvider::setFilePicker(
-            [this]() -> QCoro::Task<std::optional<QString>> {
-                ++pickerOpened;
-                co_return pickedFile;
-            });
-        MainShellActions::setDialogs({[this] { dialogsAsked.append(QStringLiteral("settings")); },
-                                      [this] { dialogsAsked.append(QStringLiteral("language")); },
-                                      [this] { dialogsAsked.append(QStringLiteral("logs")); }});
-        MainAppOnDesktop::installLinkPorts();
+        qv::ports::Window window;
+        window.width = [w] { return w ? w->width() : 0; };
+        window.resize = [w](QSize s) {
+            if (w)
+                w->resize(s);
+        };
+        qv::ports::install(std::move(window));
+        qv::ports::ImportFilePicker picker;
+        picker.pickJsonFile = [this]() -> QCoro::Task<std::optional<QString>> {
+            ++pickerOpened;
+            co_return pickedFile;
+        };
+        qv::ports::install(std::move(picker));
+        qv::ports::Dialogs dialogs;
+        dialogs.showSettings = [this] { dialogsAsked.append(QStringLiteral("settings")); };
+        dialogs.showChangeLanguage = [this] { dialogsAsked.append(QStringLiteral("language")); };
+        dialogs.showLogs = [this] { dialogsAsked.append(QStringLiteral("logs")); };
+        qv::ports::install(std::move(dialogs));
         screenPorts_ = true;
     }
 
     void closeWindow() {
+        if (wrapped_) {
+            // Last in, first out: the window then puts back what it found.
+            wrapped_ = false;
+            qv::ports::install(std::move(alertsBefore_));
+            qv::ports::install(std::move(linksBefore_));
+        }
         delete window_;
         window_ = nullptr;
         if (screenPorts_) {
-            PellatineAccessProvider::setWindowAccess({});
-            AnonymizationPlatformProvider::setFilePicker(nullptr);
-            MainShellActions::setDialogs({});
-            MainAppOnDesktop::removeLinkPorts();
+            qv::ports::install(qv::ports::Window{});
+            qv::ports::install(qv::ports::ImportFilePicker{});
+            qv::ports::install(qv::ports::Dialogs{});
             screenPorts_ = false;
         }
-        setAlertSink(&alerts);
         pumpEvents();
     }
 
     QPointer<QWidget> window_;
-    std::unique_ptr<NoticeRecorder> recorder_;
+    bool wrapped_ = false;
+    qv::ports::Alerts alertsBefore_;
+    qv::ports::Links linksBefore_;
+    QStringList notices_;
     QStringList links_;
     bool linksOpen_ = true;
     bool screenPorts_ = false;

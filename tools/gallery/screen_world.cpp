@@ -7,8 +7,9 @@
 #include "app/application.h"
 #include "app/components/qv_modal.h"
 #include "app/components/qv_notice_bar.h"
+#include "app/desktop/quorvane_preferences.h"
 #include "app/rpc_client/rpc_client.h"
-#include "runtime/core/quorvane_preferences.h"
+#include "app/utils/ports.h"
 #include "tools/service_sim/sim_scenarios.h"
 #include "tools/service_sim/sim_transport.h"
 
@@ -17,6 +18,7 @@ namespace gallery {
 ScreenWorld::ScreenWorld(const QString& scenario) {
     qv::Registry::instance().reset();
     RPCClient::instance().reset();
+    qv::ports::restoreDefaults();
     QuorvanePreferences::init(dir_.filePath(QStringLiteral("preferences.ini")));
     engine_ = std::make_unique<qv::sim::SimEngine>();
     if (!scenario.isEmpty() && !qv::sim::applyScenario(*engine_, scenario))
@@ -31,6 +33,7 @@ ScreenWorld::~ScreenWorld() {
     qv::Registry::instance().reset();
     QApplication::processEvents();
     engine_.reset();
+    qv::ports::restoreDefaults();
     QuorvanePreferences::close();
 }
 
