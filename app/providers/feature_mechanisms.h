@@ -26,7 +26,7 @@
 #include "runtime/async.h"
 #include "runtime/completer.h"
 #include "runtime/scheduler.h"
-#include "shared/procedures/rules_mode.h"
+#include "procedures/rules_mode.h"
 
 // A: one waiting mark. Set at a start; cleared by the first status, a failure, a refusal, or the
 // one-shot time-out of Config::TIMEOUT_FOR_WAITING_STATUS, which runs onTimeout.
