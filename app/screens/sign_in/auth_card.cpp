@@ -139,7 +139,9 @@ AuthCard::AuthCard(AuthProvider& auth, AppRouterProvider& router, QWidget* paren
     buildSSOForm();
     buildUserTokenForm();
 
-    auto* card = new QVCard(content, kCardWidth, kCardHeight);
+    // 420 high, taller only when an error line above the password form would not fit.
+    auto* card = new QVCard(content, kCardWidth);
+    card->setMinimumHeight(kCardHeight);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(card, 0, Qt::AlignCenter);
