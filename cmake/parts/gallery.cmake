@@ -1,5 +1,6 @@
 # The gallery: renders every control and screen into PNG files to be looked at.
 #   qv-gallery OUTPUT_FOLDER [PAGE...]
+# Screens need real holder states, so it has the simulated service in process.
 
 file(GLOB QV_GALLERY_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/gallery/*.cpp)
 add_executable(qv-gallery ${QV_GALLERY_SOURCES})
