@@ -10,6 +10,7 @@
 #include "app/providers/app_router_provider.h"
 #include "app/providers/auth_provider.h"
 #include "app/providers/global_provider.h"
+#include "app/providers/pellatine_access_provider.h"
 #include "tests/support/screen_fixture.h"
 
 using namespace std::chrono_literals;

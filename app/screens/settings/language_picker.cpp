@@ -10,7 +10,7 @@
 #include "app/screens/common/select_dialog.h"
 #include "i18n/locale_settings.h"
 #include "runtime/async.h"
-#include "runtime/core/quorvane_preferences.h"
+#include "app/desktop/quorvane_preferences.h"
 #include "runtime/scheduler.h"
 
 namespace {

@@ -18,9 +18,9 @@
 #include "app/providers/app_router_provider.h"
 #include "app/providers/auth_provider.h"
 #include "app/rpc_client/rpc_client.h"
-#include "app/screens/sign_in/console_pages.h"
+#include "app/screens/common/refresh_on_change.h"
 #include "app/utils/link_handler.h"
-#include "i18n/locale_settings.h"
+#include "config/web_console.h"
 #include "i18n/translations.h"
 #include "runtime/async.h"
 #include "runtime/logger.h"
@@ -151,8 +151,7 @@ AuthCard::AuthCard(AuthProvider& auth, AppRouterProvider& router, QWidget* paren
     for (QVTextController* c :
          {emailController_, passwordController_, mfaController_, tokenController_})
         connect(c, &QVTextController::changed, this, &AuthCard::clearErrorOnTyping);
-    connect(&LocaleSettings::instance(), &LocaleSettings::localeApplied, this,
-            [this] { refresh(); });
+    (new qv::RefreshOnChange(this, [this] { refresh(); }))->watchLocale();
     refresh();
 }
 
@@ -176,9 +175,7 @@ void AuthCard::buildSignin() {
         "forgotPasswordLink",
         [] {
             // No feedback when no browser takes it.
-            qv::spawn([](QString url) -> QCoro::Task<> { co_await LinkHandler::openLink(url); }(
-                                          consolePage(QStringLiteral("/auth/forgot-password"))),
-                      QStringLiteral("opening the forgotten-password page"));
+            LinkHandler::openNow(webConsolePage(WebConsolePage::forgotPassword).toString());
         },
         QVTextAlign::left);
     auto* row = new QHBoxLayout;
@@ -246,7 +243,7 @@ void AuthCard::buildUserTokenForm() {
     tokenCancelLink_ = c.add(makeLink("tokenCancelButton", [this] { backToPassword(); }));
     generateTokenLink_ = c.add(makeLink("generateTokenLink", [this] {
         qv::spawn(LinkHandler::openWithFeedback(
-                      this, consolePage(QStringLiteral("/dashboard/profile/devices"))),
+                      this, webConsolePage(WebConsolePage::profileDevices).toString()),
                   QStringLiteral("opening the token page"));
     }));
     c.end();

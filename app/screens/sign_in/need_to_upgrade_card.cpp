@@ -11,8 +11,8 @@
 #include "app/providers/app_router_provider.h"
 #include "app/providers/auth_provider.h"
 #include "app/providers/global_provider.h"
+#include "app/screens/common/refresh_on_change.h"
 #include "app/utils/link_handler.h"
-#include "i18n/locale_settings.h"
 #include "i18n/translations.h"
 #include "runtime/async.h"
 
@@ -76,9 +76,7 @@ NeedToUpgradeCard::NeedToUpgradeCard(AuthProvider& auth, GlobalProvider& global,
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(new QVCard(content, kCardWidth, kCardHeight), 0, Qt::AlignCenter);
 
-    connect(&auth_, &AuthProvider::changed, this, [this] { refresh(); });
-    connect(&LocaleSettings::instance(), &LocaleSettings::localeApplied, this,
-            [this] { refresh(); });
+    (new qv::RefreshOnChange(this, [this] { refresh(); }))->watch(auth_).watchLocale();
     refresh();
 }
 
