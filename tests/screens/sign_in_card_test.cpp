@@ -6,11 +6,13 @@
 #include "app/providers/app_router_provider.h"
 #include "app/providers/auth_provider.h"
 #include "app/screens/sign_in/auth_card.h"
+#include "config/web_console.h"
 #include "shared/errors.h"
 #include "tests/support/screen_fixture.h"
 
 namespace {
 
+using namespace std::chrono_literals;
 using qv::sim::SimEngine;
 using qv::sim::SimReply;
 using Script = std::function<void(SimEngine&)>;
@@ -49,7 +51,6 @@ protected:
     }
 
 public:
-
     QString error() { return has(QStringLiteral("errorText")) ? textOf("errorText") : QString(); }
     AppRoute route() { return get<AppRouterProvider>().route(); }
     bool signedIn() {
@@ -121,10 +122,9 @@ TEST_F(SignInCard, PasswordFailuresAsTheUserReadsThem) {
 }
 
 TEST_F(SignInCard, PasswordSignInSendsTheTrimmedEmailAndThePasswordAsTyped) {
-    engine->overrideHandler(QStringLiteral("do_platform_user_login"),
-                            [](SimEngine&, const Json&) {
-                                return SimReply::platform("ERR_USER_EMAIL_PASSWORD_INCORRECT");
-                            });
+    engine->overrideHandler(QStringLiteral("do_platform_user_login"), [](SimEngine&, const Json&) {
+        return SimReply::platform("ERR_USER_EMAIL_PASSWORD_INCORRECT");
+    });
     signInWithPassword("  demo@quorvane.example \t", " pass word ");
     ASSERT_EQ(sent("do_platform_user_login").size(), 1u);
     EXPECT_EQ(sent("do_platform_user_login").front(),
@@ -164,8 +164,8 @@ TEST_F(SignInCard, OneTimeCode) {
 
 TEST_F(SignInCard, OneTimeCodeFailuresOtherThanAWrongCodeGoBackToThePasswordForm) {
     const std::pair<const char*, Script> rows[] = {
-        {"expired challenge", failing("do_platform_user_response_mfa", "platform",
-                                      platformError("ERR_MFA_EXPIRED"))},
+        {"expired challenge",
+         failing("do_platform_user_response_mfa", "platform", platformError("ERR_MFA_EXPIRED"))},
         {"error of the service", failing("do_platform_user_response_mfa", "sdk",
                                          serviceError(QuorvaneSDKError::internal_error))},
     };
@@ -187,7 +187,8 @@ TEST_F(SignInCard, OneTimeCodeFailuresOtherThanAWrongCodeGoBackToThePasswordForm
 TEST_F(SignInCard, SingleSignOnOpensTheRedirectAndPollsEveryTwoSeconds) {
     engine->state().ssoPollsBeforeToken = 3;
     startSingleSignOn(" sso@quorvane.example ");
-    EXPECT_EQ(sent("do_platform_user_sso_login").front(), (Json{{"email", "sso@quorvane.example"}}));
+    EXPECT_EQ(sent("do_platform_user_sso_login").front(),
+              (Json{{"email", "sso@quorvane.example"}}));
     ASSERT_EQ(links().size(), 1);
     EXPECT_TRUE(links().front().startsWith(
         QStringLiteral("https://login.quorvane.example/sso/authorize?session=")));
@@ -257,6 +258,23 @@ TEST_F(SignInCard, ACardGoneMidPollSendsNothingMore) {
     delete card;
     advance(10s);
     EXPECT_EQ(polls(), 2);
+}
+
+TEST_F(SignInCard, ARedirectToLocalContentIsNeverHandedToTheDesktop) {
+    for (const char* redirect : {"file:///etc/passwd", "javascript:alert(1)", "data:text/html,x",
+                                 "login.quorvane.example/sso"}) {
+        SCOPED_TRACE(redirect);
+        engine->overrideHandler(
+            QStringLiteral("do_platform_user_sso_login"), [redirect](SimEngine&, const Json&) {
+                return SimReply::ok(
+                    Json{{"ssoSessionId", "s-1"}, {"type", "oidc"}, {"redirectUri", redirect}});
+            });
+        const int before = notices().size();
+        startSingleSignOn();
+        ASSERT_TRUE(waitUntil([&] { return !card->isLoading(); }));
+        EXPECT_TRUE(links().isEmpty());
+        EXPECT_EQ(notices().size(), before + 1);
+    }
 }
 
 TEST_F(SignInCard, SingleSignOnFailuresStayOnTheForm) {
@@ -390,10 +408,10 @@ TEST_F(SignInCard, ConsolePages) {
     click(QStringLiteral("forgotPasswordLink"));
     click(QStringLiteral("tokenButton"));
     click(QStringLiteral("generateTokenLink"));
-    ASSERT_EQ(links().size(), 3);
-    EXPECT_TRUE(links()[0].endsWith(QStringLiteral("/auth/signup"))) << links()[0].toStdString();
-    EXPECT_TRUE(links()[1].endsWith(QStringLiteral("/auth/forgot-password")));
-    EXPECT_TRUE(links()[2].endsWith(QStringLiteral("/dashboard/profile/devices")));
+    EXPECT_EQ(links(), (QStringList{webConsolePage(WebConsolePage::signUp).toString(),
+                                    webConsolePage(WebConsolePage::forgotPassword).toString(),
+                                    webConsolePage(WebConsolePage::profileDevices).toString()}));
+    EXPECT_TRUE(links()[0].endsWith(QStringLiteral("/auth/signup")));
 
     // Without a browser only the token page says so.
     setLinksOpen(false);

@@ -46,15 +46,13 @@ TEST_P(UpgradeNotices, SayWhichVersionRunsAndWhichIsTheLatest) {
     EXPECT_EQ(has(QStringLiteral("skipButton")), row.skippable);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UpgradeNotices,
-                         ::testing::Values(VersionRow{"must-upgrade", AuthStatus::mustUpgrade,
-                                                      false},
-                                           VersionRow{"may-upgrade", AuthStatus::ignoreUpgrade,
-                                                      true}),
-                         [](const ::testing::TestParamInfo<VersionRow>& info) {
-                             return info.param.skippable ? std::string("MayUpgrade")
-                                                         : std::string("MustUpgrade");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UpgradeNotices,
+    ::testing::Values(VersionRow{"must-upgrade", AuthStatus::mustUpgrade, false},
+                      VersionRow{"may-upgrade", AuthStatus::ignoreUpgrade, true}),
+    [](const ::testing::TestParamInfo<VersionRow>& info) {
+        return info.param.skippable ? std::string("MayUpgrade") : std::string("MustUpgrade");
+    });
 
 TEST_F(UpgradeNotice, AnUnknownVersionReadsUnknownAndTheSkipFollowsTheStatus) {
     showNotice();
