@@ -7,6 +7,8 @@
 
 namespace {
 
+using Window = std::pair<std::int64_t, std::int64_t>;
+
 RouteEntry routeEntry(const char* uuid, std::int64_t id, std::int64_t start, std::int64_t end,
                       double down, double up, std::vector<VisitedService> visited = {}) {
     RouteEntry e;
@@ -134,12 +136,12 @@ TEST(AuditTrafficLog, WindowsInExactSecondsAcrossSummerTime) {
     const QDateTime from(QDate(2026, 3, 1), QTime(8, 30), Qt::LocalTime);
     const QDateTime to(QDate(2026, 3, 2), QTime(9, 0), Qt::LocalTime);
     EXPECT_EQ(traffic_log::getTimeRange(now, TimePeriod::custom, from, to),
-              std::make_pair(from.toMSecsSinceEpoch(), to.toMSecsSinceEpoch()));
+              Window(from.toMSecsSinceEpoch(), to.toMSecsSinceEpoch()));
     // one date missing: the last 24 hours ending now
     EXPECT_EQ(traffic_log::getTimeRange(now, TimePeriod::custom, from, {}),
-              std::make_pair(nowMs - 86'400'000, nowMs));
+              Window(nowMs - 86'400'000, nowMs));
     EXPECT_EQ(traffic_log::getTimeRange(now, TimePeriod::custom, {}, to),
-              std::make_pair(nowMs - 86'400'000, nowMs));
+              Window(nowMs - 86'400'000, nowMs));
     // an applied range does not change the fixed periods
     EXPECT_EQ(traffic_log::getTimeRange(now, TimePeriod::last1Hour, from, to).second, nowMs);
 }
