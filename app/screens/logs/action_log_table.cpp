@@ -419,7 +419,7 @@ void ActionLogsScreen::refresh() {
     body_->setCurrentWidget(page);
 
     // Headings and the user cells follow the language and the signed-in web user.
-    const QString headings[] = {a.timestamp(), a.action(),  a.route__service_name(),
+    const QString headings[] = {a.timestamp(), a.action(),  a.route_service_name(),
                                 a.mode(),      a.user(),    a.data_source(),
                                 a.filter(),    a.changes(), a.details()};
     for (int c = 0; c < 9; ++c) {
