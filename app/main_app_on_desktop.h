@@ -1,0 +1,73 @@
+#pragma once
+// The one desktop window: it holds the shell, the notice bar and the dialog host, installs what
+// the application core needs of the window, and turns a close (or SIGTERM, SIGINT) into the
+// shut-down sequence: stop the routes, switch IPv6 back on, stop the link, then finish.
+
+#include <chrono>
+
+#include <QMainWindow>
+#include <QSize>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+class MainApp;
+class QSocketNotifier;
+class QVModalHost;
+class QVNoticeBar;
+class WindowAlerts;
+
+class MainAppOnDesktop : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr QSize kStartSize{600, 720};
+    // The longest the shut-down waits for each answer (IPv6, the link's stop).
+    static constexpr std::chrono::milliseconds kShutDownStepLimit{2000};
+    static constexpr std::chrono::milliseconds kShutDownPause{200};
+
+    explicit MainAppOnDesktop(QWidget* parent = nullptr);
+    // Removes what it installed into the application core.
+    ~MainAppOnDesktop() override;
+
+    // Starts the boot; the window is ready for it from construction.
+    void start();
+    // The shut-down sequence; a second request while it runs changes nothing.
+    void shutDown();
+    bool isShuttingDown() const { return shuttingDown_; }
+    // SIGTERM and SIGINT run shutDown() from the event loop (the handler only writes a byte).
+    void handleTerminationSignals();
+
+    MainApp* shell() const { return shell_; }
+    QVNoticeBar* noticeBar() const { return noticeBar_; }
+    QVModalHost* modalHost() const { return modalHost_; }
+
+    // The web console's address for the pages the program opens, and how the client opens them;
+    // a part of the window's ports that needs no window.
+    static void installLinkPorts();
+    static void removeLinkPorts();
+
+    // The file picker of the rule import: a JSON file, or none when the dialog is dismissed.
+    QCoro::Task<std::optional<QString>> pickJsonFile();
+
+signals:
+    // The sequence has ended: the program ends with status 0.
+    void shutDownFinished();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void installPorts();
+    void removePorts();
+    QCoro::Task<> runShutDown();
+
+    MainApp* shell_;
+    QVNoticeBar* noticeBar_;
+    QVModalHost* modalHost_;
+    std::unique_ptr<WindowAlerts> alerts_;
+    QSocketNotifier* signals_ = nullptr;
+    bool shuttingDown_ = false;
+};
