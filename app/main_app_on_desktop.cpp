@@ -19,6 +19,7 @@
 #include "app/application.h"
 #include "app/components/qv_modal.h"
 #include "app/components/qv_notice_bar.h"
+#include "app/components/save_file_dialog.h"
 #include "app/components/window_alerts.h"
 #include "app/main_app.h"
 #include "app/providers/anonymization_platform_provider.h"
@@ -26,6 +27,7 @@
 #include "app/providers/pellatine_access_provider.h"
 #include "app/providers/registry.h"
 #include "app/rpc_client/rpc_client.h"
+#include "app/utils/document_sink.h"
 #include "app/utils/link_handler.h"
 #include "runtime/async.h"
 #include "runtime/core/human_readable_error.h"
@@ -157,6 +159,7 @@ void MainAppOnDesktop::installPorts() {
                                                   self->resize(size);
                                               }});
     AnonymizationPlatformProvider::setFilePicker([self] { return pickFileIn(self); });
+    setDocumentSink(saveFileDialogSink(this));
     MainShellActions::setDialogs({[self] {
                                       if (self)
                                           self->shell_->openSettings();
@@ -176,6 +179,7 @@ void MainAppOnDesktop::removePorts() {
     alerts_.reset();
     PellatineAccessProvider::setWindowAccess({});
     AnonymizationPlatformProvider::setFilePicker(nullptr);
+    setDocumentSink(nullptr);
     MainShellActions::setDialogs({});
     removeLinkPorts();
     QuorvaneAPIException::setMessageProvider(nullptr);

@@ -111,6 +111,7 @@ QVModal* showAuditLogDialog(QWidget* caller) {
         });
     auto* modal = new QVModal(QString(), body);
     modal->setObjectName(QStringLiteral("auditLogsModal"));
+    modal->setFillsWindow(true);
     *self = modal;
     return host->open(modal);
 }

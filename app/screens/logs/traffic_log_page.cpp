@@ -175,10 +175,11 @@ QCoro::Task<> TrafficLogsScreen::loadLogs() {
     isLoading_ = true;
     errorText_.reset();
     refresh();
-    const auto [start, end] = traffic_log::getTimeRange(qv::scheduler().now(), selectedPeriod_,
-                                                        customStartDate_, customEndDate_);
-    const std::int64_t from = start;
-    const std::int64_t to = end;
+    // Locals, not a structured binding: g++ 12 mishandles those across a suspension.
+    const std::pair<std::int64_t, std::int64_t> range = traffic_log::getTimeRange(
+        qv::scheduler().now(), selectedPeriod_, customStartDate_, customEndDate_);
+    const std::int64_t from = range.first;
+    const std::int64_t to = range.second;
     std::optional<TrafficLog> loaded;
     QString failure;
     try {
