@@ -6,10 +6,22 @@
 #include <memory>
 #include <optional>
 
+#include "app/components/qv_button.h"
 #include "app/components/qv_modal.h"
 #include "runtime/async.h"
 
 namespace qv {
+
+// A text button of a dialog's action row.
+inline QVButton* dialogTextButton(const QString& label, std::function<void()> onPressed,
+                                  QWidget* parent) {
+    QVButtonParams p;
+    p.label = label;
+    p.type = QVButtonType::link;
+    p.height = 36;
+    p.onPressed = std::move(onPressed);
+    return new QVButton(std::move(p), parent);
+}
 
 template <class T, class Body>
 QVModal* openForAnswer(QWidget* caller, QVModal* modal, Body* body,

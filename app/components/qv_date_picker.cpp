@@ -1,7 +1,6 @@
 #include "app/components/qv_date_picker.h"
 
 #include <QCalendarWidget>
-#include <QHBoxLayout>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
 
@@ -31,7 +30,10 @@ QString calendarStyle() {
 
 QVDatePicker::QVDatePicker(const QVDatePickerParams& params, QWidget* parent)
     : QWidget(parent), calendar_(new QCalendarWidget(this)),
-      cancel_(new QVButton(QVButtonParams{}, this)), ok_(new QVButton(QVButtonParams{}, this)) {
+      cancel_(qv::dialogTextButton(
+          params.cancelLabel, [this] { emit answered(std::nullopt); }, this)),
+      ok_(qv::dialogTextButton(
+          params.okLabel, [this] { emit answered(calendar_->selectedDate()); }, this)) {
     setObjectName(QStringLiteral("datePicker"));
     calendar_->setObjectName(QStringLiteral("datePickerCalendar"));
     cancel_->setObjectName(QStringLiteral("datePickerCancel"));
@@ -58,28 +60,9 @@ QVDatePicker::QVDatePicker(const QVDatePickerParams& params, QWidget* parent)
     calendar_->setHeaderTextFormat(header);
     calendar_->setMinimumSize(300, 240);
 
-    QVButtonParams cancel;
-    cancel.label = params.cancelLabel;
-    cancel.type = QVButtonType::link;
-    cancel.height = 36;
-    cancel.onPressed = [this] { emit answered(std::nullopt); };
-    cancel_->apply(std::move(cancel));
-    QVButtonParams ok;
-    ok.label = params.okLabel;
-    ok.type = QVButtonType::link;
-    ok.height = 36;
-    ok.onPressed = [this] { emit answered(calendar_->selectedDate()); };
-    ok_->apply(std::move(ok));
-
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(16, 0, 16, 12);
     col->addWidget(calendar_, 1);
-    auto* actions = new QHBoxLayout();
-    actions->addStretch(1);
-    actions->addWidget(cancel_);
-    actions->addSpacing(8);
-    actions->addWidget(ok_);
-    col->addLayout(actions);
 }
 
 QVModal* showDatePicker(QWidget* caller, const QVDatePickerParams& params,
@@ -87,5 +70,6 @@ QVModal* showDatePicker(QWidget* caller, const QVDatePickerParams& params,
     auto* body = new QVDatePicker(params);
     auto* modal = new QVModal(params.title, body);
     modal->setObjectName(QStringLiteral("datePickerDialog"));
+    modal->setActions({body->cancelButton(), body->okButton()});
     return qv::openForAnswer<QDate>(caller, modal, body, std::move(done));
 }

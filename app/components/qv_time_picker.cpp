@@ -1,6 +1,5 @@
 #include "app/components/qv_time_picker.h"
 
-#include <QHBoxLayout>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -11,8 +10,16 @@
 using namespace qv::theme;
 
 QVTimePicker::QVTimePicker(const QVTimePickerParams& params, QWidget* parent)
-    : QWidget(parent), edit_(new QTimeEdit(this)), cancel_(new QVButton(QVButtonParams{}, this)),
-      ok_(new QVButton(QVButtonParams{}, this)) {
+    : QWidget(parent), edit_(new QTimeEdit(this)),
+      cancel_(qv::dialogTextButton(
+          params.cancelLabel, [this] { emit answered(std::nullopt); }, this)),
+      ok_(qv::dialogTextButton(
+          params.okLabel,
+          [this] {
+              const QTime t = edit_->time();
+              emit answered(QTime(t.hour(), t.minute()));
+          },
+          this)) {
     setObjectName(QStringLiteral("timePicker"));
     edit_->setObjectName(QStringLiteral("timePickerEdit"));
     cancel_->setObjectName(QStringLiteral("timePickerCancel"));
@@ -30,32 +37,10 @@ QVTimePicker::QVTimePicker(const QVTimePickerParams& params, QWidget* parent)
                        " selection-background-color: %3; }")
             .arg(QColor(kNavy).name(), QColor(kGrey).name(), QColor(kCyan).name()));
 
-    QVButtonParams cancel;
-    cancel.label = params.cancelLabel;
-    cancel.type = QVButtonType::link;
-    cancel.height = 36;
-    cancel.onPressed = [this] { emit answered(std::nullopt); };
-    cancel_->apply(std::move(cancel));
-    QVButtonParams ok;
-    ok.label = params.okLabel;
-    ok.type = QVButtonType::link;
-    ok.height = 36;
-    ok.onPressed = [this] {
-        const QTime t = edit_->time();
-        emit answered(QTime(t.hour(), t.minute()));
-    };
-    ok_->apply(std::move(ok));
-
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(24, 0, 24, 12);
     col->addWidget(edit_);
     col->addSpacing(12);
-    auto* actions = new QHBoxLayout();
-    actions->addStretch(1);
-    actions->addWidget(cancel_);
-    actions->addSpacing(8);
-    actions->addWidget(ok_);
-    col->addLayout(actions);
 }
 
 QVModal* showTimePicker(QWidget* caller, const QVTimePickerParams& params,
@@ -63,5 +48,6 @@ QVModal* showTimePicker(QWidget* caller, const QVTimePickerParams& params,
     auto* body = new QVTimePicker(params);
     auto* modal = new QVModal(params.title, body);
     modal->setObjectName(QStringLiteral("timePickerDialog"));
+    modal->setActions({body->cancelButton(), body->okButton()});
     return qv::openForAnswer<QTime>(caller, modal, body, std::move(done));
 }

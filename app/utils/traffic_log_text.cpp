@@ -145,20 +145,22 @@ std::vector<GroupedRouteEntry> groupRoutesByUuid(const TrafficLog* log) {
     return groups;
 }
 
-double totalDownload(const TrafficLog* log) {
-    double sum = 0;
+namespace {
+double sum(const TrafficLog* log, double Consumption::*part) {
+    double total = 0;
     if (log)
         for (const RouteEntry& e : log->routeEntries)
-            sum += e.consumption.downBytes;
-    return sum;
+            total += e.consumption.*part;
+    return total;
+}
+} // namespace
+
+double totalDownload(const TrafficLog* log) {
+    return sum(log, &Consumption::downBytes);
 }
 
 double totalUpload(const TrafficLog* log) {
-    double sum = 0;
-    if (log)
-        for (const RouteEntry& e : log->routeEntries)
-            sum += e.consumption.upBytes;
-    return sum;
+    return sum(log, &Consumption::upBytes);
 }
 
 QString formatBytes(double bytes) {

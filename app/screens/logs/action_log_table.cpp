@@ -139,14 +139,13 @@ ActionLogsScreen::ActionLogsScreen(RPCClient& rpc, WebAuthenticationProvider& we
     errors_->setObjectName(QStringLiteral("actionLogErrors"));
     warnings_->setObjectName(QStringLiteral("actionLogWarnings"));
     totalsRule_ = logs::verticalRule(bar);
-    export_ = new QVIconButton(
-        MaterialIcon::fileDownload, 20, QColor(kNavy), [this] { exportLogs(); }, bar, 36);
-    export_->setObjectName(QStringLiteral("exportLogsButton"));
+    export_ = logs::toolButton(
+        MaterialIcon::fileDownload, QStringLiteral("exportLogsButton"), [this] { exportLogs(); },
+        bar);
     export_->setToolTip(QStringLiteral("Export logs"));
-    reload_ = new QVIconButton(
-        MaterialIcon::refresh, 20, QColor(kNavy),
-        [this] { qv::spawn(loadLogs(), QStringLiteral("action log load")); }, bar, 36);
-    reload_->setObjectName(QStringLiteral("refreshLogsButton"));
+    reload_ = logs::toolButton(
+        MaterialIcon::refresh, QStringLiteral("refreshLogsButton"),
+        [this] { qv::spawn(loadLogs(), QStringLiteral("action log load")); }, bar);
 
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(16, 8, 12, 8);
@@ -162,36 +161,32 @@ ActionLogsScreen::ActionLogsScreen(RPCClient& rpc, WebAuthenticationProvider& we
     barRow->addWidget(export_);
     barRow->addWidget(reload_);
 
-    body_ = new QStackedWidget(this);
-    body_->addWidget(new logs::LoadingView(body_));
-    errorView_ = new logs::ErrorView(
-        [this] { qv::spawn(loadLogs(), QStringLiteral("action log load")); }, body_);
-    body_->addWidget(errorView_);
-    emptyView_ = new logs::EmptyView(body_);
-    body_->addWidget(emptyView_);
-    tablePage_ = new QWidget(body_);
-    auto* tableBox = new QVBoxLayout(tablePage_);
-    tableBox->setContentsMargins(30, 16, 30, 16);
     QMap<int, QVColumnWidth> widths{{0, QVColumnWidth::fixed(140)}, {1, QVColumnWidth::intrinsic()},
                                     {2, QVColumnWidth::fixed(150)}, {3, QVColumnWidth::fixed(100)},
                                     {4, QVColumnWidth::fixed(100)}, {5, QVColumnWidth::fixed(120)},
                                     {6, QVColumnWidth::fixed(150)}, {7, QVColumnWidth::fixed(200)},
                                     {8, QVColumnWidth::flex(1)}};
-    QList<QVTableCell> headerCells;
+    QList<QWidget*> headings;
     for (int c = 0; c < 9; ++c) {
         QWidget* h = c < kSortableColumns ? static_cast<QWidget*>(new SortHeading())
                                           : logs::textLabel(nullptr, 12, 700, kNavy);
         headers_.push_back(h);
-        headerCells.append(QVTableCell(h));
+        headings.append(h);
     }
-    table_ = new QVDataTable(headerCells, {}, widths, tablePage_);
+    const logs::Body body = logs::makeBody(
+        this, [this] { qv::spawn(loadLogs(), QStringLiteral("action log load")); }, headings,
+        widths,
+        [this](int column) {
+            if (column < kSortableColumns)
+                onSort(sortColumnAt(column));
+        });
+    body_ = body.stack;
+    loadingView_ = body.loading;
+    errorView_ = body.error;
+    emptyView_ = body.empty;
+    tablePage_ = body.tablePage;
+    table_ = body.table;
     table_->setObjectName(QStringLiteral("actionLogTable"));
-    table_->setHeaderTapHandler([this](int column) {
-        if (column < kSortableColumns)
-            onSort(sortColumnAt(column));
-    });
-    tableBox->addWidget(table_);
-    body_->addWidget(tablePage_);
 
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -412,7 +407,7 @@ void ActionLogsScreen::refresh() {
     errorView_->setTexts(a.error_loading_logs(), loadError_.value_or(QString()),
                          a.the_audit_log_file_appears_to_be_corrupted_please_check(), a.retry());
     emptyView_->setTexts(a.no_logs_found(), QString());
-    QWidget* page = isLoading_            ? body_->widget(0)
+    QWidget* page = isLoading_            ? static_cast<QWidget*>(loadingView_)
                     : loadError_          ? static_cast<QWidget*>(errorView_)
                     : sortedLogs_.empty() ? static_cast<QWidget*>(emptyView_)
                                           : tablePage_;

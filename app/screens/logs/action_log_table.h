@@ -24,6 +24,7 @@ namespace logs {
 class EmptyView;
 class ErrorView;
 class FolderRow;
+class LoadingView;
 } // namespace logs
 
 class ActionLogsScreen : public QWidget {
@@ -72,6 +73,7 @@ private:
     QVIconButton* export_;
     QVIconButton* reload_;
     QStackedWidget* body_;
+    logs::LoadingView* loadingView_;
     logs::ErrorView* errorView_;
     logs::EmptyView* emptyView_;
     QWidget* tablePage_;

@@ -4,6 +4,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "app/components/qv_button.h"
@@ -11,6 +13,7 @@
 #include "app/components/qv_icon.h"
 #include "app/components/qv_icon_button.h"
 #include "app/components/qv_notice_bar.h"
+#include "app/components/qv_table.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
 #include "app/utils/log_folder.h"
@@ -31,6 +34,24 @@ void Toolbar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), QColor(kToolbarBackground));
     p.fillRect(QRect(0, height() - 1, width(), 1), QColor(kRuleColor));
+}
+
+QVIconButton* toolButton(char16_t glyph, const QString& name, std::function<void()> onPressed,
+                         QWidget* parent) {
+    auto* b = new QVIconButton(glyph, 20, QColor(kNavy), std::move(onPressed), parent, 36);
+    b->setObjectName(name);
+    return b;
+}
+
+QScrollArea* verticalScroll(QWidget* content, QWidget* parent) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    content->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    return scroll;
 }
 
 QWidget* verticalRule(QWidget* parent) {
@@ -152,6 +173,28 @@ void EmptyView::setTexts(const QString& title, const QString& subtitle) {
     title_->setText(title);
     subtitle_->setText(subtitle);
     qv::setShown(subtitle_, !subtitle.isEmpty());
+}
+
+Body makeBody(QWidget* parent, std::function<void()> onRetry, const QList<QWidget*>& headers,
+              const QMap<int, QVColumnWidth>& widths, std::function<void(int)> onHeaderTap) {
+    Body b;
+    b.stack = new QStackedWidget(parent);
+    b.loading = new LoadingView(b.stack);
+    b.error = new ErrorView(std::move(onRetry), b.stack);
+    b.empty = new EmptyView(b.stack);
+    b.tablePage = new QWidget(b.stack);
+    auto* box = new QVBoxLayout(b.tablePage);
+    box->setContentsMargins(30, 16, 30, 16);
+    QList<QVTableCell> cells;
+    for (QWidget* h : headers)
+        cells.append(QVTableCell(h));
+    b.table = new QVDataTable(cells, {}, widths, b.tablePage);
+    b.table->setHeaderTapHandler(std::move(onHeaderTap));
+    box->addWidget(b.table);
+    for (QWidget* page : {static_cast<QWidget*>(b.loading), static_cast<QWidget*>(b.error),
+                          static_cast<QWidget*>(b.empty), b.tablePage})
+        b.stack->addWidget(page);
+    return b;
 }
 
 void showLogNotice(QWidget* page, const QString& text, bool success) {

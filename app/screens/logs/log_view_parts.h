@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include <QList>
+#include <QMap>
 #include <QPointer>
 #include <QWidget>
 
@@ -12,7 +14,11 @@
 #include "app/utils/document_sink.h"
 
 class QLabel;
+class QScrollArea;
+class QStackedWidget;
 class QVButton;
+class QVDataTable;
+struct QVColumnWidth;
 class QVElidedLabel;
 class QVIconButton;
 
@@ -37,6 +43,12 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
 };
+
+// A navy icon button of a tool bar.
+QVIconButton* toolButton(char16_t glyph, const QString& name, std::function<void()> onPressed,
+                         QWidget* parent);
+// A frameless area that scrolls `content` up and down on whatever lies under it.
+QScrollArea* verticalScroll(QWidget* content, QWidget* parent);
 
 // A thin vertical rule between groups of a tool bar.
 QWidget* verticalRule(QWidget* parent);
@@ -90,6 +102,19 @@ private:
     QLabel* title_;
     QLabel* subtitle_;
 };
+
+// The body of a tab: the loading, error and empty views and the table (30 px in from the sides),
+// one shown at a time. The table does not sort: header taps go to onHeaderTap.
+struct Body {
+    QStackedWidget* stack = nullptr;
+    LoadingView* loading = nullptr;
+    ErrorView* error = nullptr;
+    EmptyView* empty = nullptr;
+    QWidget* tablePage = nullptr;
+    QVDataTable* table = nullptr;
+};
+Body makeBody(QWidget* parent, std::function<void()> onRetry, const QList<QWidget*>& headers,
+              const QMap<int, QVColumnWidth>& widths, std::function<void(int)> onHeaderTap);
 
 // The window's notice bar in green (success) or red.
 void showLogNotice(QWidget* page, const QString& text, bool success);

@@ -101,13 +101,7 @@ TrafficRouteDetails::TrafficRouteDetails(const GroupedRouteEntry& entry, QWidget
     }
     col->addStretch(1);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content_);
-    content_->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
+    QScrollArea* scroll = logs::verticalScroll(content_, this);
 
     auto* close = new QVButton(QVButtonParams{}, this);
     close->setObjectName(QStringLiteral("trafficDetailsClose"));

@@ -102,14 +102,13 @@ TrafficLogsScreen::TrafficLogsScreen(RPCClient& rpc, QWidget* parent) : QWidget(
     download_->setObjectName(QStringLiteral("trafficTotalDownload"));
     upload_->setObjectName(QStringLiteral("trafficTotalUpload"));
     totalsRule_ = logs::verticalRule(bar);
-    export_ = new QVIconButton(
-        MaterialIcon::fileDownload, 20, QColor(kNavy), [this] { exportLogs(); }, bar, 36);
-    export_->setObjectName(QStringLiteral("exportTrafficButton"));
+    export_ = logs::toolButton(
+        MaterialIcon::fileDownload, QStringLiteral("exportTrafficButton"), [this] { exportLogs(); },
+        bar);
     export_->setToolTip(QStringLiteral("Export logs"));
-    reload_ = new QVIconButton(
-        MaterialIcon::refresh, 20, QColor(kNavy),
-        [this] { qv::spawn(loadLogs(), QStringLiteral("traffic log load")); }, bar, 36);
-    reload_->setObjectName(QStringLiteral("refreshTrafficButton"));
+    reload_ = logs::toolButton(
+        MaterialIcon::refresh, QStringLiteral("refreshTrafficButton"),
+        [this] { qv::spawn(loadLogs(), QStringLiteral("traffic log load")); }, bar);
 
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(16, 8, 12, 8);
@@ -127,33 +126,28 @@ TrafficLogsScreen::TrafficLogsScreen(RPCClient& rpc, QWidget* parent) : QWidget(
     barRow->addWidget(export_);
     barRow->addWidget(reload_);
 
-    body_ = new QStackedWidget(this);
-    loadingView_ = new logs::LoadingView(body_);
-    body_->addWidget(loadingView_);
-    errorView_ = new logs::ErrorView(
-        [this] { qv::spawn(loadLogs(), QStringLiteral("traffic log load")); }, body_);
-    body_->addWidget(errorView_);
-    emptyView_ = new logs::EmptyView(body_);
-    body_->addWidget(emptyView_);
-    tablePage_ = new QWidget(body_);
-    auto* tableBox = new QVBoxLayout(tablePage_);
-    tableBox->setContentsMargins(30, 16, 30, 16);
     QMap<int, QVColumnWidth> widths{{0, QVColumnWidth::fixed(100)}, {1, QVColumnWidth::fixed(120)},
                                     {2, QVColumnWidth::fixed(160)}, {3, QVColumnWidth::fixed(80)},
                                     {4, QVColumnWidth::fixed(100)}, {5, QVColumnWidth::fixed(100)},
                                     {6, QVColumnWidth::fixed(100)}, {7, QVColumnWidth::fixed(200)},
                                     {8, QVColumnWidth::flex(1)}};
-    QList<QVTableCell> headerCells;
+    QList<QWidget*> headings;
     for (int c = 0; c < kColumns; ++c) {
         QLabel* h = logs::textLabel(nullptr, 12, 700, kNavy);
         headers_.push_back(h);
-        headerCells.append(QVTableCell(h));
+        headings.append(h);
     }
-    table_ = new QVDataTable(headerCells, {}, widths, tablePage_);
+    // A plain table: the rows keep the route order.
+    const logs::Body body = logs::makeBody(
+        this, [this] { qv::spawn(loadLogs(), QStringLiteral("traffic log load")); }, headings,
+        widths, [](int) {});
+    body_ = body.stack;
+    loadingView_ = body.loading;
+    errorView_ = body.error;
+    emptyView_ = body.empty;
+    tablePage_ = body.tablePage;
+    table_ = body.table;
     table_->setObjectName(QStringLiteral("trafficLogTable"));
-    table_->setHeaderTapHandler([](int) {}); // a plain table: the rows keep the route order
-    tableBox->addWidget(table_);
-    body_->addWidget(tablePage_);
 
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
