@@ -8,7 +8,7 @@
 
 namespace {
 
-class DateRange : public qvtest::ScreenTest {
+class DateRangeDialog : public qvtest::ScreenTest {
 protected:
     void open(std::optional<QDateTime> start = {}, std::optional<QDateTime> end = {}) {
         show(new QWidget(), QSize(1200, 720));
@@ -33,7 +33,7 @@ protected:
     std::vector<std::optional<::DateRange>> results;
 };
 
-TEST_F(DateRange, OpensOnTheLastWeekWithApplyEnabled) {
+TEST_F(DateRangeDialog, OpensOnTheLastWeekWithApplyEnabled) {
     open(); // the clock reads 14 March 2026, 09:30
     EXPECT_EQ(find<QVModal>("customDateRangeModal")->title(), "Select Custom Date Range");
     EXPECT_EQ(textOf("startDateValue"), "Mar 07, 2026 09:30");
@@ -47,7 +47,7 @@ TEST_F(DateRange, OpensOnTheLastWeekWithApplyEnabled) {
     EXPECT_EQ(results[0]->second, clock.now());
 }
 
-TEST_F(DateRange, TheEndMustLieAfterTheStart) {
+TEST_F(DateRangeDialog, TheEndMustLieAfterTheStart) {
     struct Case {
         QTime start, end;
         bool valid;
@@ -74,7 +74,7 @@ TEST_F(DateRange, TheEndMustLieAfterTheStart) {
     }
 }
 
-TEST_F(DateRange, PickersOfferOnlyTheirDays) {
+TEST_F(DateRangeDialog, PickersOfferOnlyTheirDays) {
     open(at(10, 8, 0), at(12, 18, 0));
     click("startDateRow");
     auto* calendar = find<QCalendarWidget>("datePickerCalendar");
@@ -101,7 +101,7 @@ TEST_F(DateRange, PickersOfferOnlyTheirDays) {
     EXPECT_EQ(find<QCalendarWidget>("datePickerCalendar")->minimumDate(), QDate(2024, 1, 5));
 }
 
-TEST_F(DateRange, CancelOrATapOutsideGivesNoRangeEvenAfterPicking) {
+TEST_F(DateRangeDialog, CancelOrATapOutsideGivesNoRangeEvenAfterPicking) {
     open();
     pick("startDateRow", QDate(2026, 3, 9), QTime(6, 45));
     EXPECT_EQ(textOf("startDateValue"), "Mar 09, 2026 06:45");
