@@ -4,11 +4,11 @@
 
 #include "app/components/assets.h"
 #include "app/components/theme.h"
+#include "app/desktop/quorvane_preferences.h"
+#include "app/desktop/run_on_boot.h"
 #include "app/main_app_on_desktop.h"
 #include "config/config.h"
 #include "i18n/locale_settings.h"
-#include "runtime/core/quorvane_preferences.h"
-#include "runtime/core/run_on_boot.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -43,8 +43,8 @@ public:
     QVNoticeBar* noticeBar() const { return noticeBar_; }
     QVModalHost* modalHost() const { return modalHost_; }
 
-    // The web console's address for the pages the program opens, and how the client opens them;
-    // a part of the window's ports that needs no window.
+    // How the program hands web addresses to the desktop; a part of the window's ports that
+    // needs no window.
     static void installLinkPorts();
     static void removeLinkPorts();
 

@@ -4,11 +4,13 @@
 #include <QFileDialog>
 #include <QStandardPaths>
 
+#include "app/utils/atomic_file.h"
 #include "runtime/completer.h"
 
 namespace {
 
-QCoro::Task<std::optional<QString>> askAndWrite(QPointer<QWidget> window, ExportDocument doc) {
+QCoro::Task<std::optional<QString>> askAndWrite(QPointer<QWidget> window,
+                                                qv::ports::ExportDocument doc) {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     if (folder.isEmpty())
         folder = QDir::homePath();
@@ -37,7 +39,7 @@ QCoro::Task<std::optional<QString>> askAndWrite(QPointer<QWidget> window, Export
 
 } // namespace
 
-DocumentSink saveFileDialogSink(QWidget* window) {
+qv::ports::Documents saveFileDialogSink(QWidget* window) {
     const QPointer<QWidget> owner(window);
-    return [owner](ExportDocument doc) { return askAndWrite(owner, std::move(doc)); };
+    return {[owner](qv::ports::ExportDocument doc) { return askAndWrite(owner, std::move(doc)); }};
 }

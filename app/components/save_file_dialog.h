@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/utils/document_sink.h"
+#include "app/utils/ports.h"
 
-// A sink whose dialogs belong to `window`.
-DocumentSink saveFileDialogSink(QWidget* window);
+// The port, with dialogs that belong to `window`.
+qv::ports::Documents saveFileDialogSink(QWidget* window);

@@ -5,15 +5,11 @@
 #include "app/providers/global_provider.h"
 #include "app/providers/registry.h"
 #include "app/rpc_client/rpc_client.h"
+#include "app/utils/ports.h"
 #include "runtime/async.h"
 #include "shared/errors.h"
 
 namespace {
-
-PellatineAccessProvider::WindowAccess& windowAccess() {
-    static PellatineAccessProvider::WindowAccess access;
-    return access;
-}
 
 RetrySetter accessRetrySetter() {
     return [](AutoRetryParams params, AutoRetrySettingType type) {
@@ -27,10 +23,6 @@ void appendDistinct(QStringList& list, const QString& value) {
 }
 
 } // namespace
-
-void PellatineAccessProvider::setWindowAccess(WindowAccess access) {
-    windowAccess() = std::move(access);
-}
 
 PellatineAccessProvider::PellatineAccessProvider() : waiting_([this] { emit changed(); }) {}
 
@@ -205,15 +197,11 @@ void PellatineAccessProvider::setCanToggleMap(bool value) {
 }
 
 bool PellatineAccessProvider::screenBigEnoughForMap() const {
-    const WindowAccess& window = windowAccess();
-    return window.width && window.width() > 800;
+    return qv::ports::window().width() > 800;
 }
 
 void PellatineAccessProvider::toggleMap() {
-    const WindowAccess& window = windowAccess();
-    if (!window.resize)
-        return;
-    window.resize(screenBigEnoughForMap() ? QSize(600, 720) : QSize(1200, 720));
+    qv::ports::window().resize(screenBigEnoughForMap() ? QSize(600, 720) : QSize(1200, 720));
 }
 
 std::optional<NodeRole> PellatineAccessProvider::getNodeRole(const QuorvaneNode& node) const {

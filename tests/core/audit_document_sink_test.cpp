@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/utils/document_sink.h"
+#include "app/utils/atomic_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

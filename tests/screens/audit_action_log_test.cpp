@@ -6,7 +6,7 @@
 #include "app/components/qv_table.h"
 #include "app/providers/web_authentication_provider.h"
 #include "app/screens/logs/action_log_table.h"
-#include "app/utils/document_sink.h"
+#include "app/utils/ports.h"
 #include "tests/support/screen_fixture.h"
 
 namespace {
@@ -47,10 +47,6 @@ protected:
         ScreenTest::SetUp();
         link();
         engine->state().actionLogs = fourEntries();
-    }
-    void TearDown() override {
-        setDocumentSink(nullptr);
-        ScreenTest::TearDown();
     }
     ActionLogsScreen* open() {
         auto* screen =
@@ -210,11 +206,12 @@ TEST_F(ActionLogTab, FolderChange) {
 }
 
 TEST_F(ActionLogTab, ExportHandsTheLoadedOrderToTheSink) {
-    std::vector<ExportDocument> saved;
-    setDocumentSink([&](ExportDocument doc) -> QCoro::Task<std::optional<QString>> {
-        saved.push_back(doc);
-        co_return QStringLiteral("/tmp/x.json");
-    });
+    std::vector<qv::ports::ExportDocument> saved;
+    qv::ports::install(qv::ports::Documents{
+        [&](qv::ports::ExportDocument doc) -> QCoro::Task<std::optional<QString>> {
+            saved.push_back(doc);
+            co_return QStringLiteral("/tmp/x.json");
+        }});
     open();
     click(find("exportLogsButton"));
     ASSERT_EQ(saved.size(), 1u);
@@ -228,10 +225,11 @@ TEST_F(ActionLogTab, ExportHandsTheLoadedOrderToTheSink) {
     EXPECT_EQ(lastNotice(), "");
 
     // A write that fails says so.
-    setDocumentSink([](ExportDocument) -> QCoro::Task<std::optional<QString>> {
-        throw std::runtime_error("No space left on device");
-        co_return std::nullopt;
-    });
+    qv::ports::install(
+        qv::ports::Documents{[](qv::ports::ExportDocument) -> QCoro::Task<std::optional<QString>> {
+            throw std::runtime_error("No space left on device");
+            co_return std::nullopt;
+        }});
     click(find("exportLogsButton"));
     EXPECT_EQ(lastNotice(), "Export failed: No space left on device");
 }

@@ -61,7 +61,7 @@ TEST_F(AuditLogs, TabsKeepTheirStateAndTheBackArrowCloses) {
 }
 
 TEST_F(AuditLogs, ALostLinkClosesIt) {
-    alertSink()->closeAllDialogs();
+    qv::ports::alerts().closeAllDialogs();
     settle();
     EXPECT_FALSE(has("auditLogsModal"));
 }

@@ -7,7 +7,7 @@
 #include "app/components/qv_chip.h"
 #include "app/components/qv_table.h"
 #include "app/screens/logs/traffic_log_page.h"
-#include "app/utils/document_sink.h"
+#include "app/utils/ports.h"
 #include "tests/support/screen_fixture.h"
 
 namespace {
@@ -148,11 +148,12 @@ TEST_F(TrafficLogTab, CustomRangeAppliedThenCancelled) {
 }
 
 TEST_F(TrafficLogTab, AFailureKeepsTheLastLogForTotalsAndExport) {
-    std::vector<ExportDocument> saved;
-    setDocumentSink([&](ExportDocument doc) -> QCoro::Task<std::optional<QString>> {
-        saved.push_back(doc);
-        co_return std::nullopt;
-    });
+    std::vector<qv::ports::ExportDocument> saved;
+    qv::ports::install(qv::ports::Documents{
+        [&](qv::ports::ExportDocument doc) -> QCoro::Task<std::optional<QString>> {
+            saved.push_back(doc);
+            co_return std::nullopt;
+        }});
     open();
     engine->failWith("get_traffic_logs", "platform",
                      Json{{"platform_code", "ERR_NETWORK"}, {"message", "No route to host"}}, 1);
@@ -165,7 +166,7 @@ TEST_F(TrafficLogTab, AFailureKeepsTheLastLogForTotalsAndExport) {
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0].fileName, "traffic_logs_2026-03-14.json");
     EXPECT_EQ(json::parse(saved[0].content.toStdString())["route_entries"].size(), 3u);
-    setDocumentSink(nullptr);
+    qv::ports::install(qv::ports::Documents{});
 
     click("retryButton");
     EXPECT_TRUE(has("trafficLogTable"));

@@ -91,7 +91,7 @@ const Port kPorts[] = {
     {"the_lost_link_closes_the_dialogs",
      [](ShellPorts& t) {
          t.menu(UserMenuChoice::settings);
-         alertSink()->closeAllDialogs();
+         qv::ports::alerts().closeAllDialogs();
          t.settle();
      },
      [](ShellPorts& t) { return !t.shown("settingsDialog"); }},
@@ -114,5 +114,6 @@ TEST_F(ShellPorts, TheWindowGivesItsPortsBackWhenItGoes) {
     EXPECT_FALSE(qv::get<PellatineAccessProvider>().screenBigEnoughForMap());
     const QuorvaneAPIException e(QuorvaneAPIError::ERR_USER_EMAIL_PASSWORD_INCORRECT);
     EXPECT_EQ(e.message, "ERR_USER_EMAIL_PASSWORD_INCORRECT");
-    EXPECT_TRUE(MainShellActions::profilePageUrl().isEmpty());
+    EXPECT_FALSE(qv::ports::isInstalled<qv::ports::Links>());
+    EXPECT_FALSE(qv::ports::isInstalled<qv::ports::Dialogs>());
 }

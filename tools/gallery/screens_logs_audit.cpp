@@ -1,8 +1,10 @@
 // Gallery pages of the audit logs: both tabs loaded, their error and empty views, the detail
 // dialogs of an action log entry and of a route's traffic, and the custom date-range dialog.
 
+#include <QApplication>
 #include <QComboBox>
-#include <QTest>
+#include <QKeyEvent>
+#include <QMouseEvent>
 
 #include "app/components/qv_tab_bar.h"
 #include "app/screens/logs/action_log_table.h"
@@ -29,15 +31,26 @@ QWidget* auditWindow() {
     return window;
 }
 
+// A left click at a point of the widget, as the user's would arrive.
+void clickAt(QWidget* w, QPoint at) {
+    const QPointF local(at);
+    const QPointF global(w->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                        {});
+    QApplication::sendEvent(w, &release);
+}
+
 void showTab(QWidget* window, int index) {
     auto* tabs = window->findChild<QVTabBar*>(QStringLiteral("auditLogsTabs"));
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+    clickAt(tabs, tabs->tabRect(index).center());
     gallery::settle(10);
 }
 
 void clickNamed(QWidget* window, const QString& name) {
     if (auto* w = window->findChild<QWidget*>(name))
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        clickAt(w, w->rect().center());
     gallery::settle(10);
 }
 
@@ -106,7 +119,7 @@ void auditLogs(Context& c) {
         for (QWidget* w : window->findChildren<QWidget*>())
             if (w->objectName().startsWith(QLatin1String("traffic-")) &&
                 w->objectName().endsWith(QLatin1String("-details"))) {
-                QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+                clickAt(w, w->rect().center());
                 break;
             }
         gallery::settle(10);
@@ -119,7 +132,8 @@ void auditLogs(Context& c) {
         showTab(window, 1);
         auto* box = window->findChild<QComboBox*>(QStringLiteral("periodBox"));
         box->setFocus();
-        QTest::keyClick(box, Qt::Key_End);
+        QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+        QApplication::sendEvent(box, &end);
         gallery::settle(10);
         c.snap(QStringLiteral("audit_date_range"), window);
         // an end before the start: the error line and a disabled Apply

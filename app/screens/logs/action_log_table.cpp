@@ -379,8 +379,8 @@ QCoro::Task<> ActionLogsScreen::saveLogDirectory(QString folder) {
 void ActionLogsScreen::exportLogs() {
     if (allLogs_.empty())
         return;
-    ExportDocument doc{action_log::exportFileName(qv::scheduler().now().date()),
-                       action_log::exportDocument(allLogs_)};
+    qv::ports::ExportDocument doc{action_log::exportFileName(qv::scheduler().now().date()),
+                                  action_log::exportDocument(allLogs_)};
     qv::spawn(logs::deliverExport(QPointer<QWidget>(this), std::move(doc)),
               QStringLiteral("action log export"));
 }

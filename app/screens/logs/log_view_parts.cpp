@@ -221,15 +221,11 @@ std::optional<QString> folderToSend(QWidget* page, const QString& typed, const Q
     return folder;
 }
 
-QCoro::Task<> deliverExport(QPointer<QWidget> page, ExportDocument document) {
-    const DocumentSink& sink = documentSink();
-    if (!sink) {
-        logger().warning(QStringLiteral("No place to save ") + document.fileName);
-        co_return;
-    }
+QCoro::Task<> deliverExport(QPointer<QWidget> page, qv::ports::ExportDocument document) {
+    const auto save = qv::ports::documents().save;
     QString failure;
     try {
-        co_await sink(std::move(document));
+        co_await save(std::move(document));
     } catch (const LinkLostError&) {
         throw;
     } catch (...) {

@@ -11,7 +11,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "app/utils/document_sink.h"
+#include "app/utils/ports.h"
 
 class QLabel;
 class QScrollArea;
@@ -123,8 +123,8 @@ void showLogNotice(QWidget* page, const QString& text, bool success);
 // empty or unchanged (nothing to do) or refused (the reason is shown in the red bar).
 std::optional<QString> folderToSend(QWidget* page, const QString& typed, const QString& current);
 
-// Gives the document to the installed sink; a failed write shows the red bar while the page
-// is still there. A cancelled save shows nothing.
-QCoro::Task<> deliverExport(QPointer<QWidget> page, ExportDocument document);
+// Gives the document to the installed document port; a failed write shows the red bar while the
+// page is still there. A cancelled save shows nothing.
+QCoro::Task<> deliverExport(QPointer<QWidget> page, qv::ports::ExportDocument document);
 
 } // namespace logs

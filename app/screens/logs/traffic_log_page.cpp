@@ -276,8 +276,8 @@ QCoro::Task<> TrafficLogsScreen::saveLogFolder(QString folder) {
 void TrafficLogsScreen::exportLogs() {
     if (!trafficLog_ || trafficLog_->routeEntries.empty())
         return;
-    ExportDocument doc{traffic_log::exportFileName(qv::scheduler().now().date()),
-                       traffic_log::exportDocument(*trafficLog_)};
+    qv::ports::ExportDocument doc{traffic_log::exportFileName(qv::scheduler().now().date()),
+                                  traffic_log::exportDocument(*trafficLog_)};
     qv::spawn(logs::deliverExport(QPointer<QWidget>(this), std::move(doc)),
               QStringLiteral("traffic log export"));
 }

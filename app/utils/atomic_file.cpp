@@ -1,23 +1,8 @@
-#include "app/utils/document_sink.h"
+#include "app/utils/atomic_file.h"
 
 #include <stdexcept>
 
 #include <QSaveFile>
-
-namespace {
-DocumentSink& installed() {
-    static DocumentSink sink;
-    return sink;
-}
-} // namespace
-
-const DocumentSink& documentSink() {
-    return installed();
-}
-
-void setDocumentSink(DocumentSink sink) {
-    installed() = std::move(sink);
-}
 
 void writeFileAtomically(const QString& path, const QByteArray& content) {
     QSaveFile file(path);
