@@ -61,9 +61,13 @@
 #include "app/components/qv_input.h"
 #include "app/components/qv_modal.h"
 #include "app/components/qv_notice_bar.h"
+#include "app/components/qv_table.h"
 #include "app/components/theme.h"
 #include "app/components/window_alerts.h"
 #include "app/main_app_on_desktop.h"
+#include "app/providers/anonymization_platform_provider.h"
+#include "app/providers/main_shell_actions.h"
+#include "app/providers/pellatine_access_provider.h"
 #include "app/utils/ports.h"
 #include "i18n/locale_settings.h"
 #include "tests/support/app_harness.h"
@@ -71,6 +75,9 @@
 // Texts in the failure messages of the expectations, not their bytes.
 inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
+}
+inline std::ostream& operator<<(std::ostream& os, const QString& text) {
+    return os << text.toStdString();
 }
 
 namespace qvtest {
