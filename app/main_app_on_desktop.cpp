@@ -19,6 +19,7 @@
 #include "app/application.h"
 #include "app/components/qv_modal.h"
 #include "app/components/qv_notice_bar.h"
+#include "app/components/save_file_dialog.h"
 #include "app/components/window_alerts.h"
 #include "app/desktop/quorvane_preferences.h"
 #include "app/main_app.h"
@@ -164,7 +165,7 @@ void MainAppOnDesktop::installPorts() {
     qv::ports::Links links;
     links.open = qv::ports::desktopLinkOpener;
     ports_ = std::make_unique<Ports>(std::move(window), std::move(dialogs), std::move(picker),
-                                     std::move(links));
+                                     saveFileDialogSink(this), std::move(links));
 }
 
 void MainAppOnDesktop::removePorts() {

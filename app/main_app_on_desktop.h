@@ -59,12 +59,13 @@ private:
     // What the window puts into the core while it lives (the alerts come with WindowAlerts).
     struct Ports {
         Ports(qv::ports::Window w, qv::ports::Dialogs d, qv::ports::ImportFilePicker p,
-              qv::ports::Links l)
+              qv::ports::Documents doc, qv::ports::Links l)
             : window(std::move(w)), dialogs(std::move(d)), picker(std::move(p)),
-              links(std::move(l)) {}
+              documents(std::move(doc)), links(std::move(l)) {}
         qv::ports::ScopedPort<qv::ports::Window> window;
         qv::ports::ScopedPort<qv::ports::Dialogs> dialogs;
         qv::ports::ScopedPort<qv::ports::ImportFilePicker> picker;
+        qv::ports::ScopedPort<qv::ports::Documents> documents;
         qv::ports::ScopedPort<qv::ports::Links> links;
     };
 

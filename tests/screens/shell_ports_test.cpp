@@ -70,6 +70,8 @@ const Port kPorts[] = {
          t.settle();
          return opened && !t.shown("importFileDialog");
      }},
+    {"exports_go_through_the_save_dialog", [](ShellPorts&) {},
+     [](ShellPorts&) { return qv::ports::isInstalled<qv::ports::Documents>(); }},
     {"settings_opens_its_dialog", [](ShellPorts& t) { t.menu(UserMenuChoice::settings); },
      [](ShellPorts& t) { return t.shown("settingsDialog"); }},
     {"change_language_opens_the_picker",
@@ -115,7 +117,8 @@ TEST_F(ShellPorts, TheWindowPutsBackWhatItFoundWhenItGoes) {
     settle();
     for (bool installed :
          {qv::ports::isInstalled<qv::ports::Window>(), qv::ports::isInstalled<qv::ports::Dialogs>(),
-          qv::ports::isInstalled<qv::ports::ImportFilePicker>()})
+          qv::ports::isInstalled<qv::ports::ImportFilePicker>(),
+          qv::ports::isInstalled<qv::ports::Documents>()})
         EXPECT_FALSE(installed);
     // The test's own, which the window found in place.
     showAlert(QStringLiteral("after"));
