@@ -1,6 +1,7 @@
 // The round trip of one call through RPCClient and the real transport, against a bare blocking
 // Unix-socket exchange of the same bytes with the same service stand-in, for a small reply and
-// for a reply of 1 MiB of text. Prints the ratios link/bare at the end.
+// for a reply of 1 MiB of text, and the 1 MiB reply against decoding and parsing it alone. Prints
+// the ratios at the end.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -237,14 +238,15 @@ void roundTripBare(benchmark::State& state, bool big) {
     }
 }
 
-// Not a link: what reading the 1 MiB reply costs with no transport at all (UTF-16 to UTF-8
-// and the JSON parse), the floor under the link's round trip.
+// Not a link: what reading the 1 MiB reply costs with no transport at all (the UTF-16LE bytes
+// decoded, then parsed as JSON), the floor under the link's round trip.
 void parseOnly(benchmark::State& state) {
-    const std::string reply = R"({"reqId":"6f1c1bd0-3e8a-4b7e-9d51-0c9b0a6f2e11",)"
-                              R"("type":"procedure","data":{"blob":")" +
-                              std::string(kBigChars, 'x') + R"("}})";
-    const QString line = QString::fromStdString(reply);
+    const QByteArray bytes = utf16le(R"({"reqId":"6f1c1bd0-3e8a-4b7e-9d51-0c9b0a6f2e11",)"
+                                     R"("type":"procedure","data":{"blob":")" +
+                                     std::string(kBigChars, 'x') + R"("}})");
     for (auto _ : state) {
+        const QString line = QString::fromUtf16(
+            reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
         Json value = json::parse(line);
         benchmark::DoNotOptimize(value);
     }
@@ -272,9 +274,11 @@ int main(int argc, char** argv) {
             return;
         std::printf("ratio %s / %s = %.2f\n", link, bare, l->second / b->second);
     };
+    // The two that count: the small call against the bare socket (within 2x), the 1 MiB reply
+    // against its parse floor (within 1.5x).
     ratio("roundTripLink/small", "roundTripBare/small");
+    ratio("roundTripLink/reply_1MiB", "parseOnly");
     ratio("roundTripLink/reply_1MiB", "roundTripBare/reply_1MiB");
-    ratio("parseOnly", "roundTripBare/reply_1MiB");
     delete world;
     logger().setSink(nullptr);
     return 0;

@@ -18,7 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const JsonTypeError&) {
     } catch (const NoElementError&) {
     }
-    (void)RPCResponseWrapper::peekReqId(line);
     (void)masking::maskedText(line);
     return 0;
 }

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "shared/errors.h"
-#include "shared/procedures/procedures.h"
+#include "procedures/procedures.h"
 
 namespace {
 

@@ -4,7 +4,11 @@ LocaleSettings::LocaleSettings(const AppLocaleUtils& utils, QObject* parent)
     : QObject(parent), utils_(utils) {}
 
 LocaleSettings& LocaleSettings::instance() {
-    static LocaleSettings settings;
+    static LocaleSettings& settings = []() -> LocaleSettings& {
+        static LocaleSettings s;
+        s.drivesTexts_ = true;
+        return s;
+    }();
     return settings;
 }
 
@@ -21,6 +25,8 @@ AppLocale LocaleSettings::setLocaleRaw(QStringView raw) {
 void LocaleSettings::setLocale(AppLocale locale) {
     if (locale != current_) {
         current_ = locale;
+        if (drivesTexts_)
+            qv::i18n::setCurrentTextLocale(locale);
         emit localeChanged(locale);
     }
     emit localeApplied(locale);

@@ -37,4 +37,6 @@ signals:
 private:
     const AppLocaleUtils& utils_;
     AppLocale current_ = AppLocale::en;
+    // Only the process-wide settings choose the locale of t().
+    bool drivesTexts_ = false;
 };

@@ -1,9 +1,18 @@
 #include "i18n/translations.h"
 
-#include "i18n/locale_settings.h"
+namespace {
+AppLocale& currentTextLocale() {
+    static AppLocale locale = AppLocale::en;
+    return locale;
+}
+} // namespace
 
 const Translations& t() {
-    return LocaleSettings::instance().translations();
+    return Translations::of(currentTextLocale());
+}
+
+void qv::i18n::setCurrentTextLocale(AppLocale locale) {
+    currentTextLocale() = locale;
 }
 
 const Translations& Translations::of(AppLocale locale) {

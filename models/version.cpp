@@ -3,7 +3,6 @@
 #include <QStringList>
 
 #include "config/config.h"
-#include "runtime/logger.h"
 
 namespace {
 // Digits only; sign, blanks and hexadecimal are not version numbers.
@@ -16,7 +15,7 @@ std::optional<std::int64_t> decimal(const QString& part) {
     return part.toLongLong();
 }
 
-std::int64_t versionNumber(const QString& tag) {
+std::optional<std::int64_t> versionNumber(const QString& tag) {
     const QStringList parts = tag.split(u'.');
     if (parts.size() >= 3) {
         const auto major = decimal(parts[0]);
@@ -25,8 +24,7 @@ std::int64_t versionNumber(const QString& tag) {
         if (major && minor && patch)
             return *major * 1'000'000 + *minor * 1'000 + *patch;
     }
-    logger().error(QStringLiteral("Unknown version number from platform API: ") + tag);
-    return 0;
+    return std::nullopt;
 }
 } // namespace
 
@@ -39,7 +37,9 @@ QuorvaneVersion QuorvaneVersion::fromJson(const Json& json) {
     v.note = json::textIfPresent(json, "note").value_or(QString());
     v.status = json::textIfPresent(json, "status").value_or(QString());
     v.id = json::textIfPresent(json, "_id").value_or(QString());
-    v.number = versionNumber(v.tag);
+    const auto number = versionNumber(v.tag);
+    v.number = number.value_or(0);
+    v.numberUnknown = !number;
     return v;
 }
 

@@ -17,6 +17,9 @@ struct QuorvaneVersion {
     QString platform;
     QString note;
     QString status;
+    // The tag is not major.minor.patch in decimal (number is then 0). The reader of a reply
+    // logs it; a record never logs.
+    bool numberUnknown = false;
 
     static QuorvaneVersion fromJson(const Json& json);
     Json toJson() const;

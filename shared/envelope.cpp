@@ -26,8 +26,10 @@ RPCResponseWrapper RPCResponseWrapper::deserialize(const QString& line) {
             ? enumFromName<RPCContentType>(type->get_ref<const std::string&>())
             : std::nullopt;
     if (!kind)
-        throw NoElementError("no content type named " +
-                             (type != envelope.end() ? json::dump(*type) : std::string("null")));
+        throw EnvelopeReadError("no content type named " + (type != envelope.end()
+                                                                ? json::dump(*type)
+                                                                : std::string("null")),
+                                out.reqId);
     out.type = *kind;
     if (auto it = envelope.find("data"); it != envelope.end())
         out.data = std::move(*it);
@@ -38,38 +40,4 @@ RPCResponseWrapper RPCResponseWrapper::deserialize(const QString& line) {
             out.unknownErrorClass = json::textForm(*cls);
     }
     return out;
-}
-
-std::shared_ptr<const RPCResponseWrapper> RPCResponseWrapper::decodeShared(const QString& line) {
-    struct Last {
-        // Held, so that its text cannot be freed and another line take its place unnoticed.
-        QString line;
-        std::shared_ptr<const RPCResponseWrapper> value;
-        std::exception_ptr error;
-    };
-    thread_local Last last;
-    const bool same = !last.line.isNull() && line.constData() == last.line.constData() &&
-                      line.size() == last.line.size();
-    if (!same) {
-        last = Last{line, nullptr, nullptr};
-        try {
-            last.value = std::make_shared<const RPCResponseWrapper>(deserialize(line));
-        } catch (...) {
-            last.error = std::current_exception();
-        }
-    }
-    if (last.error)
-        std::rethrow_exception(last.error);
-    return last.value;
-}
-
-std::optional<QString> RPCResponseWrapper::peekReqId(const QString& line) {
-    try {
-        const Json envelope = json::parse(line);
-        if (envelope.is_object())
-            if (auto it = envelope.find("reqId"); it != envelope.end() && it->is_string())
-                return toQ(it->get<std::string>());
-    } catch (const std::exception&) {
-    }
-    return std::nullopt;
 }

@@ -1,7 +1,6 @@
 #pragma once
 // One JSON object per line: the request we send and the reply or event the service sends.
 
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -21,6 +20,18 @@ enum class RPCErrorClass { platform, sdk, generic };
 
 template <> struct EnumNames<RPCErrorClass> {
     static constexpr std::array<std::string_view, 3> names{"platform", "sdk", "generic"};
+};
+
+// A line that names its call by a text "reqId" but cannot be read further (an unknown "type"): the
+// call it names can be ended with this error instead of waiting for ever.
+class EnvelopeReadError : public NoElementError {
+public:
+    EnvelopeReadError(const std::string& what, QString reqId)
+        : NoElementError(what), reqId_(std::move(reqId)) {}
+    const QString& reqId() const { return reqId_; }
+
+private:
+    QString reqId_;
 };
 
 struct RPCRequestWrapper {
@@ -46,14 +57,7 @@ struct RPCResponseWrapper {
     std::optional<QString> unknownErrorClass;
 
     // Fails at the first problem: not JSON (JsonFormatError), "reqId" not text (JsonTypeError),
-    // "type" not a content type (NoElementError). Error texts never quote the line, which may
-    // carry secrets.
+    // "type" not a content type (EnvelopeReadError, a NoElementError with the reqId). Error
+    // texts never quote the line, which may carry secrets.
     static RPCResponseWrapper deserialize(const QString& line);
-
-    // The same, for a line that several readers decode in turn: the last line's outcome is
-    // kept, so the second reader does not parse a long reply again. Main thread only.
-    static std::shared_ptr<const RPCResponseWrapper> decodeShared(const QString& line);
-
-    // The reqId of a line that failed to decode, when it still has a text one.
-    static std::optional<QString> peekReqId(const QString& line);
 };

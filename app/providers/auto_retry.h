@@ -5,7 +5,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "shared/procedures/rules_mode.h"
+#include "procedures/rules_mode.h"
 
 using RetrySetter = std::function<QCoro::Task<>(AutoRetryParams, AutoRetrySettingType)>;
 // {autoRetry false, killSwitch v} as killSwitchOnly.

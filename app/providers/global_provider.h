@@ -19,7 +19,7 @@
 #include "app/rpc_client/multicast_event.h"
 #include "models/route.h"
 #include "models/service_settings.h"
-#include "shared/procedures/routes_nodes.h"
+#include "procedures/routes_nodes.h"
 
 class GlobalProvider : public QObject {
     Q_OBJECT

@@ -3,12 +3,8 @@
 #include <QMetaObject>
 
 #include "runtime/async.h"
-#include "shared/envelope.h"
 
-EventChannelDesktop::EventChannelDesktop(RPCTransport& transport)
-    : context_(std::make_unique<QObject>()) {
-    transport.onReceive([this](const QString& line) { handleRawEvent(line); });
-}
+EventChannelDesktop::EventChannelDesktop() : context_(std::make_unique<QObject>()) {}
 
 EventChannelDesktop::~EventChannelDesktop() = default;
 
@@ -64,15 +60,13 @@ void EventChannelDesktop::close() {
     });
 }
 
-void EventChannelDesktop::handleRawEvent(const QString& line) {
-    const auto response = RPCResponseWrapper::decodeShared(line);
-    if (response->type != RPCContentType::event || closed_ || listeners_.empty())
+void EventChannelDesktop::add(Json payload) {
+    if (closed_ || listeners_.empty())
         return;
-    const QString payload = toQ(json::dump(response->data));
     std::vector<ListenerId> ids;
     for (const Listener& l : listeners_)
         ids.push_back(l.id);
-    later([this, ids, payload] {
+    later([this, ids, payload = std::move(payload)] {
         for (ListenerId id : ids) {
             const Listener* l = find(id);
             if (!l || !l->onPayload)

@@ -1,5 +1,5 @@
 #pragma once
-// Turns event lines into a stream of payloads (the compact JSON of each event's "data"). The
+// The stream of event payloads (each event's "data", as JSON) that the client hands in. The
 // stream ends when the link ends. Payloads and the end reach listeners through the event queue,
 // in the order of arrival, never inside the line dispatch.
 
@@ -9,18 +9,17 @@
 #include <vector>
 
 #include <QObject>
-#include <QString>
 
-#include "runtime/rpc_transport.h"
+#include "shared/json.h"
 
 class EventChannelDesktop {
 public:
-    using PayloadHandler = std::function<void(const QString& payload)>;
+    using PayloadHandler = std::function<void(const Json& payload)>;
     using EndHandler = std::function<void()>;
     using ListenerId = std::uint64_t;
 
-    // Registers for every line; the owner calls close() when the link ends.
-    explicit EventChannelDesktop(RPCTransport& transport);
+    // Open until the owner calls close() at the end of the link.
+    EventChannelDesktop();
     ~EventChannelDesktop();
     EventChannelDesktop(const EventChannelDesktop&) = delete;
     EventChannelDesktop& operator=(const EventChannelDesktop&) = delete;
@@ -28,6 +27,9 @@ public:
     // A listener added after the end receives the end at once (through the queue).
     ListenerId listen(PayloadHandler onPayload, EndHandler onEnd);
     void cancel(ListenerId id);
+
+    // One event's payload for every listener; nothing once the stream has ended.
+    void add(Json payload);
 
     // Ends the stream; later calls do nothing.
     void close();
@@ -39,7 +41,6 @@ private:
         EndHandler onEnd;
     };
 
-    void handleRawEvent(const QString& line);
     const Listener* find(ListenerId id) const;
     template <class Fn> void later(Fn fn);
 

@@ -1,20 +1,18 @@
 #include "app/rpc_client/method_channel.h"
 
 #include "runtime/logger.h"
-#include "shared/envelope.h"
 #include "shared/link_lost_error.h"
 
-MethodChannelDesktop::MethodChannelDesktop(RPCTransport& transport) : transport_(transport) {
-    transport_.onReceive([this](const QString& line) { handleResponse(line); });
-}
+MethodChannelDesktop::MethodChannelDesktop(RPCTransport& transport) : transport_(transport) {}
 
 MethodChannelDesktop::~MethodChannelDesktop() {
     failAll(std::make_exception_ptr(LinkLostError()));
 }
 
-QCoro::Task<Json> MethodChannelDesktop::invokeMethod(RPCProcedureName procedure, Json data) {
+QCoro::Task<MethodChannelDesktop::Reply>
+MethodChannelDesktop::invokeMethod(RPCProcedureName procedure, Json data) {
     const RPCRequestWrapper request = RPCRequestWrapper::create(procedure, std::move(data));
-    qv::Completer<Json> reply;
+    qv::Completer<Reply> reply;
     // Entered before sending: the reply may come back before send() returns to us.
     pendingCalls_.emplace(request.reqId, reply);
     if (!transport_.send(toQ(request.serialize()))) {
@@ -22,8 +20,29 @@ QCoro::Task<Json> MethodChannelDesktop::invokeMethod(RPCProcedureName procedure,
         throw LinkLostError();
     }
     // The channel may be gone when this resumes; only locals are used from here on.
-    Json result = co_await reply.wait();
+    Reply result = co_await reply.wait();
     co_return result;
+}
+
+void MethodChannelDesktop::complete(const QString& reqId, Reply reply) {
+    auto it = pendingCalls_.find(reqId);
+    if (it == pendingCalls_.end()) {
+        logger().error(QStringLiteral("MethodChannelDesktop: Cannot find completer for reqId ") +
+                       reqId + QStringLiteral(", ignoring"));
+        return;
+    }
+    auto call = it->second;
+    pendingCalls_.erase(it);
+    call.complete(std::move(reply));
+}
+
+void MethodChannelDesktop::fail(const QString& reqId, std::exception_ptr error) {
+    auto it = pendingCalls_.find(reqId);
+    if (it == pendingCalls_.end())
+        return;
+    auto call = it->second;
+    pendingCalls_.erase(it);
+    call.fail(std::move(error));
 }
 
 void MethodChannelDesktop::failAll(std::exception_ptr error) {
@@ -31,39 +50,4 @@ void MethodChannelDesktop::failAll(std::exception_ptr error) {
     pendingCalls_.clear();
     for (auto& [id, call] : calls)
         call.fail(error);
-}
-
-void MethodChannelDesktop::handleResponse(const QString& line) {
-    std::shared_ptr<const RPCResponseWrapper> response;
-    try {
-        response = RPCResponseWrapper::decodeShared(line);
-    } catch (...) {
-        // A reply that names its call but cannot be read ends that call with the reading error,
-        // instead of leaving it waiting for ever.
-        if (const auto id = RPCResponseWrapper::peekReqId(line)) {
-            if (auto it = pendingCalls_.find(*id); it != pendingCalls_.end()) {
-                auto call = it->second;
-                pendingCalls_.erase(it);
-                call.fail(std::current_exception());
-            }
-        }
-        throw;
-    }
-    if (response->type == RPCContentType::event)
-        return;
-    auto it = pendingCalls_.find(response->reqId);
-    if (it == pendingCalls_.end()) {
-        logger().error(QStringLiteral("MethodChannelDesktop: Cannot find completer for reqId ") +
-                       response->reqId + QStringLiteral(", ignoring"));
-        return;
-    }
-    auto call = it->second;
-    pendingCalls_.erase(it);
-    Json result = Json::object();
-    result["data"] = response->data;
-    if (response->errorClass)
-        result["errorClass"] = std::string(enumName(*response->errorClass));
-    else if (response->unknownErrorClass)
-        result["errorClass"] = response->unknownErrorClass->toStdString();
-    call.complete(std::move(result));
 }

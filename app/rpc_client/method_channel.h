@@ -3,6 +3,7 @@
 // a call ends with its reply, or with LinkLostError when the link ends first.
 
 #include <map>
+#include <optional>
 
 #include <QString>
 
@@ -10,27 +11,41 @@
 
 #include "runtime/completer.h"
 #include "runtime/rpc_transport.h"
+#include "shared/envelope.h"
 #include "shared/json.h"
 #include "shared/rpc_procedure_name.h"
 
 class MethodChannelDesktop {
 public:
+    // A reply as its envelope brought it; the data is moved through to the caller, never copied.
+    struct Reply {
+        std::optional<RPCErrorClass> errorClass;
+        // An error class we do not know, by its text form.
+        std::optional<QString> unknownErrorClass;
+        // As received, null when absent.
+        Json data;
+    };
+
+    // Sends on the transport; the lines coming back are handed in by the client.
     explicit MethodChannelDesktop(RPCTransport& transport);
     // Calls still pending fail with LinkLostError.
     ~MethodChannelDesktop();
     MethodChannelDesktop(const MethodChannelDesktop&) = delete;
     MethodChannelDesktop& operator=(const MethodChannelDesktop&) = delete;
 
-    // Sends one call; the result is {"data": ...} plus "errorClass" when the reply had one.
-    // Fails at once with LinkLostError when there is no link to send it on.
-    QCoro::Task<Json> invokeMethod(RPCProcedureName procedure, Json data);
+    // Sends one call and waits for its reply. Fails at once with LinkLostError when there is no
+    // link to send it on.
+    QCoro::Task<Reply> invokeMethod(RPCProcedureName procedure, Json data);
 
+    // Ends the call waiting under reqId with its reply; a reply nobody waits for is logged and
+    // dropped.
+    void complete(const QString& reqId, Reply reply);
+    // Ends the call waiting under reqId, if any, with this error.
+    void fail(const QString& reqId, std::exception_ptr error);
     // Ends every pending call with this error (the link has ended).
     void failAll(std::exception_ptr error);
 
 private:
-    void handleResponse(const QString& line);
-
     RPCTransport& transport_;
-    std::map<QString, qv::Completer<Json>> pendingCalls_;
+    std::map<QString, qv::Completer<Reply>> pendingCalls_;
 };

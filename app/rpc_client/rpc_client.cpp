@@ -4,26 +4,40 @@
 
 #include "runtime/async.h"
 #include "runtime/logger.h"
+#include "shared/envelope.h"
 #include "shared/errors.h"
 #include "shared/link_lost_error.h"
 #include "shared/masking.h"
 
 namespace {
 
-// The reply {"data": ..., "errorClass"?: ...} as the caller sees it.
-Json interpretReply(Json reply) {
-    json::reqObject(reply, "data");
-    // Moved out: a reply can be megabytes.
-    Json data = std::move(reply["data"]);
-    const auto cls = reply.find("errorClass");
-    if (cls == reply.end() || cls->is_null())
-        return data;
-    const std::string name = cls->is_string() ? cls->get<std::string>() : json::dump(*cls);
-    if (name == "platform")
-        throw QuorvaneAPIException::fromData(data);
-    if (name == "sdk")
-        throw QuorvaneSDKException::fromData(data);
-    throw QuorvaneServiceError::fromData(data);
+using Reply = MethodChannelDesktop::Reply;
+
+// The reply's "data" as the caller sees it, or the error its class stands for.
+Json interpretReply(Reply reply) {
+    if (!reply.data.is_object())
+        throw JsonTypeError("data", "object",
+                            reply.data.is_null() ? "nothing" : json::typeName(reply.data));
+    if (reply.errorClass == RPCErrorClass::platform)
+        throw QuorvaneAPIException::fromData(reply.data);
+    if (reply.errorClass == RPCErrorClass::sdk)
+        throw QuorvaneSDKException::fromData(reply.data);
+    if (reply.errorClass || reply.unknownErrorClass)
+        throw QuorvaneServiceError::fromData(reply.data);
+    return std::move(reply.data);
+}
+
+// The debug line of a reply: {"data": ..., "errorClass": ...} with the secrets masked, built in
+// UTF-8 and converted once, since the reply can be megabytes.
+QString replyLine(const QString& name, const Reply& reply) {
+    std::string line = "✨ [RPCClient] " + toStd(name) + " ==> {\"data\":";
+    masking::appendMaskedText(line, reply.data);
+    if (reply.errorClass)
+        line += ",\"errorClass\":\"" + std::string(enumName(*reply.errorClass)) + '"';
+    else if (reply.unknownErrorClass)
+        line += ",\"errorClass\":" + json::dump(Json(toStd(*reply.unknownErrorClass)));
+    line += '}';
+    return toQ(line);
 }
 
 } // namespace
@@ -58,7 +72,8 @@ QCoro::Task<> RPCClient::start(std::unique_ptr<RPCTransport> transport) {
 
     transport_ = std::move(transport);
     channelMethod_ = std::make_unique<MethodChannelDesktop>(*transport_);
-    channelEvent_ = std::make_unique<EventChannelDesktop>(*transport_);
+    channelEvent_ = std::make_unique<EventChannelDesktop>();
+    transport_->onReceive([this](const QString& line) { onLine(line); });
     // The one disconnect callback: the pending calls fail and the event stream ends.
     transport_->onDisconnectFromServer(
         [method = channelMethod_.get(), events = channelEvent_.get()] {
@@ -67,7 +82,7 @@ QCoro::Task<> RPCClient::start(std::unique_ptr<RPCTransport> transport) {
         });
     // Listening before the start completes: an event right behind the "ready" is not lost.
     eventSubscription_ =
-        channelEvent_->listen([this](const QString& payload) { handleEvent(payload); },
+        channelEvent_->listen([this](const Json& payload) { dispatchEvent(payload); },
                               [this, generation] { onStreamEnd(generation); });
 
     RPCTransport* link = transport_.get();
@@ -127,19 +142,35 @@ QCoro::Task<Json> RPCClient::_makeRPCRequest(RPCProcedureName procedure, Json da
     if (!channelMethod_)
         throw LinkLostError();
     // Only locals after this: a test client may be gone when a late reply resumes us.
-    Json reply = co_await channelMethod_->invokeMethod(procedure, std::move(data));
-    {
-        // Built in UTF-8 and converted once: the reply can be megabytes.
-        std::string line = "✨ [RPCClient] " + toStd(name) + " ==> ";
-        masking::appendMaskedText(line, reply);
-        logger().debug(toQ(line));
-    }
+    Reply reply = co_await channelMethod_->invokeMethod(procedure, std::move(data));
+    logger().debug(replyLine(name, reply));
     co_return interpretReply(std::move(reply));
 }
 
-void RPCClient::handleEvent(const QString& payload) {
-    logger().debug(QStringLiteral("Received real-time event: ") + masking::maskedText(payload));
-    const Json event = json::parse(payload);
+void RPCClient::onLine(const QString& line) {
+    RPCResponseWrapper envelope;
+    try {
+        envelope = RPCResponseWrapper::deserialize(line);
+    } catch (const EnvelopeReadError& e) {
+        // A reply that names its call but cannot be read ends that call with the reading error,
+        // instead of leaving it waiting for ever; the error still goes on to the dispatch.
+        if (channelMethod_)
+            channelMethod_->fail(e.reqId(), std::current_exception());
+        throw;
+    }
+    if (envelope.type == RPCContentType::event) {
+        if (channelEvent_)
+            channelEvent_->add(std::move(envelope.data));
+        return;
+    }
+    if (channelMethod_)
+        channelMethod_->complete(envelope.reqId,
+                                 Reply{envelope.errorClass, std::move(envelope.unknownErrorClass),
+                                       std::move(envelope.data)});
+}
+
+void RPCClient::dispatchEvent(const Json& event) {
+    logger().debug(QStringLiteral("Received real-time event: ") + masking::maskedText(event));
     json::asObject(event, "event");
     const auto it = event.find("type");
     const std::string type = it != event.end() && it->is_string() ? it->get<std::string>() : "";

@@ -15,9 +15,9 @@
 #include "app/rpc_client/link_opener.h"
 #include "app/rpc_client/method_channel.h"
 #include "app/rpc_client/multicast_event.h"
+#include "procedures/procedures.h"
 #include "runtime/rpc_transport.h"
 #include "shared/json.h"
-#include "shared/procedures/procedures.h"
 #include "shared/rpc_procedure_name.h"
 
 class RPCClient {
@@ -180,7 +180,10 @@ private:
     QCoro::Task<std::vector<QuorvaneNode>> getNodeList(QuorvaneNodeCompat type);
 
     void cancelSubscription();
-    void handleEvent(const QString& payload);
+    // The one receiver of the transport: each line is read once, a reply goes to its call and
+    // an event's payload to the event stream.
+    void onLine(const QString& line);
+    void dispatchEvent(const Json& payload);
     void onStreamEnd(std::uint64_t generation);
 
     std::function<void()> linkLostHandler_;

@@ -73,8 +73,14 @@ QCoro::Task<std::vector<QuorvaneTenantAccess>> RPCClient::getUserPellatineServic
 }
 
 QCoro::Task<ReleaseVersions> RPCClient::getAllReleaseVersion() {
-    return ask<PGetAllReleaseVersionResponse>(PGetAllReleaseVersionRequest{},
-                                              &PGetAllReleaseVersionResponse::versions);
+    ReleaseVersions versions = co_await ask<PGetAllReleaseVersionResponse>(
+        PGetAllReleaseVersionRequest{}, &PGetAllReleaseVersionResponse::versions);
+    for (const auto& [kind, list] : versions)
+        for (const QuorvaneVersion& version : list)
+            if (version.numberUnknown)
+                logger().error(QStringLiteral("Unknown version number from platform API: ") +
+                               version.tag);
+    co_return versions;
 }
 
 QCoro::Task<std::vector<WebAuthCredentials>> RPCClient::getAllAuthUser() {

@@ -205,10 +205,9 @@ TEST(VersionRecord, NumberFromTheTag) {
         LogCapture log;
         const auto v = QuorvaneVersion::fromJson(Json{{"tag", c.tag}});
         EXPECT_EQ(v.number, c.number) << c.tag;
-        const QString line = QStringLiteral("[E]  Unknown version number from platform API: ") +
-                             QString::fromUtf8(c.tag);
-        EXPECT_EQ(log.lines.contains(line), c.number == 0 && std::string(c.tag) != "0.0.0")
-            << c.tag << " " << log.lines.join("|").toStdString();
+        // Told to the caller, who logs it; the record itself never logs.
+        EXPECT_EQ(v.numberUnknown, c.number == 0 && std::string(c.tag) != "0.0.0") << c.tag;
+        EXPECT_TRUE(log.lines.isEmpty()) << c.tag << " " << log.lines.join("|").toStdString();
     }
 }
 

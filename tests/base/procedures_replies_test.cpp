@@ -6,7 +6,7 @@
 #include <set>
 
 #include "shared/errors.h"
-#include "shared/procedures/procedures.h"
+#include "procedures/procedures.h"
 #include "tests/base/procedures_fixtures.h"
 
 using namespace qvtest::wire;

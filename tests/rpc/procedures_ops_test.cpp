@@ -9,9 +9,9 @@
 
 #include "app/rpc_client/rpc_client.h"
 #include "config/config.h"
+#include "procedures/procedures.h"
 #include "runtime/logger.h"
 #include "shared/errors.h"
-#include "shared/procedures/procedures.h"
 #include "tests/base/procedures_fixtures.h"
 #include "tests/rpc/fake_transport.h"
 #include "tests/support/run_task.h"
@@ -559,6 +559,24 @@ TEST_F(Operations, SetDnsServersWithNoServerSendsNothing) {
     ASSERT_TRUE(finish(set));
     EXPECT_TRUE(set->threw<std::out_of_range>());
     EXPECT_TRUE(probe->sent.isEmpty());
+}
+
+TEST_F(Operations, AReleaseTagThatIsNoVersionNumberIsLoggedOnce) {
+    QStringList errors;
+    logger().setSink([&](const QString& line) {
+        if (line.startsWith(QStringLiteral("[E]")))
+            errors << line;
+    });
+    auto releases = qvtest::startTask(client.getAllReleaseVersion());
+    replyLast(j(R"({"latest":[{"tag":"2.10.3"},{"tag":"v2"}],"eol":[{"tag":"1.2"}]})"));
+    ASSERT_TRUE(finish(releases));
+    ASSERT_TRUE(releases->ok()) << releases->errorText();
+    EXPECT_EQ(releases->value->at(0).second.at(0).number, 2'010'003);
+    EXPECT_EQ(releases->value->at(0).second.at(1).number, 0);
+    ASSERT_EQ(errors.size(), 2) << errors.join(u'\n').toStdString();
+    EXPECT_TRUE(errors[0].endsWith(QStringLiteral("Unknown version number from platform API: v2")));
+    EXPECT_TRUE(
+        errors[1].endsWith(QStringLiteral("Unknown version number from platform API: 1.2")));
 }
 
 TEST_F(Operations, StopAllRoutesSendsEveryStopBeforeAnyAnswerAndReportsTheFirstFailure) {

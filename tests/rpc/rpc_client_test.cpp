@@ -159,8 +159,8 @@ TEST_F(Client, UndecodableLinesAreReportedAndTouchNothingElse) {
     int errors = 0;
     for (const char* line : lines) {
         probe->deliver(QString::fromLatin1(line));
-        // Both channels read every line, and each fails on it (the dispatch reports both).
-        errors += 2;
+        // The line is read once, and fails once (the dispatch reports it).
+        errors += 1;
         EXPECT_EQ(probe->deliveryErrors, errors) << line;
         qvtest::pumpEvents();
         EXPECT_FALSE(waiting->done) << line;

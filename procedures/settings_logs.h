@@ -11,7 +11,7 @@
 #include "models/action_log.h"
 #include "models/service_settings.h"
 #include "models/traffic_log.h"
-#include "shared/procedures/procedure.h"
+#include "procedures/procedure.h"
 
 // The service's own log.
 struct ServiceLog {

@@ -1,4 +1,4 @@
-#include "shared/procedures/routes_nodes.h"
+#include "procedures/routes_nodes.h"
 
 #include "shared/errors.h"
 

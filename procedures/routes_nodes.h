@@ -13,7 +13,7 @@
 #include "models/rules.h"
 #include "models/service_settings.h"
 #include "models/tenant_access.h"
-#include "shared/procedures/procedure.h"
+#include "procedures/procedure.h"
 
 // What get_service_info tells the boot.
 struct ServiceInfo {

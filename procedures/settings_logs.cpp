@@ -1,4 +1,4 @@
-#include "shared/procedures/settings_logs.h"
+#include "procedures/settings_logs.h"
 
 using json::writeAll;
 using procedures::withData;

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "shared/procedures/procedure.h"
+#include "procedures/procedure.h"
 
 // Throws the reader's type or format error (or GeneralError for a sign-in reply of neither form)
 // when the data breaks a reading rule.

@@ -14,7 +14,7 @@
 #include "models/route.h"
 #include "models/rules.h"
 #include "models/service_settings.h"
-#include "shared/procedures/procedure.h"
+#include "procedures/procedure.h"
 
 // The two retry flags of one feature's routes.
 struct AutoRetryParams {

@@ -1,4 +1,4 @@
-#include "shared/procedures/rules_mode.h"
+#include "procedures/rules_mode.h"
 
 using json::writeAll;
 using procedures::withData;

@@ -1,4 +1,4 @@
-#include "shared/procedures/signin_accounts.h"
+#include "procedures/signin_accounts.h"
 
 #include "shared/errors.h"
 #include "shared/masking.h"

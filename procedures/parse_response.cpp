@@ -1,6 +1,9 @@
-#include "shared/procedures/parse_response.h"
+#include "procedures/parse_response.h"
 
-#include "shared/procedures/procedures.h"
+#include "procedures/routes_nodes.h"
+#include "procedures/rules_mode.h"
+#include "procedures/settings_logs.h"
+#include "procedures/signin_accounts.h"
 
 namespace {
 template <ProcedureResponse R> std::unique_ptr<IProcedureResponse> read(const Json& data) {

@@ -11,7 +11,7 @@
 #include "models/identity.h"
 #include "models/tenant_access.h"
 #include "models/version.h"
-#include "shared/procedures/procedure.h"
+#include "procedures/procedure.h"
 
 // The outcome of a sign-in step: granted (value present), or a one-time-code challenge.
 struct PlatformSigninResponse {
