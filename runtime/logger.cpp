@@ -56,19 +56,19 @@ Logger::Logger() : colors_(::isatty(STDOUT_FILENO) == 1) {
 void Logger::log(qv::LogLevel level, const QString& message) {
     try {
         std::shared_ptr<const SimplePrinter> printer;
-        Sink sink;
         {
             std::lock_guard lock(mutex_);
             printer = printer_;
-            sink = sink_;
         }
         const QString time = printer->timestamps()
                                  ? QDateTime::currentDateTime().toString(Qt::ISODateWithMs)
                                  : QString();
         const QString text = printer->line(level, message, time);
+        // The sink is read under the same lock it is called under: once setSink() has replaced
+        // it, the old one is never called again (its owner may be gone).
         std::lock_guard lock(mutex_);
-        if (sink) {
-            sink(text);
+        if (sink_) {
+            sink_(text);
         } else {
             const QByteArray bytes = text.toUtf8();
             std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
