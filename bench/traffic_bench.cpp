@@ -10,7 +10,7 @@
 #include "app/utils/traffic_log_text.h"
 #include "bench/bench_reporter.h"
 #include "shared/json.h"
-#include "shared/procedures/settings_logs.h"
+#include "procedures/settings_logs.h"
 
 namespace {
 

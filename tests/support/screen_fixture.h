@@ -62,6 +62,7 @@
 #include "app/components/qv_input.h"
 #include "app/components/qv_modal.h"
 #include "app/components/qv_notice_bar.h"
+#include "app/components/qv_table.h"
 #include "app/components/theme.h"
 #include "app/components/window_alerts.h"
 #include "app/main_app_on_desktop.h"
@@ -72,6 +73,10 @@
 // Texts in the failure messages of the expectations, not their bytes.
 inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
+}
+// For a failing assertion's message (`<< text`).
+inline std::ostream& operator<<(std::ostream& os, const QString& text) {
+    return os << text.toStdString();
 }
 
 namespace qvtest {

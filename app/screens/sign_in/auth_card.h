@@ -9,7 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "shared/enum_names.h"
-#include "shared/procedures/signin_accounts.h"
+#include "procedures/signin_accounts.h"
 
 class AppRouterProvider;
 class AuthProvider;
