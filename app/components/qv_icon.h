@@ -36,6 +36,7 @@ inline constexpr char16_t lock = 0xe897;
 inline constexpr char16_t lockOpen = 0xe898;
 inline constexpr char16_t arrowBack = 0xe5c4;
 inline constexpr char16_t close = 0xe5cd;
+inline constexpr char16_t map = 0xe55b;
 } // namespace MaterialIcon
 
 namespace qv {
