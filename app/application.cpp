@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/desktop/error_texts.h"
+#include "app/desktop/quorvane_preferences.h"
 #include "app/providers/app_router_provider.h"
 #include "app/providers/auth_provider.h"
 #include "app/providers/feature_holder.h"
@@ -9,11 +11,11 @@
 #include "app/providers/registry.h"
 #include "app/providers/token_validity_provider.h"
 #include "app/rpc_client/rpc_client.h"
-#include "app/utils/alert_sink.h"
 #include "app/utils/alerts.h"
+#include "app/utils/link_handler.h"
+#include "app/utils/ports.h"
 #include "i18n/translations.h"
 #include "runtime/async.h"
-#include "runtime/core/quorvane_preferences.h"
 #include "runtime/logger.h"
 #include "runtime/rpc_transport_pipes.h"
 #include "shared/errors.h"
@@ -47,12 +49,17 @@ QuorvaneApplication& QuorvaneApplication::instance() {
 }
 
 QuorvaneApplication::QuorvaneApplication() : transportFactory_(getRPCTransportCurrentPlatform) {
+    // What the lower layers take from the core, before anything reaches the service.
+    installErrorTexts();
+    RPCClient::setLinkOpener(
+        [](const QUrl& url) { return LinkHandler::openNow(url.toString()).success; });
     RPCClient::instance().setLinkLostHandler([this] { setAppCrash(); });
 }
 
 QuorvaneApplication::~QuorvaneApplication() {
     ++*latestBoot_;
     RPCClient::instance().setLinkLostHandler(nullptr);
+    RPCClient::setLinkOpener(nullptr);
 }
 
 void QuorvaneApplication::setTransportFactory(RPCTransportFactory factory) {
@@ -261,8 +268,7 @@ QCoro::Task<> QuorvaneApplication::startOnAppOpen() {
 void QuorvaneApplication::setAppCrash() {
     qv::get<GlobalProvider>().setAppCrash();
     if (hasContext_)
-        if (AlertSink* sink = alertSink())
-            sink->closeAllDialogs();
+        qv::ports::alerts().closeAllDialogs();
     delayedReboot();
 }
 

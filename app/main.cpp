@@ -4,11 +4,12 @@
 
 #include "app/components/assets.h"
 #include "app/components/theme.h"
+#include "app/desktop/quorvane_preferences.h"
+#include "app/desktop/run_on_boot.h"
 #include "app/main_app_on_desktop.h"
+#include "app/utils/ports.h"
 #include "config/config.h"
 #include "i18n/locale_settings.h"
-#include "runtime/core/quorvane_preferences.h"
-#include "runtime/core/run_on_boot.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     // Hiding the window must not end the loop before the shut-down has run.
     QGuiApplication::setQuitOnLastWindowClosed(false);
 
+    qv::ports::install(qv::ports::Links{qv::ports::desktopLinkOpener});
     MainAppOnDesktop window;
     QObject::connect(&window, &MainAppOnDesktop::shutDownFinished, &app,
                      [] { QCoreApplication::exit(0); });

@@ -20,25 +20,20 @@
 #include "app/components/qv_modal.h"
 #include "app/components/qv_notice_bar.h"
 #include "app/components/window_alerts.h"
+#include "app/desktop/error_texts.h"
+#include "app/desktop/quorvane_preferences.h"
 #include "app/main_app.h"
-#include "app/providers/anonymization_platform_provider.h"
-#include "app/providers/main_shell_actions.h"
 #include "app/providers/pellatine_access_provider.h"
 #include "app/providers/registry.h"
 #include "app/rpc_client/rpc_client.h"
-#include "app/utils/link_handler.h"
+#include "app/utils/ports.h"
 #include "runtime/async.h"
-#include "runtime/core/human_readable_error.h"
-#include "runtime/core/quorvane_preferences.h"
 #include "runtime/logger.h"
 #include "runtime/scheduler.h"
 #include "shared/errors.h"
 #include "shared/link_lost_error.h"
 
 namespace {
-
-// The maker's web console, whose pages the program opens (sign-up, profile).
-const char* const kWebConsoleUrl = "https://console.quorvane.example";
 
 // --- a wait with a limit -------------------------------------------------------------------
 
@@ -144,57 +139,38 @@ void MainAppOnDesktop::installPorts() {
     alerts_ = std::make_unique<WindowAlerts>(noticeBar_, modalHost_);
     installErrorTexts();
     const QPointer<MainAppOnDesktop> self(this);
-    PellatineAccessProvider::setWindowAccess({[self] { return self ? self->width() : 0; },
-                                              [self](QSize size) {
-                                                  if (!self)
-                                                      return;
-                                                  // Out of a maximised or full-screen state first,
-                                                  // or the size would not take.
-                                                  self->setWindowState(self->windowState() &
-                                                                       ~(Qt::WindowMaximized |
-                                                                         Qt::WindowFullScreen |
-                                                                         Qt::WindowMinimized));
-                                                  self->resize(size);
-                                              }});
-    AnonymizationPlatformProvider::setFilePicker([self] { return pickFileIn(self); });
-    MainShellActions::setDialogs({[self] {
-                                      if (self)
-                                          self->shell_->openSettings();
-                                  },
-                                  [self] {
-                                      if (self)
-                                          self->shell_->openLanguagePicker();
-                                  },
-                                  [self] {
-                                      if (self)
-                                          self->shell_->openLogs();
-                                  }});
-    installLinkPorts();
+    qv::ports::install(qv::ports::Window{[self] { return self ? self->width() : 0; },
+                                         [self](QSize size) {
+                                             if (!self)
+                                                 return;
+                                             // Out of a maximised or full-screen state first,
+                                             // or the size would not take.
+                                             self->setWindowState(self->windowState() &
+                                                                  ~(Qt::WindowMaximized |
+                                                                    Qt::WindowFullScreen |
+                                                                    Qt::WindowMinimized));
+                                             self->resize(size);
+                                         }});
+    qv::ports::install(qv::ports::ImportFilePicker{[self] { return pickFileIn(self); }});
+    qv::ports::install(qv::ports::Dialogs{[self] {
+                                              if (self)
+                                                  self->shell_->openSettings();
+                                          },
+                                          [self] {
+                                              if (self)
+                                                  self->shell_->openLanguagePicker();
+                                          },
+                                          [self] {
+                                              if (self)
+                                                  self->shell_->openLogs();
+                                          }});
 }
 
 void MainAppOnDesktop::removePorts() {
     alerts_.reset();
-    PellatineAccessProvider::setWindowAccess({});
-    AnonymizationPlatformProvider::setFilePicker(nullptr);
-    MainShellActions::setDialogs({});
-    removeLinkPorts();
-    QuorvaneAPIException::setMessageProvider(nullptr);
-}
-
-void MainAppOnDesktop::installLinkPorts() {
-    const QUrl console(QString::fromLatin1(kWebConsoleUrl));
-    MainShellActions::setWebConsoleUrl(console);
-    RPCClient::setWebConsoleUrl(console);
-    RPCClient::setLinkOpener([](QUrl url) -> QCoro::Task<> {
-        QCoro::Task<LinkOpenResult> open = LinkHandler::openLink(url.toString());
-        co_await std::move(open);
-    });
-}
-
-void MainAppOnDesktop::removeLinkPorts() {
-    MainShellActions::setWebConsoleUrl(QUrl());
-    RPCClient::setWebConsoleUrl(QUrl());
-    RPCClient::setLinkOpener(nullptr);
+    qv::ports::install(qv::ports::Window{});
+    qv::ports::install(qv::ports::ImportFilePicker{});
+    qv::ports::install(qv::ports::Dialogs{});
 }
 
 void MainAppOnDesktop::start() {

@@ -43,11 +43,6 @@ public:
     QVNoticeBar* noticeBar() const { return noticeBar_; }
     QVModalHost* modalHost() const { return modalHost_; }
 
-    // The web console's address for the pages the program opens, and how the client opens them;
-    // a part of the window's ports that needs no window.
-    static void installLinkPorts();
-    static void removeLinkPorts();
-
     // The file picker of the rule import: a JSON file, or none when the dialog is dismissed.
     QCoro::Task<std::optional<QString>> pickJsonFile();
 

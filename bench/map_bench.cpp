@@ -27,6 +27,7 @@
 #include "app/components/map/map_style.h"
 #include "app/components/map/qv_map.h"
 #include "app/components/map/transformation_controller.h"
+#include "app/desktop/quorvane_preferences.h"
 #include "app/providers/app_router_provider.h"
 #include "app/providers/global_provider.h"
 #include "app/providers/page_refresh_provider.h"
@@ -35,8 +36,8 @@
 #include "app/rpc_client/rpc_client.h"
 #include "app/screens/pellatine_access/pel_access_map.h"
 #include "app/screens/pellatine_access/pellatine_access_page.h"
+#include "app/utils/ports.h"
 #include "bench/bench_reporter.h"
-#include "runtime/core/quorvane_preferences.h"
 #include "tests/support/gather_by_scan.h"
 #include "tools/service_sim/sim_engine.h"
 #include "tools/service_sim/sim_transport.h"
@@ -180,8 +181,8 @@ public:
         // Off: the page fetches once and never polls while it is measured.
         qv::get<PageRefreshProvider>().updateSelectedRefreshPeriod(QStringLiteral("Off"));
         runToEnd(qv::get<PellatineAccessProvider>().fetchData());
-        PellatineAccessProvider::setWindowAccess(
-            {[this] { return window_.width(); }, [this](QSize size) { window_.resize(size); }});
+        qv::ports::install(qv::ports::Window{[this] { return window_.width(); },
+                                             [this](QSize size) { window_.resize(size); }});
         auto* fill = new QVBoxLayout(&window_);
         fill->setContentsMargins(0, 0, 0, 0);
         page_ =
@@ -195,7 +196,7 @@ public:
     }
     ~AccessPageWorld() {
         delete page_; // before its holders
-        PellatineAccessProvider::setWindowAccess({});
+        qv::ports::install(qv::ports::Window{});
         RPCClient::instance().reset();
         QApplication::processEvents();
         qv::Registry::instance().reset();

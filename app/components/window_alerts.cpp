@@ -23,15 +23,19 @@ std::optional<QString> translated(const QString& text, AppLocale from, AppLocale
 } // namespace
 
 WindowAlerts::WindowAlerts(QVNoticeBar* bar, QVModalHost* host)
-    : bar_(bar), host_(host), localeWatch_(std::make_unique<QObject>()) {
-    setAlertSink(this);
+    : bar_(bar), host_(host), localeWatch_(std::make_unique<QObject>()), installed_(port()) {
     QObject::connect(&LocaleSettings::instance(), &LocaleSettings::localeApplied,
                      localeWatch_.get(), [this](AppLocale now) { retranslate(now); });
 }
 
-WindowAlerts::~WindowAlerts() {
-    if (alertSink() == this)
-        setAlertSink(nullptr);
+qv::ports::Alerts WindowAlerts::port() {
+    qv::ports::Alerts alerts;
+    alerts.showNotice = [this](const QString& message, const QString& actionLabel,
+                               std::function<void()> onAction) {
+        showNotice(message, actionLabel, std::move(onAction));
+    };
+    alerts.closeAllDialogs = [this] { closeAllDialogs(); };
+    return alerts;
 }
 
 void WindowAlerts::showNotice(const QString& message, const QString& actionLabel,

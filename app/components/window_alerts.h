@@ -1,7 +1,7 @@
 #pragma once
 // Lands the application core's notices and dialog closing in the window's notice bar, modal host
-// and user menu. Installs itself as the process's AlertSink while it lives. A notice shown when
-// the language changes is shown again in the new language when its words are fixed texts.
+// and user menu. Installed as the process's alert port while it lives. A notice shown when the
+// language changes is shown again in the new language when its words are fixed texts.
 
 #include <memory>
 
@@ -9,26 +9,28 @@
 
 #include "app/components/qv_modal.h"
 #include "app/components/qv_notice_bar.h"
-#include "app/utils/alert_sink.h"
+#include "app/utils/ports.h"
 #include "i18n/app_locale.h"
 
-class WindowAlerts final : public AlertSink {
+class WindowAlerts final {
 public:
     WindowAlerts(QVNoticeBar* bar, QVModalHost* host);
-    ~WindowAlerts() override;
     WindowAlerts(const WindowAlerts&) = delete;
     WindowAlerts& operator=(const WindowAlerts&) = delete;
 
     void showNotice(const QString& message, const QString& actionLabel,
-                    std::function<void()> onAction) override;
+                    std::function<void()> onAction);
     // The dialogs and the user menu (the link to the service was lost).
-    void closeAllDialogs() override;
+    void closeAllDialogs();
 
 private:
+    qv::ports::Alerts port();
     void retranslate(AppLocale now);
 
     QPointer<QVNoticeBar> bar_;
     QPointer<QVModalHost> host_;
     AppLocale shownIn_ = AppLocale::en;
     std::unique_ptr<QObject> localeWatch_;
+    // Last: it goes first, before what its functions use.
+    qv::ports::ScopedPort<qv::ports::Alerts> installed_;
 };

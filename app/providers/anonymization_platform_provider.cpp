@@ -5,15 +5,16 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "app/desktop/quorvane_preferences.h"
 #include "app/providers/global_provider.h"
 #include "app/providers/pellatine_access_provider.h"
 #include "app/providers/registry.h"
 #include "app/rpc_client/rpc_client.h"
 #include "app/utils/alerts.h"
 #include "app/utils/data_source.h"
+#include "app/utils/ports.h"
 #include "i18n/translations.h"
 #include "runtime/async.h"
-#include "runtime/core/quorvane_preferences.h"
 #include "runtime/logger.h"
 #include "shared/errors.h"
 #include "shared/json.h"
@@ -22,11 +23,6 @@
 using Status = AnonymizationPlatformProvider::MultirouteSelectionStatus;
 
 namespace {
-
-AnonymizationPlatformProvider::FilePicker& filePicker() {
-    static AnonymizationPlatformProvider::FilePicker picker;
-    return picker;
-}
 
 RetrySetter platformRetrySetter() {
     return [](AutoRetryParams params, AutoRetrySettingType type) {
@@ -61,10 +57,6 @@ QString toString(Status status) {
                                   "disconnectSelected"};
     return QStringLiteral("MultirouteSelectionStatus.") +
            QString::fromLatin1(names[static_cast<int>(status)]);
-}
-
-void AnonymizationPlatformProvider::setFilePicker(FilePicker picker) {
-    filePicker() = std::move(picker);
 }
 
 AnonymizationPlatformProvider::AnonymizationPlatformProvider() : waiting([this] { notify(); }) {}
@@ -529,9 +521,8 @@ QCoro::Task<> AnonymizationPlatformProvider::setAutoRetry(bool value) {
 // ---- import and export -----------------------------------------------------------------------
 
 QCoro::Task<> AnonymizationPlatformProvider::selectConfigFile(QObject*) {
-    if (!filePicker())
-        co_return;
-    const std::optional<QString> path = co_await filePicker()();
+    // The file dialog of the import port (app/utils/ports.h).
+    const std::optional<QString> path = co_await qv::ports::importFilePicker().pickJsonFile();
     if (!path || path->isEmpty())
         co_return;
     QFile file(*path);

@@ -30,9 +30,6 @@ public:
         disconnectSelected
     };
 
-    // Asks the user for one ".json" file; nullopt when cancelled. The UI installs a file dialog.
-    using FilePicker = std::function<QCoro::Task<std::optional<QString>>()>;
-    static void setFilePicker(FilePicker picker);
     // Import files larger than this are refused unread.
     static constexpr qint64 MAX_IMPORT_FILE_BYTES = 1024 * 1024;
 

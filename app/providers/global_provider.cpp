@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "app/application.h"
+#include "app/desktop/push_notification.h"
 #include "app/providers/app_router_provider.h"
 #include "app/providers/auth_provider.h"
 #include "app/providers/feature_holder.h"
@@ -11,7 +12,6 @@
 #include "config/config.h"
 #include "i18n/translations.h"
 #include "runtime/async.h"
-#include "runtime/core/push_notification.h"
 #include "runtime/logger.h"
 #include "runtime/scheduler.h"
 #include "shared/errors.h"

@@ -1,11 +1,11 @@
 #include "app/providers/lumivoss_provider.h"
 
+#include "app/desktop/quorvane_preferences.h"
 #include "app/providers/pellatine_access_provider.h"
 #include "app/providers/registry.h"
 #include "app/rpc_client/rpc_client.h"
 #include "app/utils/data_source.h"
 #include "runtime/async.h"
-#include "runtime/core/quorvane_preferences.h"
 #include "runtime/logger.h"
 #include "shared/link_lost_error.h"
 

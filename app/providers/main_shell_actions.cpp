@@ -7,45 +7,14 @@
 #include "app/providers/sign_out.h"
 #include "app/utils/alerts.h"
 #include "app/utils/link_handler.h"
+#include "app/utils/ports.h"
+#include "config/web_console.h"
 #include "runtime/async.h"
 #include "runtime/logger.h"
 
-namespace {
-
-MainShellActions::Dialogs& dialogs() {
-    static MainShellActions::Dialogs installed;
-    return installed;
-}
-
-QUrl& webConsole() {
-    static QUrl base;
-    return base;
-}
-
-void open(const std::function<void()>& dialog) {
-    if (dialog)
-        dialog();
-}
-
-} // namespace
+namespace {} // namespace
 
 namespace MainShellActions {
-
-void setDialogs(Dialogs installed) {
-    dialogs() = std::move(installed);
-}
-
-void setWebConsoleUrl(QUrl base) {
-    webConsole() = std::move(base);
-}
-
-QUrl profilePageUrl() {
-    QUrl url = webConsole();
-    if (url.isEmpty())
-        return url;
-    url.setPath(url.path() + QStringLiteral("/dashboard/profile/"));
-    return url;
-}
 
 std::vector<SideBarEntry> sideBarEntries() {
     const GlobalProvider& global = qv::get<GlobalProvider>();
@@ -80,22 +49,18 @@ void selectSideBarEntry(AppRoute tapped) {
 QCoro::Task<> handleUserMenu(UserMenuChoice choice) {
     switch (choice) {
     case UserMenuChoice::myAccount:
-        if (profilePageUrl().isEmpty()) {
-            logger().warning(QStringLiteral("No web console to open the profile page on"));
-            break;
-        }
         qv::spawn([](QString url) -> QCoro::Task<> { co_await LinkHandler::openLink(url); }(
-                                      profilePageUrl().toString()),
+                                      webConsolePage(WebConsolePage::profile).toString()),
                   QStringLiteral("opening the profile page"));
         break;
     case UserMenuChoice::settings:
-        open(dialogs().showSettings);
+        qv::ports::dialogs().showSettings();
         break;
     case UserMenuChoice::changeLanguage:
-        open(dialogs().showChangeLanguage);
+        qv::ports::dialogs().showChangeLanguage();
         break;
     case UserMenuChoice::reportBug:
-        open(dialogs().showLogs);
+        qv::ports::dialogs().showLogs();
         break;
     case UserMenuChoice::signOut:
         co_await signOutFromMenu();

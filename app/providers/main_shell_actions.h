@@ -1,12 +1,11 @@
 #pragma once
 // What the main shell does beyond drawing: the side bar's entries and selection, the user menu's
-// handler and its sign-out. The dialogs are the UI's; it installs how to open them.
+// handler and its sign-out. The dialogs are the UI's, opened through its dialog port
+// (app/utils/ports.h).
 
-#include <functional>
 #include <vector>
 
 #include <QString>
-#include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
@@ -16,19 +15,6 @@
 enum class UserMenuChoice { myAccount, settings, changeLanguage, reportBug, signOut };
 
 namespace MainShellActions {
-
-struct Dialogs {
-    std::function<void()> showSettings;
-    std::function<void()> showChangeLanguage;
-    std::function<void()> showLogs;
-};
-void setDialogs(Dialogs dialogs);
-
-// The maker's web console; the profile page lies under it. Unset by default ("My account" then
-// opens nothing).
-void setWebConsoleUrl(QUrl base);
-// Empty while no console is set.
-QUrl profilePageUrl();
 
 struct SideBarEntry {
     AppRoute route;
@@ -44,6 +30,7 @@ AppRoute selectedSideBarRoute();
 // refusal is shown as a notice.
 void selectSideBarEntry(AppRoute tapped);
 
+// "My account" opens the web console's profile page.
 QCoro::Task<> handleUserMenu(UserMenuChoice choice);
 // The sign-out sequence; when the routes cannot be stopped the user is told and stays signed in.
 QCoro::Task<> signOutFromMenu();

@@ -5,15 +5,11 @@
 #include "app/providers/global_provider.h"
 #include "app/providers/registry.h"
 #include "app/rpc_client/rpc_client.h"
+#include "app/utils/ports.h"
 #include "runtime/async.h"
 #include "shared/errors.h"
 
 namespace {
-
-PellatineAccessProvider::WindowAccess& windowAccess() {
-    static PellatineAccessProvider::WindowAccess access;
-    return access;
-}
 
 RetrySetter accessRetrySetter() {
     return [](AutoRetryParams params, AutoRetrySettingType type) {
@@ -27,10 +23,6 @@ void appendDistinct(QStringList& list, const QString& value) {
 }
 
 } // namespace
-
-void PellatineAccessProvider::setWindowAccess(WindowAccess access) {
-    windowAccess() = std::move(access);
-}
 
 PellatineAccessProvider::PellatineAccessProvider() : waiting_([this] { emit changed(); }) {}
 
@@ -184,7 +176,8 @@ QCoro::Task<> PellatineAccessProvider::setKillSwitch(bool value) {
     const bool inForce = killSwitch_;
     killSwitch_ = value;
     try {
-        co_await sendKillSwitch(accessRetrySetter(), value);
+        QCoro::Task<> send = sendKillSwitch(accessRetrySetter(), value);
+        co_await std::move(send);
     } catch (...) {
         // Refused or unanswered: the box must not show a setting that is not in force.
         killSwitch_ = inForce;
@@ -204,11 +197,14 @@ QCoro::Task<> PellatineAccessProvider::setAutoRetry(bool value) {
         // Off: the kill switch's own request first, as sendAutoRetry does; once it is answered
         // the kill switch is off at the service whatever happens to the second one.
         if (!value) {
-            co_await sendKillSwitch(accessRetrySetter(), false);
+            QCoro::Task<> killOff = sendKillSwitch(accessRetrySetter(), false);
+            co_await std::move(killOff);
             killInForce = false;
         }
-        co_await RPCClient::instance().setPelAccessAutoRetryParams(
-            AutoRetryParams{value, false}, AutoRetrySettingType::autoRetryOnly);
+        const AutoRetryParams params{value, false};
+        QCoro::Task<> retry = RPCClient::instance().setPelAccessAutoRetryParams(
+            params, AutoRetrySettingType::autoRetryOnly);
+        co_await std::move(retry);
     } catch (...) {
         autoRetry_ = retryInForce;
         killSwitch_ = killInForce;
@@ -229,15 +225,11 @@ void PellatineAccessProvider::setCanToggleMap(bool value) {
 }
 
 bool PellatineAccessProvider::screenBigEnoughForMap() const {
-    const WindowAccess& window = windowAccess();
-    return window.width && window.width() > 800;
+    return qv::ports::window().width() > 800;
 }
 
 void PellatineAccessProvider::toggleMap() {
-    const WindowAccess& window = windowAccess();
-    if (!window.resize)
-        return;
-    window.resize(screenBigEnoughForMap() ? QSize(600, 720) : QSize(1200, 720));
+    qv::ports::window().resize(screenBigEnoughForMap() ? QSize(600, 720) : QSize(1200, 720));
 }
 
 std::optional<NodeRole> PellatineAccessProvider::getNodeRole(const QuorvaneNode& node) const {

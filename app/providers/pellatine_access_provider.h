@@ -24,13 +24,6 @@
 class PellatineAccessProvider : public QObject, public FeatureHolder {
     Q_OBJECT
 public:
-    // The main window as far as the map toggle needs it; the UI installs it.
-    struct WindowAccess {
-        std::function<int()> width; // logical pixels
-        std::function<void(QSize)> resize;
-    };
-    static void setWindowAccess(WindowAccess access);
-
     PellatineAccessProvider();
     ~PellatineAccessProvider() override;
 
@@ -65,6 +58,7 @@ public:
     QCoro::Task<> setAutoRetry(bool value);
     void toggleCustomNodes();
     void setCanToggleMap(bool value);
+    // Through the window port (app/utils/ports.h).
     bool screenBigEnoughForMap() const;
     void toggleMap();
 

@@ -7,12 +7,12 @@
 #include <memory>
 
 #include <QString>
-#include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
 #include "app/rpc_client/event_args.h"
 #include "app/rpc_client/event_channel.h"
+#include "app/rpc_client/link_opener.h"
 #include "app/rpc_client/method_channel.h"
 #include "app/rpc_client/multicast_event.h"
 #include "runtime/rpc_transport.h"
@@ -95,7 +95,8 @@ public:
     QCoro::Task<> setToken(QString token);
     QCoro::Task<std::optional<QString>> getToken();
     QCoro::Task<> userSignout();
-    // Opens the web console's sign-up page; sends nothing to the service.
+    // Opens the web console's sign-up page through the installed link opener; sends nothing to
+    // the service, and completes once the opener has answered, whatever the answer.
     QCoro::Task<> userSignup();
     QCoro::Task<QuorvaneUser> getCurrentUser();
     QCoro::Task<QuorvaneDeviceInfo> getCurrentDevice();
@@ -106,10 +107,9 @@ public:
     QCoro::Task<> changeAuthUserPassword(QString username, QString oldPasswordHash,
                                          QString newPasswordHash);
     QCoro::Task<> deleteAuthUser(QString username);
-    // How web pages are opened, and where the web console is; the application core sets both.
-    using LinkOpener = std::function<QCoro::Task<>(QUrl)>;
+    // How userSignup opens its page: the application core installs its link handler. Unset,
+    // userSignup logs a warning and opens nothing.
     static void setLinkOpener(LinkOpener opener);
-    static void setWebConsoleUrl(QUrl base);
 
     // Service settings, DNS, IPv6, refresh period, logs and the gateway mode.
     QCoro::Task<SDKConfig> getSDKConfig();

@@ -1,26 +1,18 @@
 // The operations of sign-in, accounts, tokens, versions and the web mode's users.
 
 #include "app/rpc_client/rpc_client.h"
+#include "config/web_console.h"
 #include "runtime/logger.h"
 
 namespace {
-RPCClient::LinkOpener& linkOpener() {
-    static RPCClient::LinkOpener opener;
+LinkOpener& linkOpener() {
+    static LinkOpener opener;
     return opener;
-}
-
-QUrl& webConsoleUrl() {
-    static QUrl url;
-    return url;
 }
 } // namespace
 
 void RPCClient::setLinkOpener(LinkOpener opener) {
     linkOpener() = std::move(opener);
-}
-
-void RPCClient::setWebConsoleUrl(QUrl base) {
-    webConsoleUrl() = std::move(base);
 }
 
 QCoro::Task<PlatformSigninResponse> RPCClient::userSignin(QString email, QString password) {
@@ -59,16 +51,12 @@ QCoro::Task<> RPCClient::userSignout() {
 
 QCoro::Task<> RPCClient::userSignup() {
     const LinkOpener opener = linkOpener();
-    const QUrl base = webConsoleUrl();
-    if (!opener || !base.isValid() || base.isEmpty()) {
-        logger().warning(QStringLiteral("No web console to open the sign-up page on"));
+    if (!opener) {
+        logger().warning(QStringLiteral("Nothing is installed to open the sign-up page with"));
         co_return;
     }
-    QString address = base.toString();
-    while (address.endsWith(u'/'))
-        address.chop(1);
-    const QUrl page(address + QStringLiteral("/auth/signup"));
-    co_await opener(page);
+    opener(webConsolePage(WebConsolePage::signUp));
+    co_return;
 }
 
 QCoro::Task<QuorvaneUser> RPCClient::getCurrentUser() {

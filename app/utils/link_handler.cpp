@@ -2,24 +2,13 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QGuiApplication>
 
-#include "app/utils/alert_sink.h"
+#include "app/utils/ports.h"
 #include "i18n/translations.h"
 #include "runtime/logger.h"
 
 namespace {
-
-LinkOpener& installedOpener() {
-    static LinkOpener opener;
-    return opener;
-}
-
-bool openWithDesktop(const QUrl& url) {
-    const LinkOpener& opener = installedOpener();
-    return opener ? opener(url) : QDesktopServices::openUrl(url);
-}
 
 // Refused schemes never reach the opener; a refusal is logged without the address, which may
 // carry credentials.
@@ -36,7 +25,7 @@ std::optional<LinkOpenResult> refusal(const QUrl& url) {
 // A platform error counts as "nothing took it".
 bool tryOpen(const QUrl& url) {
     try {
-        return openWithDesktop(url);
+        return qv::ports::links().open(url);
     } catch (const std::exception& e) {
         logger().warning(QStringLiteral("Opening a link failed: ") + QString::fromUtf8(e.what()));
         return false;
@@ -80,31 +69,31 @@ bool LinkHandler::isRefusedScheme(const QString& scheme) {
            s == QLatin1String("javascript");
 }
 
-void LinkHandler::setOpener(LinkOpener opener) {
-    installedOpener() = std::move(opener);
-}
-
-QCoro::Task<LinkOpenResult> LinkHandler::openLink(QString url, std::optional<QString> fallbackUrl) {
+LinkOpenResult LinkHandler::openNow(const QString& url, const std::optional<QString>& fallbackUrl) {
     const QUrl target(url);
     if (target.scheme().isEmpty())
-        co_return LinkOpenResult::failure(LinkErrorType::emptyScheme,
-                                          t().pellatine_services.invalid_url_scheme());
+        return LinkOpenResult::failure(LinkErrorType::emptyScheme,
+                                       t().pellatine_services.invalid_url_scheme());
     if (!target.isValid())
-        co_return LinkOpenResult::failure(LinkErrorType::unknown, target.errorString());
+        return LinkOpenResult::failure(LinkErrorType::unknown, target.errorString());
     if (auto refused = refusal(target))
-        co_return *refused;
+        return *refused;
     if (tryOpen(target))
-        co_return LinkOpenResult::ok();
+        return LinkOpenResult::ok();
     if (!fallbackUrl)
-        co_return noApp();
+        return noApp();
 
     // The fallback is only worth reporting as success when something actually took it.
     const QUrl fallback(*fallbackUrl);
     if (fallback.scheme().isEmpty() || !fallback.isValid())
-        co_return noApp();
+        return noApp();
     if (auto refused = refusal(fallback))
-        co_return *refused;
-    co_return tryOpen(fallback) ? LinkOpenResult::ok() : noApp();
+        return *refused;
+    return tryOpen(fallback) ? LinkOpenResult::ok() : noApp();
+}
+
+QCoro::Task<LinkOpenResult> LinkHandler::openLink(QString url, std::optional<QString> fallbackUrl) {
+    co_return openNow(url, fallbackUrl);
 }
 
 QCoro::Task<> LinkHandler::openWithFeedback(QPointer<QObject> context, QString url,
@@ -112,21 +101,17 @@ QCoro::Task<> LinkHandler::openWithFeedback(QPointer<QObject> context, QString u
     const LinkOpenResult result = co_await openLink(url, fallbackUrl);
     if (result.success || !context)
         co_return;
-    AlertSink* sink = alertSink();
-    if (!sink) {
-        logger().info(QStringLiteral("Link not opened: ") + result.userFriendlyMessage());
-        co_return;
-    }
+    const qv::ports::Alerts& alerts = qv::ports::alerts();
     if (result.errorType == LinkErrorType::noAppInstalled && fallbackUrl) {
         const QString copied = *fallbackUrl;
-        sink->showNotice(result.userFriendlyMessage(), t().pellatine_services.copy_link(),
-                         [copied] {
-                             // The clipboard needs a GUI application; without one there is nowhere
-                             // to copy to.
-                             if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-                                 QGuiApplication::clipboard()->setText(copied);
-                         });
+        alerts.showNotice(result.userFriendlyMessage(), t().pellatine_services.copy_link(),
+                          [copied] {
+                              // The clipboard needs a GUI application; without one there is nowhere
+                              // to copy to.
+                              if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+                                  QGuiApplication::clipboard()->setText(copied);
+                          });
         co_return;
     }
-    sink->showNotice(result.userFriendlyMessage(), QString(), nullptr);
+    alerts.showNotice(result.userFriendlyMessage(), QString(), nullptr);
 }

@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "app/rpc_client/link_opener.h"
 #include "shared/enum_names.h"
 
 enum class LinkErrorType { noAppInstalled, platformError, emptyScheme, launchFailed, unknown };
@@ -42,21 +43,20 @@ struct ServiceLink {
     std::optional<QString> fallbackUrl;
 };
 
-// Hands a URL to the desktop; false when nothing took it. Must not block.
-using LinkOpener = std::function<bool(const QUrl&)>;
-
+// Hands links to the desktop through the installed link port (app/utils/ports.h).
 class LinkHandler {
 public:
     // Never fails: every failure becomes the result.
     static QCoro::Task<LinkOpenResult> openLink(QString url,
                                                 std::optional<QString> fallbackUrl = std::nullopt);
+    // The same, at once (opening never waits).
+    static LinkOpenResult openNow(const QString& url,
+                                  const std::optional<QString>& fallbackUrl = std::nullopt);
     // openLink, then, on failure and while context still exists, a notice with the reason;
     // "Copy Link" copies the fallback when no application took either address.
     static QCoro::Task<> openWithFeedback(QPointer<QObject> context, QString url,
                                           std::optional<QString> fallbackUrl = std::nullopt);
 
-    // Replaces the desktop opener (tests); nullptr restores QDesktopServices::openUrl.
-    static void setOpener(LinkOpener opener);
     // Schemes that would run or read local content; links with them are never handed on.
     static bool isRefusedScheme(const QString& scheme);
 };

@@ -1,11 +1,11 @@
 // The access options when the service refuses to store them: the holder keeps what is in force.
 #include <gtest/gtest.h>
 
-#include "tests/core/features_fixture.h"
+#include "tests/support/feature_fixture.h"
 
 namespace {
 
-using Access = qvtest::FeatureTest<PellatineAccessProvider>;
+using AccessOptions = qvtest::FeatureTest<PellatineAccessProvider>;
 
 struct RefusalRow {
     const char* name;
@@ -16,7 +16,7 @@ struct RefusalRow {
     const char* refused; // the settingType the service refuses
 };
 
-TEST_F(Access, RefusedOptionsFallBackToWhatIsInForce) {
+TEST_F(AccessOptions, RefusedOptionsFallBackToWhatIsInForce) {
     const RefusalRow rows[] = {
         {"kill switch on", true, false, false, true, "killSwitchOnly"},
         {"kill switch off", true, true, false, false, "killSwitchOnly"},

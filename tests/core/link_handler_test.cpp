@@ -3,9 +3,9 @@
 #include <QDesktopServices>
 #include <QMap>
 
-#include "app/utils/alert_sink.h"
 #include "app/utils/client_launch.h"
 #include "app/utils/link_handler.h"
+#include "app/utils/ports.h"
 #include "runtime/logger.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"
@@ -28,30 +28,32 @@ struct FakeOpener {
     }
 };
 
-struct RecordingSink : AlertSink {
+struct RecordingSink {
     struct Notice {
         QString message;
         QString action;
         std::function<void()> onAction;
     };
     QList<Notice> notices;
-    void showNotice(const QString& m, const QString& a, std::function<void()> f) override {
-        notices.append({m, a, std::move(f)});
+    qv::ports::Alerts port() {
+        qv::ports::Alerts alerts;
+        alerts.showNotice = [this](const QString& m, const QString& a, std::function<void()> f) {
+            notices.append({m, a, std::move(f)});
+        };
+        return alerts;
     }
-    void closeAllDialogs() override {}
 };
 
 class Links : public ::testing::Test {
 protected:
     void SetUp() override {
-        LinkHandler::setOpener(fake.opener());
-        setAlertSink(&sink);
+        qv::ports::install(qv::ports::Links{fake.opener()});
+        qv::ports::install(sink.port());
         log = std::make_unique<qvtest::LogCapture>();
     }
     void TearDown() override {
         log.reset();
-        setAlertSink(nullptr);
-        LinkHandler::setOpener(nullptr);
+        qv::ports::restoreDefaults();
     }
     LinkOpenResult open(const QString& url, std::optional<QString> fallback = std::nullopt) {
         auto out = qvtest::runTask(LinkHandler::openLink(url, fallback));
@@ -236,7 +238,7 @@ public slots:
 };
 
 TEST(DesktopOpener, PassesTheAddressToTheDesktopServices) {
-    LinkHandler::setOpener(nullptr);
+    const qv::ports::ScopedPort<qv::ports::Links> desktop({&qv::ports::desktopLinkOpener});
     UrlRecorder recorder;
     QDesktopServices::setUrlHandler("quorvanetest", &recorder, "handle");
     const auto out = qvtest::runTask(LinkHandler::openLink("quorvanetest://open/this?x=1"));

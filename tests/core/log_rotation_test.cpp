@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "runtime/core/log_rotation.h"
+#include "app/desktop/log_rotation.h"
 #include "tests/support/run_task.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/virtual_scheduler.h"

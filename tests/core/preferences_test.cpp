@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "runtime/core/quorvane_preferences.h"
+#include "app/desktop/quorvane_preferences.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

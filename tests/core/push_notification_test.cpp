@@ -11,7 +11,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
-#include "runtime/core/push_notification.h"
+#include "app/desktop/push_notification.h"
 #include "runtime/logger.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/notification_server.h"

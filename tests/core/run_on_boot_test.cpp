@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "runtime/core/run_on_boot.h"
+#include "app/desktop/run_on_boot.h"
 #include "tests/support/run_task.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,12 +1,12 @@
 // The display helpers that read the text table, in every locale.
 #include <gtest/gtest.h>
 
-#include "app/utils/alert_sink.h"
+#include "app/desktop/error_texts.h"
 #include "app/utils/alerts.h"
+#include "app/utils/ports.h"
 #include "app/utils/route_status_text.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
-#include "runtime/core/human_readable_error.h"
 
 namespace {
 
@@ -117,26 +117,29 @@ TEST_F(EveryLocale, PlatformErrorsWithoutMessageTakeTheTextOfTheirLocale) {
     EXPECT_EQ(own.message, "from the platform");
 }
 
-struct LastNotice : AlertSink {
+struct LastNotice {
     QString message, action;
     int count = 0;
-    void showNotice(const QString& m, const QString& a, std::function<void()>) override {
-        message = m;
-        action = a;
-        ++count;
+    qv::ports::Alerts port() {
+        qv::ports::Alerts alerts;
+        alerts.showNotice = [this](const QString& m, const QString& a, std::function<void()>) {
+            message = m;
+            action = a;
+            ++count;
+        };
+        return alerts;
     }
-    void closeAllDialogs() override {}
 };
 
 TEST_F(EveryLocale, AlertsGoToTheSinkWithAnOkAction) {
     LastNotice sink;
-    setAlertSink(&sink);
+    qv::ports::install(sink.port());
     showAlert("Error: boom");
     EXPECT_EQ(sink.message, "Error: boom");
     EXPECT_EQ(sink.action, "OK");
     LocaleSettings::instance().setLocale(AppLocale::de);
     showAlertCannotChangeData();
-    setAlertSink(nullptr);
+    qv::ports::restoreDefaults();
     EXPECT_EQ(sink.count, 2);
     EXPECT_EQ(sink.message, text("error.please_firstly_disconnect"));
     EXPECT_EQ(sink.action, "OK"); // a fixed English text

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "app/rpc_client/rpc_client.h"
+#include "config/config.h"
 #include "runtime/logger.h"
 #include "shared/errors.h"
 #include "shared/procedures/procedures.h"
@@ -622,18 +623,17 @@ TEST_F(Operations, StopAllRoutesSucceedsWhenEveryStopDoes) {
 
 TEST_F(Operations, SignupOpensTheConsolePageAndSendsNothing) {
     QList<QUrl> opened;
-    RPCClient::setLinkOpener([&opened](QUrl url) -> QCoro::Task<> {
+    RPCClient::setLinkOpener([&opened](const QUrl& url) {
         opened << url;
-        co_return;
+        return false; // not taken: the sign-up completes all the same
     });
-    RPCClient::setWebConsoleUrl(QUrl(QStringLiteral("https://console.example/")));
     EXPECT_TRUE(qvtest::runTask(client.userSignup()).ok());
-    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://console.example/auth/signup"))});
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(QString::fromLatin1(Config::WEB_CONSOLE_URL) +
+                                       QStringLiteral("/auth/signup"))});
 
     // Without an opener the sign-up completes and opens nothing.
     RPCClient::setLinkOpener(nullptr);
     EXPECT_TRUE(qvtest::runTask(client.userSignup()).ok());
-    RPCClient::setWebConsoleUrl(QUrl());
     EXPECT_EQ(opened.size(), 1);
     EXPECT_TRUE(probe->sent.isEmpty());
 }

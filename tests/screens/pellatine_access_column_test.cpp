@@ -81,8 +81,9 @@ TEST_F(AccessColumn, FollowsEveryStateOfTheRoute) {
         EXPECT_EQ(has(QStringLiteral("connectButtonCountdown")), r.label == nullptr);
         EXPECT_EQ(has(QStringLiteral("connectButton")), r.label != nullptr);
         QVButton* shown = r.label ? button() : find<QVButton>("connectButtonCountdown");
-        if (r.label)
+        if (r.label) {
             EXPECT_EQ(shown->label(), r.label);
+        }
         EXPECT_EQ(shown->buttonType(), r.type);
         EXPECT_EQ(shown->isButtonDisabled(), r.disabled);
     }

@@ -42,7 +42,7 @@ TEST_F(AccessPage, RefreshesByThePeriod) {
     };
     const Row rows[] = {
         {"Auto", {{0ms, 1}, {29s, 1}, {1s, 2}, {30s, 3}}},
-        {"10s", {{0ms, 1}, {10s, 2}, {20s, 4}}},
+        {"10s", {{0ms, 1}, {10s, 2}, {10s, 3}, {10s, 4}}},
         {"Off", {{0ms, 1}, {120s, 1}}},
     };
     for (const Row& r : rows) {

@@ -8,6 +8,7 @@
 #include "app/providers/global_provider.h"
 #include "app/providers/page_refresh_provider.h"
 #include "app/providers/pellatine_access_provider.h"
+#include "runtime/async.h"
 #include "tests/support/screen_fixture.h"
 
 namespace qvtest {
@@ -40,9 +41,14 @@ protected:
             fetches += request.data.dump().find("vantrel") != std::string::npos;
         return fetches;
     }
-    // Starts the access route with Connect and lets it become active.
+    // Starts the access route with Connect (through the holder when the column is not shown)
+    // and lets it become active.
     std::int64_t connectRoute() {
-        click(QStringLiteral("connectButton"));
+        if (has(QStringLiteral("connectButton")))
+            click(QStringLiteral("connectButton"));
+        else
+            qv::spawn(access().connectOrDisconnect(), QStringLiteral("test connect"));
+        EXPECT_TRUE(waitUntil([&] { return count(QStringLiteral("do_route_start")) > 0; }));
         advance(engine->routeDelay());
         settle();
         EXPECT_EQ(access().status(), UserRouteStatus::ROUTE_ACTIVE);

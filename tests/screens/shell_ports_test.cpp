@@ -5,6 +5,7 @@
 
 #include "app/providers/anonymization_platform_provider.h"
 #include "app/providers/main_shell_actions.h"
+#include "app/providers/pellatine_access_provider.h"
 #include "app/rpc_client/rpc_client.h"
 #include "app/utils/alerts.h"
 #include "shared/errors.h"
@@ -91,7 +92,7 @@ const Port kPorts[] = {
     {"the_lost_link_closes_the_dialogs",
      [](ShellPorts& t) {
          t.menu(UserMenuChoice::settings);
-         alertSink()->closeAllDialogs();
+         qv::ports::alerts().closeAllDialogs();
          t.settle();
      },
      [](ShellPorts& t) { return !t.shown("settingsDialog"); }},
@@ -112,7 +113,7 @@ TEST_F(ShellPorts, TheWindowGivesItsPortsBackWhenItGoes) {
     main = nullptr;
     settle();
     EXPECT_FALSE(qv::get<PellatineAccessProvider>().screenBigEnoughForMap());
-    const QuorvaneAPIException e(QuorvaneAPIError::ERR_USER_EMAIL_PASSWORD_INCORRECT);
-    EXPECT_EQ(e.message, "ERR_USER_EMAIL_PASSWORD_INCORRECT");
-    EXPECT_TRUE(MainShellActions::profilePageUrl().isEmpty());
+    EXPECT_FALSE(qv::ports::isInstalled<qv::ports::Window>());
+    EXPECT_FALSE(qv::ports::isInstalled<qv::ports::ImportFilePicker>());
+    EXPECT_FALSE(qv::ports::isInstalled<qv::ports::Dialogs>());
 }

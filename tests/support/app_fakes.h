@@ -7,7 +7,7 @@
 
 #include <QStringList>
 
-#include "app/utils/alert_sink.h"
+#include "app/utils/ports.h"
 #include "shared/json.h"
 #include "tools/service_sim/sim_engine.h"
 
@@ -18,12 +18,17 @@ inline constexpr const char* kCannotConnect =
     "Cannot connect to quorvaned service\n\nPlease run this command in a terminal:\nsudo "
     "systemctl restart quorvaned\n\nThen, re-open this application";
 
-class RecordingAlerts : public AlertSink {
+class RecordingAlerts {
 public:
-    void showNotice(const QString& message, const QString&, std::function<void()>) override {
-        notices.append(message);
+    // What to install as the alert port; it must go before this object does.
+    qv::ports::Alerts port() {
+        qv::ports::Alerts alerts;
+        alerts.showNotice = [this](const QString& message, const QString&, std::function<void()>) {
+            notices.append(message);
+        };
+        alerts.closeAllDialogs = [this] { ++dialogCloses; };
+        return alerts;
     }
-    void closeAllDialogs() override { ++dialogCloses; }
     QStringList notices;
     int dialogCloses = 0;
 };

@@ -64,12 +64,11 @@
 #include "app/components/theme.h"
 #include "app/components/window_alerts.h"
 #include "app/main_app_on_desktop.h"
-#include "app/providers/anonymization_platform_provider.h"
-#include "app/providers/main_shell_actions.h"
 #include "app/providers/pellatine_access_provider.h"
 #include "app/utils/link_handler.h"
+#include "app/utils/ports.h"
 #include "i18n/locale_settings.h"
-#include "tests/core/road_harness.h"
+#include "tests/support/app_harness.h"
 
 // Texts in the failure messages of the expectations, not their bytes.
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -86,27 +85,28 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Forwards the core's notices to the window's own sink and keeps every message.
-class NoticeRecorder final : public AlertSink {
+// Forwards the core's notices to the window's own port and keeps every message.
+class NoticeRecorder final {
 public:
-    explicit NoticeRecorder(AlertSink* inner) : inner_(inner) {}
-    void showNotice(const QString& message, const QString& actionLabel,
-                    std::function<void()> onAction) override {
-        shown.append(message);
-        if (inner_)
-            inner_->showNotice(message, actionLabel, std::move(onAction));
+    explicit NoticeRecorder(qv::ports::Alerts inner) : inner_(std::move(inner)) {}
+    qv::ports::Alerts port() {
+        qv::ports::Alerts alerts;
+        alerts.showNotice = [this](const QString& message, const QString& actionLabel,
+                                   std::function<void()> onAction) {
+            shown.append(message);
+            inner_.showNotice(message, actionLabel, std::move(onAction));
+        };
+        alerts.closeAllDialogs = [this] {
+            ++dialogCloses;
+            inner_.closeAllDialogs();
+        };
+        return alerts;
     }
-    void closeAllDialogs() override {
-        ++dialogCloses;
-        if (inner_)
-            inner_->closeAllDialogs();
-    }
-    AlertSink* inner() const { return inner_; }
     QStringList shown;
     int dialogCloses = 0;
 
 private:
-    AlertSink* inner_;
+    qv::ports::Alerts inner_;
 };
 
 // A plain top-level window for one screen, with the notice bar and the dialog host over it.
@@ -127,16 +127,16 @@ public:
     std::unique_ptr<WindowAlerts> alerts;
 };
 
-class ScreenTest : public RoadTest {
+class ScreenTest : public AppTest {
 public:
     static constexpr QSize kWindowSize = MainAppOnDesktop::kStartSize;
 
     // Public, so that case tables can reach them through the fixture.
-    using RoadTest::clock;
-    using RoadTest::count;
-    using RoadTest::engine;
-    using RoadTest::requests;
-    using RoadTest::run;
+    using AppTest::clock;
+    using AppTest::count;
+    using AppTest::engine;
+    using AppTest::requests;
+    using AppTest::run;
 
 protected:
     static void SetUpTestSuite() {
@@ -145,19 +145,18 @@ protected:
     }
 
     void SetUp() override {
-        RoadTest::SetUp();
+        AppTest::SetUp();
         LocaleSettings::instance().setLocaleRaw(u"en");
-        LinkHandler::setOpener([this](const QUrl& url) {
+        qv::ports::install(qv::ports::Links{[this](const QUrl& url) {
             links_.append(url.toString());
             return linksOpen_;
-        });
+        }});
     }
 
     void TearDown() override {
         closeWindow();
-        LinkHandler::setOpener(nullptr);
         LocaleSettings::instance().setLocaleRaw(u"en");
-        RoadTest::TearDown();
+        AppTest::TearDown();
     }
 
 public:
@@ -189,7 +188,7 @@ public:
         auto* shown = new ScreenWindow(screen);
         installScreenPorts(shown);
         present(shown, size);
-        recordNotices(shown->alerts.get());
+        recordNotices();
         return screen;
     }
     // The program's own window: its shell, its ports; it starts the boot when asked.
@@ -197,7 +196,7 @@ public:
         closeWindow();
         auto* main = new MainAppOnDesktop;
         present(main, kWindowSize);
-        recordNotices(alertSink());
+        recordNotices();
         if (start)
             main->start();
         settle();
@@ -357,7 +356,7 @@ private:
         // A window that a test deletes takes its sink with it.
         QObject::connect(top, &QObject::destroyed, [this] {
             recorder_.reset();
-            setAlertSink(&alerts);
+            qv::ports::install(alerts.port());
         });
         top->resize(size);
         top->show();
@@ -365,28 +364,29 @@ private:
         settle();
     }
 
-    void recordNotices(AlertSink* inner) {
-        recorder_ = std::make_unique<NoticeRecorder>(inner);
-        setAlertSink(recorder_.get());
+    // Between the core and the port the window installed.
+    void recordNotices() {
+        recorder_ = std::make_unique<NoticeRecorder>(qv::ports::alerts());
+        qv::ports::install(recorder_->port());
     }
 
     // What the shell installs, for a screen shown without it.
     void installScreenPorts(ScreenWindow* shown) {
         const QPointer<ScreenWindow> w(shown);
-        PellatineAccessProvider::setWindowAccess({[w] { return w ? w->width() : 0; },
-                                                  [w](QSize s) {
-                                                      if (w)
-                                                          w->resize(s);
-                                                  }});
-        AnonymizationPlatformProvider::setFilePicker(
-            [this]() -> QCoro::Task<std::optional<QString>> {
+        qv::ports::install(qv::ports::Window{[w] { return w ? w->width() : 0; },
+                                             [w](QSize s) {
+                                                 if (w)
+                                                     w->resize(s);
+                                             }});
+        qv::ports::install(
+            qv::ports::ImportFilePicker{[this]() -> QCoro::Task<std::optional<QString>> {
                 ++pickerOpened;
                 co_return pickedFile;
-            });
-        MainShellActions::setDialogs({[this] { dialogsAsked.append(QStringLiteral("settings")); },
-                                      [this] { dialogsAsked.append(QStringLiteral("language")); },
-                                      [this] { dialogsAsked.append(QStringLiteral("logs")); }});
-        MainAppOnDesktop::installLinkPorts();
+            }});
+        qv::ports::install(
+            qv::ports::Dialogs{[this] { dialogsAsked.append(QStringLiteral("settings")); },
+                               [this] { dialogsAsked.append(QStringLiteral("language")); },
+                               [this] { dialogsAsked.append(QStringLiteral("logs")); }});
         screenPorts_ = true;
     }
 
@@ -394,13 +394,12 @@ private:
         delete window_;
         window_ = nullptr;
         if (screenPorts_) {
-            PellatineAccessProvider::setWindowAccess({});
-            AnonymizationPlatformProvider::setFilePicker(nullptr);
-            MainShellActions::setDialogs({});
-            MainAppOnDesktop::removeLinkPorts();
+            qv::ports::install(qv::ports::Window{});
+            qv::ports::install(qv::ports::ImportFilePicker{});
+            qv::ports::install(qv::ports::Dialogs{});
             screenPorts_ = false;
         }
-        setAlertSink(&alerts);
+        qv::ports::install(alerts.port());
         pumpEvents();
     }
 

@@ -96,8 +96,8 @@ TEST_F(Overlay, DialogsStackAndCloseAllForTheLostLink) {
     EXPECT_EQ(host->count(), 1); // only the top one
     openSimple(&closed);
     WindowAlerts alerts(bar, host);
-    ASSERT_EQ(alertSink(), &alerts);
-    alertSink()->closeAllDialogs();
+    ASSERT_TRUE(qv::ports::isInstalled<qv::ports::Alerts>());
+    qv::ports::alerts().closeAllDialogs();
     EXPECT_EQ(host->count(), 0);
     EXPECT_EQ(closed, 3);
 }
@@ -158,7 +158,7 @@ TEST_F(Overlay, TheLostLinkAlsoClosesTheUserMenu) {
     QPointer<QVTopbarMenu> menu = bar2->menu();
     ASSERT_TRUE(menu && menu->isVisible());
     WindowAlerts alerts(bar, host);
-    alertSink()->closeAllDialogs();
+    qv::ports::alerts().closeAllDialogs();
     EXPECT_FALSE(menu && menu->isVisible());
     EXPECT_EQ(chosen, 0);
 }
@@ -167,7 +167,7 @@ TEST_F(Overlay, ANoticeOfAFixedTextFollowsTheLanguage) {
     qvtest::VirtualScheduler clock;
     LocaleSettings::instance().setLocaleRaw(u"en");
     WindowAlerts alerts(bar, host);
-    alertSink()->showNotice("Please firstly disconnect", "OK", {});
+    qv::ports::alerts().showNotice("Please firstly disconnect", "OK", {});
     clock.advance(3000ms);
     LocaleSettings::instance().setLocaleRaw(u"de");
     EXPECT_EQ(bar->message(), "Bitte trennen Sie zuerst die Verbindung");
@@ -177,7 +177,7 @@ TEST_F(Overlay, ANoticeOfAFixedTextFollowsTheLanguage) {
     clock.advance(1ms);
     EXPECT_FALSE(bar->isShowing());
     // A text made with values has no fixed form in another language: it stays as it was.
-    alertSink()->showNotice("Error: no route 7", "", {});
+    qv::ports::alerts().showNotice("Error: no route 7", "", {});
     LocaleSettings::instance().setLocaleRaw(u"en");
     EXPECT_EQ(bar->message(), "Error: no route 7");
 }
@@ -187,15 +187,15 @@ TEST_F(Overlay, NoticeBarServesShowAlertAndANewNoticeReplacesTheShownOne) {
     {
         WindowAlerts alerts(bar, host);
         int copied = 0;
-        alertSink()->showNotice("Please firstly disconnect", "OK", {});
+        qv::ports::alerts().showNotice("Please firstly disconnect", "OK", {});
         EXPECT_TRUE(bar->isVisible());
         EXPECT_EQ(bar->message(), "Please firstly disconnect");
         EXPECT_EQ(bar->actionLabel(), "OK");
         EXPECT_EQ(bar->geometry().bottom() + 1, 720);
         clock.advance(3000ms);
         // At once, and with its own full time.
-        alertSink()->showNotice("No app installed to handle this link", "Copy Link",
-                                [&] { ++copied; });
+        qv::ports::alerts().showNotice("No app installed to handle this link", "Copy Link",
+                                       [&] { ++copied; });
         EXPECT_EQ(bar->message(), "No app installed to handle this link");
         clock.advance(3000ms);
         EXPECT_TRUE(bar->isShowing());
@@ -203,7 +203,7 @@ TEST_F(Overlay, NoticeBarServesShowAlertAndANewNoticeReplacesTheShownOne) {
         EXPECT_EQ(copied, 1);
         EXPECT_FALSE(bar->isShowing());
 
-        alertSink()->showNotice("Plain", "", {});
+        qv::ports::alerts().showNotice("Plain", "", {});
         EXPECT_FALSE(bar->actionButton()->isVisible());
         clock.advance(kNoticeDuration - 1ms);
         EXPECT_TRUE(bar->isShowing());
@@ -211,7 +211,7 @@ TEST_F(Overlay, NoticeBarServesShowAlertAndANewNoticeReplacesTheShownOne) {
         EXPECT_FALSE(bar->isShowing());
         EXPECT_EQ(clock.pending(), 0u);
     }
-    EXPECT_EQ(alertSink(), nullptr);
+    EXPECT_FALSE(qv::ports::isInstalled<qv::ports::Alerts>());
 
     // The floating, coloured bars of other screens.
     bar->showNotice({"User added", {}, {}, QColor(kToolkitGreen), kFloatingNoticeDuration, true});

@@ -7,8 +7,8 @@
 #include "app/application.h"
 #include "app/components/qv_modal.h"
 #include "app/components/qv_notice_bar.h"
+#include "app/desktop/quorvane_preferences.h"
 #include "app/rpc_client/rpc_client.h"
-#include "runtime/core/quorvane_preferences.h"
 #include "tools/service_sim/sim_scenarios.h"
 #include "tools/service_sim/sim_transport.h"
 

@@ -2,8 +2,11 @@
 // with the refusal notice, on another feature's page (Access still selected), and the list and
 // language pickers over it.
 
+#include <QApplication>
+#include <QEnterEvent>
 #include <QLabel>
 
+#include "app/components/qv_modal.h"
 #include "app/components/qv_topbar.h"
 #include "app/main_app.h"
 #include "app/main_app_on_desktop.h"

@@ -48,7 +48,7 @@ RouteConstraintCustomization::RouteConstraintCustomization(PellatineAccessProvid
     column->setSpacing(8);
     for (NodeRole role : kNodeRoles) {
         QVButtonParams p;
-        p.width = qv::theme::kFill;
+        p.width = qv::kFill;
         p.height = 44;
         p.type = QVButtonType::select;
         p.textAlign = QVTextAlign::center;
@@ -68,7 +68,7 @@ RouteConstraintCustomization::RouteConstraintCustomization(PellatineAccessProvid
     column->addWidget(roleButton(NodeRole::vant));
 
     QVButtonParams hide;
-    hide.width = qv::theme::kFill;
+    hide.width = qv::kFill;
     hide.height = 44;
     hide.type = QVButtonType::link;
     hide.textAlign = QVTextAlign::left;

@@ -48,7 +48,7 @@ void ReconnectCountdown::refresh(UserRouteStatus status) {
         delete countdown_;
         countdown_ = nullptr;
         QVButtonParams p;
-        p.width = theme::kFill;
+        p.width = kFill;
         p.height = 44;
         p.label = params_.label();
         p.type = params_.type();
@@ -69,7 +69,7 @@ void ReconnectCountdown::refresh(UserRouteStatus status) {
         p.readyLabel = params_.label;
         p.buttonType = params_.type;
         p.height = 44;
-        p.width = theme::kFill;
+        p.width = kFill;
         countdown_ = new QVCountdownButton(std::move(p), this);
         countdown_->setObjectName(params_.name + QStringLiteral("Countdown"));
         layout()->addWidget(countdown_);

@@ -42,7 +42,7 @@ QLabel* textLabel(QWidget* parent, const QFont& font) {
 
 QVButton* linkButton(QWidget* parent, std::function<void()> onPressed) {
     QVButtonParams p;
-    p.width = qv::theme::kFill;
+    p.width = qv::kFill;
     p.height = 44;
     p.type = QVButtonType::link;
     p.textAlign = QVTextAlign::left;

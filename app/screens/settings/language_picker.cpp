@@ -6,11 +6,11 @@
 #include <QPointer>
 
 #include "app/components/qv_modal.h"
+#include "app/desktop/quorvane_preferences.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/screens/common/select_dialog.h"
 #include "i18n/locale_settings.h"
 #include "runtime/async.h"
-#include "runtime/core/quorvane_preferences.h"
 #include "runtime/scheduler.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "runtime/core/human_readable_error.h"
+#include "app/desktop/error_texts.h"
 
 #include "i18n/translations.h"
 

@@ -1,7 +1,7 @@
 // The Anonymisation Platform Services holder against the simulated service: its fetch, the rule
 // of a service, the tunnel and privacy routes of a service's start, and the route events.
 #include "app/providers/anonymization_service_provider.h"
-#include "tests/core/features_fixture.h"
+#include "tests/support/feature_fixture.h"
 
 using namespace std::chrono_literals;
 

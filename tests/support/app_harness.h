@@ -1,20 +1,24 @@
 #pragma once
-// The state holders against the simulated service over its in-process front end, on a virtual
-// clock, with the notices and log lines recorded.
+// The application's pieces in a test: the world every such test starts from (AppWorld, shared by
+// the in-process and the over-sockets fixtures), and AppTest, the state holders against the
+// simulated service over its in-process front end, on a virtual clock, with the notices and log
+// lines recorded.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
+#include <QDBusConnection>
 #include <QStringList>
 
 #include "app/application.h"
+#include "app/desktop/push_notification.h"
+#include "app/desktop/quorvane_preferences.h"
 #include "app/providers/registry.h"
 #include "app/rpc_client/rpc_client.h"
-#include "app/utils/alert_sink.h"
+#include "app/utils/ports.h"
 #include "config/config.h"
-#include "runtime/core/push_notification.h"
-#include "runtime/core/quorvane_preferences.h"
 #include "runtime/logger.h"
 #include "tests/support/app_fakes.h"
 #include "tests/support/log_capture.h"
@@ -41,32 +45,59 @@ private:
     int count_ = 0;
 };
 
-class RoadTest : public ::testing::Test {
+// What the process keeps from one test to the next, made fresh: no holder, no link, every port at
+// its default but the notices (recorded), the preferences in the test's own folder, the log
+// recorded. Tests derive from it beside ::testing::Test.
+class AppWorld {
 protected:
-    void SetUp() override {
+    void setUpWorld() {
         qv::Registry::instance().reset();
         RPCClient::instance().reset();
+        qv::ports::restoreDefaults();
+        qv::ports::install(alerts.port());
         QuorvanePreferences::init(dir.file(QStringLiteral("preferences.ini")));
-        // Notifications go nowhere here; the end-to-end tests watch them on a private bus.
+        log = std::make_unique<LogCapture>();
+    }
+
+    // Ends the link, runs linkEnded (the over-sockets tests wait there for the service to see the
+    // end), then drops every holder and puts the rest back.
+    void tearDownWorld(const std::function<void()>& linkEnded = {}) {
+        RPCClient::instance().reset();
+        if (linkEnded)
+            linkEnded();
+        pumpEvents();
+        qv::Registry::instance().reset();
+        pumpEvents();
+        qv::ports::restoreDefaults();
+        log.reset();
+        QuorvanePreferences::close();
+        PushNotification().setBus(std::nullopt);
+    }
+
+    bool logged(const QString& part) const { return log->contains(part); }
+
+    VirtualScheduler clock;
+    TempDir dir;
+    RecordingAlerts alerts;
+    std::unique_ptr<LogCapture> log;
+    QObject context;
+};
+
+class AppTest : public ::testing::Test, protected AppWorld {
+protected:
+    void SetUp() override {
+        setUpWorld();
+        // Notifications go nowhere here; the over-sockets tests watch them on a private bus.
         PushNotification().setBus(QDBusConnection::connectToBus(
             QStringLiteral("unix:path=/nonexistent/qvtest-bus"), QStringLiteral("qvtest-none")));
-        setAlertSink(&alerts);
-        log = std::make_unique<LogCapture>();
         engine = std::make_unique<qv::sim::SimEngine>();
         QuorvaneApplication::instance().setTransportFactory(
             qv::sim::SimTransport::factory(*engine));
     }
 
     void TearDown() override {
-        RPCClient::instance().reset();
-        pumpEvents();
-        qv::Registry::instance().reset();
-        pumpEvents();
+        tearDownWorld();
         engine.reset();
-        setAlertSink(nullptr);
-        log.reset();
-        QuorvanePreferences::close();
-        PushNotification().setBus(std::nullopt);
     }
 
     // Links the client to the service without booting.
@@ -101,13 +132,7 @@ protected:
         return out;
     }
     int count(const QString& procedure) const { return receivedCount(*engine, procedure); }
-    bool logged(const QString& part) const { return log->contains(part); }
 
-    VirtualScheduler clock;
-    TempDir dir;
-    RecordingAlerts alerts;
-    std::unique_ptr<LogCapture> log;
-    QObject context;
     std::unique_ptr<qv::sim::SimEngine> engine;
 };
 

@@ -7,8 +7,8 @@
 #include "app/providers/auth_provider.h"
 #include "app/providers/global_provider.h"
 #include "app/providers/pellatine_access_provider.h"
-#include "tests/core/road_fake_feature.h"
-#include "tests/core/road_harness.h"
+#include "tests/support/app_harness.h"
+#include "tests/support/fake_feature_holders.h"
 
 using namespace std::chrono_literals;
 
@@ -16,10 +16,10 @@ namespace {
 
 using qvtest::kCannotConnect;
 
-class Boot : public qvtest::RoadTest {
+class Boot : public qvtest::AppTest {
 protected:
     void SetUp() override {
-        RoadTest::SetUp();
+        AppTest::SetUp();
         app().setTransportFactory([this] {
             ++transports;
             return qv::sim::SimTransport::factory(*engine)();

@@ -8,8 +8,8 @@
 #include "app/providers/app_router_provider.h"
 #include "app/providers/page_refresh_provider.h"
 #include "app/providers/web_authentication_provider.h"
-#include "tests/core/road_fake_feature.h"
-#include "tests/core/road_harness.h"
+#include "tests/support/app_harness.h"
+#include "tests/support/fake_feature_holders.h"
 
 using namespace std::chrono_literals;
 
@@ -43,7 +43,7 @@ TEST(PageRefresh, PeriodOfALabel) {
             << row.label;
 }
 
-class Refresh : public qvtest::RoadTest {};
+class Refresh : public qvtest::AppTest {};
 
 TEST_F(Refresh, LabelChangeNotifiesAndOneOffFetchFollowsThePage) {
     PageRefreshProvider& refresh = qv::get<PageRefreshProvider>();
@@ -139,16 +139,16 @@ private:
     QMap<QTcpSocket*, QByteArray> buffers_;
 };
 
-class WebMode : public qvtest::RoadTest {
+class WebMode : public qvtest::AppTest {
 protected:
     void SetUp() override {
-        RoadTest::SetUp();
+        AppTest::SetUp();
         QNetworkProxyFactory::setUseSystemConfiguration(false);
         ASSERT_TRUE(WebAuthenticationProvider::setBaseUrl(server.url()));
     }
     void TearDown() override {
         WebAuthenticationProvider::setBaseUrl(std::nullopt);
-        RoadTest::TearDown();
+        AppTest::TearDown();
     }
     WebAuthenticationProvider& web() { return qv::get<WebAuthenticationProvider>(); }
     LoginResult login(const char* name = "admin") {

@@ -1,4 +1,4 @@
-#include "runtime/core/push_notification.h"
+#include "app/desktop/push_notification.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>

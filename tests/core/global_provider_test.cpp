@@ -5,17 +5,17 @@
 #include "app/application.h"
 #include "app/providers/global_provider.h"
 #include "app/providers/pellatine_access_provider.h"
-#include "tests/core/road_fake_feature.h"
-#include "tests/core/road_harness.h"
+#include "tests/support/app_harness.h"
+#include "tests/support/fake_feature_holders.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-class Global : public qvtest::RoadTest {
+class Global : public qvtest::AppTest {
 protected:
     void SetUp() override {
-        RoadTest::SetUp();
+        AppTest::SetUp();
         // Route events would otherwise start routes' own timers only when we advance.
         link();
         init();

@@ -1,4 +1,4 @@
-#include "runtime/core/run_on_boot.h"
+#include "app/desktop/run_on_boot.h"
 
 #include <stdexcept>
 

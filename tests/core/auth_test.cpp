@@ -5,7 +5,7 @@
 #include "app/providers/auth_provider.h"
 #include "app/providers/global_provider.h"
 #include "app/providers/token_validity_provider.h"
-#include "tests/core/road_harness.h"
+#include "tests/support/app_harness.h"
 
 using namespace std::chrono_literals;
 
@@ -18,10 +18,10 @@ Json versions(std::initializer_list<const char*> tags) {
     return list;
 }
 
-class Auth : public qvtest::RoadTest {
+class Auth : public qvtest::AppTest {
 protected:
     void SetUp() override {
-        RoadTest::SetUp();
+        AppTest::SetUp();
         link();
     }
     AuthProvider& auth() { return qv::get<AuthProvider>(); }
@@ -142,7 +142,7 @@ TEST_F(Auth, ReloadUser) {
 
 // --- the invalid-token event ------------------------------------------------------------------
 
-class InvalidToken : public qvtest::RoadTest {
+class InvalidToken : public qvtest::AppTest {
 protected:
     void bootSignedIn(const char* mode) {
         ASSERT_TRUE(qv::sim::applyScenario(*engine, QStringLiteral("signed-in")));

@@ -1,4 +1,4 @@
-#include "runtime/core/quorvane_preferences.h"
+#include "app/desktop/quorvane_preferences.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "runtime/core/log_rotation.h"
+#include "app/desktop/log_rotation.h"
 
 #include <stdexcept>
 

@@ -6,7 +6,7 @@
 #include "app/providers/anonymization_platform_provider.h"
 #include "app/utils/data_source.h"
 #include "shared/errors.h"
-#include "tests/core/features_fixture.h"
+#include "tests/support/feature_fixture.h"
 
 using namespace std::chrono_literals;
 using Status = AnonymizationPlatformProvider::MultirouteSelectionStatus;
@@ -25,10 +25,6 @@ protected:
             return;
         ASSERT_TRUE(run(holder().fetchRouteConstraints()).ok());
     }
-    void TearDown() override {
-        AnonymizationPlatformProvider::setFilePicker(nullptr);
-        FeatureTest::TearDown();
-    }
     std::int64_t create(const QString& name, const QString& destinations = "tcp;any;80") {
         const std::int64_t key = holder().nextKey();
         holder().filterNameController = name;
@@ -43,8 +39,8 @@ protected:
         return rules.contains(k) ? rules[k] : Json();
     }
     void importFile(const QString& path) {
-        AnonymizationPlatformProvider::setFilePicker(
-            [path]() -> QCoro::Task<std::optional<QString>> { co_return path; });
+        qv::ports::install(qv::ports::ImportFilePicker{
+            [path]() -> QCoro::Task<std::optional<QString>> { co_return path; }});
         auto out = run(holder().selectConfigFile(nullptr));
         ASSERT_TRUE(out.ok()) << out.errorText();
     }

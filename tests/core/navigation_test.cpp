@@ -6,8 +6,8 @@
 #include "app/providers/global_provider.h"
 #include "app/providers/main_shell_actions.h"
 #include "app/providers/pellatine_access_provider.h"
-#include "tests/core/road_fake_feature.h"
-#include "tests/core/road_harness.h"
+#include "tests/support/app_harness.h"
+#include "tests/support/fake_feature_holders.h"
 
 using namespace std::chrono_literals;
 using qvtest::FakeFeatures;
@@ -83,10 +83,10 @@ const RefusalCase kRefusals[] = {
      AR::pellatineAccess, false, false},
 };
 
-class Navigation : public qvtest::RoadTest {
+class Navigation : public qvtest::AppTest {
 protected:
     void SetUp() override {
-        RoadTest::SetUp();
+        AppTest::SetUp();
         link();
     }
     // The access holder waits for real: its start is held at the mode's save.
@@ -99,7 +99,7 @@ protected:
     void TearDown() override {
         engine->release();
         drain();
-        RoadTest::TearDown();
+        AppTest::TearDown();
     }
 
     FakeFeatures fakes;

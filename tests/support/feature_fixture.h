@@ -10,15 +10,15 @@
 #include "app/providers/global_provider.h"
 #include "app/providers/pellatine_access_provider.h"
 #include "app/providers/registry.h"
-#include "tests/core/road_harness.h"
+#include "tests/support/app_harness.h"
 #include "tools/service_sim/sim_scenarios.h"
 
 namespace qvtest {
 
-template <class Holder> class FeatureTest : public RoadTest {
+template <class Holder> class FeatureTest : public AppTest {
 protected:
     void SetUp() override {
-        RoadTest::SetUp();
+        AppTest::SetUp();
         qv::sim::applyScenario(*engine, QStringLiteral("signed-in"));
         link();
         const auto done = run(global().init(ServiceInfo{std::nullopt, Config::CI_COMMIT_SHA}));

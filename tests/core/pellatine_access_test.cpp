@@ -1,10 +1,10 @@
-// The Pellatine Access holder: the connect road with its waiting mark, the auto-retry rule, the
+// The Pellatine Access holder: the connect sequence with its waiting mark, the auto-retry rule, the
 // node pools and the node choices.
 #include <gtest/gtest.h>
 
 #include "app/providers/global_provider.h"
 #include "app/providers/pellatine_access_provider.h"
-#include "tests/core/road_harness.h"
+#include "tests/support/app_harness.h"
 
 using namespace std::chrono_literals;
 
@@ -31,10 +31,10 @@ Json node(const char* address, const char* country, const char* continent) {
         {"location", {{"country", country}, {"continent", continent}, {"lat", 1.5}, {"lng", 2}}}};
 }
 
-class Access : public qvtest::RoadTest {
+class Access : public qvtest::AppTest {
 protected:
     void SetUp() override {
-        RoadTest::SetUp();
+        AppTest::SetUp();
         ASSERT_TRUE(qv::sim::applyScenario(*engine, QStringLiteral("signed-in")));
         link();
     }
@@ -267,15 +267,15 @@ TEST_F(Access, ConnectedNodeOfARole) {
 TEST_F(Access, MapToggle) {
     int width = 800;
     QSize resized;
-    PellatineAccessProvider::setWindowAccess(
-        {[&] { return width; }, [&](QSize size) { resized = size; }});
+    qv::ports::install(
+        qv::ports::Window{[&] { return width; }, [&](QSize size) { resized = size; }});
     access().toggleMap();
     EXPECT_EQ(resized, QSize(1200, 720));
     width = 801;
     EXPECT_TRUE(access().screenBigEnoughForMap());
     access().toggleMap();
     EXPECT_EQ(resized, QSize(600, 720));
-    PellatineAccessProvider::setWindowAccess({});
+    qv::ports::install(qv::ports::Window{});
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// The main road end to end: the real transport over the simulated service's sockets in a
+// The application end to end: the real transport over the simulated service's sockets in a
 // temporary folder, desktop notifications on a private bus with a fake notification server, the
 // interface's timers on a virtual clock. Real I/O is pumped with bounded waits; virtual time is
 // moved on explicitly.
@@ -11,25 +11,11 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include "app/application.h"
 #include "app/providers/app_router_provider.h"
 #include "app/providers/auth_provider.h"
 #include "app/providers/global_provider.h"
-#include "app/providers/registry.h"
-#include "app/rpc_client/rpc_client.h"
-#include "app/utils/alert_sink.h"
-#include "config/config.h"
-#include "runtime/core/push_notification.h"
-#include "runtime/core/quorvane_preferences.h"
-#include "runtime/logger.h"
-#include "tests/support/app_fakes.h"
-#include "tests/support/log_capture.h"
+#include "tests/support/app_harness.h"
 #include "tests/support/notification_server.h"
-#include "tests/support/run_task.h"
-#include "tests/support/temp_dir.h"
-#include "tests/support/virtual_scheduler.h"
-#include "tools/service_sim/sim_engine.h"
-#include "tools/service_sim/sim_scenarios.h"
 #include "tools/service_sim/sim_socket_server.h"
 #include "tools/service_sim/sim_state.h"
 
@@ -40,7 +26,7 @@ using qvtest::privacyRouteJson;
 
 namespace {
 
-class RoadE2E : public ::testing::Test {
+class AppOverSockets : public ::testing::Test, protected qvtest::AppWorld {
 protected:
     static void SetUpTestSuite() { qvtest::SuiteBus::start(); }
     static void TearDownTestSuite() { qvtest::SuiteBus::stop(); }
@@ -48,20 +34,16 @@ protected:
     void SetUp() override {
         const QString address = qvtest::SuiteBus::address();
         ASSERT_FALSE(address.isEmpty());
-        qv::Registry::instance().reset();
-        RPCClient::instance().reset();
-        QuorvanePreferences::init(dir.file(QStringLiteral("preferences.ini")));
-        setAlertSink(&alerts);
-        log = std::make_unique<qvtest::LogCapture>();
+        setUpWorld();
         base = dir.file(QStringLiteral("quorvaned"));
         qputenv(Config::RPC_PATH_ENV, base.toLocal8Bit());
         engine = std::make_unique<qv::sim::SimEngine>();
         server = std::make_unique<qv::sim::SimSocketServer>(*engine, base);
 
         busServer = std::make_unique<qvtest::NotificationServerLink>();
-        ASSERT_TRUE(busServer->start(address, "road-server", &notifications));
-        busClient = std::make_unique<QDBusConnection>(
-            QDBusConnection::connectToBus(address, "road-client"));
+        ASSERT_TRUE(busServer->start(address, "e2e-server", &notifications));
+        busClient =
+            std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, "e2e-client"));
         ASSERT_TRUE(busClient->isConnected());
         PushNotification().setBus(*busClient);
         QuorvaneApplication::instance(); // installs the crash handling
@@ -69,21 +51,14 @@ protected:
 
     void TearDown() override {
         QuorvaneApplication::instance().cancelPendingReboot();
-        RPCClient::instance().reset();
         // the link's end reaches both sides before the holders go
-        qvtest::pumpUntil([&] { return !server || !server->linked(); }, 2s);
-        qvtest::pumpEvents();
-        qv::Registry::instance().reset();
+        tearDownWorld([&] { qvtest::pumpUntil([&] { return !server || !server->linked(); }, 2s); });
         server.reset();
         engine.reset();
-        PushNotification().setBus(std::nullopt);
         busServer.reset();
         busClient.reset();
-        QDBusConnection::disconnectFromBus("road-client");
+        QDBusConnection::disconnectFromBus("e2e-client");
         qunsetenv(Config::RPC_PATH_ENV);
-        setAlertSink(nullptr);
-        log.reset();
-        QuorvanePreferences::close();
     }
 
     void listen() { ASSERT_TRUE(server->listen()) << server->errorString().toStdString(); }
@@ -114,14 +89,7 @@ protected:
     int count(const char* procedure, std::size_t from = 0) const {
         return qvtest::receivedCount(*engine, QString::fromLatin1(procedure), from);
     }
-    bool logged(const QString& part) const { return log->contains(part); }
-
-    qvtest::VirtualScheduler clock;
-    qvtest::TempDir dir;
     QString base;
-    qvtest::RecordingAlerts alerts;
-    std::unique_ptr<qvtest::LogCapture> log;
-    QObject context;
     qvtest::FakeNotificationServer notifications;
     std::unique_ptr<qv::sim::SimEngine> engine;
     std::unique_ptr<qv::sim::SimSocketServer> server;
@@ -234,7 +202,7 @@ const BootCase kBoots[] = {
      [](const qv::sim::SimEngine& e) { EXPECT_EQ(sent(e, "do_route_start"), 0u); }},
 };
 
-class BootTable : public RoadE2E, public ::testing::WithParamInterface<BootCase> {};
+class BootTable : public AppOverSockets, public ::testing::WithParamInterface<BootCase> {};
 
 TEST_P(BootTable, EndsOnItsPage) {
     const BootCase& c = GetParam();
@@ -249,10 +217,10 @@ TEST_P(BootTable, EndsOnItsPage) {
         c.check(*engine);
 }
 
-INSTANTIATE_TEST_SUITE_P(Road, BootTable, ::testing::ValuesIn(kBoots),
+INSTANTIATE_TEST_SUITE_P(OverSockets, BootTable, ::testing::ValuesIn(kBoots),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(RoadE2E, ServiceAppearingLaterIsFoundByTheReboot) {
+TEST_F(AppOverSockets, ServiceAppearingLaterIsFoundByTheReboot) {
     signedInUser();
     boot(); // nothing listens yet
     EXPECT_EQ(errorText(), QString::fromUtf8(kCannotConnect));
@@ -264,7 +232,7 @@ TEST_F(RoadE2E, ServiceAppearingLaterIsFoundByTheReboot) {
     EXPECT_FALSE(rebootPending());
 }
 
-TEST_F(RoadE2E, BuildIdentifierMismatchStaysOnTheLoadingScreen) {
+TEST_F(AppOverSockets, BuildIdentifierMismatchStaysOnTheLoadingScreen) {
     engine->setBuildId(QStringLiteral("f00baa"));
     signedInUser();
     listen();
@@ -319,7 +287,7 @@ const FailureCase kFailures[] = {
     {"unreadable_reply", nullptr, {{"_id", 5}}, kCannotConnect, true},
 };
 
-class FailureTable : public RoadE2E, public ::testing::WithParamInterface<FailureCase> {};
+class FailureTable : public AppOverSockets, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(FailureTable, ClassifiedByKind) {
     const FailureCase& c = GetParam();
@@ -350,12 +318,12 @@ TEST_P(FailureTable, ClassifiedByKind) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Road, FailureTable, ::testing::ValuesIn(kFailures),
+INSTANTIATE_TEST_SUITE_P(OverSockets, FailureTable, ::testing::ValuesIn(kFailures),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- the link and the events -------------------------------------------------------------------
 
-TEST_F(RoadE2E, LostLinkRebootsAndEventsAreHandledOnce) {
+TEST_F(AppOverSockets, LostLinkRebootsAndEventsAreHandledOnce) {
     signedInUser();
     listen();
     boot();
@@ -382,7 +350,7 @@ TEST_F(RoadE2E, LostLinkRebootsAndEventsAreHandledOnce) {
     EXPECT_TRUE(qv::get<GlobalProvider>().routes().contains(id));
 }
 
-TEST_F(RoadE2E, EachRouteStatusHasItsNotification) {
+TEST_F(AppOverSockets, EachRouteStatusHasItsNotification) {
     signedInUser();
     listen();
     boot();
@@ -403,7 +371,7 @@ TEST_F(RoadE2E, EachRouteStatusHasItsNotification) {
                            "Status: Reconnecting...", "Status: Disconnected"}));
 }
 
-TEST_F(RoadE2E, NoNotificationWhileSignedOut) {
+TEST_F(AppOverSockets, NoNotificationWhileSignedOut) {
     listen();
     boot();
     ASSERT_EQ(route(), AppRoute::signin);
