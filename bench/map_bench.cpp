@@ -38,8 +38,10 @@
 #include "app/screens/pellatine_access/pellatine_access_page.h"
 #include "app/utils/ports.h"
 #include "bench/bench_reporter.h"
+#include "shared/errors.h"
 #include "tests/support/gather_by_scan.h"
 #include "tools/service_sim/sim_engine.h"
+#include "tools/service_sim/sim_scenarios.h"
 #include "tools/service_sim/sim_transport.h"
 
 namespace {
@@ -135,7 +137,8 @@ void runToEnd(QCoro::Task<> task) {
         try {
             co_await std::move(t);
         } catch (...) {
-            std::fprintf(stderr, "map bench: a task of the page's world failed\n");
+            std::fprintf(stderr, "map bench: a task of the page's world failed: %s\n",
+                         qPrintable(qv::describe(std::current_exception())));
         }
         *flag = true;
     }(std::move(task), done);
@@ -153,6 +156,7 @@ public:
         qv::Registry::instance().reset();
         RPCClient::instance().reset();
         QuorvanePreferences::init(dir_.filePath(QStringLiteral("preferences.ini")));
+        qv::sim::applyScenario(engine_, QStringLiteral("signed-in"));
         std::mt19937 random(7);
         std::uniform_real_distribution<double> lat(-50, 70);
         std::uniform_real_distribution<double> lon(-180, 180);
