@@ -12,8 +12,11 @@
 #include "app/providers/auth_provider.h"
 #include "app/providers/global_provider.h"
 #include "app/providers/main_shell_actions.h"
+#include "app/providers/page_refresh_provider.h"
+#include "app/providers/pellatine_access_provider.h"
 #include "app/providers/registry.h"
 #include "app/screens/common/refresh_on_change.h"
+#include "app/screens/pellatine_access/pellatine_access_page.h"
 #include "app/screens/settings/language_picker.h"
 #include "app/screens/sign_in/auth_screen.h"
 #include "app/screens/sign_in/landing_page_layout.h"
@@ -129,7 +132,8 @@ QWidget* MainApp::pageFor(AppRoute route) {
         return page;
     }
     case AppRoute::pellatineAccess:
-        return emptyPage(QStringLiteral("pellatineAccessPage"));
+        return new PellatineAccessPage(qv::get<PellatineAccessProvider>(), global_,
+                                       qv::get<PageRefreshProvider>(), router_);
     case AppRoute::pellatineServices:
         return emptyPage(QStringLiteral("pellatineServicePage"));
     case AppRoute::anonymizationPlatform:

@@ -57,6 +57,8 @@ inline constexpr char16_t arrowForward = 0xe5c8;
 inline constexpr char16_t fiberManualRecord = 0xe061;
 inline constexpr char16_t chevronLeft = 0xe5cb;
 inline constexpr char16_t chevronRight = 0xe5cc;
+// The access page.
+inline constexpr char16_t map = 0xe55b;
 } // namespace MaterialIcon
 
 namespace qv {

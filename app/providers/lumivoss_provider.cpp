@@ -190,6 +190,11 @@ QCoro::Task<> LumivossProvider::onStatusChanged(QuorvaneRoute route) {
     notify();
 }
 
+void LumivossProvider::setGatewayRoute(std::optional<QuorvaneRoute> route) {
+    gatewayConstraint_.quorvaneRoute = std::move(route);
+    notify();
+}
+
 void LumivossProvider::clearReadyState() {
     readPreferences();
     PellatineAccessProvider& access = qv::get<PellatineAccessProvider>();

@@ -41,6 +41,8 @@ public:
     void setRouterTrafficCapture(bool enabled);
     void setKillSwitch(bool value);
     void setAutoRetry(bool value);
+    // The gateway's running route as the route events report it; notifies.
+    void setGatewayRoute(std::optional<QuorvaneRoute> route);
     QCoro::Task<> onStatusChanged(QuorvaneRoute route);
     void clearReadyState();
 

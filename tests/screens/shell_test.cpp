@@ -26,6 +26,7 @@ protected:
         scenario(scenarioName);
         MainAppOnDesktop* main = showMainWindow();
         EXPECT_TRUE(waitUntil([&] { return has(QStringLiteral("pellatineAccessPage")); }));
+        settle(); // the page's first fetch
         return main;
     }
     bool highlighted(const char* entry) {
