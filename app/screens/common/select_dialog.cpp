@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QLabel>
+#include <QPalette>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -54,7 +55,11 @@ QVModal* showSelectDialogRows(QWidget* parent, std::function<void(int)> onSelect
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    // The rows sit on the dialog's white, whatever the style paints a scroll area with.
+    QPalette white = scroll->viewport()->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    scroll->viewport()->setPalette(white);
+    scroll->viewport()->setAutoFillBackground(true);
     auto* column = new QWidget;
     column->setAutoFillBackground(false);
     auto* rows = new QVBoxLayout(column);
