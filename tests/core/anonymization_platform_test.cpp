@@ -173,7 +173,7 @@ TEST_F(Platform, ADeeplyNestedImportFileIsRefusedAndEarlierRulesStay) {
     deep.close();
     importFile(deep.fileName());
     EXPECT_EQ(alerts.notices, QStringList{"Invalid JSON format."});
-    EXPECT_EQ(holder().platformRoutes.size(), 2u);
+    EXPECT_EQ(engine->state().platformRouteConstraints.size(), 2u);
 }
 
 TEST_F(Platform, ExportWritesNothing) {
