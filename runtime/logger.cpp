@@ -82,19 +82,19 @@ QString escapedControls(const QString& message) {
 void Logger::log(qv::LogLevel level, const QString& message) {
     try {
         std::shared_ptr<const SimplePrinter> printer;
-        Sink sink;
         {
             std::lock_guard lock(mutex_);
             printer = printer_;
-            sink = sink_;
         }
         const QString time = printer->timestamps()
                                  ? QDateTime::currentDateTime().toString(Qt::ISODateWithMs)
                                  : QString();
         const QString text = printer->line(level, escapedControls(message), time);
+        // The sink as it is now, not as it was when the line was begun: once setSink has
+        // returned, a worker thread never writes into the sink it replaced.
         std::lock_guard lock(mutex_);
-        if (sink) {
-            sink(text);
+        if (sink_) {
+            sink_(text);
         } else {
             const QByteArray bytes = text.toUtf8();
             std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
