@@ -272,6 +272,9 @@ std::string tenMegabyteReply(bool bigFirst) {
 
 void readReply10MB(benchmark::State& state, bool bigFirst) {
     const QString line = QString::fromStdString(tenMegabyteReply(bigFirst));
+    // One untimed read first: whichever case runs first would otherwise pay for the fresh pages
+    // of 200,000 records alone.
+    benchmark::DoNotOptimize(RPCResponseWrapper::deserialize(line));
     for (auto _ : state) {
         RPCResponseWrapper reply = RPCResponseWrapper::deserialize(line);
         benchmark::DoNotOptimize(reply);

@@ -86,7 +86,6 @@ public:
     struct Response {
         int status = 200;
         QByteArray body;
-        QByteArray location; // sent when not empty
     };
 
     TinyHttpServer() {
@@ -103,6 +102,7 @@ public:
     }
 
     Response next;
+    QByteArray nextLocation; // a Location header when not empty
     std::vector<Request> received;
 
 private:
@@ -132,7 +132,7 @@ private:
         QByteArray reply =
             "HTTP/1.1 " + QByteArray::number(next.status) +
             " X\r\nContent-Type: application/json\r\nConnection: close\r\n" +
-            (next.location.isEmpty() ? QByteArray() : "Location: " + next.location + "\r\n") +
+            (nextLocation.isEmpty() ? QByteArray() : "Location: " + nextLocation + "\r\n") +
             "Content-Length: " + QByteArray::number(next.body.size()) + "\r\n\r\n" + next.body;
         socket->write(reply);
         socket->disconnectFromHost();
@@ -214,7 +214,8 @@ TEST_F(WebMode, ARedirectIsAFailedSignInAndTheOtherServerHearsNothing) {
     TinyHttpServer elsewhere;
     for (int status : {301, 302, 307, 308}) {
         SCOPED_TRACE(status);
-        server.next = {status, "{}", elsewhere.url().resolved(QUrl("/collect")).toEncoded()};
+        server.next = {status, "{}"};
+        server.nextLocation = elsewhere.url().resolved(QUrl("/collect")).toEncoded();
         const LoginResult result = login();
         EXPECT_FALSE(result.success);
         EXPECT_EQ(result.message, QStringLiteral("Connection error. Please try again."));
