@@ -171,8 +171,9 @@ TEST_F(HostileLink, AnEndlessLineEndsTheLinkAndGivesItsMemoryBack) {
     EXPECT_TRUE(out->threw<LinkLostError>()) << out->errorText();
     EXPECT_EQ(
         log.startingWith(QStringLiteral("[E]  a line from the service exceeds 64 MiB")).size(), 1);
+    // Held on to, the line alone would stay resident (about 80 MiB more); given back, a few MiB.
     const long after = residentKiB();
-    EXPECT_LT(after - before, 80 * 1024) << before << " KiB before, " << after << " KiB after";
+    EXPECT_LT(after - before, 32 * 1024) << before << " KiB before, " << after << " KiB after";
 }
 
 TEST_F(HostileLink, ASixtyMiBReplyArrivesWhole) {
