@@ -4,10 +4,15 @@
 
 #include "app/desktop/error_texts.h"
 #include "app/desktop/quorvane_preferences.h"
+#include "app/providers/anonymization_platform_provider.h"
+#include "app/providers/anonymization_service_provider.h"
 #include "app/providers/app_router_provider.h"
 #include "app/providers/auth_provider.h"
 #include "app/providers/feature_holder.h"
 #include "app/providers/global_provider.h"
+#include "app/providers/lumivoss_provider.h"
+#include "app/providers/pellatine_access_provider.h"
+#include "app/providers/pellatine_service_provider.h"
 #include "app/providers/registry.h"
 #include "app/providers/token_validity_provider.h"
 #include "app/rpc_client/rpc_client.h"
@@ -26,6 +31,23 @@ namespace {
 
 // A newer boot has begun: this one stops without touching anything.
 class BootOvertaken : public std::exception {};
+
+template <class T> FeatureHolder* holderOf(bool create) {
+    return create ? &qv::get<T>() : qv::Registry::instance().peek<T>();
+}
+
+// The holder that serves each mode; tests may register others in their place.
+void installBuiltInHolders() {
+    FeatureHolders::installBuiltIn(ApplicationMode::pellatineAccess,
+                                   holderOf<PellatineAccessProvider>);
+    FeatureHolders::installBuiltIn(ApplicationMode::pellatineServices,
+                                   holderOf<PellatineServiceProvider>);
+    FeatureHolders::installBuiltIn(ApplicationMode::anonymisationPlatform,
+                                   holderOf<AnonymizationPlatformProvider>);
+    FeatureHolders::installBuiltIn(ApplicationMode::anonymisationServices,
+                                   holderOf<AnonymizationServiceProvider>);
+    FeatureHolders::installBuiltIn(ApplicationMode::lumivoss, holderOf<LumivossProvider>);
+}
 
 template <class E> bool isOneOf(E value, std::initializer_list<E> values) {
     return std::find(values.begin(), values.end(), value) != values.end();
@@ -54,6 +76,15 @@ QuorvaneApplication::QuorvaneApplication() : transportFactory_(getRPCTransportCu
     RPCClient::setLinkOpener(
         [](const QUrl& url) { return LinkHandler::openNow(url.toString()).success; });
     RPCClient::instance().setLinkLostHandler([this] { setAppCrash(); });
+    installBuiltInHolders();
+    GlobalProvider& global = qv::get<GlobalProvider>();
+    connect(&global, &GlobalProvider::tokenValidityChanged, this,
+            [this] { qv::spawn(handleTokenValidity(), QStringLiteral("token status event")); });
+    connect(&global, &GlobalProvider::dataConsumption, this,
+            [this](ConsumptionThreshold threshold, double monthlyPercent) {
+                qv::spawn(handleDataConsumptionNotify(threshold, monthlyPercent),
+                          QStringLiteral("data consumption event"));
+            });
 }
 
 QuorvaneApplication::~QuorvaneApplication() {
@@ -66,93 +97,25 @@ void QuorvaneApplication::setTransportFactory(RPCTransportFactory factory) {
     transportFactory_ = std::move(factory);
 }
 
+void QuorvaneApplication::BootRun::goOn() const {
+    if (!isCurrent())
+        throw BootOvertaken();
+}
+
 QCoro::Task<> QuorvaneApplication::boot(QPointer<QObject> context) {
     context_ = context;
     hasContext_ = true;
-    const std::shared_ptr<std::uint64_t> latest = latestBoot_;
-    const std::uint64_t generation = ++*latest;
-    auto step = [latest, generation] {
-        if (*latest != generation)
-            throw BootOvertaken();
-    };
-
+    const BootRun run(latestBoot_, ++*latestBoot_);
     std::exception_ptr failure;
     try {
-        RPCClient& client = RPCClient::instance();
-        AppRouterProvider& router = qv::get<AppRouterProvider>();
-        co_await client.start(transportFactory_());
-        step();
-
-        const SDKConfig config = co_await client.getSDKConfig();
-        step();
-        logger().setTimestampEnabled(config.isEnableDatetimeLog);
-
-        if (QuorvanePreferences::getIpv6ManualMode()) {
-            co_await client.setIpv6(false);
-            step();
-        }
-
-        const ServiceInfo info = co_await client.getServiceInfo();
-        step();
-        GlobalProvider& global = qv::get<GlobalProvider>();
-        co_await global.init(info);
-        step();
-        if (global.errorText())
+        co_await connectAndConfigure(run);
+        const bool usable = co_await checkService(run);
+        if (!usable)
             co_return;
-
-        const std::optional<QString> token = co_await client.getToken();
-        step();
-        AuthProvider& auth = qv::get<AuthProvider>();
-        const bool verified = co_await auth.verifyToken(token);
-        step();
-        if (verified) {
-            co_await auth.reloadUser();
-            step();
-        }
-        co_await auth.checkVersion();
-        step();
-        if (auth.status() == AuthStatus::mustUpgrade ||
-            auth.status() == AuthStatus::ignoreUpgrade) {
-            router.navigateTo(AppRoute::signin);
+        const bool signedIn = co_await signIn(run);
+        if (!signedIn)
             co_return;
-        }
-        // Entities are built in locals: g++ 12 mishandles temporaries inside a co_await.
-        const std::optional<AuthEntity> nobody;
-        if (!token) {
-            co_await auth.init(nobody);
-            router.navigateTo(AppRoute::signin);
-            co_return;
-        }
-        switch (checkTokenType(*token)) {
-        case TokenType::userToken: {
-            QuorvaneUser user = co_await client.getCurrentUser();
-            step();
-            const std::optional<AuthEntity> entity(std::move(user));
-            co_await auth.init(entity);
-            break;
-        }
-        case TokenType::deviceToken: {
-            QuorvaneDeviceInfo device = co_await client.getCurrentDevice();
-            step();
-            const std::optional<AuthEntity> entity(std::move(device));
-            co_await auth.init(entity);
-            break;
-        }
-        case TokenType::unknown:
-            co_await auth.init(nobody);
-            router.navigateTo(AppRoute::signin);
-            co_return;
-        }
-
-        co_await startOnAppOpen();
-        step();
-        if (!global.isAnyRouteActive()) {
-            router.navigateTo(AppRoute::pellatineAccess);
-            co_return;
-        }
-        const ApplicationMode mode = co_await client.getApplicationMode();
-        step();
-        router.navigateTo(pageOfMode(mode));
+        co_await land(run);
         co_return;
     } catch (const BootOvertaken&) {
         co_return;
@@ -161,12 +124,96 @@ QCoro::Task<> QuorvaneApplication::boot(QPointer<QObject> context) {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && isCurrent(generation))
-        co_await handleBootFailure(failure, generation);
+    if (failure && run.isCurrent())
+        co_await handleBootFailure(failure, run);
 }
 
-QCoro::Task<> QuorvaneApplication::handleBootFailure(std::exception_ptr failure,
-                                                     std::uint64_t generation) {
+QCoro::Task<> QuorvaneApplication::connectAndConfigure(BootRun run) {
+    RPCClient& client = RPCClient::instance();
+    co_await client.start(transportFactory_());
+    run.goOn();
+    const SDKConfig config = co_await client.getSDKConfig();
+    run.goOn();
+    logger().setTimestampEnabled(config.isEnableDatetimeLog);
+    if (QuorvanePreferences::getIpv6ManualMode()) {
+        co_await client.setIpv6(false);
+        run.goOn();
+    }
+}
+
+QCoro::Task<bool> QuorvaneApplication::checkService(BootRun run) {
+    const ServiceInfo info = co_await RPCClient::instance().getServiceInfo();
+    run.goOn();
+    GlobalProvider& global = qv::get<GlobalProvider>();
+    co_await global.init(info);
+    run.goOn();
+    // An error text here (another build, a pre-boot error) stays on the loading screen.
+    const bool usable = !global.errorText();
+    co_return usable;
+}
+
+QCoro::Task<bool> QuorvaneApplication::signIn(BootRun run) {
+    RPCClient& client = RPCClient::instance();
+    AppRouterProvider& router = qv::get<AppRouterProvider>();
+    const std::optional<QString> token = co_await client.getToken();
+    run.goOn();
+    AuthProvider& auth = qv::get<AuthProvider>();
+    const bool verified = co_await auth.verifyToken(token);
+    run.goOn();
+    if (verified) {
+        co_await auth.reloadUser();
+        run.goOn();
+    }
+    co_await auth.checkVersion();
+    run.goOn();
+    if (auth.status() == AuthStatus::mustUpgrade || auth.status() == AuthStatus::ignoreUpgrade) {
+        router.navigateTo(AppRoute::signin);
+        co_return false;
+    }
+    // Entities are built in locals: g++ 12 mishandles temporaries inside a co_await.
+    const std::optional<AuthEntity> nobody;
+    if (!token) {
+        co_await auth.init(nobody);
+        router.navigateTo(AppRoute::signin);
+        co_return false;
+    }
+    switch (checkTokenType(*token)) {
+    case TokenType::userToken: {
+        QuorvaneUser user = co_await client.getCurrentUser();
+        run.goOn();
+        const std::optional<AuthEntity> entity(std::move(user));
+        co_await auth.init(entity);
+        co_return true;
+    }
+    case TokenType::deviceToken: {
+        QuorvaneDeviceInfo device = co_await client.getCurrentDevice();
+        run.goOn();
+        const std::optional<AuthEntity> entity(std::move(device));
+        co_await auth.init(entity);
+        co_return true;
+    }
+    case TokenType::unknown:
+        break;
+    }
+    co_await auth.init(nobody);
+    router.navigateTo(AppRoute::signin);
+    co_return false;
+}
+
+QCoro::Task<> QuorvaneApplication::land(BootRun run) {
+    AppRouterProvider& router = qv::get<AppRouterProvider>();
+    co_await startOnAppOpen();
+    run.goOn();
+    if (!qv::get<GlobalProvider>().isAnyRouteActive()) {
+        router.navigateTo(AppRoute::pellatineAccess);
+        co_return;
+    }
+    const ApplicationMode mode = co_await RPCClient::instance().getApplicationMode();
+    run.goOn();
+    router.navigateTo(pageOfMode(mode));
+}
+
+QCoro::Task<> QuorvaneApplication::handleBootFailure(std::exception_ptr failure, BootRun run) {
     enum class Reaction { signIn, networkError, tryLater, cannotConnect };
     Reaction reaction = Reaction::cannotConnect;
     QString code;
@@ -203,7 +250,7 @@ QCoro::Task<> QuorvaneApplication::handleBootFailure(std::exception_ptr failure,
     if (reaction == Reaction::signIn) {
         const std::optional<AuthEntity> nobody;
         co_await qv::get<AuthProvider>().init(nobody);
-        if (!isCurrent(generation))
+        if (!run.isCurrent())
             co_return;
         try {
             qv::get<AppRouterProvider>().navigateTo(AppRoute::signin);
@@ -267,6 +314,7 @@ QCoro::Task<> QuorvaneApplication::startOnAppOpen() {
 
 void QuorvaneApplication::setAppCrash() {
     qv::get<GlobalProvider>().setAppCrash();
+    qv::get<AppRouterProvider>().navigateTo(AppRoute::loading, /*forced=*/true);
     if (hasContext_)
         qv::ports::alerts().closeAllDialogs();
     delayedReboot();

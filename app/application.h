@@ -1,7 +1,8 @@
 #pragma once
 // The application object: connects the interface to the service and brings every state holder
 // into line with it (the boot), boots again 5 seconds after a failure that may pass or a lost
-// link (the reboot), and hands the token and data-consumption events to their handlers.
+// link (the reboot), and hands the token and data-consumption events, which the global holder
+// signals, to their handlers.
 
 #include <chrono>
 #include <cstdint>
@@ -56,8 +57,30 @@ public:
     static QString dataConsumptionText(ConsumptionThreshold threshold, double monthlyPercent);
 
 private:
-    QCoro::Task<> handleBootFailure(std::exception_ptr failure, std::uint64_t generation);
-    bool isCurrent(std::uint64_t generation) const { return *latestBoot_ == generation; }
+    // One boot's right to go on; a newer boot takes it away.
+    class BootRun {
+    public:
+        BootRun(std::shared_ptr<const std::uint64_t> latest, std::uint64_t number)
+            : latest_(std::move(latest)), number_(number) {}
+        bool isCurrent() const { return *latest_ == number_; }
+        // Called after every awaited step: an overtaken boot stops here, touching nothing more.
+        void goOn() const;
+
+    private:
+        std::shared_ptr<const std::uint64_t> latest_;
+        std::uint64_t number_;
+    };
+
+    // The four steps of the boot; each ends early when the boot is overtaken.
+    // The link, the service's configuration and the IPv6 switch.
+    QCoro::Task<> connectAndConfigure(BootRun run);
+    // The service's information into the global holder; false when it must not be used.
+    QCoro::Task<bool> checkService(BootRun run);
+    // The token, the user and the version; false when the boot ended on the sign-in screen.
+    QCoro::Task<bool> signIn(BootRun run);
+    // The access route marked to start, then the page of the running feature.
+    QCoro::Task<> land(BootRun run);
+    QCoro::Task<> handleBootFailure(std::exception_ptr failure, BootRun run);
 
     RPCTransportFactory transportFactory_;
     QPointer<QObject> context_;

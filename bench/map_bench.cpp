@@ -1,26 +1,48 @@
 // The map's two hot paths, each against a baseline measured in the same run:
 // - a frame of a pan with the cached outline layer, against painting the outline from its paths;
 // - gathering 10,000 markers, against the budget of one 60 Hz frame (and the plain full scan).
+// And the Pellatine Access page in a 1200 x 720 window with 300 nodes, against the same budget:
+// - a frame of the whole page during a pan of its map;
+// - the page's redraw after a route event that changes the running chain, with its frame.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include "app/components/map/data/world_map.h"
 #include "app/components/map/map.h"
 #include "app/components/map/map_marker.h"
 #include "app/components/map/map_style.h"
+#include "app/components/map/qv_map.h"
 #include "app/components/map/transformation_controller.h"
+#include "app/desktop/quorvane_preferences.h"
+#include "app/providers/app_router_provider.h"
+#include "app/providers/global_provider.h"
+#include "app/providers/page_refresh_provider.h"
+#include "app/providers/pellatine_access_provider.h"
+#include "app/providers/registry.h"
+#include "app/rpc_client/rpc_client.h"
+#include "app/screens/pellatine_access/pel_access_map.h"
+#include "app/screens/pellatine_access/pellatine_access_page.h"
+#include "app/utils/ports.h"
 #include "bench/bench_reporter.h"
+#include "shared/errors.h"
 #include "tests/support/gather_by_scan.h"
+#include "tools/service_sim/sim_engine.h"
+#include "tools/service_sim/sim_scenarios.h"
+#include "tools/service_sim/sim_transport.h"
 
 namespace {
 
@@ -108,10 +130,154 @@ void BM_GatherTenThousandMarkersByFullScan(benchmark::State& state) {
         benchmark::DoNotOptimize(qvtest::gatherByScan(points));
 }
 
+// Runs the task on the event loop to its end.
+void runToEnd(QCoro::Task<> task) {
+    auto done = std::make_shared<bool>(false);
+    [](QCoro::Task<> t, std::shared_ptr<bool> flag) -> QCoro::Task<> {
+        try {
+            co_await std::move(t);
+        } catch (...) {
+            std::fprintf(stderr, "map bench: a task of the page's world failed: %s\n",
+                         qPrintable(qv::describe(std::current_exception())));
+        }
+        *flag = true;
+    }(std::move(task), done);
+    QElapsedTimer timer;
+    timer.start();
+    while (!*done && timer.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// The access page on the real holders, against the simulated service with 300 nodes around the
+// world, in a 1200 x 720 window (so with its map), a privacy route running.
+class AccessPageWorld {
+public:
+    AccessPageWorld() {
+        qv::Registry::instance().reset();
+        RPCClient::instance().reset();
+        QuorvanePreferences::init(dir_.filePath(QStringLiteral("preferences.ini")));
+        qv::sim::applyScenario(engine_, QStringLiteral("signed-in"));
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> lat(-50, 70);
+        std::uniform_real_distribution<double> lon(-180, 180);
+        int serial = 0;
+        for (const char* kind : {"pu", "master", "vantrel"}) {
+            Json list = Json::array();
+            for (int i = 0; i < 100; ++i, ++serial) {
+                const std::string address =
+                    "10.7." + std::to_string(serial / 250) + "." + std::to_string(serial % 250 + 1);
+                list.push_back(Json{{"_id", "node" + std::to_string(serial)},
+                                    {"address", address},
+                                    {"masterCompatible", std::string(kind) == "master"},
+                                    {"status", {{"active", true}}},
+                                    {"location",
+                                     {{"country", "Country " + std::to_string(i % 40)},
+                                      {"continent", "Continent " + std::to_string(i % 6)},
+                                      {"city", "City"},
+                                      {"lat", lat(random)},
+                                      {"lng", lon(random)}}}});
+                addresses_.push_back(QString::fromStdString(address));
+            }
+            engine_.state().nodeLists[QString::fromLatin1(kind)] = list;
+        }
+        runToEnd(RPCClient::instance().start(qv::sim::SimTransport::factory(engine_)()));
+        qv::get<AppRouterProvider>().navigateTo(AppRoute::pellatineAccess, true);
+        // Off: the page fetches once and never polls while it is measured.
+        qv::get<PageRefreshProvider>().updateSelectedRefreshPeriod(QStringLiteral("Off"));
+        runToEnd(qv::get<PellatineAccessProvider>().fetchData());
+        qv::ports::install(qv::ports::Window{[this] { return window_.width(); },
+                                             [this](QSize size) { window_.resize(size); }});
+        auto* fill = new QVBoxLayout(&window_);
+        fill->setContentsMargins(0, 0, 0, 0);
+        page_ =
+            new PellatineAccessPage(qv::get<PellatineAccessProvider>(), qv::get<GlobalProvider>(),
+                                    qv::get<PageRefreshProvider>(), qv::get<AppRouterProvider>());
+        fill->addWidget(page_);
+        window_.resize(1200, 720);
+        window_.show();
+        routeEvent();
+        settle();
+    }
+    ~AccessPageWorld() {
+        delete page_; // before its holders
+        qv::ports::install(qv::ports::Window{});
+        RPCClient::instance().reset();
+        QApplication::processEvents();
+        qv::Registry::instance().reset();
+        QuorvanePreferences::close();
+    }
+
+    bool showsMap() const { return page_->showsMap(); }
+    QVMap* map() const { return page_->mapPanel()->map(); }
+    void frame(QImage& into) { window_.render(&into); }
+    // A route event as the global holder applies it: the running chain moves to other nodes.
+    void routeEvent() {
+        QuorvaneRoute route;
+        route.id = 1;
+        route.status = UserRouteStatus::ROUTE_ACTIVE;
+        const std::size_t base = (++events_ % 2) * 5;
+        route.pu1 = addresses_[base];
+        route.pu2 = addresses_[base + 1];
+        route.ps2 = addresses_[base + 2];
+        route.ps1 = addresses_[100 + base];
+        route.pr = addresses_[200 + base];
+        qv::get<GlobalProvider>().putRoute(route);
+        qv::get<GlobalProvider>().notify();
+    }
+    // Runs the redraws the last change asked for (they wait for the next turn of the loop).
+    static void settle() {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+
+private:
+    QTemporaryDir dir_;
+    qv::sim::SimEngine engine_;
+    std::vector<QString> addresses_;
+    QWidget window_;
+    PellatineAccessPage* page_ = nullptr;
+    std::uint64_t events_ = 0;
+};
+
+// Made at its first use, gone before the application.
+std::unique_ptr<AccessPageWorld> gAccessPageWorld;
+
+AccessPageWorld& accessPageWorld() {
+    if (!gAccessPageWorld)
+        gAccessPageWorld = std::make_unique<AccessPageWorld>();
+    return *gAccessPageWorld;
+}
+
+void BM_AccessPagePanFrame(benchmark::State& state) {
+    AccessPageWorld& world = accessPageWorld();
+    if (!world.showsMap())
+        state.SkipWithError("the page shows no map at 1200 px");
+    QImage frame(1200, 720, QImage::Format_RGB32);
+    std::int64_t i = 0;
+    for (auto _ : state) {
+        const double step = (++i % 2) ? 3 : -3;
+        world.map()->panBy(QPointF(step, step / 2));
+        world.frame(frame);
+    }
+}
+
+void BM_AccessPageRefreshAfterRouteEvent(benchmark::State& state) {
+    AccessPageWorld& world = accessPageWorld();
+    QImage frame(1200, 720, QImage::Format_RGB32);
+    for (auto _ : state) {
+        world.routeEvent();
+        AccessPageWorld::settle();
+        world.frame(frame);
+    }
+    state.counters["markers"] = static_cast<double>(world.map()->nodes().size());
+}
+
 BENCHMARK(BM_PanFrameCachedOutline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanFrameOutlineFromPaths)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GatherTenThousandMarkers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GatherTenThousandMarkersByFullScan)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AccessPagePanFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AccessPageRefreshAfterRouteEvent)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -122,6 +288,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     qvbench::CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    gAccessPageWorld.reset();
     auto& ms = reporter.ms;
     const auto has = [&](const char* name) { return ms.count(name) != 0; };
     if (has("BM_PanFrameCachedOutline") && has("BM_PanFrameOutlineFromPaths"))
@@ -139,6 +306,13 @@ int main(int argc, char** argv) {
                                     .toStdString()
                                     .c_str()
                               : "");
+    for (const auto& [name, what] : {std::pair{"BM_AccessPagePanFrame", "a pan frame of the page"},
+                                     std::pair{"BM_AccessPageRefreshAfterRouteEvent",
+                                               "the page's redraw after a route event"}})
+        if (has(name))
+            std::printf("access page, 1200 x 720, 300 nodes: %s %.3f ms = %.3f of a 16.7 ms frame "
+                        "(goal < 1)\n",
+                        what, ms[name], ms[name] / 16.7);
     benchmark::Shutdown();
     return 0;
 }

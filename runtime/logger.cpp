@@ -90,8 +90,8 @@ void Logger::log(qv::LogLevel level, const QString& message) {
                                  ? QDateTime::currentDateTime().toString(Qt::ISODateWithMs)
                                  : QString();
         const QString text = printer->line(level, escapedControls(message), time);
-        // The sink as it is now, not as it was when the line was begun: once setSink has
-        // returned, a worker thread never writes into the sink it replaced.
+        // The sink is read under the same lock it is called under: once setSink() has replaced
+        // it, the old one is never called again (its owner may be gone).
         std::lock_guard lock(mutex_);
         if (sink_) {
             sink_(text);

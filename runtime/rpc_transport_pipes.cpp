@@ -63,6 +63,14 @@ public:
             Qt::QueuedConnection);
     }
 
+    // From a worker thread: the line is written on the main loop, in order with the reports, so
+    // the logger's sink only ever runs there.
+    void log(qv::LogLevel level, QString message) {
+        QMetaObject::invokeMethod(
+            this, [level, message = std::move(message)] { logger().log(level, message); },
+            Qt::QueuedConnection);
+    }
+
 private:
     RPCTransportPipes* owner_;
 };
@@ -73,26 +81,29 @@ const char* pipeLabel(int worker) {
     return worker == 0 ? "pipeRX" : "pipeTX";
 }
 
+using LogFn = std::function<void(qv::LogLevel, QString)>;
+
 // Connects and checks who is listening: only root or our own user may be the service.
-int connectExistingPipe(qv::PipeApi* api, const QString& path) {
+int connectExistingPipe(qv::PipeApi* api, const QString& path, const LogFn& log) {
     const int fd = api->open(path);
     if (fd >= 0) {
         const auto uid = api->peerUid(fd);
         const uid_t own = ::getuid();
         if (uid && (*uid == 0 || *uid == own))
             return fd;
-        logger().error(QStringLiteral("Refusing %1: its owner (uid %2) is neither root nor us")
-                           .arg(path, uid ? QString::number(*uid) : QStringLiteral("unknown")));
+        log(qv::LogLevel::error,
+            QStringLiteral("Refusing %1: its owner (uid %2) is neither root nor us")
+                .arg(path, uid ? QString::number(*uid) : QStringLiteral("unknown")));
         api->close(fd);
     }
-    logger().error(QStringLiteral("Failed to CreateFile, result = -1"));
+    log(qv::LogLevel::error, QStringLiteral("Failed to CreateFile, result = -1"));
     return -1;
 }
 
-int openAndReport(qv::PipeApi* api, const QString& path, int worker) {
-    const int fd = connectExistingPipe(api, path);
-    logger().debug(QStringLiteral("%1 = %2, name = %3")
-                       .arg(QLatin1String(pipeLabel(worker)), QString::number(fd), path));
+int openAndReport(qv::PipeApi* api, const QString& path, int worker, const LogFn& log) {
+    const int fd = connectExistingPipe(api, path, log);
+    log(qv::LogLevel::debug, QStringLiteral("%1 = %2, name = %3")
+                                 .arg(QLatin1String(pipeLabel(worker)), QString::number(fd), path));
     return fd;
 }
 
@@ -306,7 +317,10 @@ void RPCTransportPipes::notifyDisconnect() {
 
 void RPCTransportPipes::runReader(Shared* shared, Receiver* receiver, QString path,
                                   qv::PipeApi* api, std::chrono::milliseconds readyDelay) {
-    const int fd = openAndReport(api, path, readWorker);
+    const LogFn log = [receiver](qv::LogLevel level, QString text) {
+        receiver->log(level, std::move(text));
+    };
+    const int fd = openAndReport(api, path, readWorker, log);
     bool go = fd >= 0 && shared->publish(readWorker, fd);
     receiver->post("RPCTransportPipes started",
                    [fd](RPCTransportPipes& t) { t.onStarted(readWorker, fd); });
@@ -330,15 +344,18 @@ void RPCTransportPipes::runReader(Shared* shared, Receiver* receiver, QString pa
                 receiver->post("RPCTransportPipes recv",
                                [](RPCTransportPipes& t) { t.onReceived(); });
         }
-        logger().error(QStringLiteral("pipeRX Read error, result = 0, lastError = %1")
-                           .arg(n < 0 ? api->lastError() : 0));
+        log(qv::LogLevel::error, QStringLiteral("pipeRX Read error, result = 0, lastError = %1")
+                                     .arg(n < 0 ? api->lastError() : 0));
     }
     receiver->post("RPCTransportPipes stop", [](RPCTransportPipes& t) { t.onWorkerStopped(); });
 }
 
 void RPCTransportPipes::runWriter(Shared* shared, Receiver* receiver, QString path,
                                   qv::PipeApi* api, std::chrono::milliseconds readyDelay) {
-    const int fd = openAndReport(api, path, writeWorker);
+    const LogFn log = [receiver](qv::LogLevel level, QString text) {
+        receiver->log(level, std::move(text));
+    };
+    const int fd = openAndReport(api, path, writeWorker, log);
     const bool go = fd >= 0 && shared->publish(writeWorker, fd);
     receiver->post("RPCTransportPipes started",
                    [fd](RPCTransportPipes& t) { t.onStarted(writeWorker, fd); });
@@ -358,7 +375,7 @@ void RPCTransportPipes::runWriter(Shared* shared, Receiver* receiver, QString pa
         line += QStringLiteral("\r\n");
         const QByteArray bytes = utf16le(line);
         if (!api->write(fd, bytes.constData(), static_cast<std::size_t>(bytes.size()))) {
-            logger().error(QStringLiteral("pipeTX Failed to send data, result = 0"));
+            log(qv::LogLevel::error, QStringLiteral("pipeTX Failed to send data, result = 0"));
             receiver->post("RPCTransportPipes stop",
                            [](RPCTransportPipes& t) { t.onWorkerStopped(); });
             return;

@@ -12,18 +12,39 @@ Layout2Columns::Layout2Columns(QWidget* left, QWidget* right, qreal leftWidth, Q
     // The border line lies inside the left column's width, along its right side.
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    auto* leftBox = new QWidget(this);
-    leftBox->setFixedWidth(leftWidth_);
-    auto* leftLayout = new QHBoxLayout(leftBox);
+    leftBox_ = new QWidget(this);
+    leftBox_->setFixedWidth(leftWidth_);
+    auto* leftLayout = new QHBoxLayout(leftBox_);
     leftLayout->setContentsMargins(0, 0, kBorder, 0);
     leftLayout->setSpacing(0);
     leftLayout->addWidget(left_);
-    row->addWidget(leftBox);
+    row->addWidget(leftBox_);
     right_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     row->addWidget(right_, 1);
 }
 
+void Layout2Columns::setSplit(bool split) {
+    if (split == split_)
+        return;
+    split_ = split;
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    if (split) {
+        leftBox_->setFixedWidth(leftWidth_);
+        leftBox_->layout()->setContentsMargins(0, 0, kBorder, 0);
+        row->setStretchFactor(leftBox_, 0);
+    } else {
+        leftBox_->setMinimumWidth(0);
+        leftBox_->setMaximumWidth(QWIDGETSIZE_MAX);
+        leftBox_->layout()->setContentsMargins(0, 0, 0, 0);
+        row->setStretchFactor(leftBox_, 1);
+    }
+    right_->setVisible(split);
+    update();
+}
+
 void Layout2Columns::paintEvent(QPaintEvent*) {
+    if (!split_)
+        return;
     QPainter p(this);
     p.fillRect(QRect(leftWidth_ - kBorder, 0, kBorder, height()), QColor(qv::theme::kColumnBorder));
 }

@@ -36,6 +36,29 @@ inline constexpr char16_t lock = 0xe897;
 inline constexpr char16_t lockOpen = 0xe898;
 inline constexpr char16_t arrowBack = 0xe5c4;
 inline constexpr char16_t close = 0xe5cd;
+// The audit logs.
+inline constexpr char16_t eventNote = 0xe616;
+inline constexpr char16_t swapHoriz = 0xe8d4;
+inline constexpr char16_t folder = 0xe2c7;
+inline constexpr char16_t edit = 0xe3c9;
+inline constexpr char16_t fileDownload = 0xe2c4;
+inline constexpr char16_t refresh = 0xe5d5;
+inline constexpr char16_t inbox = 0xe156;
+inline constexpr char16_t error = 0xe000;
+inline constexpr char16_t unfoldMore = 0xe5d7;
+inline constexpr char16_t addCircle = 0xe147;
+inline constexpr char16_t playArrow = 0xe037;
+inline constexpr char16_t link = 0xe157;
+inline constexpr char16_t stop = 0xe047;
+inline constexpr char16_t timeline = 0xe922;
+inline constexpr char16_t calendarToday = 0xe935;
+inline constexpr char16_t powerSettingsNew = 0xe8ac;
+inline constexpr char16_t arrowForward = 0xe5c8;
+inline constexpr char16_t fiberManualRecord = 0xe061;
+inline constexpr char16_t chevronLeft = 0xe5cb;
+inline constexpr char16_t chevronRight = 0xe5cc;
+// The access page.
+inline constexpr char16_t map = 0xe55b;
 } // namespace MaterialIcon
 
 namespace qv {

@@ -1,5 +1,7 @@
 #include "app/components/qv_modal.h"
 
+#include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -28,14 +30,43 @@ QVModal::QVModal(const QString& title, QWidget* child, QWidget* parent)
     title_->setContentsMargins(kTitlePadding, kTitlePadding, kTitlePadding, kTitlePadding);
     title_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     qv::setTextColor(title_, QColor(kNavy));
-    title_->setText(title);
     layout->addWidget(title_);
     if (child_)
         layout->addWidget(child_, 1);
+    setTitle(title);
 }
 
 void QVModal::setTitle(const QString& title) {
     title_->setText(title);
+    qv::setShown(title_, !title.isEmpty());
+}
+
+void QVModal::setFillsWindow(bool fills) {
+    fillsWindow_ = fills;
+    // The host places its dialogs again when they ask for a new layout.
+    QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+    update();
+}
+
+void QVModal::setActions(const QList<QWidget*>& actions) {
+    if (!actions_) {
+        actions_ = new QWidget(this);
+        actions_->setObjectName(QStringLiteral("QVModal.actions"));
+        auto* row = new QHBoxLayout(actions_);
+        row->setContentsMargins(kTitlePadding, kActionSpacing, kTitlePadding, kTitlePadding);
+        row->setSpacing(kActionSpacing);
+        row->addStretch(1);
+        layout()->addWidget(actions_);
+    }
+    auto* row = static_cast<QHBoxLayout*>(actions_->layout());
+    // Everything after the stretch is an earlier set of actions.
+    while (row->count() > 1) {
+        QLayoutItem* item = row->takeAt(1);
+        delete item->widget();
+        delete item;
+    }
+    for (QWidget* action : actions)
+        row->addWidget(action, 0, Qt::AlignVCenter);
 }
 QString QVModal::title() const {
     return title_->text();
@@ -57,7 +88,8 @@ void QVModal::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::white);
-    p.drawRoundedRect(QRectF(rect()), kModalRadius, kModalRadius);
+    const qreal radius = fillsWindow_ ? 0 : kModalRadius;
+    p.drawRoundedRect(QRectF(rect()), radius, radius);
 }
 
 // --- one dialog over its barrier
@@ -106,20 +138,23 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override {
         e->accept();
         const bool outside = !(modal_ && modal_->geometry().contains(e->position().toPoint()));
-        if (pressedOutside_ && outside)
+        if (pressedOutside_ && outside && dismissable())
             host_->removeLayer(this);
         pressedOutside_ = false;
     }
     void keyPressEvent(QKeyEvent* e) override {
         if (e->key() == Qt::Key_Escape) {
             e->accept();
-            host_->removeLayer(this);
+            if (dismissable())
+                host_->removeLayer(this);
             return;
         }
         QWidget::keyPressEvent(e);
     }
 
 private:
+    bool dismissable() const { return !modal_ || modal_->isDismissable(); }
+
     QVModalHost* host_;
     QPointer<QVModal> modal_;
     std::function<void()> onClosed_;
@@ -163,6 +198,8 @@ QVModal* QVModalHost::top() const {
 
 QRect QVModalHost::placement(const QVModal* modal) const {
     const QSize avail = size();
+    if (modal->fillsWindow())
+        return QRect(QPoint(0, 0), avail);
     const int maxW = qMax(kModalMinWidth, avail.width() - 2 * kDialogInsetHorizontal);
     const int maxH = qMin(int(avail.height() * kModalMaxHeightFactor),
                           avail.height() - 2 * kDialogInsetVertical);

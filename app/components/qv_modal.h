@@ -1,7 +1,8 @@
 #pragma once
 // The frame of every dialog (QVModal) and the one overlay of the main window that shows dialogs
-// over a barrier (QVModalHost). A dialog closes on a click outside it or Escape, returns nothing,
-// and reaches its opener through callbacks; nothing here runs a nested event loop.
+// over a barrier (QVModalHost). A dialog closes on a click outside it or Escape unless it is made
+// non-dismissable, returns nothing, and reaches its opener through callbacks; nothing here runs
+// a nested event loop.
 
 #include <functional>
 
@@ -15,7 +16,7 @@ class QVModalHost;
 class QVModal : public QWidget {
     Q_OBJECT
 public:
-    // The modal takes ownership of the child.
+    // The modal takes ownership of the child. An empty title draws no title row.
     QVModal(const QString& title, QWidget* child, QWidget* parent = nullptr);
 
     void setTitle(const QString& title);
@@ -25,9 +26,20 @@ public:
     // Closes this dialog in its host (nothing when it is not shown in one).
     void closeModal();
 
+    // A dialog that only its own actions close: no click outside, no Escape.
+    void setDismissable(bool dismissable) { dismissable_ = dismissable; }
+    bool isDismissable() const { return dismissable_; }
+    // A dialog that covers the whole window, square-cornered.
+    void setFillsWindow(bool fills);
+    bool fillsWindow() const { return fillsWindow_; }
+    // The alert form's row of actions under the content, to the right; the modal takes them.
+    void setActions(const QList<QWidget*>& actions);
+    QWidget* actionRow() const { return actions_; }
+
     QSize sizeHint() const override;
 
     static constexpr int kTitlePadding = 16;
+    static constexpr int kActionSpacing = 8;
 
 signals:
     void closed();
@@ -38,6 +50,9 @@ protected:
 private:
     QLabel* title_;
     QPointer<QWidget> child_;
+    QWidget* actions_ = nullptr;
+    bool dismissable_ = true;
+    bool fillsWindow_ = false;
 };
 
 class QVModalHost : public QWidget {

@@ -60,6 +60,17 @@ void QVNoticeBar::showNotice(QVNotice notice) {
     timer_.start(notice_.duration, [this] { hideNotice(); });
 }
 
+void QVNoticeBar::setTexts(const QString& message, const QString& actionLabel) {
+    if (!showing_)
+        return;
+    notice_.message = message;
+    notice_.actionLabel = actionLabel;
+    text_->setText(message);
+    action_->setText(actionLabel);
+    action_->setVisible(!actionLabel.isEmpty());
+    place();
+}
+
 void QVNoticeBar::hideNotice() {
     timer_.stop();
     showing_ = false;

@@ -35,6 +35,8 @@ public:
 
     void showNotice(QVNotice notice);
     void hideNotice();
+    // New words for the notice shown now (another language); its time runs on unchanged.
+    void setTexts(const QString& message, const QString& actionLabel);
     bool isShowing() const { return showing_; }
     QString message() const;
     QString actionLabel() const;

@@ -19,6 +19,7 @@
 #include "app/components/qv_icon.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
+#include "runtime/async.h"
 
 using namespace qv::theme;
 
@@ -238,7 +239,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override {
         e->accept();
         if (pressed_ && rect().contains(e->position().toPoint()))
-            table_->onSort(column_);
+            table_->headerTapped(column_);
         pressed_ = false;
     }
 
@@ -399,6 +400,17 @@ void QVDataTable::onSort(int column) {
     sortColumn_ = column;
     sortNow();
     render();
+}
+
+void QVDataTable::setHeaderTapHandler(std::function<void(int)> handler) {
+    headerTap_ = std::move(handler);
+}
+
+void QVDataTable::headerTapped(int column) {
+    if (headerTap_)
+        qv::guard(QStringLiteral("QVDataTable.headerTap"), [&] { headerTap_(column); });
+    else
+        onSort(column);
 }
 
 QString QVDataTable::extractTextFromWidget(const QWidget* w) {

@@ -3,6 +3,7 @@
 // frame that scrolls both ways. It keeps its own row order across the owner's refreshes: a refresh
 // with the same number of rows shows the new rows in the remembered order without sorting again.
 
+#include <functional>
 #include <optional>
 
 #include <QList>
@@ -53,6 +54,8 @@ public:
 
     // A tap on the header of column c.
     void onSort(int column);
+    // An owner that sorts its rows itself takes the header taps: the table then never reorders.
+    void setHeaderTapHandler(std::function<void(int column)> handler);
 
     std::optional<int> sortColumn() const { return sortColumn_; }
     bool ascending() const { return ascending_; }
@@ -77,6 +80,7 @@ private:
     class HeaderCell;
     class CellBox;
     void sortNow();
+    void headerTapped(int column);
     void render();
     void rebuildSlots();
 
@@ -86,6 +90,7 @@ private:
     QList<int> sorted_;
     std::optional<int> sortColumn_;
     bool ascending_ = true;
+    std::function<void(int)> headerTap_;
 
     QScrollArea* hscroll_;
     QWidget* frame_;

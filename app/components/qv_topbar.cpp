@@ -433,6 +433,15 @@ void QVTopbarMenu::dismiss() {
     deleteLater();
 }
 
+void QVTopbarMenu::dismissIn(QWidget* w) {
+    if (!w)
+        return;
+    for (QVTopbarMenu* menu :
+         w->window()->findChildren<QVTopbarMenu*>(QString(), Qt::FindDirectChildrenOnly))
+        if (menu->isVisible())
+            menu->dismiss();
+}
+
 void QVTopbarMenu::mousePressEvent(QMouseEvent* e) {
     // A tap outside the panel closes the menu and reports nothing.
     e->accept();

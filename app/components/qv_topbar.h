@@ -88,6 +88,8 @@ public:
     QList<QWidget*> entries() const { return entries_; }
     void choose(QVTopbarItem item);
     void dismiss();
+    // Closes the menu of the window that holds `w`, if one is open (the link was lost).
+    static void dismissIn(QWidget* w);
 
     static constexpr int kShadow = 8;
 

@@ -33,6 +33,7 @@ inline constexpr QRgb kWhite = 0xFFFFFFFF;
 inline constexpr QRgb kToolkitGrey = 0xFF9E9E9E;
 inline constexpr QRgb kToolkitRed = 0xFFF44336;
 inline constexpr QRgb kToolkitGreen = 0xFF4CAF50;
+inline constexpr QRgb kToolkitBlue = 0xFF2196F3;
 inline constexpr qreal kDisabledOpacity = 0.38;
 // The state layer over a hovered or pressed control.
 inline constexpr qreal kHoverLayerOpacity = 0.08;
@@ -56,6 +57,7 @@ inline constexpr QRgb kColumnBorder = 0xFFE3E4EB;
 inline constexpr QRgb kFooterText = 0xFFCECDCD;
 inline constexpr QRgb kNoticeBackground = 0xFF323232;
 inline constexpr QRgb kNoticeAction = 0xFFB6C4FF; // the light primary on the dark surface
+inline constexpr QRgb kHoverTint = 0x11000000;    // a list row under the mouse
 
 // --- dialogs, notices, check box --------------------------------------------------------------
 inline constexpr QRgb kBarrier = 0x8A000000; // behind a dialog

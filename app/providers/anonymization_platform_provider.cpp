@@ -6,9 +6,15 @@
 #include <QFileInfo>
 
 #include "app/desktop/quorvane_preferences.h"
+#include "app/providers/auto_retry.h"
 #include "app/providers/global_provider.h"
+#include "app/providers/holder_errors.h"
+#include "app/providers/known_routes.h"
+#include "app/providers/multi_route.h"
 #include "app/providers/pellatine_access_provider.h"
 #include "app/providers/registry.h"
+#include "app/providers/route_start.h"
+#include "app/providers/rule_table.h"
 #include "app/rpc_client/rpc_client.h"
 #include "app/utils/alerts.h"
 #include "app/utils/data_source.h"
@@ -59,13 +65,13 @@ QString toString(Status status) {
            QString::fromLatin1(names[static_cast<int>(status)]);
 }
 
-AnonymizationPlatformProvider::AnonymizationPlatformProvider() : waiting([this] { notify(); }) {}
+AnonymizationPlatformProvider::AnonymizationPlatformProvider() : waiting_([this] { notify(); }) {}
 
 std::int64_t AnonymizationPlatformProvider::nextKey() const {
     std::int64_t largest = 0;
-    for (const auto& [key, rule] : platformRoutes)
+    for (const auto& [key, rule] : platformRoutes_)
         largest = std::max(largest, key);
-    return platformRoutes.empty() ? 1 : largest + 1;
+    return platformRoutes_.empty() ? 1 : largest + 1;
 }
 
 // ---- loading ---------------------------------------------------------------------------------
@@ -73,11 +79,11 @@ std::int64_t AnonymizationPlatformProvider::nextKey() const {
 QCoro::Task<> AnonymizationPlatformProvider::fetchData() {
     notify();
     const std::function<QCoro::Task<>()> body = [this]() -> QCoro::Task<> {
-        dataSources = co_await serviceDataSourcePool();
+        dataSources_ = co_await serviceDataSourcePool();
         co_await qv::get<PellatineAccessProvider>().fetchData();
         const AutoRetryParams params = co_await RPCClient::instance().getAutoRetryParams();
-        autoRetry = params.autoRetry;
-        killSwitch = params.killSwitch;
+        autoRetry_ = params.autoRetry;
+        killSwitch_ = params.killSwitch;
         notify();
     };
     // Other errors reach the caller; a lost link is told by the crash handling.
@@ -96,46 +102,61 @@ QCoro::Task<> AnonymizationPlatformProvider::fetchRouteConstraints() {
         logger().error(e.toString());
         co_return;
     }
-    platformRoutes.clear();
+    platformRoutes_.clear();
     for (auto& [key, rule] : stored)
-        platformRoutes.insertOrAssign(key, rule);
-    autoRetry = QuorvanePreferences::getAutoReconnect();
-    killSwitch = QuorvanePreferences::getKillSwitch();
+        platformRoutes_.insertOrAssign(key, rule);
+    autoRetry_ = QuorvanePreferences::getAutoReconnect();
+    killSwitch_ = QuorvanePreferences::getKillSwitch();
     notify();
 }
 
 // ---- the edit form ---------------------------------------------------------------------------
 
 void AnonymizationPlatformProvider::setDataSourceConstarint(const QString& display) {
-    selectedDataSource = display;
+    selectedDataSource_ = display;
+    notify();
+}
+
+void AnonymizationPlatformProvider::setRouteConstraint(QuorvaneRouteConstraint constraint) {
+    routeConstraint_ = std::move(constraint);
+    notify();
+}
+
+void AnonymizationPlatformProvider::setRefreshPeriod(QString label) {
+    refreshPeriod_ = std::move(label);
+    notify();
+}
+
+void AnonymizationPlatformProvider::setStartOnBoot(bool value) {
+    startOnBoot_ = value;
     notify();
 }
 
 void AnonymizationPlatformProvider::setTempNodeConstraint(NodeRole role,
                                                           QuorvaneNodeConstraint constraint) {
-    hopOf(routeConstraint, role) = constraint;
+    hopOf(routeConstraint_, role) = constraint;
     notify();
 }
 
 QCoro::Task<> AnonymizationPlatformProvider::showRouteDetails(QObject* context, std::int64_t key,
                                                               bool preserveData) {
-    const QuorvanePlatformRouteConstraint* rule = platformRoutes.find(key);
+    const QuorvanePlatformRouteConstraint* rule = platformRoutes_.find(key);
     if (!rule || !preserveData)
         co_return;
     const Json form = rule->toJson(true);
-    filterNameController = json::textOr(form, "filterName", QString());
-    destinationFilterController = co_await serializeDestinationFilter(key, context);
-    selectedDataSource = dataSourceStringToDisplay(json::textOr(form, "dataSource", QString()));
-    startOnBoot = json::boolOr(form, "startOnBoot", false);
-    dataSourceFilterController = json::textOr(form, "dataSourceFilter", QString());
+    filterNameController_ = json::textOr(form, "filterName", QString());
+    destinationFilterController_ = co_await serializeDestinationFilter(key, context);
+    selectedDataSource_ = dataSourceStringToDisplay(json::textOr(form, "dataSource", QString()));
+    startOnBoot_ = json::boolOr(form, "startOnBoot", false);
+    dataSourceFilterController_ = json::textOr(form, "dataSourceFilter", QString());
     notify();
 }
 
 QCoro::Task<> AnonymizationPlatformProvider::parseDestinationText() {
-    const QStringList lines = destinationFilterController.split(QLatin1Char('\n'));
-    const std::int64_t count = destinationFilterController.isEmpty() ? 0 : lines.size();
+    const QStringList lines = destinationFilterController_.split(QLatin1Char('\n'));
+    const std::int64_t count = destinationFilterController_.isEmpty() ? 0 : lines.size();
     try {
-        destinationFilters = co_await RPCClient::instance().parseDestinationFilter(count, lines);
+        destinationFilters_ = co_await RPCClient::instance().parseDestinationFilter(count, lines);
     } catch (const QuorvaneSDKException&) {
         throw;
     } catch (const LinkLostError&) {
@@ -143,7 +164,7 @@ QCoro::Task<> AnonymizationPlatformProvider::parseDestinationText() {
     } catch (...) {
         showUnknownError(std::current_exception());
     }
-    if (!destinationFilters)
+    if (!destinationFilters_)
         throw QuorvaneSDKException(
             QuorvaneSDKError::internal_error,
             QStringLiteral("Destination filter must include protocols, addresses, and ports."));
@@ -153,15 +174,15 @@ QCoro::Task<> AnonymizationPlatformProvider::saveFromForm(std::int64_t key) {
     co_await parseDestinationText();
     Json form = Json::object();
     form["Id"] = key;
-    form["filterName"] = toStd(filterNameController);
-    form["dataSource"] = toStd(dataSourceDisplayToString(selectedDataSource));
-    form["dataSourceFilter"] = toStd(dataSourceFilterController);
-    form["destinationFilters"] = json::writeAll(*destinationFilters);
-    form["quorvaneRouteConstraint"] = routeConstraint.toJson();
+    form["filterName"] = toStd(filterNameController_);
+    form["dataSource"] = toStd(dataSourceDisplayToString(selectedDataSource_));
+    form["dataSourceFilter"] = toStd(dataSourceFilterController_);
+    form["destinationFilters"] = json::writeAll(*destinationFilters_);
+    form["quorvaneRouteConstraint"] = routeConstraint_.toJson();
     QuorvanePlatformRouteConstraint rule = QuorvanePlatformRouteConstraint::fromJson(form);
     rule.id = key;
-    rule.refreshPeriod = refreshPeriod;
-    rule.startOnBoot = startOnBoot;
+    rule.refreshPeriod = refreshPeriod_;
+    rule.startOnBoot = startOnBoot_;
     co_await updateRouteConstraintTable(rule, key);
 }
 
@@ -192,27 +213,27 @@ QCoro::Task<> AnonymizationPlatformProvider::editandSaveRoute(std::int64_t key, 
 
 void AnonymizationPlatformProvider::resetRouteSettings(QObject*) {
     clearMultiRouteTextControllers();
-    selectedDataSource.clear();
-    resetAccessRouteConstraint();
-    refreshPeriod = QStringLiteral("Off");
-    startOnBoot = false;
+    selectedDataSource_.clear();
+    qv::get<PellatineAccessProvider>().resetConstraintQuietly();
+    refreshPeriod_ = QStringLiteral("Off");
+    startOnBoot_ = false;
     notify();
 }
 
 void AnonymizationPlatformProvider::clearMultiRouteTextControllers() {
-    filterNameController.clear();
-    destinationFilterController.clear();
-    dataSourceFilterController.clear();
+    filterNameController_.clear();
+    destinationFilterController_.clear();
+    dataSourceFilterController_.clear();
     notify();
 }
 
 QCoro::Task<> AnonymizationPlatformProvider::deletePlatformRoute(std::int64_t key) {
-    if (!platformRoutes.contains(key)) {
+    if (!platformRoutes_.contains(key)) {
         logger().warning(QStringLiteral("Route %1 to delete does not exist").arg(key));
         co_return;
     }
     unselect(key);
-    platformRoutes.erase(key);
+    platformRoutes_.erase(key);
     const PSetPlatformRoutesRequest request{DeletePlatformRouteRequest{key}};
     co_await RPCClient::instance().setPlatformRoute(request);
     notify();
@@ -221,7 +242,7 @@ QCoro::Task<> AnonymizationPlatformProvider::deletePlatformRoute(std::int64_t ke
 // ---- destination filters of a rule ------------------------------------------------------------
 
 QCoro::Task<QStringList> AnonymizationPlatformProvider::destinationTexts(std::int64_t key) {
-    const QuorvanePlatformRouteConstraint* rule = platformRoutes.find(key);
+    const QuorvanePlatformRouteConstraint* rule = platformRoutes_.find(key);
     if (!rule)
         throw GeneralError(QStringLiteral("Rule %1 has no destination filters").arg(key));
     const std::vector<QuorvanePlatformDestinationConstraints> filters = rule->destinationFilters;
@@ -271,8 +292,8 @@ QCoro::Task<QString> AnonymizationPlatformProvider::displayDestinationFilter(std
 // ---- start and stop ---------------------------------------------------------------------------
 
 void AnonymizationPlatformProvider::unselect(std::int64_t key) {
-    selectedKeys.erase(std::remove(selectedKeys.begin(), selectedKeys.end(), key),
-                       selectedKeys.end());
+    selectedKeys_.erase(std::remove(selectedKeys_.begin(), selectedKeys_.end(), key),
+                        selectedKeys_.end());
 }
 
 QCoro::Task<> AnonymizationPlatformProvider::connectRoute(QPointer<QObject> page,
@@ -280,27 +301,27 @@ QCoro::Task<> AnonymizationPlatformProvider::connectRoute(QPointer<QObject> page
     RPCClient& rpc = RPCClient::instance();
     std::exception_ptr failure;
     try {
-        waiting.set(key);
+        waiting_.set(key);
         co_await RouteStart::storeApplicationMode(ApplicationMode::anonymisationPlatform);
 
         const PlatformRouteMap stored = co_await rpc.getPlatformRoute();
-        if (QuorvanePlatformRouteConstraint* rule = platformRoutes.find(key)) {
+        if (QuorvanePlatformRouteConstraint* rule = platformRoutes_.find(key)) {
             for (const auto& [storedKey, storedRule] : stored)
                 if (storedKey == key && storedRule.quorvaneRouteConstraint)
                     rule->quorvaneRouteConstraint = storedRule.quorvaneRouteConstraint;
             // The test looks at the chain that is about to be sent.
             if (rule->quorvaneRouteConstraint &&
                 RouteStart::refuseDuplicatedNodes(*rule->quorvaneRouteConstraint)) {
-                waiting.clear(key);
+                waiting_.clear(key);
                 notify();
                 co_return;
             }
         }
         notify();
-        const QuorvaneSDKConnSettings settings{autoRetry, killSwitch};
+        const QuorvaneSDKConnSettings settings{autoRetry_, killSwitch_};
         co_await rpc.setConnectionSettings(settings);
 
-        const QuorvanePlatformRouteConstraint* rule = platformRoutes.find(key);
+        const QuorvanePlatformRouteConstraint* rule = platformRoutes_.find(key);
         if (!rule)
             throw GeneralError(QStringLiteral("Rule %1 does not exist").arg(key));
         const RouteStartResponse started = co_await rpc.startPrivacyRouteFromConfig(*rule);
@@ -310,7 +331,7 @@ QCoro::Task<> AnonymizationPlatformProvider::connectRoute(QPointer<QObject> page
         notify();
 
         // The route is recorded in its rule whether or not the page is still shown.
-        if (const QuorvanePlatformRouteConstraint* current = platformRoutes.find(key)) {
+        if (const QuorvanePlatformRouteConstraint* current = platformRoutes_.find(key)) {
             QuorvanePlatformRouteConstraint updated = *current;
             updated.route = entry;
             const std::function<QCoro::Task<>()> save = [this, updated, key] {
@@ -324,21 +345,21 @@ QCoro::Task<> AnonymizationPlatformProvider::connectRoute(QPointer<QObject> page
     }
     if (!failure)
         co_return;
-    waiting.clear(key);
+    waiting_.clear(key);
     if (isServiceError(failure, ServiceErrors::sdkOnly))
         unselect(key);
     showHolderError(failure, ServiceErrors::sdkOnly);
 }
 
 QCoro::Task<> AnonymizationPlatformProvider::disconnectRoute(std::int64_t key) {
-    const QuorvanePlatformRouteConstraint* rule = platformRoutes.find(key);
+    const QuorvanePlatformRouteConstraint* rule = platformRoutes_.find(key);
     if (!rule || !rule->route) {
         logger().warning(QStringLiteral("Route %1 does not exist to stop").arg(key));
         co_return;
     }
     try {
         co_await RPCClient::instance().stopRoutes(rule->route->id);
-        if (const QuorvanePlatformRouteConstraint* current = platformRoutes.find(key))
+        if (const QuorvanePlatformRouteConstraint* current = platformRoutes_.find(key))
             co_await saveRouteLocally(key, *current);
         GlobalProvider& global = qv::get<GlobalProvider>();
         if (!global.isanyAnonPlatformRouteActive())
@@ -359,14 +380,14 @@ QCoro::Task<> AnonymizationPlatformProvider::connectOrDisconnect(QObject* contex
     } else {
         co_await disconnectRoute(key);
     }
-    if (const QuorvanePlatformRouteConstraint* rule = platformRoutes.find(key))
+    if (const QuorvanePlatformRouteConstraint* rule = platformRoutes_.find(key))
         qv::spawn(saveRouteLocally(key, *rule), QStringLiteral("saving a platform rule"));
 }
 
 QCoro::Task<> AnonymizationPlatformProvider::stopAllRoutes() {
     const std::function<std::optional<std::int64_t>(const std::int64_t&)> running =
         [this](const std::int64_t& key) -> std::optional<std::int64_t> {
-        const QuorvanePlatformRouteConstraint* rule = platformRoutes.find(key);
+        const QuorvanePlatformRouteConstraint* rule = platformRoutes_.find(key);
         if (!rule || !rule->route || getRouteStatusByKey(key) == UserRouteStatus::ROUTE_INACTIVE)
             return std::nullopt;
         return rule->route->id;
@@ -374,11 +395,11 @@ QCoro::Task<> AnonymizationPlatformProvider::stopAllRoutes() {
     const std::function<QCoro::Task<>(std::int64_t)> forget = [this](std::int64_t key) {
         return forgetRoute(key);
     };
-    co_await MultiRoute::stopRecordedRoutes(platformRoutes.keys(), running, forget);
+    co_await MultiRoute::stopRecordedRoutes(platformRoutes_.keys(), running, forget);
 }
 
 QCoro::Task<> AnonymizationPlatformProvider::forgetRoute(std::int64_t key) {
-    QuorvanePlatformRouteConstraint* rule = platformRoutes.find(key);
+    QuorvanePlatformRouteConstraint* rule = platformRoutes_.find(key);
     if (!rule)
         co_return;
     rule->route.reset();
@@ -389,7 +410,7 @@ QCoro::Task<> AnonymizationPlatformProvider::forgetRoute(std::int64_t key) {
 // ---- status and route events -----------------------------------------------------------------
 
 UserRouteStatus AnonymizationPlatformProvider::getRouteStatusByKey(std::int64_t key) const {
-    const QuorvanePlatformRouteConstraint* rule = platformRoutes.find(key);
+    const QuorvanePlatformRouteConstraint* rule = platformRoutes_.find(key);
     if (!rule)
         return UserRouteStatus::ROUTE_INACTIVE;
     if (const std::optional<UserRouteStatus> known = KnownRoutes::statusOf(rule->route))
@@ -400,7 +421,7 @@ UserRouteStatus AnonymizationPlatformProvider::getRouteStatusByKey(std::int64_t 
 }
 
 std::optional<std::int64_t> AnonymizationPlatformProvider::getRouteId(std::int64_t key) const {
-    const QuorvanePlatformRouteConstraint* rule = platformRoutes.find(key);
+    const QuorvanePlatformRouteConstraint* rule = platformRoutes_.find(key);
     if (!rule || !rule->route)
         return std::nullopt;
     return rule->route->id;
@@ -408,7 +429,7 @@ std::optional<std::int64_t> AnonymizationPlatformProvider::getRouteId(std::int64
 
 std::optional<QString> AnonymizationPlatformProvider::getConnectedNodeIP(NodeRole role,
                                                                          std::int64_t key) const {
-    const QuorvanePlatformRouteConstraint* rule = platformRoutes.find(key);
+    const QuorvanePlatformRouteConstraint* rule = platformRoutes_.find(key);
     return rule ? KnownRoutes::connectedHop(rule->route, role) : std::nullopt;
 }
 
@@ -424,8 +445,8 @@ QCoro::Task<> AnonymizationPlatformProvider::onStatusChanged(QuorvaneRoute route
             rule.route.reset();
         else
             rule.route = route;
-        platformRoutes.insertOrAssign(key, rule);
-        waiting.clear(key);
+        platformRoutes_.insertOrAssign(key, rule);
+        waiting_.clear(key);
         co_await saveRouteLocally(key, rule);
         co_return;
     }
@@ -439,7 +460,7 @@ AnonymizationPlatformProvider::saveRouteLocally(std::int64_t key,
         return RPCClient::instance().setPlatformRoute(request);
     };
     const std::function<void()> notifier = [this] { notify(); };
-    co_await RuleTable::saveOrUndo(platformRoutes, key, rule, send, notifier);
+    co_await RuleTable::saveOrUndo(platformRoutes_, key, rule, send, notifier);
 }
 
 QCoro::Task<>
@@ -450,45 +471,53 @@ AnonymizationPlatformProvider::updateRouteConstraintTable(QuorvanePlatformRouteC
 
 // ---- selection and multi-route action ---------------------------------------------------------
 
+void AnonymizationPlatformProvider::setSelected(std::int64_t key, bool selected) {
+    if (!selected)
+        unselect(key);
+    else if (!isCheckboxSelected(key))
+        selectedKeys_.push_back(key);
+}
+
 bool AnonymizationPlatformProvider::isCheckboxSelected(std::int64_t key) const {
-    return std::find(selectedKeys.begin(), selectedKeys.end(), key) != selectedKeys.end();
+    return std::find(selectedKeys_.begin(), selectedKeys_.end(), key) != selectedKeys_.end();
 }
 
 bool AnonymizationPlatformProvider::canSelectCheckbox(std::int64_t key) const {
-    return selectedKeys.empty() || getRouteStatusByKey(key) == getRouteStatusByKey(selectedKeys[0]);
+    return selectedKeys_.empty() ||
+           getRouteStatusByKey(key) == getRouteStatusByKey(selectedKeys_[0]);
 }
 
 void AnonymizationPlatformProvider::clearcheckBox() {
-    selectedKeys.clear();
+    selectedKeys_.clear();
     notify();
 }
 
 void AnonymizationPlatformProvider::getselectedRouteIndicesForConnectDisconnect() {
     std::vector<std::int64_t> running;
-    for (const auto& [key, rule] : platformRoutes)
+    for (const auto& [key, rule] : platformRoutes_)
         if (KnownRoutes::isKnown(rule.route))
             running.push_back(key);
-    selectedKeys = running.empty() ? platformRoutes.keys() : running;
+    selectedKeys_ = running.empty() ? platformRoutes_.keys() : running;
 }
 
 Status AnonymizationPlatformProvider::getButtonMessage() const {
     const auto statusOf = [this](const std::int64_t& key) { return getRouteStatusByKey(key); };
-    return MultiRoute::buttonMessage<Status>(selectedKeys, platformRoutes.size(), statusOf,
+    return MultiRoute::buttonMessage<Status>(selectedKeys_, platformRoutes_.size(), statusOf,
                                              qv::get<GlobalProvider>().areAllRoutesActive());
 }
 
 bool AnonymizationPlatformProvider::isAnyRoutesActive() const {
-    return MultiRoute::anyRecordedRouteKnown(platformRoutes);
+    return MultiRoute::anyRecordedRouteKnown(platformRoutes_);
 }
 
 QCoro::Task<> AnonymizationPlatformProvider::connectOrDisconnectMutlipleRoutes(QObject* context) {
     const QPointer<QObject> page(context);
     try {
-        co_await MultiRoute::begin(selectedKeys.size());
-        if (getRouteStatusByKey(selectedKeys[0]) != UserRouteStatus::ROUTE_INACTIVE &&
-            selectedKeys.size() == platformRoutes.size()) {
+        co_await MultiRoute::begin(selectedKeys_.size());
+        if (getRouteStatusByKey(selectedKeys_[0]) != UserRouteStatus::ROUTE_INACTIVE &&
+            selectedKeys_.size() == platformRoutes_.size()) {
             const std::function<bool(std::int64_t)> recorded = [this](std::int64_t routeId) {
-                return MultiRoute::recordsRoute(platformRoutes, routeId);
+                return MultiRoute::recordsRoute(platformRoutes_, routeId);
             };
             co_await MultiRoute::stopHiddenRoutes(recorded);
         }
@@ -496,7 +525,7 @@ QCoro::Task<> AnonymizationPlatformProvider::connectOrDisconnectMutlipleRoutes(Q
             return connectOrDisconnect(page, key, false);
         };
         const std::function<void()> after = [this] { notify(); };
-        co_await MultiRoute::stepThrough(selectedKeys, step, after);
+        co_await MultiRoute::stepThrough(selectedKeys_, step, after);
     } catch (...) {
         showHolderError(std::current_exception(), ServiceErrors::sdkOnly);
     }
@@ -505,15 +534,15 @@ QCoro::Task<> AnonymizationPlatformProvider::connectOrDisconnectMutlipleRoutes(Q
 // ---- retry settings --------------------------------------------------------------------------
 
 QCoro::Task<> AnonymizationPlatformProvider::setKillSwitch(bool value) {
-    killSwitch = value;
+    killSwitch_ = value;
     co_await sendKillSwitch(platformRetrySetter(), value);
     notify();
 }
 
 QCoro::Task<> AnonymizationPlatformProvider::setAutoRetry(bool value) {
-    autoRetry = value;
+    autoRetry_ = value;
     if (!value)
-        killSwitch = false;
+        killSwitch_ = false;
     co_await sendAutoRetry(platformRetrySetter(), value);
     notify();
 }
@@ -586,9 +615,11 @@ QCoro::Task<> AnonymizationPlatformProvider::exportConfigFile(QObject*) {
 
 void AnonymizationPlatformProvider::reset() {
     fetchLoop_.cancel();
-    selectedDataSource.clear();
+    // What was started over the old link has no first status to wait for any more.
+    waiting_.reset();
+    selectedDataSource_.clear();
     clearMultiRouteTextControllers();
-    resetAccessRouteConstraint();
+    qv::get<PellatineAccessProvider>().resetConstraintQuietly();
 }
 
 QCoro::Task<>

@@ -16,8 +16,10 @@
 #include <qcoro/qcorotask.h>
 
 #include "app/providers/feature_holder.h"
-#include "app/providers/feature_mechanisms.h"
+#include "app/providers/fetch_loop.h"
 #include "app/providers/node_role.h"
+#include "app/providers/ordered_map.h"
+#include "app/providers/waiting_mark.h"
 #include "models/rules.h"
 
 class AnonymizationPlatformProvider : public QObject, public FeatureHolder {
@@ -35,24 +37,50 @@ public:
 
     AnonymizationPlatformProvider();
 
-    QStringList dataSources;
-    QString selectedDataSource;
-    bool autoRetry = false;
-    bool killSwitch = false;
-    WaitingMarks<std::int64_t> waiting;
-    std::vector<std::int64_t> selectedKeys;
-    // The three text fields of the rule form.
-    QString filterNameController;
-    QString destinationFilterController;
-    QString dataSourceFilterController;
-    qv::OrderedMap<std::int64_t, QuorvanePlatformRouteConstraint> platformRoutes;
-    QuorvaneRouteConstraint routeConstraint;
-    std::optional<std::vector<QuorvanePlatformDestinationConstraints>> destinationFilters;
-    QString refreshPeriod = QStringLiteral("Off");
-    bool startOnBoot = false;
+    // The service's data sources, display form.
+    const QStringList& dataSources() const { return dataSources_; }
+    bool autoRetry() const { return autoRetry_; }
+    bool killSwitch() const { return killSwitch_; }
+    bool isWaiting(std::int64_t key) const { return waiting_.isWaiting(key); }
+    bool isAnyWaiting() const { return waiting_.any(); }
+    const qv::OrderedMap<std::int64_t, QuorvanePlatformRouteConstraint>& platformRoutes() const {
+        return platformRoutes_;
+    }
 
-    bool isWaiting(std::int64_t key) const { return waiting.isWaiting(key); }
-    bool isAnyWaiting() const { return waiting.any(); }
+    // The rows selected for a multi-route action, in selection order.
+    const std::vector<std::int64_t>& selectedKeys() const { return selectedKeys_; }
+    // The page ticks and unticks rows; this does not notify (the box shows the tick itself).
+    void setSelected(std::int64_t key, bool selected);
+
+    // The edit form. Its three text fields are written as the user types and do not notify: the
+    // field already shows what was typed.
+    const QString& filterNameController() const { return filterNameController_; }
+    const QString& destinationFilterController() const { return destinationFilterController_; }
+    const QString& dataSourceFilterController() const { return dataSourceFilterController_; }
+    void setFilterNameController(QString text) { filterNameController_ = std::move(text); }
+    void setDestinationFilterController(QString text) {
+        destinationFilterController_ = std::move(text);
+    }
+    void setDataSourceFilterController(QString text) {
+        dataSourceFilterController_ = std::move(text);
+    }
+    // Display form.
+    const QString& selectedDataSource() const { return selectedDataSource_; }
+    const QuorvaneRouteConstraint& routeConstraint() const { return routeConstraint_; }
+    // The page puts a copy of the rule's choice here before it opens the form, and an empty one
+    // after a save. Notifies.
+    void setRouteConstraint(QuorvaneRouteConstraint constraint);
+    // As last parsed by the service.
+    const std::optional<std::vector<QuorvanePlatformDestinationConstraints>>&
+    destinationFilters() const {
+        return destinationFilters_;
+    }
+    const QString& refreshPeriod() const { return refreshPeriod_; }
+    // Notifies.
+    void setRefreshPeriod(QString label);
+    bool startOnBoot() const { return startOnBoot_; }
+    // Notifies.
+    void setStartOnBoot(bool value);
 
     QCoro::Task<> fetchData();
     QCoro::Task<> fetchRouteConstraints();
@@ -75,7 +103,7 @@ public:
     bool canSelectCheckbox(std::int64_t key) const;
     void clearcheckBox();
     void getselectedRouteIndicesForConnectDisconnect();
-    bool isMultipleRoutesSelected() const { return !selectedKeys.empty(); }
+    bool isMultipleRoutesSelected() const { return !selectedKeys_.empty(); }
     MultirouteSelectionStatus getButtonMessage() const;
     QCoro::Task<> connectOrDisconnectMutlipleRoutes(QObject* context);
     bool isAnyRoutesActive() const;
@@ -88,7 +116,8 @@ public:
     QCoro::Task<> saveRouteLocally(std::int64_t key, QuorvanePlatformRouteConstraint rule);
     QCoro::Task<> updateRouteConstraintTable(QuorvanePlatformRouteConstraint rule,
                                              std::int64_t key);
-    // Also ends a retrying fetch (reboot, sign-out).
+    // The form back to its start, and the Pellatine Access choice with it (quietly); ends a
+    // retrying fetch and every waiting mark (reboot).
     void reset();
 
     // The key a new or imported rule gets: largest key + 1, or 1.
@@ -115,6 +144,20 @@ private:
     QCoro::Task<QStringList> destinationTexts(std::int64_t key);
     void unselect(std::int64_t key);
 
+    QStringList dataSources_;
+    QString selectedDataSource_;
+    bool autoRetry_ = false;
+    bool killSwitch_ = false;
+    WaitingMarks<std::int64_t> waiting_;
+    std::vector<std::int64_t> selectedKeys_;
+    QString filterNameController_;
+    QString destinationFilterController_;
+    QString dataSourceFilterController_;
+    qv::OrderedMap<std::int64_t, QuorvanePlatformRouteConstraint> platformRoutes_;
+    QuorvaneRouteConstraint routeConstraint_;
+    std::optional<std::vector<QuorvanePlatformDestinationConstraints>> destinationFilters_;
+    QString refreshPeriod_ = QStringLiteral("Off");
+    bool startOnBoot_ = false;
     FetchLoop fetchLoop_;
 };
 

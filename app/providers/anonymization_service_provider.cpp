@@ -2,9 +2,15 @@
 
 #include <algorithm>
 
+#include "app/providers/auto_retry.h"
 #include "app/providers/global_provider.h"
+#include "app/providers/holder_errors.h"
+#include "app/providers/known_routes.h"
+#include "app/providers/multi_route.h"
 #include "app/providers/pellatine_access_provider.h"
 #include "app/providers/registry.h"
+#include "app/providers/route_start.h"
+#include "app/providers/rule_table.h"
 #include "app/rpc_client/rpc_client.h"
 #include "app/utils/data_source.h"
 #include "runtime/logger.h"
@@ -34,23 +40,23 @@ QString toString(Status status) {
            QString::fromLatin1(names[static_cast<int>(status)]);
 }
 
-AnonymizationServiceProvider::AnonymizationServiceProvider() : waiting([this] { notify(); }) {}
+AnonymizationServiceProvider::AnonymizationServiceProvider() : waiting_([this] { notify(); }) {}
 
 // ---- loading ---------------------------------------------------------------------------------
 
 QCoro::Task<> AnonymizationServiceProvider::fetchData(bool refreshScreen) {
-    isReady = !refreshScreen;
+    isReady_ = !refreshScreen;
     notify();
     const std::function<QCoro::Task<>()> body = [this, refreshScreen]() -> QCoro::Task<> {
         RPCClient& rpc = RPCClient::instance();
         co_await qv::get<PellatineAccessProvider>().fetchData();
-        services = co_await rpc.getUserPellatineServices();
-        dataSources = co_await serviceDataSourcePool();
+        services_ = co_await rpc.getUserPellatineServices();
+        dataSources_ = co_await serviceDataSourcePool();
         qv::OrderedMap<QString, QuorvaneAnonServiceConstraint> rules;
-        for (const QuorvaneTenantAccess& service : services) {
+        for (const QuorvaneTenantAccess& service : services_) {
             QuorvaneAnonServiceConstraint rule;
             rule.quorvaneServices = service;
-            if (const QuorvaneAnonServiceConstraint* old = serviceConstraints.find(service.id)) {
+            if (const QuorvaneAnonServiceConstraint* old = serviceConstraints_.find(service.id)) {
                 rule.tunnelRouteConstraint = old->tunnelRouteConstraint;
                 rule.quorvaneRouteConstraint = old->quorvaneRouteConstraint;
                 rule.route = old->route;
@@ -59,20 +65,20 @@ QCoro::Task<> AnonymizationServiceProvider::fetchData(bool refreshScreen) {
                 rule.dataSourceFilter = old->dataSourceFilter;
                 rule.dataSource = storedOrLocal(old->dataSource);
             } else {
-                rule.tunnelRouteConstraint = tunnelRouteConstraint;
-                rule.quorvaneRouteConstraint = routeConstraint;
+                rule.tunnelRouteConstraint = tunnelRouteConstraint_;
+                rule.quorvaneRouteConstraint = routeConstraint_;
                 rule.dataSource = QString::fromLatin1(LOCAL_TRAFFIC_CAPTURE);
             }
             if (rule.route)
                 rule.route->mode = QuorvaneMode::tunnel;
             rules.insertOrAssign(service.id, rule);
         }
-        serviceConstraints = rules;
+        serviceConstraints_ = rules;
         const AutoRetryParams params = co_await rpc.getAPServiceAutoRetryParams();
-        autoRetry = params.autoRetry;
-        killSwitch = params.killSwitch;
+        autoRetry_ = params.autoRetry;
+        killSwitch_ = params.killSwitch;
         if (refreshScreen)
-            isReady = true;
+            isReady_ = true;
         notify();
     };
     try {
@@ -83,7 +89,7 @@ QCoro::Task<> AnonymizationServiceProvider::fetchData(bool refreshScreen) {
 }
 
 QCoro::Task<> AnonymizationServiceProvider::fetchRouteConstraints() {
-    isReady = false;
+    isReady_ = false;
     notify();
     APServiceRouteMap stored;
     try {
@@ -92,48 +98,64 @@ QCoro::Task<> AnonymizationServiceProvider::fetchRouteConstraints() {
         logger().error(e.toString());
         co_return;
     }
-    serviceConstraints.clear();
+    serviceConstraints_.clear();
     for (auto& [id, rule] : stored)
-        serviceConstraints.insertOrAssign(id, rule);
+        serviceConstraints_.insertOrAssign(id, rule);
     notify();
 }
 
 // ---- the edit form ---------------------------------------------------------------------------
 
 void AnonymizationServiceProvider::showRouteDetails(const QString& id) {
-    if (const QuorvaneAnonServiceConstraint* rule = serviceConstraints.find(id)) {
-        refreshPeriod = rule->refreshPeriod;
-        startOnBoot = rule->startOnBoot;
-        nickname = rule->quorvaneServices.nickname;
-        tenantName = rule->quorvaneServices.tenantName;
-        dataSourceFilterController = rule->dataSourceFilter;
-        selectedDataSource = dataSourceStringToDisplay(storedOrLocal(rule->dataSource));
+    if (const QuorvaneAnonServiceConstraint* rule = serviceConstraints_.find(id)) {
+        refreshPeriod_ = rule->refreshPeriod;
+        startOnBoot_ = rule->startOnBoot;
+        nickname_ = rule->quorvaneServices.nickname;
+        tenantName_ = rule->quorvaneServices.tenantName;
+        dataSourceFilterController_ = rule->dataSourceFilter;
+        selectedDataSource_ = dataSourceStringToDisplay(storedOrLocal(rule->dataSource));
     }
     notify();
 }
 
 void AnonymizationServiceProvider::setRefreshPeriod(const QString& label, const QString& id) {
-    refreshPeriod = label;
-    if (QuorvaneAnonServiceConstraint* rule = serviceConstraints.find(id))
+    refreshPeriod_ = label;
+    if (QuorvaneAnonServiceConstraint* rule = serviceConstraints_.find(id))
         rule->refreshPeriod = label;
     notify();
 }
 
 void AnonymizationServiceProvider::setDataSourceConstarint(const QString& dataSource,
                                                            const QString& id) {
-    selectedDataSource = dataSourceStringToDisplay(dataSource);
-    if (QuorvaneAnonServiceConstraint* rule = serviceConstraints.find(id))
-        rule->dataSource = selectedDataSource;
+    selectedDataSource_ = dataSourceStringToDisplay(dataSource);
+    if (QuorvaneAnonServiceConstraint* rule = serviceConstraints_.find(id))
+        rule->dataSource = selectedDataSource_;
     notify();
 }
 
 QuorvaneRouteConstraint& AnonymizationServiceProvider::formConstraint(RouteConstraintType type) {
-    return type == RouteConstraintType::tunnel ? tunnelRouteConstraint : routeConstraint;
+    return type == RouteConstraintType::tunnel ? tunnelRouteConstraint_ : routeConstraint_;
 }
 
-QuorvaneNodeConstraint AnonymizationServiceProvider::getNodeConstraint(NodeRole role,
-                                                                       RouteConstraintType type) {
-    return hopOf(formConstraint(type), role);
+QuorvaneNodeConstraint
+AnonymizationServiceProvider::getNodeConstraint(NodeRole role, RouteConstraintType type) const {
+    return hopOf(type == RouteConstraintType::tunnel ? tunnelRouteConstraint_ : routeConstraint_,
+                 role);
+}
+
+void AnonymizationServiceProvider::setTunnelRouteConstraint(QuorvaneRouteConstraint constraint) {
+    tunnelRouteConstraint_ = std::move(constraint);
+    notify();
+}
+
+void AnonymizationServiceProvider::setRouteConstraint(QuorvaneRouteConstraint constraint) {
+    routeConstraint_ = std::move(constraint);
+    notify();
+}
+
+void AnonymizationServiceProvider::setStartOnBoot(bool value) {
+    startOnBoot_ = value;
+    notify();
 }
 
 void AnonymizationServiceProvider::setTempNodeConstraint(NodeRole role,
@@ -145,19 +167,19 @@ void AnonymizationServiceProvider::setTempNodeConstraint(NodeRole role,
 
 QCoro::Task<> AnonymizationServiceProvider::editandSaveRoute(QString id, QObject* context) {
     try {
-        const QuorvaneAnonServiceConstraint* existing = serviceConstraints.find(id);
+        const QuorvaneAnonServiceConstraint* existing = serviceConstraints_.find(id);
         if (!existing)
             throw GeneralError(QStringLiteral("Service %1 has no rule").arg(id));
         QuorvaneAnonServiceConstraint rule = *existing;
-        rule.tunnelRouteConstraint = tunnelRouteConstraint;
-        rule.quorvaneRouteConstraint = routeConstraint;
-        rule.refreshPeriod = refreshPeriod;
-        rule.startOnBoot = startOnBoot;
-        rule.dataSourceFilter = dataSourceFilterController;
-        rule.dataSource = dataSourceDisplayToString(selectedDataSource);
+        rule.tunnelRouteConstraint = tunnelRouteConstraint_;
+        rule.quorvaneRouteConstraint = routeConstraint_;
+        rule.refreshPeriod = refreshPeriod_;
+        rule.startOnBoot = startOnBoot_;
+        rule.dataSourceFilter = dataSourceFilterController_;
+        rule.dataSource = dataSourceDisplayToString(selectedDataSource_);
         co_await updateRouteConstraintTable(rule, id);
-        refreshPeriod = QStringLiteral("Off");
-        startOnBoot = false;
+        refreshPeriod_ = QStringLiteral("Off");
+        startOnBoot_ = false;
     } catch (const LinkLostError&) {
     } catch (...) {
         showUnknownError(std::current_exception(), QStringLiteral("Exception on editing filter: "));
@@ -166,7 +188,7 @@ QCoro::Task<> AnonymizationServiceProvider::editandSaveRoute(QString id, QObject
 }
 
 void AnonymizationServiceProvider::resetRouteSettings(QObject*) {
-    resetAccessRouteConstraint();
+    qv::get<PellatineAccessProvider>().resetConstraintQuietly();
     notify();
 }
 
@@ -177,7 +199,7 @@ AnonymizationServiceProvider::updateRouteConstraintTable(QuorvaneAnonServiceCons
         return saveRouteLocally(id, rule);
     };
     const std::function<void()> notifier = [this] { notify(); };
-    co_await RuleTable::saveOrUndo(serviceConstraints, id, rule, send, notifier);
+    co_await RuleTable::saveOrUndo(serviceConstraints_, id, rule, send, notifier);
 }
 
 QCoro::Task<> AnonymizationServiceProvider::saveRouteLocally(QString id,
@@ -196,10 +218,10 @@ QCoro::Task<> AnonymizationServiceProvider::connectRoute(QPointer<QObject> page,
     const QString id = access.id;
     std::exception_ptr failure;
     try {
-        waiting.set(id);
+        waiting_.set(id);
         co_await RouteStart::storeApplicationMode(ApplicationMode::anonymisationServices);
 
-        const QuorvaneAnonServiceConstraint* found = serviceConstraints.find(id);
+        const QuorvaneAnonServiceConstraint* found = serviceConstraints_.find(id);
         if (!found)
             throw GeneralError(QStringLiteral("Service %1 has no rule").arg(id));
         const QString dataSource = storedOrLocal(found->dataSource);
@@ -209,7 +231,7 @@ QCoro::Task<> AnonymizationServiceProvider::connectRoute(QPointer<QObject> page,
         const auto storedRule = std::find_if(stored.begin(), stored.end(),
                                              [&](const auto& e) { return e.first == id; });
         if (storedRule != stored.end()) {
-            QuorvaneAnonServiceConstraint* rule = serviceConstraints.find(id);
+            QuorvaneAnonServiceConstraint* rule = serviceConstraints_.find(id);
             if (!rule)
                 throw GeneralError(QStringLiteral("Service %1 has no rule").arg(id));
             rule->tunnelRouteConstraint = storedRule->second.tunnelRouteConstraint;
@@ -223,17 +245,17 @@ QCoro::Task<> AnonymizationServiceProvider::connectRoute(QPointer<QObject> page,
             if (!refused && rule->quorvaneRouteConstraint)
                 refused = RouteStart::refuseDuplicatedNodes(*rule->quorvaneRouteConstraint);
             if (refused) {
-                waiting.clear(id);
+                waiting_.clear(id);
                 notify();
                 co_return;
             }
             notify();
         }
 
-        const QuorvaneSDKConnSettings settings{autoRetry, killSwitch};
+        const QuorvaneSDKConnSettings settings{autoRetry_, killSwitch_};
         co_await rpc.setConnectionSettings(settings);
 
-        const QuorvaneAnonServiceConstraint* rule = serviceConstraints.find(id);
+        const QuorvaneAnonServiceConstraint* rule = serviceConstraints_.find(id);
         if (!rule)
             throw GeneralError(QStringLiteral("Service %1 has no rule").arg(id));
         QuorvaneAnonServiceConstraint sent;
@@ -251,7 +273,7 @@ QCoro::Task<> AnonymizationServiceProvider::connectRoute(QPointer<QObject> page,
 
         // The route is recorded in its rule whether or not the page is still shown; the rule
         // holds its service already.
-        if (const QuorvaneAnonServiceConstraint* current = serviceConstraints.find(id)) {
+        if (const QuorvaneAnonServiceConstraint* current = serviceConstraints_.find(id)) {
             QuorvaneAnonServiceConstraint updated = *current;
             recorded.service.reset();
             updated.route = recorded;
@@ -268,7 +290,7 @@ QCoro::Task<> AnonymizationServiceProvider::connectRoute(QPointer<QObject> page,
     }
     if (!failure)
         co_return;
-    waiting.clear(id);
+    waiting_.clear(id);
     notify();
     showHolderError(failure, ServiceErrors::sdkOnly);
 }
@@ -283,7 +305,7 @@ QCoro::Task<> AnonymizationServiceProvider::connectOrDisconnect(QString id, QObj
             if (shouldCleanRoute)
                 co_await RPCClient::instance().clearInactiveRoutes();
             co_await connectRoute(page, access);
-            if (const QuorvaneAnonServiceConstraint* rule = serviceConstraints.find(id))
+            if (const QuorvaneAnonServiceConstraint* rule = serviceConstraints_.find(id))
                 co_await saveRouteLocally(id, *rule);
             notify();
         } catch (...) {
@@ -292,7 +314,7 @@ QCoro::Task<> AnonymizationServiceProvider::connectOrDisconnect(QString id, QObj
     } else if (known) {
         try {
             co_await RPCClient::instance().stopRoute(known->id);
-            if (const QuorvaneAnonServiceConstraint* rule = serviceConstraints.find(id))
+            if (const QuorvaneAnonServiceConstraint* rule = serviceConstraints_.find(id))
                 co_await saveRouteLocally(id, *rule);
             notify();
         } catch (const LinkLostError&) {
@@ -306,25 +328,25 @@ QCoro::Task<> AnonymizationServiceProvider::connectOrDisconnect(QString id, QObj
 QCoro::Task<> AnonymizationServiceProvider::stopAllRoutes() {
     const std::function<std::optional<std::int64_t>(const QString&)> running =
         [this](const QString& id) -> std::optional<std::int64_t> {
-        const QuorvaneAnonServiceConstraint* rule = serviceConstraints.find(id);
+        const QuorvaneAnonServiceConstraint* rule = serviceConstraints_.find(id);
         if (!rule || !rule->route || getRouteStatusByKey(id) == UserRouteStatus::ROUTE_INACTIVE)
             return std::nullopt;
         return rule->route->id;
     };
     const std::function<QCoro::Task<>(QString)> forget = [this](QString id) -> QCoro::Task<> {
-        if (QuorvaneAnonServiceConstraint* rule = serviceConstraints.find(id)) {
+        if (QuorvaneAnonServiceConstraint* rule = serviceConstraints_.find(id)) {
             rule->route.reset();
             const QuorvaneAnonServiceConstraint kept = *rule;
             co_await saveRouteLocally(id, kept);
         }
     };
-    co_await MultiRoute::stopRecordedRoutes(serviceConstraints.keys(), running, forget);
+    co_await MultiRoute::stopRecordedRoutes(serviceConstraints_.keys(), running, forget);
 }
 
 // ---- status, selection and multi-route action -------------------------------------------------
 
 UserRouteStatus AnonymizationServiceProvider::getRouteStatusByKey(const QString& id) const {
-    const QuorvaneAnonServiceConstraint* rule = serviceConstraints.find(id);
+    const QuorvaneAnonServiceConstraint* rule = serviceConstraints_.find(id);
     if (!rule)
         return UserRouteStatus::ROUTE_INACTIVE;
     return KnownRoutes::statusOf(rule->route).value_or(UserRouteStatus::ROUTE_INACTIVE);
@@ -333,81 +355,90 @@ UserRouteStatus AnonymizationServiceProvider::getRouteStatusByKey(const QString&
 bool AnonymizationServiceProvider::isServiceActive(const QString& id) const {
     if (getRouteStatusByKey(id) != UserRouteStatus::ROUTE_INACTIVE)
         return true;
-    const QuorvaneAnonServiceConstraint* rule = serviceConstraints.find(id);
+    const QuorvaneAnonServiceConstraint* rule = serviceConstraints_.find(id);
     return rule && rule->quorvaneServices.active;
 }
 
 std::optional<QString> AnonymizationServiceProvider::getConnectedNodeIP(NodeRole role,
                                                                         const QString& id) const {
-    const QuorvaneAnonServiceConstraint* rule = serviceConstraints.find(id);
+    const QuorvaneAnonServiceConstraint* rule = serviceConstraints_.find(id);
     return rule ? KnownRoutes::connectedHop(rule->route, role) : std::nullopt;
 }
 
+void AnonymizationServiceProvider::setSelected(const QString& id, bool selected) {
+    const auto it = std::find(selectedKeys_.begin(), selectedKeys_.end(), id);
+    if (!selected && it != selectedKeys_.end())
+        selectedKeys_.erase(it);
+    else if (selected && it == selectedKeys_.end())
+        selectedKeys_.push_back(id);
+}
+
 bool AnonymizationServiceProvider::canSelectCheckbox(const QString& id) const {
-    return isServiceActive(id) && (selectedKeys.empty() ||
-                                   getRouteStatusByKey(id) == getRouteStatusByKey(selectedKeys[0]));
+    return isServiceActive(id) &&
+           (selectedKeys_.empty() ||
+            getRouteStatusByKey(id) == getRouteStatusByKey(selectedKeys_[0]));
 }
 
 void AnonymizationServiceProvider::clearcheckBox() {
-    selectedKeys.clear();
+    selectedKeys_.clear();
     notify();
 }
 
 void AnonymizationServiceProvider::getselectedRouteIndices() {
     std::vector<QString> running;
     std::vector<QString> active;
-    for (const auto& [id, rule] : serviceConstraints) {
+    for (const auto& [id, rule] : serviceConstraints_) {
         if (KnownRoutes::isKnown(rule.route))
             running.push_back(id);
         if (isServiceActive(id))
             active.push_back(id);
     }
-    selectedKeys = running.empty() ? active : running;
+    selectedKeys_ = running.empty() ? active : running;
 }
 
 Status AnonymizationServiceProvider::getButtonMessage() const {
     const auto statusOf = [this](const QString& key) { return getRouteStatusByKey(key); };
-    return MultiRoute::buttonMessage<Status>(selectedKeys, serviceConstraints.size(), statusOf,
+    return MultiRoute::buttonMessage<Status>(selectedKeys_, serviceConstraints_.size(), statusOf,
                                              qv::get<GlobalProvider>().areAllRoutesActive());
 }
 
 bool AnonymizationServiceProvider::isAnyRoutesActive() const {
-    return MultiRoute::anyRecordedRouteKnown(serviceConstraints);
+    return MultiRoute::anyRecordedRouteKnown(serviceConstraints_);
 }
 
 QCoro::Task<> AnonymizationServiceProvider::connectOrDisconnectMutlipleRoutes(QObject* context) {
     const QPointer<QObject> page(context);
     try {
-        co_await MultiRoute::begin(selectedKeys.size());
+        co_await MultiRoute::begin(selectedKeys_.size());
         // Every selected service needs its rule with a privacy chain; none starts otherwise.
-        for (const QString& id : selectedKeys) {
-            const QuorvaneAnonServiceConstraint* rule = serviceConstraints.find(id);
+        for (const QString& id : selectedKeys_) {
+            const QuorvaneAnonServiceConstraint* rule = serviceConstraints_.find(id);
             if (!rule || !rule->quorvaneRouteConstraint)
                 throw GeneralError(QStringLiteral("Service %1 has no privacy chain").arg(id));
         }
-        if (getRouteStatusByKey(selectedKeys[0]) != UserRouteStatus::ROUTE_INACTIVE) {
+        if (getRouteStatusByKey(selectedKeys_[0]) != UserRouteStatus::ROUTE_INACTIVE) {
             const std::function<bool(std::int64_t)> recorded = [this](std::int64_t routeId) {
-                return MultiRoute::recordsRoute(serviceConstraints, routeId);
+                return MultiRoute::recordsRoute(serviceConstraints_, routeId);
             };
             co_await MultiRoute::stopHiddenRoutes(recorded);
         }
         const std::function<QCoro::Task<>(QString)> step = [this, page](QString id) {
-            const QuorvaneAnonServiceConstraint* rule = serviceConstraints.find(id);
+            const QuorvaneAnonServiceConstraint* rule = serviceConstraints_.find(id);
             const QuorvaneTenantAccess access =
                 rule ? rule->quorvaneServices : QuorvaneTenantAccess{};
             return connectOrDisconnect(id, page, access, false);
         };
         const std::function<void()> after = [this] { notify(); };
-        co_await MultiRoute::stepThrough(selectedKeys, step, after);
+        co_await MultiRoute::stepThrough(selectedKeys_, step, after);
     } catch (...) {
         showHolderError(std::current_exception(), ServiceErrors::sdkOnly);
     }
 }
 
 QCoro::Task<> AnonymizationServiceProvider::setAutoRetry(bool value) {
-    autoRetry = value;
+    autoRetry_ = value;
     if (!value)
-        killSwitch = false;
+        killSwitch_ = false;
     co_await sendAutoRetry(servicesRetrySetter(), value);
     notify();
 }
@@ -422,24 +453,26 @@ QCoro::Task<> AnonymizationServiceProvider::onStatusChanged(QuorvaneRoute route)
             rule.route.reset();
         else
             rule.route = route;
-        serviceConstraints.insertOrAssign(id, rule);
+        serviceConstraints_.insertOrAssign(id, rule);
         break;
     }
     if (route.service)
-        waiting.clear(route.service->id);
+        waiting_.clear(route.service->id);
     notify();
 }
 
 void AnonymizationServiceProvider::clearReadyState() {
-    isReady = false;
+    isReady_ = false;
     notify();
 }
 
 void AnonymizationServiceProvider::reset() {
     fetchLoop_.cancel();
-    isReady = false;
-    serviceConstraints.clear();
-    resetAccessRouteConstraint();
+    // What was started over the old link has no first status to wait for any more.
+    waiting_.reset();
+    isReady_ = false;
+    serviceConstraints_.clear();
+    qv::get<PellatineAccessProvider>().resetConstraintQuietly();
 }
 
 QCoro::Task<>

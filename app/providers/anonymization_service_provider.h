@@ -15,8 +15,10 @@
 #include <qcoro/qcorotask.h>
 
 #include "app/providers/feature_holder.h"
-#include "app/providers/feature_mechanisms.h"
+#include "app/providers/fetch_loop.h"
 #include "app/providers/node_role.h"
+#include "app/providers/ordered_map.h"
+#include "app/providers/waiting_mark.h"
 #include "models/rules.h"
 #include "models/tenant_access.h"
 
@@ -35,32 +37,51 @@ public:
 
     AnonymizationServiceProvider();
 
-    std::vector<QuorvaneTenantAccess> services;
-    bool isReady = false;
-    qv::OrderedMap<QString, QuorvaneAnonServiceConstraint> serviceConstraints;
-    WaitingMarks<QString> waiting;
-    QuorvaneRouteConstraint tunnelRouteConstraint;
-    QuorvaneRouteConstraint routeConstraint;
-    QString refreshPeriod = QStringLiteral("Off");
-    bool startOnBoot = false;
-    bool autoRetry = false;
-    bool killSwitch = false;
-    std::vector<QString> selectedKeys;
-    QString nickname;
-    QString tenantName;
-    QStringList dataSources;
-    QString selectedDataSource;
-    QString dataSourceFilterController;
+    const std::vector<QuorvaneTenantAccess>& services() const { return services_; }
+    // The table may be shown.
+    bool isReady() const { return isReady_; }
+    const qv::OrderedMap<QString, QuorvaneAnonServiceConstraint>& serviceConstraints() const {
+        return serviceConstraints_;
+    }
+    bool isWaiting(const QString& id) const { return waiting_.isWaiting(id); }
+    bool isAnyWaiting() const { return waiting_.any(); }
+    bool autoRetry() const { return autoRetry_; }
+    bool killSwitch() const { return killSwitch_; }
+    // Display form.
+    const QStringList& dataSources() const { return dataSources_; }
 
-    bool isWaiting(const QString& id) const { return waiting.isWaiting(id); }
-    bool isAnyWaiting() const { return waiting.any(); }
+    // The rows selected for a multi-route action, in selection order.
+    const std::vector<QString>& selectedKeys() const { return selectedKeys_; }
+    // The page ticks and unticks rows; this does not notify (the box shows the tick itself).
+    void setSelected(const QString& id, bool selected);
+
+    // The edit form.
+    const QuorvaneRouteConstraint& tunnelRouteConstraint() const { return tunnelRouteConstraint_; }
+    const QuorvaneRouteConstraint& routeConstraint() const { return routeConstraint_; }
+    // The page puts copies of the rule's two choices here before it opens the form, and
+    // replaces them after it closes. Both notify.
+    void setTunnelRouteConstraint(QuorvaneRouteConstraint constraint);
+    void setRouteConstraint(QuorvaneRouteConstraint constraint);
+    const QString& refreshPeriod() const { return refreshPeriod_; }
+    bool startOnBoot() const { return startOnBoot_; }
+    // Notifies.
+    void setStartOnBoot(bool value);
+    const QString& nickname() const { return nickname_; }
+    const QString& tenantName() const { return tenantName_; }
+    // Display form.
+    const QString& selectedDataSource() const { return selectedDataSource_; }
+    // The filter field, written as the user types; does not notify (the field already shows it).
+    const QString& dataSourceFilterController() const { return dataSourceFilterController_; }
+    void setDataSourceFilterController(QString text) {
+        dataSourceFilterController_ = std::move(text);
+    }
 
     QCoro::Task<> fetchData(bool refreshScreen = true);
     QCoro::Task<> fetchRouteConstraints();
     void showRouteDetails(const QString& id);
     void setRefreshPeriod(const QString& label, const QString& id);
     void setDataSourceConstarint(const QString& dataSource, const QString& id);
-    QuorvaneNodeConstraint getNodeConstraint(NodeRole role, RouteConstraintType type);
+    QuorvaneNodeConstraint getNodeConstraint(NodeRole role, RouteConstraintType type) const;
     void setTempNodeConstraint(NodeRole role, QuorvaneNodeConstraint constraint,
                                RouteConstraintType type);
     QCoro::Task<> editandSaveRoute(QString id, QObject* context);
@@ -75,7 +96,7 @@ public:
     bool canSelectCheckbox(const QString& id) const;
     void clearcheckBox();
     void getselectedRouteIndices();
-    bool isMultipleRoutesSelected() const { return !selectedKeys.empty(); }
+    bool isMultipleRoutesSelected() const { return !selectedKeys_.empty(); }
     MultirouteSelectionStatus getButtonMessage() const;
     QCoro::Task<> connectOrDisconnectMutlipleRoutes(QObject* context);
     bool isAnyRoutesActive() const;
@@ -83,7 +104,8 @@ public:
     QCoro::Task<> setAutoRetry(bool value);
     QCoro::Task<> onStatusChanged(QuorvaneRoute route);
     void clearReadyState();
-    // Also ends a retrying fetch (reboot, sign-out).
+    // An empty table, not ready, the Pellatine Access choice reset (quietly); ends a retrying
+    // fetch and every waiting mark; notifies nobody (reboot).
     void reset();
 
     // FeatureHolder
@@ -101,6 +123,22 @@ private:
     QCoro::Task<> connectRoute(QPointer<QObject> page, QuorvaneTenantAccess access);
     QuorvaneRouteConstraint& formConstraint(RouteConstraintType type);
 
+    std::vector<QuorvaneTenantAccess> services_;
+    bool isReady_ = false;
+    qv::OrderedMap<QString, QuorvaneAnonServiceConstraint> serviceConstraints_;
+    WaitingMarks<QString> waiting_;
+    QuorvaneRouteConstraint tunnelRouteConstraint_;
+    QuorvaneRouteConstraint routeConstraint_;
+    QString refreshPeriod_ = QStringLiteral("Off");
+    bool startOnBoot_ = false;
+    bool autoRetry_ = false;
+    bool killSwitch_ = false;
+    std::vector<QString> selectedKeys_;
+    QString nickname_;
+    QString tenantName_;
+    QStringList dataSources_;
+    QString selectedDataSource_;
+    QString dataSourceFilterController_;
     FetchLoop fetchLoop_;
 };
 

@@ -2,9 +2,7 @@
 
 #include <QDateTime>
 
-#include "app/application.h"
 #include "app/desktop/push_notification.h"
-#include "app/providers/app_router_provider.h"
 #include "app/providers/auth_provider.h"
 #include "app/providers/feature_holder.h"
 #include "app/providers/registry.h"
@@ -36,10 +34,17 @@ void GlobalProvider::setApplicationMode(ApplicationMode mode) {
 void GlobalProvider::putRoute(QuorvaneRoute route) {
     const std::int64_t id = route.id;
     routes_.insertOrAssign(id, std::move(route));
+    emit changed();
 }
 
 void GlobalProvider::removeRoute(std::int64_t routeId) {
     routes_.erase(routeId);
+    emit changed();
+}
+
+void GlobalProvider::setPlatformRouteRunning(bool running) {
+    if (std::exchange(platformRouteRunning_, running) != running)
+        emit changed();
 }
 
 QCoro::Task<> GlobalProvider::init(ServiceInfo info) {
@@ -62,7 +67,7 @@ QCoro::Task<> GlobalProvider::init(ServiceInfo info) {
 QCoro::Task<> GlobalProvider::fetchRouteTable() {
     const std::vector<QuorvaneRoute> routes = co_await RPCClient::instance().getAllRoutes();
     for (const QuorvaneRoute& route : routes)
-        putRoute(route);
+        routes_.insertOrAssign(route.id, route);
     emit changed();
 }
 
@@ -74,7 +79,6 @@ void GlobalProvider::reset() {
 
 void GlobalProvider::setAppCrash() {
     errorText_ = t().error.lost_connection_to_quorvaned_service_maybe_it_crashed_p();
-    qv::get<AppRouterProvider>().navigateTo(AppRoute::loading, /*forced=*/true);
 }
 
 void GlobalProvider::subscribeEvents() {
@@ -192,14 +196,15 @@ void GlobalProvider::dispatchSendNotification(UserRouteStatus status) {
 
 QCoro::Task<> GlobalProvider::dispatchTokenStatusChanged(TokenManagerEventArgs event) {
     isTokenValid_ = event.isTokenValid;
-    co_await QuorvaneApplication::instance().handleTokenValidity();
+    emit tokenValidityChanged();
     emit changed();
+    co_return;
 }
 
 QCoro::Task<> GlobalProvider::dispatchDataConsumptionStatusChanged(DataConsumptionEventArgs event) {
-    co_await QuorvaneApplication::instance().handleDataConsumptionNotify(event.threshold,
-                                                                         event.monthlyPercentUsed);
+    emit dataConsumption(event.threshold, event.monthlyPercentUsed);
     emit changed();
+    co_return;
 }
 
 bool GlobalProvider::isAnyRouteActive() const {

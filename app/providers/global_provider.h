@@ -1,8 +1,9 @@
 #pragma once
 // What the interface knows about the service as a whole: the table of its routes, its application
 // mode, the error text that keeps the interface on the loading screen, and the token-valid flag.
-// It turns the service's three real-time events into table changes, desktop notifications,
-// notices and calls to the holder of the current feature.
+// It turns the service's three real-time events into table changes, desktop notifications and
+// calls to the holder of the current feature; the token and data-consumption events go on to the
+// application as signals.
 
 #include <cstdint>
 #include <map>
@@ -36,11 +37,12 @@ public:
     // Notifies.
     void setApplicationMode(ApplicationMode mode);
     const RouteTable& routes() const { return routes_; }
-    // Table writes of the feature holders; they notify themselves.
+    // Table writes of the feature holders; both notify.
     void putRoute(QuorvaneRoute route);
     void removeRoute(std::int64_t routeId);
     bool platformRouteRunning() const { return platformRouteRunning_; }
-    void setPlatformRouteRunning(bool running) { platformRouteRunning_ = running; }
+    // Notifies when the value changes.
+    void setPlatformRouteRunning(bool running);
     bool isTokenValid() const { return isTokenValid_; }
 
     // Build-identifier check, route table, mode, event subscriptions, pre-boot error.
@@ -48,7 +50,8 @@ public:
     QCoro::Task<> fetchRouteTable();
     // Empties the table and clears the error text; notifies nobody.
     void reset();
-    // The lost-link text (without notifying), then a forced change to the loading screen.
+    // The lost-link text, without notifying: the application's crash handling shows the loading
+    // screen next.
     void setAppCrash();
 
     QCoro::Task<> dispatchRouteStatusChanged(UserRouteEventArgs event);
@@ -73,6 +76,10 @@ public:
 
 signals:
     void changed();
+    // A token-status event arrived (isTokenValid() holds its verdict).
+    void tokenValidityChanged();
+    // A data-consumption event arrived.
+    void dataConsumption(ConsumptionThreshold threshold, double monthlyPercent);
 
 private:
     void subscribeEvents();

@@ -1,8 +1,11 @@
 #include "app/providers/lumivoss_provider.h"
 
 #include "app/desktop/quorvane_preferences.h"
+#include "app/providers/holder_errors.h"
+#include "app/providers/known_routes.h"
 #include "app/providers/pellatine_access_provider.h"
 #include "app/providers/registry.h"
+#include "app/providers/route_start.h"
 #include "app/rpc_client/rpc_client.h"
 #include "app/utils/data_source.h"
 #include "runtime/async.h"
@@ -10,8 +13,8 @@
 #include "shared/link_lost_error.h"
 
 void LumivossProvider::readPreferences() {
-    autoReconnect = QuorvanePreferences::getAutoReconnect();
-    killSwitch = QuorvanePreferences::getKillSwitch();
+    autoReconnect_ = QuorvanePreferences::getAutoReconnect();
+    killSwitch_ = QuorvanePreferences::getKillSwitch();
 }
 
 QCoro::Task<> LumivossProvider::fetchData() {
@@ -19,7 +22,7 @@ QCoro::Task<> LumivossProvider::fetchData() {
     const std::function<QCoro::Task<>()> body = [this]() -> QCoro::Task<> {
         QStringList sources = co_await RPCClient::instance().getDataSources();
         sources.removeOne(QString::fromLatin1(LOCAL_TRAFFIC_CAPTURE));
-        dataSources = sources;
+        dataSources_ = sources;
         co_await qv::get<PellatineAccessProvider>().fetchData();
         notify();
     };
@@ -36,10 +39,10 @@ QCoro::Task<> LumivossProvider::fetchRouteConstraints() {
         const std::optional<LumivossRouteConstraint> stored =
             co_await RPCClient::instance().getLumivossRoute();
         if (stored) {
-            gatewayConstraint = *stored;
-            selectedDataSource = stored->dataSource;
-            routerTrafficCapture = stored->isRoutertrafficEnabled;
-            routeConstraint = stored->quorvaneRouteConstraint.value_or(QuorvaneRouteConstraint{});
+            gatewayConstraint_ = *stored;
+            selectedDataSource_ = stored->dataSource;
+            routerTrafficCapture_ = stored->isRoutertrafficEnabled;
+            routeConstraint_ = stored->quorvaneRouteConstraint.value_or(QuorvaneRouteConstraint{});
         }
         readPreferences();
         notify();
@@ -49,7 +52,7 @@ QCoro::Task<> LumivossProvider::fetchRouteConstraints() {
 }
 
 UserRouteStatus LumivossProvider::getRouteStatus() const {
-    return KnownRoutes::statusOf(gatewayConstraint.quorvaneRoute)
+    return KnownRoutes::statusOf(gatewayConstraint_.quorvaneRoute)
         .value_or(UserRouteStatus::ROUTE_INACTIVE);
 }
 
@@ -60,21 +63,22 @@ QCoro::Task<> LumivossProvider::connectOrDisconnect(QObject* context) {
         try {
             notify();
             co_await RouteStart::storeApplicationMode(ApplicationMode::lumivoss);
-            if (RouteStart::refuseDuplicatedNodes(routeConstraint)) {
+            if (RouteStart::refuseDuplicatedNodes(routeConstraint_)) {
                 notify();
                 co_return;
             }
             notify();
-            const QuorvaneSDKConnSettings settings{autoReconnect, killSwitch};
+            const QuorvaneSDKConnSettings settings{autoReconnect_, killSwitch_};
             co_await rpc.setConnectionSettings(settings);
             QStringList sources;
-            if (!selectedDataSource.isEmpty())
-                sources << selectedDataSource;
-            if (routerTrafficCapture)
+            if (!selectedDataSource_.isEmpty())
+                sources << selectedDataSource_;
+            if (routerTrafficCapture_)
                 sources << QString::fromLatin1(LOCAL_TRAFFIC_CAPTURE);
             std::exception_ptr modeFailure;
             try {
-                modeStarted = co_await rpc.setstartLumivossWithDataSources(sources.size(), sources);
+                modeStarted_ =
+                    co_await rpc.setstartLumivossWithDataSources(sources.size(), sources);
             } catch (...) {
                 modeFailure = std::current_exception();
             }
@@ -82,17 +86,17 @@ QCoro::Task<> LumivossProvider::connectOrDisconnect(QObject* context) {
                 if (isLinkLost(modeFailure))
                     co_return;
                 // A failed start leaves no stale "started" mark behind for the route start.
-                modeStarted = false;
+                modeStarted_ = false;
                 showGatewayError(modeFailure);
             }
             const std::optional<LumivossRouteConstraint> stored = co_await rpc.getLumivossRoute();
             if (stored && stored->quorvaneRouteConstraint)
-                routeConstraint = *stored->quorvaneRouteConstraint;
-            gatewayConstraint.quorvaneRouteConstraint = routeConstraint;
-            if (modeStarted) {
-                const RouteStartResponse started = co_await rpc.startPrivacyRoute(routeConstraint);
+                routeConstraint_ = *stored->quorvaneRouteConstraint;
+            gatewayConstraint_.quorvaneRouteConstraint = routeConstraint_;
+            if (modeStarted_) {
+                const RouteStartResponse started = co_await rpc.startPrivacyRoute(routeConstraint_);
                 // Recorded whether or not the page is still shown; only its feedback needs it.
-                gatewayConstraint.quorvaneRoute =
+                gatewayConstraint_.quorvaneRoute =
                     RouteStart::recordStartedRoute(started, QuorvaneMode::privacy);
                 logger().info(QStringLiteral("Lumivoss started"));
                 const std::function<QCoro::Task<>()> save = [this] { return saveRouteLocally(); };
@@ -106,9 +110,9 @@ QCoro::Task<> LumivossProvider::connectOrDisconnect(QObject* context) {
     } else {
         notify();
         const std::int64_t id =
-            gatewayConstraint.quorvaneRoute ? gatewayConstraint.quorvaneRoute->id : -1;
+            gatewayConstraint_.quorvaneRoute ? gatewayConstraint_.quorvaneRoute->id : -1;
         co_await rpc.stopRoutes(id);
-        gatewayConstraint.quorvaneRoute.reset();
+        gatewayConstraint_.quorvaneRoute.reset();
         co_await rpc.setStopLumivossMode();
         logger().info(QStringLiteral("Lumivoss stopped"));
         co_await saveRouteLocally();
@@ -125,49 +129,53 @@ void LumivossProvider::showGatewayError(std::exception_ptr error) {
 
 QCoro::Task<> LumivossProvider::setNodeConstraint(NodeRole role,
                                                   QuorvaneNodeConstraint constraint) {
-    hopOf(routeConstraint, role) = constraint;
-    gatewayConstraint.quorvaneRouteConstraint = routeConstraint;
+    hopOf(routeConstraint_, role) = constraint;
+    gatewayConstraint_.quorvaneRouteConstraint = routeConstraint_;
     co_await saveRouteLocally();
     notify();
 }
 
-QuorvaneNodeConstraint LumivossProvider::getNodeConstraint(NodeRole role) {
-    if (gatewayConstraint.quorvaneRouteConstraint)
-        routeConstraint = *gatewayConstraint.quorvaneRouteConstraint;
-    return hopOf(routeConstraint, role);
+QuorvaneNodeConstraint LumivossProvider::getNodeConstraint(NodeRole role) const {
+    // The gateway rule's choice when it has one; routeConstraint_ follows it at every write.
+    const QuorvaneRouteConstraint& chosen = gatewayConstraint_.quorvaneRouteConstraint
+                                                ? *gatewayConstraint_.quorvaneRouteConstraint
+                                                : routeConstraint_;
+    return hopOf(chosen, role);
 }
 
 std::optional<QString> LumivossProvider::getConnectedNodeIP(NodeRole role) const {
-    return KnownRoutes::connectedHop(gatewayConstraint.quorvaneRoute, role);
+    return KnownRoutes::connectedHop(gatewayConstraint_.quorvaneRoute, role);
 }
 
 QCoro::Task<> LumivossProvider::saveRouteLocally() {
-    co_await RPCClient::instance().setLumivossRoute(gatewayConstraint);
+    co_await RPCClient::instance().setLumivossRoute(gatewayConstraint_);
     notify();
 }
 
 void LumivossProvider::setDataSourceConstarint(const QString& dataSource) {
-    selectedDataSource = dataSource;
-    gatewayConstraint.dataSource = dataSource;
+    selectedDataSource_ = dataSource;
+    gatewayConstraint_.dataSource = dataSource;
+    notify();
     qv::spawn(saveRouteLocally(), QStringLiteral("saving the gateway rule"));
 }
 
 void LumivossProvider::setRouterTrafficCapture(bool enabled) {
-    routerTrafficCapture = enabled;
-    gatewayConstraint.isRoutertrafficEnabled = enabled;
+    routerTrafficCapture_ = enabled;
+    gatewayConstraint_.isRoutertrafficEnabled = enabled;
+    notify();
     qv::spawn(saveRouteLocally(), QStringLiteral("saving the gateway rule"));
 }
 
 void LumivossProvider::setKillSwitch(bool value) {
-    killSwitch = value;
+    killSwitch_ = value;
     QuorvanePreferences::setKillSwitch(value);
     notify();
 }
 
 void LumivossProvider::setAutoRetry(bool value) {
-    autoReconnect = value;
+    autoReconnect_ = value;
     if (!value) {
-        killSwitch = false;
+        killSwitch_ = false;
         QuorvanePreferences::setKillSwitch(false);
     }
     QuorvanePreferences::setAutoReconnect(value);
@@ -178,7 +186,12 @@ QCoro::Task<> LumivossProvider::onStatusChanged(QuorvaneRoute route) {
     const std::optional<LumivossRouteConstraint> stored =
         co_await RPCClient::instance().getLumivossRoute();
     if (stored)
-        gatewayConstraint.quorvaneRoute = route;
+        gatewayConstraint_.quorvaneRoute = route;
+    notify();
+}
+
+void LumivossProvider::setGatewayRoute(std::optional<QuorvaneRoute> route) {
+    gatewayConstraint_.quorvaneRoute = std::move(route);
     notify();
 }
 

@@ -10,34 +10,39 @@
 #include <qcoro/qcorotask.h>
 
 #include "app/providers/feature_holder.h"
-#include "app/providers/feature_mechanisms.h"
+#include "app/providers/fetch_loop.h"
 #include "app/providers/node_role.h"
 #include "models/rules.h"
 
 class LumivossProvider : public QObject, public FeatureHolder {
     Q_OBJECT
 public:
-    QStringList dataSources;
-    QString selectedDataSource;
-    bool routerTrafficCapture = false;
-    bool modeStarted = false;
-    bool autoReconnect = false;
-    bool killSwitch = false;
-    QuorvaneRouteConstraint routeConstraint;
-    LumivossRouteConstraint gatewayConstraint;
+    // The service's data sources, without the local capture.
+    const QStringList& dataSources() const { return dataSources_; }
+    // Stored form; "" = none.
+    const QString& selectedDataSource() const { return selectedDataSource_; }
+    bool routerTrafficCapture() const { return routerTrafficCapture_; }
+    bool modeStarted() const { return modeStarted_; }
+    bool autoReconnect() const { return autoReconnect_; }
+    bool killSwitch() const { return killSwitch_; }
+    const QuorvaneRouteConstraint& routeConstraint() const { return routeConstraint_; }
+    const LumivossRouteConstraint& gatewayConstraint() const { return gatewayConstraint_; }
 
     QCoro::Task<> fetchData();
     QCoro::Task<> fetchRouteConstraints();
     UserRouteStatus getRouteStatus() const;
     QCoro::Task<> connectOrDisconnect(QObject* context);
     QCoro::Task<> setNodeConstraint(NodeRole role, QuorvaneNodeConstraint constraint);
-    QuorvaneNodeConstraint getNodeConstraint(NodeRole role);
+    QuorvaneNodeConstraint getNodeConstraint(NodeRole role) const;
     std::optional<QString> getConnectedNodeIP(NodeRole role) const;
     QCoro::Task<> saveRouteLocally();
+    // These two notify, then save the rule in the background (which notifies again).
     void setDataSourceConstarint(const QString& dataSource);
     void setRouterTrafficCapture(bool enabled);
     void setKillSwitch(bool value);
     void setAutoRetry(bool value);
+    // The gateway's running route as the route events report it; notifies.
+    void setGatewayRoute(std::optional<QuorvaneRoute> route);
     QCoro::Task<> onStatusChanged(QuorvaneRoute route);
     void clearReadyState();
 
@@ -58,5 +63,15 @@ private:
     void readPreferences();
     void showGatewayError(std::exception_ptr error);
 
+    QStringList dataSources_;
+    QString selectedDataSource_;
+    bool routerTrafficCapture_ = false;
+    bool modeStarted_ = false;
+    bool autoReconnect_ = false;
+    bool killSwitch_ = false;
+    // Equal to the gateway rule's route constraint whenever the rule has one: every write sets
+    // both.
+    QuorvaneRouteConstraint routeConstraint_;
+    LumivossRouteConstraint gatewayConstraint_;
     FetchLoop fetchLoop_;
 };

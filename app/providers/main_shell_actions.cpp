@@ -1,8 +1,8 @@
 #include "app/providers/main_shell_actions.h"
 
 #include "app/providers/app_router_provider.h"
-#include "app/providers/feature_mechanisms.h"
 #include "app/providers/global_provider.h"
+#include "app/providers/holder_errors.h"
 #include "app/providers/registry.h"
 #include "app/providers/sign_out.h"
 #include "app/utils/alerts.h"

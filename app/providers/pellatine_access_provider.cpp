@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "app/providers/auto_retry.h"
 #include "app/providers/global_provider.h"
+#include "app/providers/holder_errors.h"
 #include "app/providers/registry.h"
+#include "app/providers/route_start.h"
 #include "app/rpc_client/rpc_client.h"
 #include "app/utils/ports.h"
 #include "runtime/async.h"
@@ -112,6 +115,11 @@ QCoro::Task<> PellatineAccessProvider::connectOrDisconnect() {
     emit changed();
 }
 
+void PellatineAccessProvider::replaceRouteConstraint(QuorvaneRouteConstraint constraint) {
+    routeConstraint_ = std::move(constraint);
+    emit changed();
+}
+
 void PellatineAccessProvider::setNodeConstraint(NodeRole role, QuorvaneNodeConstraint node) {
     hopOf(routeConstraint_, role) = node;
     pendingSaves_.emplace_back(role, std::move(node));
@@ -173,16 +181,44 @@ QCoro::Task<> PellatineAccessProvider::setStartOnBoot(bool value) {
 }
 
 QCoro::Task<> PellatineAccessProvider::setKillSwitch(bool value) {
+    const bool inForce = killSwitch_;
     killSwitch_ = value;
-    co_await sendKillSwitch(accessRetrySetter(), value);
+    try {
+        QCoro::Task<> send = sendKillSwitch(accessRetrySetter(), value);
+        co_await std::move(send);
+    } catch (...) {
+        // Refused or unanswered: the box must not show a setting that is not in force.
+        killSwitch_ = inForce;
+        emit changed();
+        throw;
+    }
     emit changed();
 }
 
 QCoro::Task<> PellatineAccessProvider::setAutoRetry(bool value) {
+    const bool retryInForce = autoRetry_;
+    bool killInForce = killSwitch_;
     autoRetry_ = value;
     if (!value)
         killSwitch_ = false;
-    co_await sendAutoRetry(accessRetrySetter(), value);
+    try {
+        // Off: the kill switch's own request first, as sendAutoRetry does; once it is answered
+        // the kill switch is off at the service whatever happens to the second one.
+        if (!value) {
+            QCoro::Task<> killOff = sendKillSwitch(accessRetrySetter(), false);
+            co_await std::move(killOff);
+            killInForce = false;
+        }
+        const AutoRetryParams params{value, false};
+        QCoro::Task<> retry = RPCClient::instance().setPelAccessAutoRetryParams(
+            params, AutoRetrySettingType::autoRetryOnly);
+        co_await std::move(retry);
+    } catch (...) {
+        autoRetry_ = retryInForce;
+        killSwitch_ = killInForce;
+        emit changed();
+        throw;
+    }
     emit changed();
 }
 

@@ -16,8 +16,9 @@
 #include <qcoro/qcorotask.h>
 
 #include "app/providers/feature_holder.h"
-#include "app/providers/feature_mechanisms.h"
+#include "app/providers/fetch_loop.h"
 #include "app/providers/node_role.h"
+#include "app/providers/waiting_mark.h"
 #include "models/node.h"
 #include "models/route.h"
 
@@ -33,10 +34,11 @@ public:
     bool showCustomNodes() const { return showCustomNodes_; }
     bool canToggleMap() const { return canToggleMap_; }
     const QuorvaneRouteConstraint& routeConstraint() const { return routeConstraint_; }
-    // The platform holders replace it when they reset their forms, without notifying here.
-    void replaceRouteConstraint(QuorvaneRouteConstraint constraint) {
-        routeConstraint_ = std::move(constraint);
-    }
+    // Notifies.
+    void replaceRouteConstraint(QuorvaneRouteConstraint constraint);
+    // Every hop back to automatic without notifying: the platform holders reset their forms,
+    // which share this choice, and this page learns of it at its next fetch.
+    void resetConstraintQuietly() { routeConstraint_ = QuorvaneRouteConstraint{}; }
     const std::vector<QuorvaneNode>& allNodes() const { return allNodes_; }
 
     // Node lists, pools, the stored constraint and the retry settings. Catches nothing.

@@ -1,18 +1,21 @@
 #include "app/providers/pellatine_service_provider.h"
 
+#include "app/providers/holder_errors.h"
+#include "app/providers/known_routes.h"
+#include "app/providers/route_start.h"
 #include "app/rpc_client/rpc_client.h"
 
-PellatineServiceProvider::PellatineServiceProvider() : waiting([this] { notify(); }) {}
+PellatineServiceProvider::PellatineServiceProvider() : waiting_([this] { notify(); }) {}
 
 QCoro::Task<> PellatineServiceProvider::fetchData(bool refreshScreen) {
-    isReady = !refreshScreen;
+    isReady_ = !refreshScreen;
     notify();
     const std::function<QCoro::Task<>()> body = [this, refreshScreen]() -> QCoro::Task<> {
-        services = co_await RPCClient::instance().getUserPellatineServices();
+        services_ = co_await RPCClient::instance().getUserPellatineServices();
         if (refreshScreen)
-            isReady = true;
-        for (const QuorvaneTenantAccess& service : services)
-            waiting.clearMarkOnly(service.id);
+            isReady_ = true;
+        for (const QuorvaneTenantAccess& service : services_)
+            waiting_.clearMarkOnly(service.id);
         notify();
     };
     try {
@@ -27,7 +30,7 @@ QCoro::Task<> PellatineServiceProvider::connectOrDisconnect(QObject* context,
     Q_UNUSED(context);
     const std::optional<QuorvaneRoute> route = KnownRoutes::ofService(access.id);
     if (!route || route->status == UserRouteStatus::ROUTE_INACTIVE) {
-        waiting.set(access.id);
+        waiting_.set(access.id);
         // A failed mode save reaches the caller; the mark then ends at its time-out.
         co_await RouteStart::storeApplicationMode(ApplicationMode::pellatineServices);
         std::exception_ptr failure;
@@ -42,7 +45,7 @@ QCoro::Task<> PellatineServiceProvider::connectOrDisconnect(QObject* context,
             failure = std::current_exception();
         }
         if (failure) {
-            waiting.clear(access.id);
+            waiting_.clear(access.id);
             showHolderError(failure);
         }
     } else {
@@ -53,18 +56,20 @@ QCoro::Task<> PellatineServiceProvider::connectOrDisconnect(QObject* context,
 
 void PellatineServiceProvider::onStatusChanged(const std::optional<QuorvaneRoute>& route) {
     if (route && route->service)
-        waiting.clear(route->service->id);
+        waiting_.clear(route->service->id);
     notify();
 }
 
 void PellatineServiceProvider::reset() {
     fetchLoop_.cancel();
-    isReady = false;
-    services.clear();
+    isReady_ = false;
+    services_.clear();
+    // What was started over the old link has no first status to wait for any more.
+    waiting_.reset();
 }
 
 void PellatineServiceProvider::clearReadyState() {
-    isReady = false;
+    isReady_ = false;
     notify();
 }
 

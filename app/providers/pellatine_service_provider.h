@@ -2,13 +2,16 @@
 // State of the Pellatine Services feature: the services of the user's organisation that the
 // service can reach, and the start and stop of each one's tunnel route.
 
+#include <vector>
+
 #include <QObject>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
 #include "app/providers/feature_holder.h"
-#include "app/providers/feature_mechanisms.h"
+#include "app/providers/fetch_loop.h"
+#include "app/providers/waiting_mark.h"
 #include "models/route.h"
 #include "models/tenant_access.h"
 
@@ -17,17 +20,17 @@ class PellatineServiceProvider : public QObject, public FeatureHolder {
 public:
     PellatineServiceProvider();
 
-    bool isReady = false;
-    std::vector<QuorvaneTenantAccess> services;
-    WaitingMarks<QString> waiting;
-
-    bool isWaiting(const QString& serviceId) const { return waiting.isWaiting(serviceId); }
-    bool isAnyWaiting() const { return waiting.any(); }
+    // The list may be shown (false shows the page's loading view).
+    bool isReady() const { return isReady_; }
+    const std::vector<QuorvaneTenantAccess>& services() const { return services_; }
+    bool isWaiting(const QString& serviceId) const { return waiting_.isWaiting(serviceId); }
+    bool isAnyWaiting() const { return waiting_.any(); }
 
     QCoro::Task<> fetchData(bool refreshScreen);
     QCoro::Task<> connectOrDisconnect(QObject* context, QuorvaneTenantAccess access);
     void onStatusChanged(const std::optional<QuorvaneRoute>& route);
-    // Also ends a retrying fetch (reboot, sign-out).
+    // Back to an empty list with no waiting marks; ends a retrying fetch; notifies nobody
+    // (reboot).
     void reset();
     void clearReadyState();
 
@@ -44,5 +47,8 @@ signals:
 private:
     void notify() { emit changed(); }
 
+    bool isReady_ = false;
+    std::vector<QuorvaneTenantAccess> services_;
+    WaitingMarks<QString> waiting_;
     FetchLoop fetchLoop_;
 };

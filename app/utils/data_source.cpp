@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "app/rpc_client/rpc_client.h"
+
 namespace {
 
 bool startsWithAny(const QString& name, std::initializer_list<const char*> prefixes) {
@@ -67,4 +69,10 @@ QStringList dataSourcePoolForDisplay(const QStringList& serviceSources) {
 QCoro::Task<QStringList> getDataSourcePool(DataSourceFetch fetch) {
     const QStringList sources = co_await fetch();
     co_return dataSourcePoolForDisplay(sources);
+}
+
+QCoro::Task<QStringList> serviceDataSourcePool() {
+    const DataSourceFetch fetch = [] { return RPCClient::instance().getDataSources(); };
+    QStringList pool = co_await getDataSourcePool(fetch);
+    co_return pool;
 }

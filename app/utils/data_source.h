@@ -29,3 +29,5 @@ QStringList dataSourcePoolForDisplay(const QStringList& serviceSources);
 // request reaches the caller.
 using DataSourceFetch = std::function<QCoro::Task<QStringList>()>;
 QCoro::Task<QStringList> getDataSourcePool(DataSourceFetch fetch);
+// The same from the service ("get_data_source").
+QCoro::Task<QStringList> serviceDataSourcePool();

@@ -56,6 +56,13 @@ void fillDefaults(Links& p, bool& any, const std::shared_ptr<bool>& w) {
     fill(p.open, any, w, "opening links", [](const QUrl&) { return false; });
 }
 
+void fillDefaults(Documents& p, bool& any, const std::shared_ptr<bool>& w) {
+    fill(p.save, any, w, "saving documents",
+         [](const ExportDocument&) -> QCoro::Task<std::optional<QString>> {
+             co_return std::nullopt;
+         });
+}
+
 // One port as installed, and as used: the installed members with the defaults in the gaps.
 template <class Port> struct Slot {
     Port installed;
@@ -96,6 +103,9 @@ void install(ImportFilePicker port) {
 void install(Links port) {
     slot<Links>().put(std::move(port));
 }
+void install(Documents port) {
+    slot<Documents>().put(std::move(port));
+}
 
 const Alerts& alerts() {
     return slot<Alerts>().used;
@@ -112,6 +122,9 @@ const ImportFilePicker& importFilePicker() {
 const Links& links() {
     return slot<Links>().used;
 }
+const Documents& documents() {
+    return slot<Documents>().used;
+}
 
 template <class Port> const Port& installed() {
     return slot<Port>().installed;
@@ -125,11 +138,13 @@ template const Window& installed<Window>();
 template const Dialogs& installed<Dialogs>();
 template const ImportFilePicker& installed<ImportFilePicker>();
 template const Links& installed<Links>();
+template const Documents& installed<Documents>();
 template bool isInstalled<Alerts>();
 template bool isInstalled<Window>();
 template bool isInstalled<Dialogs>();
 template bool isInstalled<ImportFilePicker>();
 template bool isInstalled<Links>();
+template bool isInstalled<Documents>();
 
 void restoreDefaults() {
     install(Alerts{});
@@ -137,6 +152,7 @@ void restoreDefaults() {
     install(Dialogs{});
     install(ImportFilePicker{});
     install(Links{});
+    install(Documents{});
 }
 
 bool desktopLinkOpener(const QUrl& url) {

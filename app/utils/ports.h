@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include <QByteArray>
 #include <QSize>
 #include <QString>
 #include <QUrl>
@@ -53,11 +54,24 @@ struct Links {
     LinkOpener open;
 };
 
+// A document to export: the name offered to the user and the bytes.
+struct ExportDocument {
+    QString fileName;
+    QByteArray content;
+};
+
+// Where exported documents go (the shell installs a save dialog). Resolves with the path
+// written, or nullopt when the user chose no file (the default); a failed write raises.
+struct Documents {
+    std::function<QCoro::Task<std::optional<QString>>(ExportDocument)> save;
+};
+
 void install(Alerts port);
 void install(Window port);
 void install(Dialogs port);
 void install(ImportFilePicker port);
 void install(Links port);
+void install(Documents port);
 
 // The ports in use. Every member is callable: the default stands in for what was not installed.
 const Alerts& alerts();
@@ -65,6 +79,7 @@ const Window& window();
 const Dialogs& dialogs();
 const ImportFilePicker& importFilePicker();
 const Links& links();
+const Documents& documents();
 
 // As installed, empty members included (what ScopedPort puts back).
 template <class Port> const Port& installed();

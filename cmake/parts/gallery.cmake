@@ -1,8 +1,9 @@
 # The gallery: renders every control and screen into PNG files to be looked at.
 #   qv-gallery OUTPUT_FOLDER [PAGE...]
+# Screens need real holder states, so it has the simulated service in process.
 
 file(GLOB QV_GALLERY_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/gallery/*.cpp)
 add_executable(qv-gallery ${QV_GALLERY_SOURCES})
-target_link_libraries(qv-gallery PRIVATE qv_ui)
+target_link_libraries(qv-gallery PRIVATE qv_ui qv_sim)
 qv_pch(qv-gallery widgets)
 qv_warnings(qv-gallery)

@@ -27,8 +27,8 @@ protected:
     }
     std::int64_t create(const QString& name, const QString& destinations = "tcp;any;80") {
         const std::int64_t key = holder().nextKey();
-        holder().filterNameController = name;
-        holder().destinationFilterController = destinations;
+        holder().setFilterNameController(name);
+        holder().setDestinationFilterController(destinations);
         auto out = run(holder().createNewRoute(nullptr));
         EXPECT_TRUE(out.ok()) << out.errorText();
         return key;
@@ -55,20 +55,20 @@ TEST_F(Platform, FetchRetriesAPlatformErrorAfterFiveSeconds) {
     EXPECT_TRUE(out->ok()) << out->errorText();
     EXPECT_EQ(sent("get_auto_retry_params"), 2u);
     EXPECT_EQ(accessFetches(), 2);
-    ASSERT_FALSE(holder().dataSources.isEmpty());
-    EXPECT_EQ(holder().dataSources[0], dataSourceStringToDisplay("local_traffic_capture"));
+    ASSERT_FALSE(holder().dataSources().isEmpty());
+    EXPECT_EQ(holder().dataSources()[0], dataSourceStringToDisplay("local_traffic_capture"));
 }
 
 TEST_F(Platform, CreateEditAndDeleteKeepTheServicesOrderAndReachTheService) {
-    const std::vector<std::int64_t> seeded = holder().platformRoutes.keys();
+    const std::vector<std::int64_t> seeded = holder().platformRoutes().keys();
     ASSERT_EQ(seeded, (std::vector<std::int64_t>{1, 2}));
     QuorvaneNodeConstraint exit;
     exit.country = QStringLiteral("Germany");
     holder().setTempNodeConstraint(NodeRole::vant, exit);
-    holder().startOnBoot = true;
+    holder().setStartOnBoot(true);
     const std::int64_t key = create("Office", "tcp;any;80\nudp;9.9.9.9;53");
     EXPECT_EQ(key, 3);
-    EXPECT_EQ(holder().platformRoutes.keys(), (std::vector<std::int64_t>{1, 2, 3}));
+    EXPECT_EQ(holder().platformRoutes().keys(), (std::vector<std::int64_t>{1, 2, 3}));
     const Json saved = storedRule(key);
     ASSERT_TRUE(saved.is_object());
     EXPECT_EQ(saved["filterName"], "Office");
@@ -77,49 +77,51 @@ TEST_F(Platform, CreateEditAndDeleteKeepTheServicesOrderAndReachTheService) {
     EXPECT_EQ(saved["quorvaneRouteConstraint"]["pr"]["country"], "Germany");
     EXPECT_EQ(lastSent("get_parse_dest_filter")["destination_filters_size"], 2);
     // the form is cleared after a save
-    EXPECT_TRUE(holder().filterNameController.isEmpty());
-    EXPECT_FALSE(holder().startOnBoot);
+    EXPECT_TRUE(holder().filterNameController().isEmpty());
+    EXPECT_FALSE(holder().startOnBoot());
 
-    holder().filterNameController = "Office 2";
-    holder().destinationFilterController = "udp;any;53";
+    holder().setFilterNameController("Office 2");
+    holder().setDestinationFilterController("udp;any;53");
     ASSERT_TRUE(run(holder().editandSaveRoute(key, nullptr)).ok());
     EXPECT_EQ(storedRule(key)["filterName"], "Office 2");
-    EXPECT_EQ(holder().platformRoutes.find(key)->filterName, "Office 2");
+    EXPECT_EQ(holder().platformRoutes().find(key)->filterName, "Office 2");
 
     EXPECT_EQ(run(holder().displayDestinationFilter(key, nullptr)).value,
               "Protocol: udp; Address: any; Port: 53");
 
-    holder().selectedKeys = {1, key};
+    holder().clearcheckBox();
+    holder().setSelected(1, true);
+    holder().setSelected(key, true);
     ASSERT_TRUE(run(holder().deletePlatformRoute(key)).ok());
-    EXPECT_FALSE(holder().platformRoutes.contains(key));
+    EXPECT_FALSE(holder().platformRoutes().contains(key));
     EXPECT_FALSE(storedRule(key).is_object());
-    EXPECT_EQ(holder().selectedKeys, (std::vector<std::int64_t>{1}));
+    EXPECT_EQ(holder().selectedKeys(), (std::vector<std::int64_t>{1}));
     EXPECT_EQ(holder().nextKey(), 3);
 }
 
 TEST_F(Platform, ABadDestinationOrAFailedSaveLeavesNoRuleBehind) {
-    holder().filterNameController = "Broken";
-    holder().destinationFilterController = "tcp;any";
+    holder().setFilterNameController("Broken");
+    holder().setDestinationFilterController("tcp;any");
     auto bad = run(holder().createNewRoute(nullptr));
     EXPECT_TRUE(bad.threw<QuorvaneSDKException>());
-    EXPECT_EQ(holder().platformRoutes.size(), 2u);
+    EXPECT_EQ(holder().platformRoutes().size(), 2u);
 
     failSdk("do_set_platform_route_constraint", "disk full");
-    holder().destinationFilterController = "tcp;any;80";
+    holder().setDestinationFilterController("tcp;any;80");
     auto refused = run(holder().createNewRoute(nullptr));
     EXPECT_TRUE(refused.threw<QuorvaneSDKException>());
-    EXPECT_EQ(holder().platformRoutes.keys(), (std::vector<std::int64_t>{1, 2}));
+    EXPECT_EQ(holder().platformRoutes().keys(), (std::vector<std::int64_t>{1, 2}));
     EXPECT_EQ(engine->state().platformRouteConstraints.size(), 2u);
 }
 
 TEST_F(Platform, ImportGivesFreshKeysInFileOrder) {
     importFile(fixture("platform_rules_good.json"));
     EXPECT_TRUE(alerts.notices.isEmpty()) << alerts.notices.join('|').toStdString();
-    ASSERT_EQ(holder().platformRoutes.keys(), (std::vector<std::int64_t>{1, 2, 3, 4, 5}));
-    EXPECT_EQ(holder().platformRoutes.find(3)->filterName, "Mail");
-    EXPECT_EQ(holder().platformRoutes.find(3)->id, 3);
-    EXPECT_EQ(holder().platformRoutes.find(4)->filterName, "Web");
-    EXPECT_FALSE(holder().platformRoutes.find(4)->route); // "Route" is not imported
+    ASSERT_EQ(holder().platformRoutes().keys(), (std::vector<std::int64_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(holder().platformRoutes().find(3)->filterName, "Mail");
+    EXPECT_EQ(holder().platformRoutes().find(3)->id, 3);
+    EXPECT_EQ(holder().platformRoutes().find(4)->filterName, "Web");
+    EXPECT_FALSE(holder().platformRoutes().find(4)->route); // "Route" is not imported
     EXPECT_EQ(storedRule(5)["filterName"], "DNS");
 }
 
@@ -142,10 +144,10 @@ TEST_F(Platform, ImportFailuresAreNamedAndEarlierRulesStay) {
         ASSERT_EQ(alerts.notices.size(), 1);
         EXPECT_TRUE(alerts.notices[0].startsWith(QString::fromUtf8(c.shown)))
             << alerts.notices[0].toStdString();
-        EXPECT_EQ(holder().platformRoutes.size(), c.rulesAfter);
+        EXPECT_EQ(holder().platformRoutes().size(), c.rulesAfter);
     }
-    ASSERT_TRUE(holder().platformRoutes.contains(3));
-    EXPECT_EQ(holder().platformRoutes.find(3)->filterName, "Fine");
+    ASSERT_TRUE(holder().platformRoutes().contains(3));
+    EXPECT_EQ(holder().platformRoutes().find(3)->filterName, "Fine");
     EXPECT_EQ(engine->state().platformRouteConstraints.size(), 3u);
 }
 
@@ -161,7 +163,7 @@ TEST_F(Platform, AnOverLargeImportFileIsRefusedUnread) {
     importFile(big.fileName());
     ASSERT_EQ(alerts.notices.size(), 1);
     EXPECT_EQ(alerts.notices[0], "Invalid JSON format. The file is larger than 1 MB.");
-    EXPECT_EQ(holder().platformRoutes.size(), 2u);
+    EXPECT_EQ(holder().platformRoutes().size(), 2u);
 }
 
 TEST_F(Platform, ADeeplyNestedImportFileIsRefusedAndEarlierRulesStay) {
@@ -217,6 +219,12 @@ TEST_F(Platform, ConnectRecordsTheRouteFollowsItsEventsAndDisconnects) {
     EXPECT_EQ(holder().getRouteStatusByKey(1), UserRouteStatus::ROUTE_INACTIVE);
 }
 
+TEST_F(Platform, ARebootEndsTheWaitAndItsTimeOut) {
+    holdStatuses();
+    ASSERT_TRUE(run(holder().connectOrDisconnect(nullptr, 1)).ok());
+    rebootMidWait([&] { return holder().isWaiting(1); });
+}
+
 TEST_F(Platform, RepeatedNodesOfTheStartedRuleAreRefused) {
     QuorvaneNodeConstraint same;
     same.ip = QStringLiteral("10.9.9.9");
@@ -232,19 +240,21 @@ TEST_F(Platform, RepeatedNodesOfTheStartedRuleAreRefused) {
 }
 
 TEST_F(Platform, AStartRefusedByTheServiceDropsTheRuleFromTheSelection) {
-    holder().selectedKeys = {1, 2};
+    holder().clearcheckBox();
+    holder().setSelected(1, true);
+    holder().setSelected(2, true);
     failSdk("do_set_user_route_from_config", "no nodes");
     ASSERT_TRUE(run(holder().connectOrDisconnect(nullptr, 1)).ok());
     EXPECT_EQ(alerts.notices.back(), "Error: no nodes");
     EXPECT_FALSE(holder().isWaiting(1));
-    EXPECT_EQ(holder().selectedKeys, (std::vector<std::int64_t>{2}));
+    EXPECT_EQ(holder().selectedKeys(), (std::vector<std::int64_t>{2}));
     EXPECT_TRUE(routes().empty());
 }
 
 TEST_F(Platform, MultiRouteConnectLaunchesEveryHundredMilliseconds) {
     create("Third");
     holder().getselectedRouteIndicesForConnectDisconnect();
-    ASSERT_EQ(holder().selectedKeys, (std::vector<std::int64_t>{1, 2, 3}));
+    ASSERT_EQ(holder().selectedKeys(), (std::vector<std::int64_t>{1, 2, 3}));
     EXPECT_EQ(holder().getButtonMessage(), Status::connectAll);
     EXPECT_EQ(toString(holder().getButtonMessage()), "MultirouteSelectionStatus.connectAll");
 
@@ -279,21 +289,22 @@ TEST_F(Platform, MultiRouteConnectLaunchesEveryHundredMilliseconds) {
     }
     holder().getselectedRouteIndicesForConnectDisconnect();
     EXPECT_EQ(holder().getButtonMessage(), Status::disconnectAll);
-    holder().selectedKeys = {2};
+    holder().clearcheckBox();
+    holder().setSelected(2, true);
     EXPECT_EQ(holder().getButtonMessage(), Status::disconnectSelected);
 }
 
 TEST_F(Platform, RouteDetailsFillTheFormOnlyWhenAskedToKeepTheData) {
     ASSERT_TRUE(run(holder().showRouteDetails(nullptr, 2)).ok());
-    EXPECT_TRUE(holder().filterNameController.isEmpty());
+    EXPECT_TRUE(holder().filterNameController().isEmpty());
     EXPECT_EQ(sent("do_serialise_dest_filter"), 0u);
 
     ASSERT_TRUE(run(holder().showRouteDetails(nullptr, 2, /*preserveData=*/true)).ok());
-    EXPECT_EQ(holder().filterNameController, "Research hosts through Asia");
-    EXPECT_EQ(holder().destinationFilterController, "udp;10.20.0.1-10.20.0.99;53");
-    EXPECT_EQ(holder().selectedDataSource, dataSourceStringToDisplay("network_interface_eth0"));
-    EXPECT_EQ(holder().dataSourceFilterController, "src 10.20.0.0/16");
-    EXPECT_TRUE(holder().startOnBoot);
+    EXPECT_EQ(holder().filterNameController(), "Research hosts through Asia");
+    EXPECT_EQ(holder().destinationFilterController(), "udp;10.20.0.1-10.20.0.99;53");
+    EXPECT_EQ(holder().selectedDataSource(), dataSourceStringToDisplay("network_interface_eth0"));
+    EXPECT_EQ(holder().dataSourceFilterController(), "src 10.20.0.0/16");
+    EXPECT_TRUE(holder().startOnBoot());
 
     // a refused serialisation leaves the field empty and says why
     failSdk("do_serialise_dest_filter", "bad filter");
@@ -339,9 +350,29 @@ TEST_F(Platform, AutoRetryOffSendsTheKillSwitchFirst) {
     ASSERT_TRUE(run(holder().setAutoRetry(false)).ok());
     const auto sets = engine->receivedFor("set_auto_retry_params");
     ASSERT_EQ(sets.size(), 2u);
-    EXPECT_FALSE(holder().killSwitch);
+    EXPECT_FALSE(holder().killSwitch());
     EXPECT_NE(sets[0].data.dump().find("killSwitchOnly"), std::string::npos) << sets[0].data.dump();
     EXPECT_NE(sets[1].data.dump().find("autoRetryOnly"), std::string::npos) << sets[1].data.dump();
+}
+
+TEST_F(Platform, FormWritesNotifyButTypedTextAndTicksDoNot) {
+    qvtest::ChangeCount spy(&holder());
+    holder().setFilterNameController("Office");
+    holder().setDestinationFilterController("tcp;any;80");
+    holder().setDataSourceFilterController("port 80");
+    holder().setSelected(2, true);
+    holder().setSelected(1, true);
+    holder().setSelected(2, true); // a key is selected once
+    holder().setSelected(2, false);
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(holder().selectedKeys(), std::vector<std::int64_t>{1});
+    EXPECT_EQ(holder().filterNameController(), "Office");
+
+    holder().setRouteConstraint(QuorvaneRouteConstraint{});
+    holder().setRefreshPeriod(QStringLiteral("5m"));
+    holder().setStartOnBoot(true);
+    EXPECT_EQ(spy.count(), 3);
+    EXPECT_EQ(holder().refreshPeriod(), "5m");
 }
 
 } // namespace

@@ -13,7 +13,7 @@ protected:
         ASSERT_TRUE(run(holder().fetchRouteConstraints()).ok());
         auto out = run(holder().fetchData(true));
         ASSERT_TRUE(out.ok()) << out.errorText();
-        ASSERT_FALSE(holder().services.empty());
+        ASSERT_FALSE(holder().services().empty());
     }
 };
 
@@ -21,17 +21,17 @@ TEST_F(AnonServices, FetchRetriesAPlatformErrorAndBuildsARulePerService) {
     failPlatform("get_ap_service_auto_retry_params");
     auto out = qvtest::startTask(holder().fetchData(true));
     ASSERT_TRUE(qvtest::pumpUntil([&] { return clock.nextDueIn() == 5000; }));
-    EXPECT_FALSE(holder().isReady);
+    EXPECT_FALSE(holder().isReady());
     clock.advance(5s);
     ASSERT_TRUE(qvtest::pumpUntil([&] { return out->done; }));
-    EXPECT_TRUE(holder().isReady);
+    EXPECT_TRUE(holder().isReady());
     EXPECT_EQ(sent("get_user_services_accesses"), 2u);
-    ASSERT_EQ(holder().serviceConstraints.size(), holder().services.size());
+    ASSERT_EQ(holder().serviceConstraints().size(), holder().services().size());
     // a service listed for the first time gets the default rule, in the list's order
-    const auto ids = holder().serviceConstraints.keys();
+    const auto ids = holder().serviceConstraints().keys();
     for (std::size_t i = 0; i < ids.size(); ++i) {
-        EXPECT_EQ(ids[i], holder().services[i].id);
-        const auto& rule = *holder().serviceConstraints.find(ids[i]);
+        EXPECT_EQ(ids[i], holder().services()[i].id);
+        const auto& rule = *holder().serviceConstraints().find(ids[i]);
         EXPECT_EQ(rule.refreshPeriod, "Off");
         EXPECT_EQ(rule.dataSource, "local_traffic_capture");
         EXPECT_FALSE(rule.route);
@@ -40,7 +40,7 @@ TEST_F(AnonServices, FetchRetriesAPlatformErrorAndBuildsARulePerService) {
 
 TEST_F(AnonServices, AServiceStartsItsTunnelWithBothChainsAndFollowsTheEvents) {
     fetch();
-    const QuorvaneTenantAccess access = holder().services[0];
+    const QuorvaneTenantAccess access = holder().services()[0];
     QuorvaneNodeConstraint exit;
     exit.country = QStringLiteral("Germany");
     holder().setTempNodeConstraint(NodeRole::vant, exit, RouteConstraintType::tunnel);
@@ -49,11 +49,11 @@ TEST_F(AnonServices, AServiceStartsItsTunnelWithBothChainsAndFollowsTheEvents) {
     holder().setTempNodeConstraint(NodeRole::pu1, entry, RouteConstraintType::privacy);
     EXPECT_EQ(holder().getNodeConstraint(NodeRole::vant, RouteConstraintType::tunnel).country,
               "Germany");
-    holder().refreshPeriod = QStringLiteral("1 hour");
-    holder().startOnBoot = true;
+    holder().setRefreshPeriod(QStringLiteral("1 hour"), access.id);
+    holder().setStartOnBoot(true);
     ASSERT_TRUE(run(holder().editandSaveRoute(access.id, nullptr)).ok());
     EXPECT_TRUE(alerts.notices.isEmpty()) << alerts.notices.join('|').toStdString();
-    EXPECT_EQ(holder().refreshPeriod, "Off");
+    EXPECT_EQ(holder().refreshPeriod(), "Off");
     const Json stored = lastSent("do_set_ap_service_route_constraint");
     EXPECT_EQ(stored["key"], access.id.toStdString()) << stored.dump();
 
@@ -68,7 +68,7 @@ TEST_F(AnonServices, AServiceStartsItsTunnelWithBothChainsAndFollowsTheEvents) {
     EXPECT_EQ(rule["quorvaneRouteConstraint"]["pu1"]["country"], "France");
     EXPECT_EQ(rule["refreshPeriod"], "Off"); // whatever the rule says
     EXPECT_EQ(rule["startOnBoot"], false);
-    EXPECT_EQ(holder().serviceConstraints.find(access.id)->refreshPeriod, "1 hour");
+    EXPECT_EQ(holder().serviceConstraints().find(access.id)->refreshPeriod, "1 hour");
 
     ASSERT_EQ(routes().size(), 1u);
     const std::int64_t id = routes()[0].id;
@@ -90,28 +90,32 @@ TEST_F(AnonServices, SelectAllTakesTheOnlineServicesAndAnOfflineOneCannotBeCheck
     fetch();
     std::vector<QString> online;
     QString offline;
-    for (const QuorvaneTenantAccess& service : holder().services)
+    for (const QuorvaneTenantAccess& service : holder().services())
         (service.active ? online.push_back(service.id) : void(offline = service.id));
     ASSERT_FALSE(offline.isEmpty());
     holder().getselectedRouteIndices();
-    EXPECT_EQ(holder().selectedKeys, online);
+    EXPECT_EQ(holder().selectedKeys(), online);
     EXPECT_FALSE(holder().canSelectCheckbox(offline));
     EXPECT_EQ(holder().getButtonMessage(),
               AnonymizationServiceProvider::MultirouteSelectionStatus::connectSelected);
 
     // with a route running, select-all takes only the running services
-    const QuorvaneTenantAccess first = holder().services[0];
+    const QuorvaneTenantAccess first = holder().services()[0];
     ASSERT_TRUE(run(holder().connectOrDisconnect(first.id, nullptr, first)).ok());
     holder().getselectedRouteIndices();
-    EXPECT_EQ(holder().selectedKeys, std::vector<QString>{first.id});
+    EXPECT_EQ(holder().selectedKeys(), std::vector<QString>{first.id});
 }
 
 TEST_F(AnonServices, AMultiRouteStartWithAServiceLackingItsPrivacyChainStartsNone) {
     fetch();
-    const QString first = holder().services[0].id;
-    const QString second = holder().services[1].id;
-    holder().serviceConstraints.find(second)->quorvaneRouteConstraint.reset();
-    holder().selectedKeys = {first, second};
+    const QString first = holder().services()[0].id;
+    const QString second = holder().services()[1].id;
+    QuorvaneAnonServiceConstraint lacking = *holder().serviceConstraints().find(second);
+    lacking.quorvaneRouteConstraint.reset();
+    ASSERT_TRUE(run(holder().updateRouteConstraintTable(lacking, second)).ok());
+    holder().clearcheckBox();
+    holder().setSelected(first, true);
+    holder().setSelected(second, true);
     ASSERT_TRUE(run(holder().connectOrDisconnectMutlipleRoutes(nullptr)).ok());
     clock.advance(1s);
     drain();
@@ -121,7 +125,7 @@ TEST_F(AnonServices, AMultiRouteStartWithAServiceLackingItsPrivacyChainStartsNon
 
 TEST_F(AnonServices, RepeatedNodesInTheStoredPrivacyChainRefuseTheStart) {
     fetch();
-    const QuorvaneTenantAccess access = holder().services[0];
+    const QuorvaneTenantAccess access = holder().services()[0];
     QuorvaneNodeConstraint same;
     same.ip = QStringLiteral("10.7.7.7");
     holder().setTempNodeConstraint(NodeRole::pu1, same, RouteConstraintType::privacy);
@@ -133,14 +137,41 @@ TEST_F(AnonServices, RepeatedNodesInTheStoredPrivacyChainRefuseTheStart) {
     EXPECT_FALSE(holder().isWaiting(access.id));
 }
 
+TEST_F(AnonServices, ARebootEndsTheWaitAndItsTimeOut) {
+    fetch();
+    const QuorvaneTenantAccess access = holder().services()[0];
+    holdStatuses();
+    ASSERT_TRUE(run(holder().connectOrDisconnect(access.id, nullptr, access)).ok());
+    rebootMidWait([&] { return holder().isWaiting(access.id); });
+}
+
 TEST_F(AnonServices, AFailedStartAlertsAndEndsTheWait) {
     fetch();
-    const QuorvaneTenantAccess access = holder().services[1];
+    const QuorvaneTenantAccess access = holder().services()[1];
     failSdk("do_route_start", "tunnel refused");
     ASSERT_TRUE(run(holder().connectOrDisconnect(access.id, nullptr, access)).ok());
     EXPECT_EQ(alerts.notices.back(), "Error: tunnel refused");
     EXPECT_FALSE(holder().isWaiting(access.id));
     EXPECT_TRUE(routes().empty());
+}
+
+TEST_F(AnonServices, FormWritesNotifyButTypedTextAndTicksDoNot) {
+    qvtest::ChangeCount spy(&holder());
+    holder().setDataSourceFilterController("port 80");
+    holder().setSelected("a", true);
+    holder().setSelected("b", true);
+    holder().setSelected("a", false);
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(holder().selectedKeys(), std::vector<QString>{"b"});
+
+    QuorvaneRouteConstraint chain;
+    chain.pu1.country = QStringLiteral("France");
+    holder().setTunnelRouteConstraint(chain);
+    holder().setRouteConstraint(QuorvaneRouteConstraint{});
+    holder().setStartOnBoot(true);
+    EXPECT_EQ(spy.count(), 3);
+    EXPECT_EQ(holder().getNodeConstraint(NodeRole::pu1, RouteConstraintType::tunnel).country,
+              "France");
 }
 
 } // namespace

@@ -110,6 +110,10 @@ TEST_F(Boot, LostLinkWhileWaitingForAStartRebootsCleanly) {
     EXPECT_FALSE(global().errorText());
     EXPECT_FALSE(qv::get<PellatineAccessProvider>().isWaiting());
     EXPECT_FALSE(app().isRebootPending());
+
+    qvtest::ChangeCount spy(&qv::get<PellatineAccessProvider>());
+    advance(6000ms); // past where the old start's time-out would fall
+    EXPECT_EQ(spy.count(), 0) << "a time-out of the old link fired";
 }
 
 TEST_F(Boot, RebootResetsTheFeatureHoldersButTheGateway) {

@@ -2,12 +2,14 @@
 // application mode finds.
 #include <gtest/gtest.h>
 
+#include "app/application.h"
 #include "app/providers/anonymization_platform_provider.h"
 #include "app/providers/anonymization_service_provider.h"
 #include "app/providers/feature_holder.h"
 #include "app/providers/lumivoss_provider.h"
 #include "app/providers/pellatine_service_provider.h"
 #include "app/providers/registry.h"
+#include "app/providers/waiting_mark.h"
 #include "tests/support/virtual_scheduler.h"
 
 using namespace std::chrono_literals;
@@ -39,6 +41,7 @@ TEST(FeatureWaitingMarks, ANewerStartReplacesTheEarlierTimeOut) {
 
 TEST(FeatureHolderWiring, EachModeFindsItsOwnHolder) {
     qv::Registry::instance().reset();
+    QuorvaneApplication::instance(); // tells the table which holder serves each mode
     EXPECT_EQ(FeatureHolders::find(ApplicationMode::lumivoss, /*create=*/false), nullptr);
     EXPECT_EQ(FeatureHolders::find(ApplicationMode::pellatineServices, true),
               &qv::get<PellatineServiceProvider>());

@@ -39,6 +39,20 @@ protected:
     qvtest::FakeFeatures fakes;
 };
 
+TEST_F(Global, TableWritesNotify) {
+    qvtest::ChangeCount spy(&global());
+    QuorvaneRoute route;
+    route.id = 77;
+    global().putRoute(route);
+    EXPECT_EQ(spy.count(), 1);
+    global().removeRoute(77);
+    EXPECT_EQ(spy.count(), 2);
+    EXPECT_TRUE(global().routes().empty());
+    global().setPlatformRouteRunning(true);
+    global().setPlatformRouteRunning(true); // no change, no notice
+    EXPECT_EQ(spy.count(), 3);
+}
+
 TEST_F(Global, InactiveEventForAnUnknownRoute) {
     setMode("anonymisationPlatform");
     push(9, "ROUTE_INACTIVE");

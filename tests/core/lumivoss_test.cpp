@@ -16,12 +16,12 @@ TEST_F(Gateway, FetchRetriesAPlatformErrorAndDropsLocalCapture) {
     failPlatform("get_data_source");
     auto out = qvtest::startTask(holder().fetchData());
     ASSERT_TRUE(qvtest::pumpUntil([&] { return clock.nextDueIn() == 5000; }));
-    EXPECT_TRUE(holder().dataSources.isEmpty());
+    EXPECT_TRUE(holder().dataSources().isEmpty());
     clock.advance(5s);
     ASSERT_TRUE(qvtest::pumpUntil([&] { return out->done; }));
     EXPECT_EQ(sent("get_data_source"), 2u);
-    EXPECT_EQ(holder().dataSources.size(), 5);
-    EXPECT_FALSE(holder().dataSources.contains("local_traffic_capture"));
+    EXPECT_EQ(holder().dataSources().size(), 5);
+    EXPECT_FALSE(holder().dataSources().contains("local_traffic_capture"));
     EXPECT_EQ(accessFetches(), 1);
 }
 
@@ -43,11 +43,11 @@ TEST_F(Gateway, StartWithRouterCaptureAndExitCountryThenStop) {
     const Json start = lastSent("do_route_start");
     EXPECT_EQ(start["mode"], "privacy");
     EXPECT_EQ(start["routeConstraint"]["pr"]["country"], "Germany") << start.dump();
-    EXPECT_TRUE(holder().modeStarted);
-    ASSERT_TRUE(holder().gatewayConstraint.quorvaneRoute);
+    EXPECT_TRUE(holder().modeStarted());
+    ASSERT_TRUE(holder().gatewayConstraint().quorvaneRoute);
     ASSERT_EQ(routes().size(), 1u);
     const std::int64_t id = routes()[0].id;
-    EXPECT_EQ(holder().gatewayConstraint.quorvaneRoute->id, id);
+    EXPECT_EQ(holder().gatewayConstraint().quorvaneRoute->id, id);
     EXPECT_EQ(holder().getRouteStatus(), UserRouteStatus::PENDING_START);
 
     nextRouteStatus();
@@ -68,7 +68,7 @@ TEST_F(Gateway, StartWithRouterCaptureAndExitCountryThenStop) {
 TEST_F(Gateway, AFailedModeStartStartsNoRouteEvenAfterAnEarlierSuccess) {
     holder().setDataSourceConstarint(QStringLiteral("network_interface_eth0"));
     ASSERT_TRUE(run(holder().connectOrDisconnect(nullptr)).ok());
-    ASSERT_TRUE(holder().modeStarted);
+    ASSERT_TRUE(holder().modeStarted());
     ASSERT_TRUE(run(holder().connectOrDisconnect(nullptr)).ok()); // stop
     nextRouteStatus();
     ASSERT_EQ(sent("do_route_start"), 1u);
@@ -78,7 +78,7 @@ TEST_F(Gateway, AFailedModeStartStartsNoRouteEvenAfterAnEarlierSuccess) {
     ASSERT_TRUE(run(holder().connectOrDisconnect(nullptr)).ok());
     ASSERT_FALSE(alerts.notices.isEmpty());
     EXPECT_EQ(alerts.notices.back(), "Error: capture refused");
-    EXPECT_FALSE(holder().modeStarted);
+    EXPECT_FALSE(holder().modeStarted());
     EXPECT_EQ(sent("do_route_start"), 1u);
     EXPECT_EQ(holder().getRouteStatus(), UserRouteStatus::ROUTE_INACTIVE);
 }
@@ -86,15 +86,16 @@ TEST_F(Gateway, AFailedModeStartStartsNoRouteEvenAfterAnEarlierSuccess) {
 TEST_F(Gateway, RepeatedNodesSendOnlyTheModeAndNoSourceMeansCountZero) {
     QuorvaneNodeConstraint same;
     same.ip = QStringLiteral("10.1.1.1");
-    holder().routeConstraint.pu1 = same;
-    holder().routeConstraint.pr = same;
+    ASSERT_TRUE(run(holder().setNodeConstraint(NodeRole::pu1, same)).ok());
+    ASSERT_TRUE(run(holder().setNodeConstraint(NodeRole::vant, same)).ok());
     engine->clearReceived();
     ASSERT_TRUE(run(holder().connectOrDisconnect(nullptr)).ok());
     ASSERT_EQ(engine->received().size(), 1u);
     EXPECT_EQ(engine->received()[0].procedure, "save_application_mode");
     EXPECT_EQ(alerts.notices.back(), "Error: You have duplicated nodes");
 
-    holder().routeConstraint = QuorvaneRouteConstraint{};
+    ASSERT_TRUE(run(holder().setNodeConstraint(NodeRole::pu1, QuorvaneNodeConstraint{})).ok());
+    ASSERT_TRUE(run(holder().setNodeConstraint(NodeRole::vant, QuorvaneNodeConstraint{})).ok());
     ASSERT_TRUE(run(holder().connectOrDisconnect(nullptr)).ok());
     EXPECT_EQ(lastSent("do_lumivoss_mode_start_with_dataSources")["dataSourceCount"], 0);
     EXPECT_EQ(sent("do_route_start"), 0u); // the service answers false for no source
@@ -105,7 +106,7 @@ TEST_F(Gateway, AutoRetryOffTurnsTheKillSwitchOffInThePreferences) {
     holder().setKillSwitch(true);
     EXPECT_TRUE(QuorvanePreferences::getKillSwitch());
     holder().setAutoRetry(false);
-    EXPECT_FALSE(holder().killSwitch);
+    EXPECT_FALSE(holder().killSwitch());
     EXPECT_FALSE(QuorvanePreferences::getKillSwitch());
     EXPECT_FALSE(QuorvanePreferences::getAutoReconnect());
     EXPECT_EQ(sent("set_auto_retry_params"), 0u);

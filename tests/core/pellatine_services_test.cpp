@@ -12,7 +12,7 @@ class PellatineServices : public qvtest::FeatureTest<PellatineServiceProvider> {
 protected:
     void fetch() {
         ASSERT_TRUE(run(holder().fetchData(true)).ok());
-        ASSERT_FALSE(holder().services.empty());
+        ASSERT_FALSE(holder().services().empty());
     }
 };
 
@@ -20,15 +20,15 @@ TEST_F(PellatineServices, FetchRetriesAPlatformErrorAfterFiveSeconds) {
     failPlatform("get_user_services_accesses");
     auto out = qvtest::startTask(holder().fetchData(true));
     ASSERT_TRUE(qvtest::pumpUntil([&] { return clock.nextDueIn() == 5000; }));
-    EXPECT_FALSE(holder().isReady);
+    EXPECT_FALSE(holder().isReady());
     clock.advance(4999ms);
     EXPECT_EQ(sent("get_user_services_accesses"), 1u);
     clock.advance(1ms);
     ASSERT_TRUE(qvtest::pumpUntil([&] { return out->done; }));
     EXPECT_TRUE(out->ok());
     EXPECT_EQ(sent("get_user_services_accesses"), 2u);
-    EXPECT_TRUE(holder().isReady);
-    EXPECT_EQ(holder().services.size(), 6u);
+    EXPECT_TRUE(holder().isReady());
+    EXPECT_EQ(holder().services().size(), 6u);
 }
 
 TEST_F(PellatineServices, AResetEndsARetryingFetch) {
@@ -39,12 +39,12 @@ TEST_F(PellatineServices, AResetEndsARetryingFetch) {
     clock.advance(5s);
     ASSERT_TRUE(qvtest::pumpUntil([&] { return out->done; }));
     EXPECT_EQ(sent("get_user_services_accesses"), 1u);
-    EXPECT_TRUE(holder().services.empty());
+    EXPECT_TRUE(holder().services().empty());
 }
 
 TEST_F(PellatineServices, ConnectStartsTheTunnelAndTheRouteEventEndsTheWait) {
     fetch();
-    const QuorvaneTenantAccess access = holder().services[0];
+    const QuorvaneTenantAccess access = holder().services()[0];
     holdStatuses();
     ASSERT_TRUE(run(holder().connectOrDisconnect(nullptr, access)).ok());
     EXPECT_EQ(lastSent("do_route_start")["mode"], "tunnel");
@@ -69,7 +69,7 @@ TEST_F(PellatineServices, ConnectStartsTheTunnelAndTheRouteEventEndsTheWait) {
 
 TEST_F(PellatineServices, AnInactiveKnownRouteIsStartedAgainAndARefusalEndsTheWait) {
     fetch();
-    const QuorvaneTenantAccess access = holder().services[1];
+    const QuorvaneTenantAccess access = holder().services()[1];
     QuorvaneRoute old;
     old.id = 99;
     old.service = access;
@@ -85,9 +85,17 @@ TEST_F(PellatineServices, AnInactiveKnownRouteIsStartedAgainAndARefusalEndsTheWa
     EXPECT_EQ(routes().size(), 1u);
 }
 
+TEST_F(PellatineServices, ARebootEndsTheWaitAndItsTimeOut) {
+    fetch();
+    const QString id = holder().services()[0].id;
+    holdStatuses();
+    ASSERT_TRUE(run(holder().connectOrDisconnect(nullptr, holder().services()[0])).ok());
+    rebootMidWait([&] { return holder().isWaiting(id); });
+}
+
 TEST_F(PellatineServices, TheStartTimesOutAfterTenSecondsAndARefreshClearsTheMark) {
     fetch();
-    const QuorvaneTenantAccess access = holder().services[0];
+    const QuorvaneTenantAccess access = holder().services()[0];
     holdStatuses();
     ASSERT_TRUE(run(holder().connectOrDisconnect(nullptr, access)).ok());
     clock.advance(9999ms);

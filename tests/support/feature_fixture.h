@@ -3,6 +3,8 @@
 // linked to the simulated service (in-process front end, virtual clock) with its route events
 // subscribed, so that an event reaches the holder of the service's mode by itself.
 
+#include <chrono>
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -50,6 +52,19 @@ protected:
         clock.advance(engine->routeDelay());
         drain();
         drain();
+    }
+
+    // A reboot 5 seconds into a start's 10-second wait: the mark goes at once, and the time-out
+    // of the old link never fires afterwards.
+    void rebootMidWait(const std::function<bool()>& waiting) {
+        ASSERT_TRUE(waiting());
+        clock.advance(std::chrono::seconds(5));
+        QuorvaneApplication::instance().reboot();
+        drain();
+        EXPECT_FALSE(waiting());
+        ChangeCount spy(&holder());
+        clock.advance(std::chrono::seconds(10));
+        EXPECT_EQ(spy.count(), 0) << "a time-out of the old link fired";
     }
 
     std::size_t sent(const char* procedure) const {

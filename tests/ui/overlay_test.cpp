@@ -8,8 +8,10 @@
 #include "app/components/qv_icon.h"
 #include "app/components/qv_modal.h"
 #include "app/components/qv_notice_bar.h"
+#include "app/components/qv_topbar.h"
 #include "app/components/spacing.h"
 #include "app/components/window_alerts.h"
+#include "i18n/locale_settings.h"
 #include "tests/support/virtual_scheduler.h"
 #include "tests/ui/ui_support.h"
 
@@ -98,6 +100,86 @@ TEST_F(Overlay, DialogsStackAndCloseAllForTheLostLink) {
     qv::ports::alerts().closeAllDialogs();
     EXPECT_EQ(host->count(), 0);
     EXPECT_EQ(closed, 3);
+}
+
+TEST_F(Overlay, DialogsWithoutTitleUndismissableFillingTheWindowAndWithActions) {
+    int closed = 0;
+    QVModal* bare = openSimple(&closed);
+    bare->setTitle("");
+    qvtest::pumpEvents();
+    EXPECT_FALSE(bare->titleLabel()->isVisible());
+    EXPECT_EQ(bare->child()->y(), 0);
+    bare->setTitle("Back");
+    qvtest::pumpEvents();
+    EXPECT_TRUE(bare->titleLabel()->isVisible());
+    host->closeAll();
+
+    // Only its own actions close it: no click outside, no Escape.
+    auto* ok = new QPushButton("I understand");
+    auto* other = new QPushButton("Later");
+    QVModal* warning = openSimple(&closed, new QLabel("You entered a private DNS IP."));
+    warning->setDismissable(false);
+    warning->setActions({other, ok});
+    QObject::connect(ok, &QPushButton::clicked, warning, &QVModal::closeModal);
+    qvtest::pumpEvents();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::mouseClick(warning->parentWidget(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(host->count(), 1);
+    // The actions stand in a row at the bottom right, in the order given.
+    const QRect row = warning->actionRow()->geometry();
+    EXPECT_EQ(row.bottom(), warning->rect().bottom());
+    EXPECT_LT(other->x(), ok->x());
+    EXPECT_EQ(ok->mapTo(warning, QPoint(ok->width(), 0)).x(),
+              warning->width() - QVModal::kTitlePadding);
+    warning->setActions({new QPushButton("OK")}); // a new set replaces the old one
+    EXPECT_EQ(warning->actionRow()->findChildren<QPushButton*>().size(), 1);
+    QTest::mouseClick(warning->actionRow()->findChild<QPushButton*>(), Qt::LeftButton);
+    EXPECT_EQ(host->count(), 1); // that one has no action connected
+    host->closeAll();
+    EXPECT_EQ(closed, 2);
+
+    QVModal* full = openSimple(&closed);
+    full->setFillsWindow(true);
+    qvtest::pumpEvents();
+    EXPECT_EQ(full->geometry(), QRect(0, 0, 600, 720));
+    EXPECT_NEAR_COLOR(qvtest::pixel(full, QPoint(0, 0)), QColor(Qt::white), 6);
+}
+
+TEST_F(Overlay, TheLostLinkAlsoClosesTheUserMenu) {
+    QVTopbarParams params;
+    params.userName = "Ada";
+    params.menuLabels = [] { return QStringList{"a", "b", "c", "d", "e"}; };
+    int chosen = 0;
+    params.onItemSelected = [&](QVTopbarItem) { ++chosen; };
+    auto* bar2 = new QVTopbar(params, window.get());
+    bar2->setGeometry(0, 0, 600, 70);
+    bar2->show();
+    bar2->openMenu();
+    QPointer<QVTopbarMenu> menu = bar2->menu();
+    ASSERT_TRUE(menu && menu->isVisible());
+    WindowAlerts alerts(bar, host);
+    qv::ports::alerts().closeAllDialogs();
+    EXPECT_FALSE(menu && menu->isVisible());
+    EXPECT_EQ(chosen, 0);
+}
+
+TEST_F(Overlay, ANoticeOfAFixedTextFollowsTheLanguage) {
+    qvtest::VirtualScheduler clock;
+    LocaleSettings::instance().setLocaleRaw(u"en");
+    WindowAlerts alerts(bar, host);
+    qv::ports::alerts().showNotice("Please firstly disconnect", "OK", {});
+    clock.advance(3000ms);
+    LocaleSettings::instance().setLocaleRaw(u"de");
+    EXPECT_EQ(bar->message(), "Bitte trennen Sie zuerst die Verbindung");
+    EXPECT_EQ(bar->actionLabel(), "OK");
+    clock.advance(999ms); // its time runs on from where it was
+    EXPECT_TRUE(bar->isShowing());
+    clock.advance(1ms);
+    EXPECT_FALSE(bar->isShowing());
+    // A text made with values has no fixed form in another language: it stays as it was.
+    qv::ports::alerts().showNotice("Error: no route 7", "", {});
+    LocaleSettings::instance().setLocaleRaw(u"en");
+    EXPECT_EQ(bar->message(), "Error: no route 7");
 }
 
 TEST_F(Overlay, NoticeBarServesShowAlertAndANewNoticeReplacesTheShownOne) {

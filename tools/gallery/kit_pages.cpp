@@ -1,7 +1,6 @@
 // Gallery pages of the control kit: every control in each of its states, and the three layouts.
 
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -23,6 +22,7 @@
 #include "app/components/qv_topbar.h"
 #include "app/components/spacing.h"
 #include "app/components/widget_util.h"
+#include "app/screens/sign_in/landing_page_layout.h"
 #include "tools/gallery/gallery.h"
 
 using gallery::Context;
@@ -56,21 +56,6 @@ QList<NavItem> navItems(bool dot) {
     return {{3, QStringLiteral("Access"), QStringLiteral("assets/icons/icon_bulb.png"), dot},
             {4, QStringLiteral("Services"), QStringLiteral("assets/icons/icon_ghost.png"), false}};
 }
-
-// The welcome background: the picture fitted to the width, anchored at the bottom.
-class Background : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), Qt::white);
-        const QPixmap pm = qv::assetPixmap(QStringLiteral("assets/quorvane_background.jpg"));
-        if (pm.isNull())
-            return;
-        const int h = pm.height() * width() / pm.width();
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawPixmap(QRect(0, height() - h, width(), h), pm);
-    }
-};
 
 void buttons(Context& c) {
     auto* sheet = new Sheet(3);
@@ -324,6 +309,63 @@ void modal(Context& c) {
         host->open(new QVModal(c.tr("A long dialog", "Ein langer Dialog"), scroll));
         c.shot(QStringLiteral("modal_tall_cut"), w, QSize(600, 720));
     }
+    {
+        // The alert form: no title row, the text, a row of actions at the bottom right.
+        auto* w = window(QSize(600, 720));
+        auto* host = new QVModalHost(w);
+        auto* body = text(c.tr("By clicking 'Send Email', we will automatically redirect you to "
+                               "your email app with the log files attached.",
+                               "Mit einem Klick auf „E-Mail senden“ öffnet sich Ihre E-Mail-App "
+                               "mit den angehängten Protokolldateien."));
+        body->setWordWrap(true);
+        body->setContentsMargins(24, 24, 24, 8);
+        auto* modal = new QVModal(QString(), body);
+        QVButtonParams cancel;
+        cancel.type = QVButtonType::link;
+        cancel.width = 120;
+        cancel.label = c.tr("Cancel", "Abbrechen");
+        QVButtonParams send;
+        send.width = 160;
+        send.label = c.tr("Send Email", "E-Mail senden");
+        modal->setActions({new QVButton(cancel), new QVButton(send)});
+        w->show();
+        host->open(modal);
+        c.shot(QStringLiteral("modal_alert_without_title"), w, QSize(600, 720));
+    }
+    {
+        // Only its action closes it.
+        auto* w = window(QSize(600, 720));
+        auto* host = new QVModalHost(w);
+        auto* body = text(c.tr("You entered a private DNS IP.\nThis may cause DNS leaks when the "
+                               "VPN is active.",
+                               "Sie haben eine private DNS-IP eingegeben.\nDas kann bei aktivem "
+                               "VPN zu DNS-Lecks führen."));
+        body->setWordWrap(true);
+        body->setContentsMargins(24, 0, 24, 8);
+        auto* modal = new QVModal(c.tr("Warning", "Warnung"), body);
+        modal->setDismissable(false);
+        QVButtonParams ok;
+        ok.width = 160;
+        ok.label = c.tr("I understand", "Verstanden");
+        modal->setActions({new QVButton(ok)});
+        w->show();
+        host->open(modal);
+        c.shot(QStringLiteral("modal_not_dismissable"), w, QSize(600, 720));
+    }
+    {
+        auto* w = window(QSize(600, 720));
+        auto* host = new QVModalHost(w);
+        auto* body = white(new QWidget);
+        auto* bl = new QVBoxLayout(body);
+        bl->setContentsMargins(24, 0, 24, 24);
+        bl->addWidget(text(c.tr("Users of the web interface", "Benutzer der Weboberfläche")));
+        bl->addStretch(1);
+        auto* modal = new QVModal(c.tr("Authentication settings", "Authentifizierung"), body);
+        modal->setFillsWindow(true);
+        w->show();
+        host->open(modal);
+        c.shot(QStringLiteral("modal_fills_the_window"), w, QSize(600, 720));
+    }
 }
 
 void notices(Context& c) {
@@ -474,7 +516,7 @@ void frame(Context& c) {
         auto* holder = new QVCard(card, 445, 300);
         LayoutCenteredParams p;
         p.child = holder;
-        p.background = new Background;
+        p.background = new LandingBackground;
         p.footerText = c.tr("Version 1.0.0", "Version 1.0.0");
         p.changeLanguageLabel = c.tr("Change language", "Sprache ändern");
         p.showFooter = true;

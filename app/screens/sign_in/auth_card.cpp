@@ -1,6 +1,578 @@
 #include "app/screens/sign_in/auth_card.h"
 
+#include <chrono>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "app/components/qv_button.h"
+#include "app/components/qv_card.h"
+#include "app/components/qv_error_text.h"
+#include "app/components/qv_input.h"
+#include "app/components/spacing.h"
+#include "app/components/theme.h"
+#include "app/components/widget_util.h"
+#include "app/providers/app_router_provider.h"
+#include "app/providers/auth_provider.h"
+#include "app/rpc_client/rpc_client.h"
+#include "app/screens/common/refresh_on_change.h"
+#include "app/utils/link_handler.h"
+#include "config/web_console.h"
+#include "i18n/translations.h"
+#include "runtime/async.h"
+#include "runtime/logger.h"
+#include "runtime/scheduler.h"
+#include "shared/errors.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kCardWidth = 445;
+constexpr int kCardHeight = 420;
+constexpr int kSideMargin = 45;
+constexpr int kGap = 24;
+constexpr qv::Millis kSsoPollInterval = 2s;
+
+// A column of controls with explicit gaps, as the forms are drawn.
+class Column {
+public:
+    explicit Column(QWidget* form) : layout_(new QVBoxLayout(form)) {
+        layout_->setContentsMargins(0, 0, 0, 0);
+        layout_->setSpacing(0);
+    }
+    template <class W> W* add(W* widget) {
+        layout_->addWidget(widget);
+        return widget;
+    }
+    void gap(int height) { layout_->addWidget(new Spacing(0, height)); }
+    void addLayout(QLayout* layout) { layout_->addLayout(layout); }
+    void end() { layout_->addStretch(1); }
+
+private:
+    QVBoxLayout* layout_;
+};
+
+QVInput* makeField(const char* name, QVInputType type, QVTextController* controller,
+                   std::function<void()> onEnter, QList<QVInputFormatter> formatters = {}) {
+    QVInputParams p;
+    p.type = type;
+    p.controller = controller;
+    p.onSubmitted = std::move(onEnter);
+    p.inputFormatters = std::move(formatters);
+    auto* field = new QVInput(std::move(p));
+    field->setObjectName(QString::fromLatin1(name));
+    return field;
+}
+
+QVButton* makeMainButton(const char* name, std::function<void()> onPress) {
+    QVButtonParams p;
+    p.width = qv::kFill;
+    p.height = 44;
+    p.type = QVButtonType::primary;
+    p.onPressed = std::move(onPress);
+    auto* button = new QVButton(std::move(p));
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
+}
+
+QVButton* makeLink(const char* name, std::function<void()> onPress,
+                   QVTextAlign align = QVTextAlign::center) {
+    QVButtonParams p;
+    p.height = 44;
+    p.type = QVButtonType::link;
+    p.textAlign = align;
+    p.onPressed = std::move(onPress);
+    auto* link = new QVButton(std::move(p));
+    link->setObjectName(QString::fromLatin1(name));
+    return link;
+}
+
+// The short explanation at the top of the code, single sign-on and token forms.
+QLabel* makeText(const char* name) {
+    auto* label = new QLabel;
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFont(qv::theme::manrope(14));
+    qv::setTextColor(label, QColor(qv::theme::kNavy));
+    return label;
+}
+
+void logFailure(const char* what, std::exception_ptr error) {
+    logger().error(QString::fromLatin1(what) + QStringLiteral(" failed: ") + qv::describe(error));
+}
+
+} // namespace
+
+QString toString(LoginState state) {
+    return QStringLiteral("LoginState.") + enumQName(state);
+}
+
 AuthCard::AuthCard(AuthProvider& auth, AppRouterProvider& router, QWidget* parent)
-    : QWidget(parent), auth_(auth), router_(router) {
+    : QWidget(parent), auth_(auth), router_(router), emailController_(new QVTextController(this)),
+      passwordController_(new QVTextController(this)), mfaController_(new QVTextController(this)),
+      ssoEmailController_(new QVTextController(this)),
+      tokenController_(new QVTextController(this)) {
     setObjectName(QStringLiteral("authCard"));
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
+    column->setSpacing(0);
+    column->addWidget(new Spacing(0, kGap));
+    error_ = new QVErrorText;
+    error_->setObjectName(QStringLiteral("errorText"));
+    error_->setAlignment(Qt::AlignCenter);
+    column->addWidget(error_);
+    column->addWidget(new Spacing(0, kGap));
+    forms_ = new QStackedWidget;
+    forms_->setObjectName(QStringLiteral("loginForms"));
+    column->addWidget(forms_, 1);
+
+    buildSignin();
+    buildMFA();
+    buildSSOForm();
+    buildUserTokenForm();
+
+    // 420 high, taller only when an error line above the password form would not fit.
+    auto* card = new QVCard(content, kCardWidth);
+    card->setMinimumHeight(kCardHeight);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(card, 0, Qt::AlignCenter);
+
+    // The single sign-on e-mail does not clear the message: an earlier attempt's message stays
+    // until the next attempt replaces it.
+    for (QVTextController* c :
+         {emailController_, passwordController_, mfaController_, tokenController_})
+        connect(c, &QVTextController::changed, this, &AuthCard::clearErrorOnTyping);
+    (new qv::RefreshOnChange(this, [this] { refresh(); }))->watchLocale();
+    refresh();
+}
+
+void AuthCard::buildSignin() {
+    passwordForm_ = new QWidget;
+    passwordForm_->setObjectName(QStringLiteral("passwordForm"));
+    Column c(passwordForm_);
+    emailField_ = c.add(
+        makeField("emailField", QVInputType::text, emailController_, [this] { startLogin(); }));
+    c.gap(kGap);
+    passwordField_ = c.add(makeField("passwordField", QVInputType::password, passwordController_,
+                                     [this] { startLogin(); }));
+    c.gap(kGap);
+    signInButton_ = c.add(makeMainButton("signInButton", [this] { startLogin(); }));
+    c.gap(20);
+    signUpLink_ = makeLink(
+        "signUpLink",
+        [] { qv::spawn(RPCClient::instance().userSignup(), QStringLiteral("opening sign-up")); },
+        QVTextAlign::right);
+    forgotPasswordLink_ = makeLink(
+        "forgotPasswordLink",
+        [] {
+            // No feedback when no browser takes it.
+            LinkHandler::openNow(webConsolePage(WebConsolePage::forgotPassword).toString());
+        },
+        QVTextAlign::left);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(20);
+    row->addStretch(1);
+    row->addWidget(signUpLink_);
+    row->addWidget(forgotPasswordLink_);
+    row->addStretch(1);
+    c.addLayout(row);
+    ssoLink_ = c.add(makeLink("ssoButton", [this] {
+        errorMessage_.reset();
+        showForm(LoginState::sso);
+    }));
+    tokenLink_ = c.add(makeLink("tokenButton", [this] {
+        errorMessage_.reset();
+        showForm(LoginState::token);
+    }));
+    c.end();
+    forms_->addWidget(passwordForm_);
+}
+
+void AuthCard::buildMFA() {
+    mfaForm_ = new QWidget;
+    mfaForm_->setObjectName(QStringLiteral("mfaForm"));
+    Column c(mfaForm_);
+    otpText_ = c.add(makeText("otpText"));
+    c.gap(kGap);
+    otpField_ = c.add(makeField("otpField", QVInputType::number, mfaController_,
+                                [this] { startResponseMFA(); }, {QVInputFormatters::digitsOnly()}));
+    c.gap(kGap);
+    otpButton_ = c.add(makeMainButton("otpButton", [this] { startResponseMFA(); }));
+    c.end();
+    forms_->addWidget(mfaForm_);
+}
+
+void AuthCard::buildSSOForm() {
+    ssoForm_ = new QWidget;
+    ssoForm_->setObjectName(QStringLiteral("ssoForm"));
+    Column c(ssoForm_);
+    ssoTitle_ = c.add(makeText("ssoTitle"));
+    c.gap(kGap);
+    ssoEmailField_ = c.add(makeField("ssoEmailField", QVInputType::text, ssoEmailController_,
+                                     [this] { startSSOLogin(); }));
+    c.gap(kGap);
+    ssoSignInButton_ = c.add(makeMainButton("ssoSignInButton", [this] { startSSOLogin(); }));
+    c.gap(15);
+    ssoCancelLink_ = c.add(makeLink("ssoCancelButton", [this] { backToPassword(); }));
+    c.end();
+    forms_->addWidget(ssoForm_);
+}
+
+void AuthCard::buildUserTokenForm() {
+    tokenForm_ = new QWidget;
+    tokenForm_->setObjectName(QStringLiteral("tokenForm"));
+    Column c(tokenForm_);
+    tokenTitle_ = c.add(makeText("tokenTitle"));
+    c.gap(kGap);
+    tokenField_ = c.add(makeField("tokenField", QVInputType::password, tokenController_,
+                                  [this] { startUserTokenResponse(); }));
+    c.gap(kGap);
+    tokenSignInButton_ =
+        c.add(makeMainButton("tokenSignInButton", [this] { startUserTokenResponse(); }));
+    c.gap(15);
+    tokenCancelLink_ = c.add(makeLink("tokenCancelButton", [this] { backToPassword(); }));
+    generateTokenLink_ = c.add(makeLink("generateTokenLink", [this] {
+        qv::spawn(LinkHandler::openWithFeedback(
+                      this, webConsolePage(WebConsolePage::profileDevices).toString()),
+                  QStringLiteral("opening the token page"));
+    }));
+    c.end();
+    forms_->addWidget(tokenForm_);
+}
+
+void AuthCard::refresh() {
+    const auto& lp = t().landing_page;
+    error_->setErrorText(errorMessage_ ? messageText(*errorMessage_) : QString());
+    switch (loginState_) {
+    case LoginState::password:
+        forms_->setCurrentWidget(passwordForm_);
+        break;
+    case LoginState::mfa:
+        forms_->setCurrentWidget(mfaForm_);
+        break;
+    case LoginState::sso:
+        forms_->setCurrentWidget(ssoForm_);
+        break;
+    case LoginState::token:
+        forms_->setCurrentWidget(tokenForm_);
+        break;
+    }
+
+    emailField_->setLabel(lp.your_email());
+    passwordField_->setLabel(lp.password());
+    signUpLink_->setLabel(lp.sign_up());
+    forgotPasswordLink_->setLabel(lp.forgot_your_password());
+    ssoLink_->setLabel(lp.use_single_signon());
+    tokenLink_->setLabel(lp.token.login_with_token());
+
+    otpText_->setText(lp.mfa.please_enter_the_code_generated_by_your_authenticator_a());
+    otpField_->setLabel(lp.mfa.enter_6digit_code());
+    otpButton_->setLabel(t().common.ok());
+
+    ssoTitle_->setText(lp.sso.login_with_saml_sso());
+    ssoEmailField_->setLabel(lp.sso.enter_email());
+
+    tokenTitle_->setText(lp.token.login_with_token());
+    tokenField_->setLabel(lp.token.enter_token());
+    generateTokenLink_->setLabel(lp.token.generate_token());
+
+    const QString back = isLoading_ ? t().common.cancel() : lp.sso.login_with_a_password();
+    for (QVButton* b : {ssoCancelLink_, tokenCancelLink_})
+        b->setLabel(back);
+    for (QVButton* b : {signInButton_, ssoSignInButton_, tokenSignInButton_})
+        b->setLabel(lp.login());
+    for (QVButton* b : {signInButton_, otpButton_, ssoSignInButton_, tokenSignInButton_})
+        b->setLoading(isLoading_);
+}
+
+QString AuthCard::messageText(Message message) {
+    const auto& lp = t().landing_page;
+    switch (message) {
+    case Message::incorrectCredentials:
+        return t().error.incorrect_email_or_password();
+    case Message::unknownError:
+        return t().error.unknown_error_please_try_again();
+    case Message::invalidCode:
+        return lp.mfa.invalid_code_please_try_again();
+    case Message::loginAgain:
+        return lp.mfa.please_login_again();
+    case Message::ssoNotConfigured:
+        return lp.sso.your_email_is_not_configured_to_use_sso();
+    case Message::ssoSessionExpired:
+        return lp.sso.session_expired_please_login_again();
+    case Message::ssoUnknownResponse:
+        return lp.sso.unknown_response_please_login_again();
+    case Message::invalidToken:
+        return lp.token.invalid_token_please_try_again();
+    case Message::emptyToken:
+        return lp.token.please_enter_a_valid_token();
+    }
+    return {};
+}
+
+void AuthCard::clearErrorOnTyping() {
+    if (!errorMessage_)
+        return;
+    errorMessage_.reset();
+    refresh();
+}
+
+void AuthCard::showForm(LoginState state) {
+    loginState_ = state;
+    refresh();
+}
+
+void AuthCard::backToPassword() {
+    isLoading_ = false;
+    errorMessage_.reset();
+    showForm(LoginState::password);
+}
+
+void AuthCard::startLogin() {
+    if (!isLoading_)
+        qv::spawn(handleLogin(), QStringLiteral("password sign-in"));
+}
+
+void AuthCard::startResponseMFA() {
+    if (!isLoading_)
+        qv::spawn(handleResponseMFA(), QStringLiteral("one-time code sign-in"));
+}
+
+void AuthCard::startSSOLogin() {
+    if (!isLoading_)
+        qv::spawn(handleSSOLogin(), QStringLiteral("single sign-on"));
+}
+
+void AuthCard::startUserTokenResponse() {
+    if (!isLoading_)
+        qv::spawn(handleUserTokenResponse(), QStringLiteral("token sign-in"));
+}
+
+QCoro::Task<bool> AuthCard::handleFinishAuth() {
+    const QPointer<AuthCard> self(this);
+    AuthProvider& auth = auth_;
+    const bool loaded = co_await auth.reloadUser();
+    if (!self)
+        co_return false;
+    if (!loaded)
+        throw QuorvaneAPIException(QuorvaneAPIError::ERR_UNKNOWN);
+    isLoading_ = false;
+    errorMessage_.reset();
+    refresh();
+    // The shell may replace this card while it changes page.
+    router_.navigateTo(AppRoute::pellatineAccess);
+    co_return true;
+}
+
+QCoro::Task<> AuthCard::handleLogin() {
+    const QPointer<AuthCard> self(this);
+    isLoading_ = true;
+    errorMessage_.reset();
+    refresh();
+    const QString email = emailController_->text().trimmed();
+    const QString password = passwordController_->text();
+    std::exception_ptr failure;
+    try {
+        RPCClient& client = RPCClient::instance();
+        const PlatformSigninResponse reply = co_await client.userSignin(email, password);
+        if (!self)
+            co_return;
+        if (!reply.mfaId) {
+            const bool here = co_await handleFinishAuth();
+            if (!here)
+                co_return;
+        } else {
+            isLoading_ = false;
+            signinResponse_ = reply;
+            errorMessage_.reset();
+            showForm(LoginState::mfa);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self && failure)
+        failLogin(failure);
+}
+
+void AuthCard::failLogin(std::exception_ptr error) {
+    Message message = Message::unknownError;
+    try {
+        std::rethrow_exception(error);
+    } catch (const QuorvaneAPIException& e) {
+        if (e.error == QuorvaneAPIError::ERR_USER_EMAIL_PASSWORD_INCORRECT)
+            message = Message::incorrectCredentials;
+    } catch (const QuorvaneSDKException& e) {
+        logFailure("Sign-in", error);
+        if (e.error == QuorvaneSDKError::platform_responded_error)
+            message = Message::incorrectCredentials;
+    } catch (...) {
+        // A reply we could not read or a lost link says nothing about the password, so both
+        // fields stay as typed.
+        logFailure("Sign-in", error);
+        loginState_ = LoginState::password;
+    }
+    fail(message);
+}
+
+QCoro::Task<> AuthCard::handleResponseMFA() {
+    const QPointer<AuthCard> self(this);
+    isLoading_ = true;
+    errorMessage_.reset();
+    refresh();
+    const QString mfaId = signinResponse_ ? signinResponse_->mfaId.value_or(QString()) : QString();
+    const QString code = mfaController_->text().trimmed();
+    std::exception_ptr failure;
+    try {
+        RPCClient& client = RPCClient::instance();
+        co_await client.userResponseMFA(mfaId, code);
+        if (!self)
+            co_return;
+        const bool here = co_await handleFinishAuth();
+        if (!here)
+            co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self && failure)
+        failResponseMFA(failure);
+}
+
+void AuthCard::failResponseMFA(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const QuorvaneAPIException& e) {
+        if (e.error == QuorvaneAPIError::ERR_MFA_INVALID) {
+            fail(Message::invalidCode);
+            return;
+        }
+    } catch (...) {
+    }
+    passwordController_->clear();
+    mfaController_->clear();
+    signinResponse_.reset();
+    loginState_ = LoginState::password;
+    fail(Message::loginAgain);
+}
+
+QCoro::Task<> AuthCard::handleSSOLogin() {
+    const QPointer<AuthCard> self(this);
+    const int attempt = ++ssoAttempt_;
+    isLoading_ = true;
+    refresh();
+    const QString email = ssoEmailController_->text().trimmed();
+    std::exception_ptr failure;
+    try {
+        RPCClient& client = RPCClient::instance();
+        const SSOSession session = co_await client.userSSOLogin(email);
+        if (!self)
+            co_return;
+        qv::spawn(LinkHandler::openWithFeedback(this, session.redirectUri),
+                  QStringLiteral("opening the single sign-on page"));
+        const QString sessionId = session.ssoSessionId;
+        // Cancel clears the flag; a newer attempt takes over the polling.
+        while (isLoading_ && attempt == ssoAttempt_) {
+            const SSOGetTokenResponse reply = co_await client.userSSOGetToken(sessionId);
+            if (!self)
+                co_return;
+            if (!reply.signinResponse) {
+                co_await qv::sleepFor(kSsoPollInterval);
+                if (!self)
+                    co_return;
+                continue;
+            }
+            if (reply.signinResponse->mfaId) {
+                signinResponse_ = reply.signinResponse;
+                loginState_ = LoginState::mfa;
+                break;
+            }
+            const bool here = co_await handleFinishAuth();
+            if (!here)
+                co_return;
+            break;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || attempt != ssoAttempt_)
+        co_return;
+    if (failure) {
+        failSSOLogin(failure);
+        co_return;
+    }
+    isLoading_ = false;
+    refresh();
+}
+
+void AuthCard::failSSOLogin(std::exception_ptr error) {
+    Message message = Message::ssoUnknownResponse;
+    try {
+        std::rethrow_exception(error);
+    } catch (const QuorvaneAPIException& e) {
+        if (e.error == QuorvaneAPIError::ERR_SSO_NOT_CONFIGURED)
+            message = Message::ssoNotConfigured;
+        else if (e.error == QuorvaneAPIError::ERR_SSO_SESSION_INVALID)
+            message = Message::ssoSessionExpired;
+    } catch (...) {
+        // Not a refusal of the platform: the attempt has ended all the same, and the user is
+        // told instead of being left with a turning button.
+        logFailure("Single sign-on", error);
+    }
+    fail(message);
+}
+
+QCoro::Task<> AuthCard::handleUserTokenResponse() {
+    const QPointer<AuthCard> self(this);
+    isLoading_ = true;
+    errorMessage_.reset();
+    refresh();
+    const QString token = tokenController_->text().trimmed();
+    if (token.isEmpty()) {
+        fail(Message::emptyToken);
+        co_return;
+    }
+    std::exception_ptr failure;
+    try {
+        RPCClient& client = RPCClient::instance();
+        co_await client.setToken(token);
+        if (!self)
+            co_return;
+        const bool here = co_await handleFinishAuth();
+        if (!here)
+            co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self && failure)
+        failUserTokenResponse(failure);
+}
+
+void AuthCard::failUserTokenResponse(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const QuorvaneSDKException&) {
+        logFailure("Token sign-in", error);
+        fail(Message::invalidToken);
+        return;
+    } catch (...) {
+    }
+    tokenController_->clear();
+    loginState_ = LoginState::password;
+    fail(Message::loginAgain);
+}
+
+void AuthCard::fail(Message message) {
+    // Set after any field was emptied, whose change clears the message.
+    isLoading_ = false;
+    errorMessage_ = message;
+    refresh();
 }

@@ -1,17 +1,130 @@
 #pragma once
 // The sign-in card: e-mail and password, the one-time code, single sign-on and a pasted token.
 
+#include <exception>
+#include <optional>
+
 #include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include "shared/enum_names.h"
+#include "procedures/signin_accounts.h"
 
 class AppRouterProvider;
 class AuthProvider;
+class QLabel;
+class QStackedWidget;
+class QVButton;
+class QVErrorText;
+class QVInput;
+class QVTextController;
+
+// The form on show.
+enum class LoginState { password, mfa, sso, token };
+
+template <> struct EnumNames<LoginState> {
+    static constexpr std::array<std::string_view, 4> names{"password", "mfa", "sso", "token"};
+};
+
+// "LoginState." followed by the name.
+QString toString(LoginState state);
 
 class AuthCard : public QWidget {
     Q_OBJECT
 public:
     AuthCard(AuthProvider& auth, AppRouterProvider& router, QWidget* parent = nullptr);
 
+    LoginState loginState() const { return loginState_; }
+    bool isLoading() const { return isLoading_; }
+
 private:
+    // What the card tells the user; kept as a kind so that a language change translates it.
+    enum class Message {
+        incorrectCredentials,
+        unknownError,
+        invalidCode,
+        loginAgain,
+        ssoNotConfigured,
+        ssoSessionExpired,
+        ssoUnknownResponse,
+        invalidToken,
+        emptyToken,
+    };
+
+    void buildSignin();
+    void buildMFA();
+    void buildSSOForm();
+    void buildUserTokenForm();
+
+    void refresh(); // the card's state onto the existing widgets; creates nothing
+    static QString messageText(Message message);
+    void clearErrorOnTyping();
+    void showForm(LoginState state);
+    void backToPassword();
+
+    // Start an action unless one is under way (Enter stays inert meanwhile).
+    void startLogin();
+    void startResponseMFA();
+    void startSSOLogin();
+    void startUserTokenResponse();
+
+    QCoro::Task<> handleLogin();
+    QCoro::Task<> handleResponseMFA();
+    QCoro::Task<> handleSSOLogin();
+    QCoro::Task<> handleUserTokenResponse();
+    // Loads the signed-in identity and opens the first page. False when the card went away
+    // meanwhile; throws when no identity could be loaded.
+    QCoro::Task<bool> handleFinishAuth();
+
+    void failLogin(std::exception_ptr error);
+    void failResponseMFA(std::exception_ptr error);
+    void failSSOLogin(std::exception_ptr error);
+    void failUserTokenResponse(std::exception_ptr error);
+    void fail(Message message);
+
     AuthProvider& auth_;
     AppRouterProvider& router_;
+
+    QVTextController* emailController_;
+    QVTextController* passwordController_;
+    QVTextController* mfaController_;
+    QVTextController* ssoEmailController_;
+    QVTextController* tokenController_;
+    std::optional<PlatformSigninResponse> signinResponse_;
+    LoginState loginState_ = LoginState::password;
+    bool isLoading_ = false;
+    std::optional<Message> errorMessage_;
+    // Each single sign-on attempt gets a number; only the newest may poll and change the form.
+    int ssoAttempt_ = 0;
+
+    QVErrorText* error_ = nullptr;
+    QStackedWidget* forms_ = nullptr;
+    QWidget* passwordForm_ = nullptr;
+    QWidget* mfaForm_ = nullptr;
+    QWidget* ssoForm_ = nullptr;
+    QWidget* tokenForm_ = nullptr;
+
+    QVInput* emailField_ = nullptr;
+    QVInput* passwordField_ = nullptr;
+    QVButton* signInButton_ = nullptr;
+    QVButton* signUpLink_ = nullptr;
+    QVButton* forgotPasswordLink_ = nullptr;
+    QVButton* ssoLink_ = nullptr;
+    QVButton* tokenLink_ = nullptr;
+
+    QLabel* otpText_ = nullptr;
+    QVInput* otpField_ = nullptr;
+    QVButton* otpButton_ = nullptr;
+
+    QLabel* ssoTitle_ = nullptr;
+    QVInput* ssoEmailField_ = nullptr;
+    QVButton* ssoSignInButton_ = nullptr;
+    QVButton* ssoCancelLink_ = nullptr;
+
+    QLabel* tokenTitle_ = nullptr;
+    QVInput* tokenField_ = nullptr;
+    QVButton* tokenSignInButton_ = nullptr;
+    QVButton* tokenCancelLink_ = nullptr;
+    QVButton* generateTokenLink_ = nullptr;
 };

@@ -6,6 +6,8 @@
 class AppRouterProvider;
 class AuthProvider;
 class GlobalProvider;
+class QLabel;
+class QVButton;
 
 class NeedToUpgradeCard : public QWidget {
     Q_OBJECT
@@ -14,7 +16,15 @@ public:
                       QWidget* parent = nullptr);
 
 private:
+    void refresh(); // the holder's versions and status onto the existing widgets
+    void download();
+    void skip();
+
     AuthProvider& auth_;
     GlobalProvider& global_;
     AppRouterProvider& router_;
+    QLabel* title_;
+    QLabel* message_;
+    QVButton* download_;
+    QVButton* skip_;
 };

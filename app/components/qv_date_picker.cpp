@@ -1,0 +1,75 @@
+#include "app/components/qv_date_picker.h"
+
+#include <QCalendarWidget>
+#include <QTextCharFormat>
+#include <QVBoxLayout>
+
+#include "app/components/modal_answer.h"
+#include "app/components/qv_button.h"
+#include "app/components/theme.h"
+
+using namespace qv::theme;
+
+namespace {
+
+QString calendarStyle() {
+    return QStringLiteral(
+               "QCalendarWidget QWidget#qt_calendar_navigationbar { background: white; }"
+               "QCalendarWidget QToolButton { color: %1; background: transparent; border: none;"
+               " font-weight: 700; padding: 4px 8px; }"
+               "QCalendarWidget QToolButton::menu-indicator { image: none; }"
+               "QCalendarWidget QAbstractItemView { background: white; outline: 0;"
+               " selection-background-color: %2; selection-color: white; }"
+               "QCalendarWidget QAbstractItemView:enabled { color: %1; }"
+               "QCalendarWidget QAbstractItemView:disabled { color: %3; }"
+               "QCalendarWidget QSpinBox { color: %1; }")
+        .arg(QColor(kNavy).name(), QColor(kCyan).name(), QColor(kStatusInactive).name());
+}
+
+} // namespace
+
+QVDatePicker::QVDatePicker(const QVDatePickerParams& params, QWidget* parent)
+    : QWidget(parent), calendar_(new QCalendarWidget(this)),
+      cancel_(qv::dialogTextButton(
+          params.cancelLabel, [this] { emit answered(std::nullopt); }, this)),
+      ok_(qv::dialogTextButton(
+          params.okLabel, [this] { emit answered(calendar_->selectedDate()); }, this)) {
+    setObjectName(QStringLiteral("datePicker"));
+    calendar_->setObjectName(QStringLiteral("datePickerCalendar"));
+    cancel_->setObjectName(QStringLiteral("datePickerCancel"));
+    ok_->setObjectName(QStringLiteral("datePickerOk"));
+
+    const QDate first = qMin(params.first, params.initial);
+    const QDate last = qMax(params.last, params.initial);
+    // English day and month names, like the dialogs that open the picker.
+    calendar_->setLocale(QLocale::c());
+    calendar_->setFirstDayOfWeek(Qt::Monday);
+    calendar_->setGridVisible(false);
+    calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar_->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
+    calendar_->setDateRange(first, last);
+    calendar_->setSelectedDate(params.initial);
+    calendar_->setFont(manrope(13));
+    calendar_->setStyleSheet(calendarStyle());
+    QTextCharFormat weekend;
+    weekend.setForeground(QColor(kNavy));
+    calendar_->setWeekdayTextFormat(Qt::Saturday, weekend);
+    calendar_->setWeekdayTextFormat(Qt::Sunday, weekend);
+    QTextCharFormat header;
+    header.setForeground(QColor(kGrey));
+    calendar_->setHeaderTextFormat(header);
+    calendar_->setMinimumSize(300, 240);
+
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(16, 0, 16, 12);
+    col->addWidget(calendar_, 1);
+}
+
+QVModal* showDatePicker(QWidget* caller, const QVDatePickerParams& params,
+                        std::function<void(std::optional<QDate>)> done) {
+    auto* body = new QVDatePicker(params);
+    auto* modal = new QVModal(params.title, body);
+    modal->setObjectName(QStringLiteral("datePickerDialog"));
+    modal->setActions({body->cancelButton(), body->okButton()});
+    return qv::openForAnswer<QDate>(caller, modal, body, std::move(done));
+}

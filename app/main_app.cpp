@@ -1,0 +1,230 @@
+#include "app/main_app.h"
+
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "app/application.h"
+#include "app/components/layout_main.h"
+#include "app/components/qv_modal.h"
+#include "app/components/qv_sidebar.h"
+#include "app/components/qv_topbar.h"
+#include "app/providers/app_router_provider.h"
+#include "app/providers/auth_provider.h"
+#include "app/providers/global_provider.h"
+#include "app/providers/main_shell_actions.h"
+#include "app/providers/page_refresh_provider.h"
+#include "app/providers/pellatine_access_provider.h"
+#include "app/providers/registry.h"
+#include "app/screens/common/refresh_on_change.h"
+#include "app/screens/pellatine_access/pellatine_access_page.h"
+#include "app/screens/settings/language_picker.h"
+#include "app/screens/sign_in/auth_screen.h"
+#include "app/screens/sign_in/landing_page_layout.h"
+#include "app/screens/sign_in/loading_screen.h"
+#include "i18n/translations.h"
+#include "runtime/async.h"
+#include "runtime/logger.h"
+
+namespace {
+
+bool inWelcomeFrame(AppRoute route) {
+    return route == AppRoute::webAuthLogin || route == AppRoute::loading ||
+           route == AppRoute::signin;
+}
+
+// The area of a page that is not built yet: white, named after the page it stands for.
+QWidget* emptyPage(const QString& name) {
+    auto* page = new QWidget;
+    page->setObjectName(name);
+    page->setAutoFillBackground(true);
+    QPalette pal = page->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    page->setPalette(pal);
+    return page;
+}
+
+// A dialog of the user menu whose content is not built yet: its title in the current language.
+void openTitledDialog(QWidget* parent, const QString& name, std::function<QString()> title) {
+    QVModalHost* host = QVModalHost::of(parent);
+    if (!host)
+        return;
+    auto* body = new QWidget;
+    body->setMinimumHeight(120);
+    auto* modal = new QVModal(title(), body);
+    modal->setObjectName(name);
+    (new qv::RefreshOnChange(modal, [modal, title] { modal->setTitle(title()); }))->watchLocale();
+    host->open(modal);
+}
+
+QStringList menuLabels() {
+    return {t().app.my_account(), t().app.settings(), t().common.change_language(),
+            t().app.report_a_bug(), t().app.sign_out()};
+}
+
+QString routeName(AppRoute route) {
+    return enumQName(route);
+}
+
+} // namespace
+
+MainApp::MainApp(QWidget* parent)
+    : QWidget(parent), router_(qv::get<AppRouterProvider>()), auth_(qv::get<AuthProvider>()),
+      global_(qv::get<GlobalProvider>()), stack_(new QStackedWidget(this)), welcome_(new QWidget),
+      shown_(router_.route()) {
+    setObjectName(QStringLiteral("mainApp"));
+    auto* fill = new QVBoxLayout(this);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(stack_);
+
+    // The welcome frame's top bar is hidden, and a desktop window has no status-bar strip to
+    // keep, so the screen takes the whole frame.
+    welcome_->setObjectName(QStringLiteral("welcomeFrame"));
+    auto* welcomeLayout = new QVBoxLayout(welcome_);
+    welcomeLayout->setContentsMargins(0, 0, 0, 0);
+    stack_->addWidget(welcome_);
+
+    QVTopbarParams top;
+    top.userName = QStringLiteral("User");
+    top.menuLabels = menuLabels;
+    top.onItemSelected = [](QVTopbarItem item) {
+        // Both lists name the five entries in the same order.
+        const auto choice = static_cast<UserMenuChoice>(static_cast<int>(item));
+        qv::spawn(MainShellActions::handleUserMenu(choice), QStringLiteral("user menu"));
+    };
+    topbar_ = new QVTopbar(std::move(top));
+    sidebar_ = new QVSidebar({}, {}, NavItem{}, [](const NavItem& item) {
+        MainShellActions::selectSideBarEntry(static_cast<AppRoute>(item.route));
+    });
+    sidebar_->setObjectName(QStringLiteral("sideBar"));
+    mainView_ = new LayoutMain(topbar_, sidebar_, nullptr);
+    mainView_->setObjectName(QStringLiteral("mainView"));
+    stack_->addWidget(mainView_);
+
+    showRoute(shown_);
+    refreshBars();
+    (new qv::RefreshOnChange(this, [this] { refresh(); }))
+        ->watch(router_)
+        .watch(global_)
+        .watch(auth_)
+        .watchLocale();
+}
+
+MainApp::~MainApp() = default;
+
+void MainApp::start() {
+    if (std::exchange(started_, true))
+        return;
+    QMetaObject::invokeMethod(
+        this, [this] { logScreen(); }, Qt::QueuedConnection);
+    qv::spawn(QuorvaneApplication::instance().boot(QPointer<QObject>(this)),
+              QStringLiteral("boot"));
+}
+
+QWidget* MainApp::pageFor(AppRoute route) {
+    switch (route) {
+    case AppRoute::loading:
+        return new LoadingScreen(global_, auth_);
+    case AppRoute::signin:
+        return new AuthScreen(auth_, global_, router_);
+    case AppRoute::webAuthLogin: {
+        auto* page = new LandingPageLayout(auth_, new QWidget, /*showFooter=*/false);
+        page->setObjectName(QStringLiteral("webAuthPage"));
+        return page;
+    }
+    case AppRoute::pellatineAccess:
+        return new PellatineAccessPage(qv::get<PellatineAccessProvider>(), global_,
+                                       qv::get<PageRefreshProvider>(), router_);
+    case AppRoute::pellatineServices:
+        return emptyPage(QStringLiteral("pellatineServicePage"));
+    case AppRoute::anonymizationPlatform:
+        return emptyPage(QStringLiteral("anonymisationPlatformPage"));
+    case AppRoute::anonymizationServices:
+        return emptyPage(QStringLiteral("anonymisationServicePage"));
+    case AppRoute::lumivoss:
+        return emptyPage(QStringLiteral("lumivossPage"));
+    case AppRoute::auditLogs:
+        break;
+    }
+    return emptyPage(QStringLiteral("emptyPage"));
+}
+
+void MainApp::showRoute(AppRoute route) {
+    shown_ = route;
+    QWidget* page = pageFor(route);
+    if (inWelcomeFrame(route)) {
+        // One page lives at a time: the feature page ends its work when the frame changes.
+        mainView_->setContent(nullptr);
+        delete page_;
+        welcome_->layout()->addWidget(page);
+        stack_->setCurrentWidget(welcome_);
+    } else {
+        if (page_ && page_->parentWidget() == welcome_)
+            delete page_;
+        mainView_->setContent(page);
+        stack_->setCurrentWidget(mainView_);
+    }
+    page_ = page;
+}
+
+void MainApp::refresh() {
+    if (router_.route() != shown_)
+        showRoute(router_.route());
+    refreshBars();
+    // After the pages' own redraws of this turn, which were asked for before this one.
+    QMetaObject::invokeMethod(
+        this, [this] { logScreen(); }, Qt::QueuedConnection);
+}
+
+void MainApp::refreshBars() {
+    topbar_->setUserName(auth_.userName().value_or(QStringLiteral("User")));
+    QList<NavItem> items;
+    NavItem selected;
+    const AppRoute selectedRoute = MainShellActions::selectedSideBarRoute();
+    for (const MainShellActions::SideBarEntry& entry : MainShellActions::sideBarEntries()) {
+        NavItem item{static_cast<int>(entry.route), entry.label, entry.icon, entry.dot};
+        if (entry.route == selectedRoute)
+            selected = item;
+        items.append(std::move(item));
+    }
+    sidebar_->setItems(items, {});
+    sidebar_->setSelectedItem(selected);
+    for (QWidget* entry : sidebar_->topEntries())
+        entry->setObjectName(QStringLiteral("sideBar-") +
+                             routeName(static_cast<AppRoute>(QVSidebar::itemOf(entry).route)));
+}
+
+QString MainApp::describeScreen() const {
+    QString text = toString(shown_);
+    if (const auto* loading = qobject_cast<const LoadingScreen*>(page_.data())) {
+        text += QStringLiteral(" (") + loading->face()->objectName() + QStringLiteral(")");
+        if (!loading->errorText().isEmpty())
+            text += QStringLiteral(": ") + loading->errorText();
+    } else if (const auto* signIn = qobject_cast<const AuthScreen*>(page_.data())) {
+        if (const QWidget* face = signIn->face())
+            text += QStringLiteral(" (") + face->objectName() + QStringLiteral(")");
+    } else if (page_) {
+        text += QStringLiteral(" (") + page_->objectName() + QStringLiteral(")");
+    }
+    return text;
+}
+
+void MainApp::logScreen() {
+    const QString text = describeScreen();
+    if (text == lastLogged_)
+        return;
+    lastLogged_ = text;
+    logger().info(QStringLiteral("Screen: ") + text);
+}
+
+void MainApp::openSettings() {
+    openTitledDialog(this, QStringLiteral("settingsDialog"), [] { return t().app.settings(); });
+}
+
+void MainApp::openLanguagePicker() {
+    showChangeLanguageDialog(this);
+}
+
+void MainApp::openLogs() {
+    openTitledDialog(this, QStringLiteral("logViewerDialog"),
+                     [] { return t().app.report_a_bug(); });
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The shell: the page of the current route, either a screen in the welcome frame (loading,
+// sign-in, web sign-in) or the main view with the top bar, the side bar and the feature's page.
+// Built once; a change of route replaces only the page, a change of holder updates in place.
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include "app/providers/app_route.h"
+
+class AppRouterProvider;
+class AuthProvider;
+class GlobalProvider;
+class LayoutMain;
+class QStackedWidget;
+class QVModal;
+class QVSidebar;
+class QVTopbar;
+
+class MainApp : public QWidget {
+    Q_OBJECT
+public:
+    explicit MainApp(QWidget* parent = nullptr);
+    ~MainApp() override;
+
+    // Starts the boot with this shell as its context (once the window's ports are in place).
+    void start();
+
+    // The route whose page is shown, and that page.
+    AppRoute shownRoute() const { return shown_; }
+    QWidget* page() const { return page_; }
+    QVTopbar* topbar() const { return topbar_; }
+    QVSidebar* sidebar() const { return sidebar_; }
+    LayoutMain* mainView() const { return mainView_; }
+    // One line on what the window shows now (the route and the part of its page), for the log.
+    QString describeScreen() const;
+
+    // The dialogs of the user menu.
+    void openSettings();
+    void openLanguagePicker();
+    void openLogs();
+
+    // The page of a route, new; the main view's routes get their feature page.
+    QWidget* pageFor(AppRoute route);
+
+private:
+    void refresh();
+    void showRoute(AppRoute route);
+    void refreshBars();
+    void logScreen();
+
+    AppRouterProvider& router_;
+    AuthProvider& auth_;
+    GlobalProvider& global_;
+    QStackedWidget* stack_;
+    QWidget* welcome_;
+    LayoutMain* mainView_;
+    QVTopbar* topbar_;
+    QVSidebar* sidebar_;
+    QPointer<QWidget> page_;
+    AppRoute shown_;
+    bool started_ = false;
+    QString lastLogged_;
+};

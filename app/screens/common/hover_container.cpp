@@ -1,0 +1,57 @@
+#include "app/screens/common/hover_container.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "app/components/theme.h"
+#include "runtime/async.h"
+
+HoverContainer::HoverContainer(QWidget* child, std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent), child_(child), onTap_(std::move(onTap)) {
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(child_);
+    // The content shows the tint through and leaves the taps to the row.
+    child_->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void HoverContainer::setHovered(bool hovered) {
+    if (hovered_ == hovered)
+        return;
+    hovered_ = hovered;
+    update();
+}
+
+void HoverContainer::enterEvent(QEnterEvent* e) {
+    setHovered(true);
+    QWidget::enterEvent(e);
+}
+
+void HoverContainer::leaveEvent(QEvent* e) {
+    setHovered(false);
+    QWidget::leaveEvent(e);
+}
+
+void HoverContainer::mousePressEvent(QMouseEvent* e) {
+    pressed_ = e->button() == Qt::LeftButton;
+    e->accept();
+}
+
+void HoverContainer::mouseReleaseEvent(QMouseEvent* e) {
+    const bool tap =
+        pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
+    pressed_ = false;
+    e->accept();
+    if (tap && onTap_)
+        qv::guard(QStringLiteral("list row tap"), onTap_);
+}
+
+void HoverContainer::paintEvent(QPaintEvent*) {
+    if (!hovered_)
+        return;
+    QPainter p(this);
+    p.fillRect(rect(), QColor::fromRgba(qv::theme::kHoverTint));
+}

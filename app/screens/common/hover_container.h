@@ -1,0 +1,31 @@
+#pragma once
+// A list row that tints itself while the mouse is over it and reports a tap anywhere on it.
+
+#include <functional>
+
+#include <QWidget>
+
+class HoverContainer : public QWidget {
+    Q_OBJECT
+public:
+    // Takes the row's content; onTap runs on a press and release over the row.
+    HoverContainer(QWidget* child, std::function<void()> onTap, QWidget* parent = nullptr);
+
+    bool isHovered() const { return hovered_; }
+    QWidget* child() const { return child_; }
+
+protected:
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void setHovered(bool hovered);
+
+    QWidget* child_;
+    std::function<void()> onTap_;
+    bool hovered_ = false;
+    bool pressed_ = false;
+};

@@ -1,0 +1,92 @@
+#pragma once
+// The periodic refresh of a feature page, the one helper of every feature page (Pellatine Access,
+// Pellatine Services, the two Anonymisation Platform pages, the gateway).
+//
+// A page makes one, as its child, in its constructor and lets it run:
+//
+//     qv::PageRefreshOptions o; // field by field: -Wmissing-field-initializers
+//     o.route = AppRoute::pellatineServices;
+//     o.fetch = [&holder] { return holder.fetchData(true); };
+//     o.onSuccess = [this] { setErrorText({}); };
+//     o.onError = [this](std::exception_ptr) { setErrorText(unknownErrorText()); };
+//     o.clearReadyState = [h = QPointer(&holder)] { if (h) h->clearReadyState(); };
+//     new qv::PageRefresh(this, periods, router, std::move(o));
+//
+// What it does:
+// - When the page is first shown and the period (PageRefreshProvider) is zero ("Off"): one fetch
+//   through PageRefreshProvider::handleDurationZeroCase, whose failure is only logged.
+// - Right after the first frame: onFirstFrame, then a fetch and, while the current route is the
+//   page's own, a periodic fetch at the period. A change of the period while the page is shown
+//   restarts both at once; a zero period stops them.
+// - One fetch at a time: a tick while a fetch (or its retry loop) runs joins it. A platform error
+//   is logged as a warning and retried every 5 seconds; any other error is logged and handed to
+//   onError; a lost link is silent. onSuccess and onError run only while the page exists.
+// - The page closes when it is destroyed: the timer stops, the retry loop ends at its next step,
+//   and 10 ms later clearReadyState runs, unless a page of the same route opened meanwhile.
+//   clearReadyState runs when the page is gone: capture holders (behind a QPointer), never the
+//   page.
+// Every timer runs on qv::scheduler(), so the tests drive it with the virtual clock.
+
+#include <chrono>
+#include <exception>
+#include <functional>
+
+#include <QObject>
+
+#include <qcoro/qcorotask.h>
+
+#include "app/providers/app_route.h"
+#include "app/providers/fetch_loop.h"
+#include "runtime/scheduler.h"
+
+class AppRouterProvider;
+class PageRefreshProvider;
+class QWidget;
+
+namespace qv {
+
+struct PageRefreshOptions {
+    // The page's own route: the periodic fetch runs only while it is current.
+    AppRoute route = AppRoute::pellatineAccess;
+    // One fetch of the page's data; platform errors are retried here.
+    std::function<QCoro::Task<>()> fetch;
+    std::function<void()> onSuccess;
+    // Any failure but a platform error or a lost link, after it has been logged.
+    std::function<void(std::exception_ptr)> onError;
+    // 10 ms after the page has closed, unless it was reopened meanwhile.
+    std::function<void()> clearReadyState;
+    // Right after the first frame, before the first fetch (the gateway loads its settings).
+    std::function<void()> onFirstFrame;
+};
+
+class PageRefresh : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds CLEAR_DELAY{10};
+
+    PageRefresh(QWidget* page, PageRefreshProvider& periods, AppRouterProvider& router,
+                PageRefreshOptions options);
+    ~PageRefresh() override;
+
+    // A fetch now; joins the one that runs.
+    void fetchNow();
+    bool isPolling() const { return timer_.isActive(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void firstShown();
+    void startTimer(std::chrono::milliseconds period);
+    QCoro::Task<> fetch();
+
+    PageRefreshProvider& periods_;
+    AppRouterProvider& router_;
+    PageRefreshOptions options_;
+    bool shown_ = false;
+    FetchLoop loop_;
+    Timer timer_;
+    Timer firstFrame_;
+};
+
+} // namespace qv

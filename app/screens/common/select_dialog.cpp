@@ -1,0 +1,96 @@
+#include "app/screens/common/select_dialog.h"
+
+#include <memory>
+
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "app/components/qv_modal.h"
+#include "app/components/theme.h"
+#include "app/components/widget_util.h"
+#include "app/screens/common/hover_container.h"
+#include "runtime/logger.h"
+
+using namespace qv::theme;
+
+namespace {
+
+constexpr int kBodyWidth = 316;
+constexpr int kBodyHeight = 381;
+constexpr int kSideMargin = 10;
+constexpr int kEndGap = 20;
+constexpr int kTextPadding = 10;
+
+} // namespace
+
+QWidget* selectTextRow(const QString& text, bool marked) {
+    auto* label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(manrope(14, 600));
+    label->setContentsMargins(kTextPadding, kTextPadding, kTextPadding, kTextPadding);
+    qv::setTextColor(label, QColor(marked ? kToolkitBlue : kNavy));
+    label->setText(text);
+    return label;
+}
+
+QVModal* showSelectDialogRows(QWidget* parent, std::function<void(int)> onSelect, int count,
+                              SelectRowBuilder rowBuilder, int selectedIndex,
+                              const QString& title) {
+    QVModalHost* host = QVModalHost::of(parent);
+    if (!host) {
+        logger().warning(QStringLiteral("A list picker was asked for outside the main window"));
+        return nullptr;
+    }
+    auto* body = new QWidget;
+    body->setFixedSize(kBodyWidth, kBodyHeight);
+    auto* bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
+    bodyLayout->setSpacing(0);
+    auto* scroll = new QScrollArea(body);
+    scroll->setObjectName(QStringLiteral("selectDialog.scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* column = new QWidget;
+    column->setAutoFillBackground(false);
+    auto* rows = new QVBoxLayout(column);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    scroll->setWidget(column);
+    bodyLayout->addWidget(scroll);
+
+    auto* modal = new QVModal(title, body);
+    modal->setObjectName(QStringLiteral("selectDialog"));
+    const QPointer<QVModal> guard(modal);
+    auto choose = std::make_shared<std::function<void(int)>>(std::move(onSelect));
+    for (int i = 0; i < count; ++i) {
+        auto* row = new HoverContainer(
+            rowBuilder(i, i == selectedIndex),
+            [guard, choose, i] {
+                // The choice first: the caller reacts while the dialog is still there.
+                if (*choose)
+                    (*choose)(i);
+                if (guard)
+                    guard->closeModal();
+            },
+            column);
+        row->setObjectName(QStringLiteral("selectRow-%1").arg(i));
+        rows->addWidget(row);
+    }
+    rows->addSpacing(kEndGap);
+    rows->addStretch(1);
+    host->open(modal);
+    return modal;
+}
+
+QVModal* showSelectDialog(QWidget* parent, std::function<void(int)> onSelect, QStringList items,
+                          const QString& title, int selectedIndex) {
+    return showSelectDialogGeneric<QString>(
+        parent, std::move(onSelect), std::move(items),
+        [](const QString& text, bool marked) { return selectTextRow(text, marked); }, selectedIndex,
+        title);
+}

@@ -1,0 +1,438 @@
+#include "app/screens/logs/action_log_table.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "app/components/qv_chip.h"
+#include "app/components/qv_elided_label.h"
+#include "app/components/qv_icon.h"
+#include "app/components/qv_icon_button.h"
+#include "app/components/qv_modal.h"
+#include "app/components/qv_table.h"
+#include "app/components/theme.h"
+#include "app/components/widget_util.h"
+#include "app/providers/web_authentication_provider.h"
+#include "app/rpc_client/rpc_client.h"
+#include "app/screens/common/refresh_on_change.h"
+#include "app/screens/logs/action_log_detail_dialog.h"
+#include "app/screens/logs/log_folder_dialog.h"
+#include "app/screens/logs/log_view_parts.h"
+#include "i18n/translations.h"
+#include "runtime/async.h"
+#include "runtime/scheduler.h"
+#include "shared/link_lost_error.h"
+
+using namespace qv::theme;
+
+namespace {
+
+constexpr int kSortableColumns = 5;
+
+struct ChipStyle {
+    char16_t icon;
+    QRgb color;
+};
+
+ChipStyle chipStyle(LogAction action) {
+    switch (action) {
+    case LogAction::routeCreated:
+        return {MaterialIcon::addCircle, logs::kGreen};
+    case LogAction::routeDeleted:
+        return {MaterialIcon::deleteIcon, logs::kRed};
+    case LogAction::routeEdited:
+        return {MaterialIcon::edit, logs::kPrimary};
+    case LogAction::routeStarted:
+        return {MaterialIcon::playArrow, logs::kTeal};
+    case LogAction::routeConnected:
+        return {MaterialIcon::link, logs::kTeal};
+    case LogAction::routeStopped:
+        return {MaterialIcon::stop, kGrey};
+    case LogAction::routeFailed:
+        return {MaterialIcon::error, logs::kRed};
+    case LogAction::routeReconnecting:
+    case LogAction::routeRefreshing:
+        return {MaterialIcon::sync, logs::kOrange};
+    }
+    return {MaterialIcon::info, kGrey};
+}
+
+SortColumn sortColumnAt(int column) {
+    return static_cast<SortColumn>(column);
+}
+
+QVElidedLabel* cellText(QWidget* parent, const QString& text, int lines = 1, int px = 12,
+                        int weight = 400, QRgb color = kNavy) {
+    auto* l = new QVElidedLabel(text, lines, parent);
+    l->setFont(manrope(px, weight));
+    qv::setTextColor(l, QColor(color));
+    return l;
+}
+
+// A sortable heading: bold text and a 16-pixel mark after a 4-pixel gap.
+class SortHeading : public QWidget {
+public:
+    explicit SortHeading(QWidget* parent = nullptr)
+        : QWidget(parent), text_(logs::textLabel(this, 12, 700, kNavy)),
+          mark_(new QVIcon(MaterialIcon::unfoldMore, 16, QColor(kGrey), this)) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(4);
+        row->addWidget(text_);
+        row->addWidget(mark_);
+        row->addStretch(1);
+    }
+    void set(const QString& text, bool sorted, bool ascending) {
+        text_->setText(text);
+        const QColor c(sorted ? logs::kPrimary : kNavy);
+        qv::setTextColor(text_, c);
+        mark_->setGlyph(!sorted     ? MaterialIcon::unfoldMore
+                        : ascending ? MaterialIcon::arrowUpward
+                                    : MaterialIcon::arrowDownward);
+        mark_->setColor(sorted ? c : QColor(kGrey));
+    }
+
+private:
+    QLabel* text_;
+    QVIcon* mark_;
+};
+
+} // namespace
+
+struct ActionLogsScreen::Row {
+    QLabel* time = nullptr;
+    QVChip* chip = nullptr;
+    QWidget* route = nullptr;
+    QVElidedLabel* mode = nullptr;
+    QVElidedLabel* user = nullptr;
+    QVElidedLabel* source = nullptr;
+    QVElidedLabel* filter = nullptr;
+    QWidget* changes = nullptr;
+    QVIconButton* details = nullptr;
+};
+
+ActionLogsScreen::ActionLogsScreen(RPCClient& rpc, WebAuthenticationProvider& web, QWidget* parent)
+    : QWidget(parent), rpc_(rpc), web_(web) {
+    setObjectName(QStringLiteral("actionLogsScreen"));
+    auto* bar = new logs::Toolbar(this);
+    folder_ = new logs::FolderRow([this] { changeLogDirectory(); }, bar);
+    QVChipParams chip;
+    chip.color = QColor(kNavy);
+    chip.background = QColor(0xFFE8EAF0);
+    chip.border = Qt::transparent;
+    chip.radius = 8;
+    chip.fontPx = 12;
+    chip.weight = 400;
+    chip.iconSize = 14;
+    chip.padding = QMargins(10, 4, 6, 4);
+    chip.onDelete = [this] { resetSort(); };
+    sortChip_ = new QVChip(chip, bar);
+    sortChip_->setObjectName(QStringLiteral("sortChip"));
+    sortChip_->deleteButton()->setObjectName(QStringLiteral("sortChipReset"));
+    total_ = logs::textLabel(bar, 12, 700, kNavy);
+    errors_ = logs::textLabel(bar, 12, 600, logs::kRed);
+    warnings_ = logs::textLabel(bar, 12, 600, logs::kOrange);
+    total_->setObjectName(QStringLiteral("actionLogTotal"));
+    errors_->setObjectName(QStringLiteral("actionLogErrors"));
+    warnings_->setObjectName(QStringLiteral("actionLogWarnings"));
+    totalsRule_ = logs::verticalRule(bar);
+    export_ = logs::toolButton(
+        MaterialIcon::fileDownload, QStringLiteral("exportLogsButton"), [this] { exportLogs(); },
+        bar);
+    export_->setToolTip(QStringLiteral("Export logs"));
+    reload_ = logs::toolButton(
+        MaterialIcon::refresh, QStringLiteral("refreshLogsButton"),
+        [this] { qv::spawn(loadLogs(), QStringLiteral("action log load")); }, bar);
+
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(16, 8, 12, 8);
+    barRow->setSpacing(12);
+    barRow->addWidget(folder_);
+    barRow->addWidget(logs::verticalRule(bar));
+    barRow->addWidget(sortChip_);
+    barRow->addStretch(1);
+    barRow->addWidget(total_);
+    barRow->addWidget(errors_);
+    barRow->addWidget(warnings_);
+    barRow->addWidget(totalsRule_);
+    barRow->addWidget(export_);
+    barRow->addWidget(reload_);
+
+    QMap<int, QVColumnWidth> widths{{0, QVColumnWidth::fixed(140)}, {1, QVColumnWidth::intrinsic()},
+                                    {2, QVColumnWidth::fixed(150)}, {3, QVColumnWidth::fixed(100)},
+                                    {4, QVColumnWidth::fixed(100)}, {5, QVColumnWidth::fixed(120)},
+                                    {6, QVColumnWidth::fixed(150)}, {7, QVColumnWidth::fixed(200)},
+                                    {8, QVColumnWidth::flex(1)}};
+    QList<QWidget*> headings;
+    for (int c = 0; c < 9; ++c) {
+        QWidget* h = c < kSortableColumns ? static_cast<QWidget*>(new SortHeading())
+                                          : logs::textLabel(nullptr, 12, 700, kNavy);
+        headers_.push_back(h);
+        headings.append(h);
+    }
+    const logs::Body body = logs::makeBody(
+        this, [this] { qv::spawn(loadLogs(), QStringLiteral("action log load")); }, headings,
+        widths,
+        [this](int column) {
+            if (column < kSortableColumns)
+                onSort(sortColumnAt(column));
+        });
+    body_ = body.stack;
+    loadingView_ = body.loading;
+    errorView_ = body.error;
+    emptyView_ = body.empty;
+    tablePage_ = body.tablePage;
+    table_ = body.table;
+    table_->setObjectName(QStringLiteral("actionLogTable"));
+
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(bar);
+    col->addWidget(body_, 1);
+
+    auto* watch = new qv::RefreshOnChange(this, [this] { refresh(); });
+    watch->watch(web_);
+    watch->watchLocale();
+    refresh();
+    // Both start at once and run side by side.
+    qv::spawn(loadLogs(), QStringLiteral("action log load"));
+    qv::spawn(loadLogPath(), QStringLiteral("action log folder"));
+}
+
+ActionLogsScreen::~ActionLogsScreen() = default;
+
+std::vector<ActionLog> ActionLogsScreen::shownLogs() const {
+    std::vector<ActionLog> out;
+    for (int i : sortedLogs_)
+        out.push_back(allLogs_[static_cast<std::size_t>(i)]);
+    return out;
+}
+
+std::optional<QString> ActionLogsScreen::webUser() const {
+    return web_.username();
+}
+
+QCoro::Task<> ActionLogsScreen::loadLogs() {
+    const QPointer<ActionLogsScreen> self(this);
+    isLoading_ = true;
+    loadError_.reset();
+    refresh();
+    std::optional<std::vector<ActionLog>> loaded;
+    QString failure;
+    try {
+        loaded = co_await rpc_.getActionLogs();
+    } catch (...) {
+        // A reply that does not decode (an unknown action) fails the whole load, too.
+        failure = qv::describe(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (loaded) {
+        allLogs_ = std::move(*loaded);
+        rebuildRows();
+        sortLogs();
+    } else {
+        loadError_ = failure;
+    }
+    isLoading_ = false;
+    refresh();
+}
+
+QCoro::Task<> ActionLogsScreen::loadLogPath() {
+    const QPointer<ActionLogsScreen> self(this);
+    QString path;
+    bool ok = false;
+    try {
+        path = co_await rpc_.getActionLogFilePath();
+        ok = true;
+    } catch (const LinkLostError&) {
+        throw;
+    } catch (...) {
+        // The folder stays as it was.
+    }
+    if (!self || !ok)
+        co_return;
+    logPath_ = path;
+    refresh();
+}
+
+void ActionLogsScreen::sortLogs() {
+    sortedLogs_ = action_log::sortedOrder(allLogs_, sortColumn_, sortAscending_, webUser());
+}
+
+void ActionLogsScreen::onSort(SortColumn column) {
+    if (column == sortColumn_) {
+        sortAscending_ = !sortAscending_;
+    } else {
+        sortColumn_ = column;
+        sortAscending_ = action_log::startsAscending(column);
+    }
+    sortLogs();
+    refresh();
+}
+
+void ActionLogsScreen::resetSort() {
+    sortColumn_ = SortColumn::timestamp;
+    sortAscending_ = false;
+    sortLogs();
+    refresh();
+}
+
+void ActionLogsScreen::rebuildRows() {
+    // A new load is a new list: its rows are new; the table drops the old widgets.
+    rows_.clear();
+    rows_.reserve(allLogs_.size());
+    for (std::size_t i = 0; i < allLogs_.size(); ++i) {
+        const ActionLog& log = allLogs_[i];
+        const int key = static_cast<int>(i);
+        Row r;
+        r.time = logs::textLabel(nullptr, 12, 400, kNavy);
+        r.time->setText(action_log::formatTimestamp(log.timestamp));
+        const ChipStyle style = chipStyle(log.action);
+        r.chip = new QVChip(
+            QVChip::tinted(QColor(style.color), style.icon, action_log::actionLabel(log.action)));
+        r.route = new QWidget();
+        auto* routeCol = new QVBoxLayout(r.route);
+        routeCol->setContentsMargins(0, 0, 0, 0);
+        routeCol->setSpacing(2);
+        routeCol->addWidget(cellText(r.route, log.route.name, 1, 13, 700));
+        routeCol->addWidget(
+            cellText(r.route, QStringLiteral("ID: ") + log.route.id, 1, 11, 400, kGrey));
+        r.mode = cellText(nullptr, action_log::modeLabel(log.connectionMode));
+        r.user = cellText(nullptr, QString());
+        r.source = cellText(nullptr, log.route.dataSource.isEmpty() ? QStringLiteral("-")
+                                                                    : log.route.dataSource);
+        r.filter = cellText(nullptr,
+                            log.route.dataSourceFilter.isEmpty() ? QStringLiteral("-")
+                                                                 : log.route.dataSourceFilter,
+                            2);
+        const QString summary = action_log::changesSummary(log);
+        if (summary == QLatin1String("-")) {
+            r.changes = cellText(nullptr, summary);
+        } else {
+            r.changes = new QWidget();
+            auto* changeCol = new QVBoxLayout(r.changes);
+            changeCol->setContentsMargins(0, 0, 0, 0);
+            changeCol->setSpacing(2);
+            changeCol->addWidget(cellText(r.changes, summary, 1, 11, 700, logs::kPrimary));
+            changeCol->addWidget(cellText(
+                r.changes, log.impactedFeatures.value_or(QStringList()).join(QStringLiteral(", ")),
+                2, 10, 400, kGrey));
+        }
+        r.details = new QVIconButton(
+            MaterialIcon::info, 20, QColor(logs::kPrimary), [this, key] { showLogDetails(key); },
+            nullptr, 32);
+        r.details->setObjectName(QStringLiteral("log-%1-details").arg(key));
+        for (QWidget* w :
+             {static_cast<QWidget*>(r.time), static_cast<QWidget*>(r.chip), r.route,
+              static_cast<QWidget*>(r.mode), static_cast<QWidget*>(r.user),
+              static_cast<QWidget*>(r.source), static_cast<QWidget*>(r.filter), r.changes})
+            w->setMinimumHeight(32);
+        rows_.push_back(r);
+    }
+}
+
+void ActionLogsScreen::showLogDetails(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= allLogs_.size())
+        return;
+    showActionLogDetails(this, allLogs_[static_cast<std::size_t>(index)]);
+}
+
+void ActionLogsScreen::changeLogDirectory() {
+    showLogFolderDialog(this, logPath_, [self = QPointer<ActionLogsScreen>(this)](QString typed) {
+        if (!self)
+            return;
+        if (const std::optional<QString> folder = logs::folderToSend(self, typed, self->logPath_))
+            qv::spawn(self->saveLogDirectory(*folder), QStringLiteral("action log folder change"));
+    });
+}
+
+QCoro::Task<> ActionLogsScreen::saveLogDirectory(QString folder) {
+    const QPointer<ActionLogsScreen> self(this);
+    QString failure;
+    bool ok = false;
+    try {
+        co_await rpc_.setActionLogFilePath(folder);
+        ok = true;
+    } catch (const LinkLostError&) {
+        throw;
+    } catch (...) {
+        failure = qv::describe(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    const auto& a = t().audit_log;
+    if (!ok) {
+        logs::showLogNotice(this, a.failed_to_update() + QStringLiteral(": ") + failure, false);
+        co_return;
+    }
+    logPath_ = folder;
+    refresh();
+    logs::showLogNotice(this, a.log_path_updated_to() + QStringLiteral(": ") + folder, true);
+    co_await loadLogs();
+}
+
+void ActionLogsScreen::exportLogs() {
+    if (allLogs_.empty())
+        return;
+    qv::ports::ExportDocument doc{action_log::exportFileName(qv::scheduler().now().date()),
+                                  action_log::exportDocument(allLogs_)};
+    qv::spawn(logs::deliverExport(QPointer<QWidget>(this), std::move(doc)),
+              QStringLiteral("action log export"));
+}
+
+void ActionLogsScreen::refresh() {
+    const auto& a = t().audit_log;
+    folder_->setFolder(logPath_);
+    sortChip_->setText(a.sorted_by() + QLatin1Char(' '), action_log::sortColumnLabel(sortColumn_));
+    QVChipParams chip = sortChip_->params();
+    chip.trailingIcon = sortAscending_ ? MaterialIcon::arrowUpward : MaterialIcon::arrowDownward;
+    sortChip_->apply(chip);
+
+    const bool showTotals = !isLoading_ && !sortedLogs_.empty();
+    const action_log::Totals totals = action_log::totals(allLogs_);
+    total_->setText(a.total() + QStringLiteral(": ") + QString::number(totals.total));
+    errors_->setText(a.errors() + QStringLiteral(": ") + QString::number(totals.errors));
+    warnings_->setText(a.warnings() + QStringLiteral(": ") + QString::number(totals.warnings));
+    for (QWidget* w : {static_cast<QWidget*>(total_), static_cast<QWidget*>(errors_),
+                       static_cast<QWidget*>(warnings_), totalsRule_})
+        qv::setShown(w, showTotals);
+    export_->setEnabled(!isLoading_ && !allLogs_.empty());
+    reload_->setToolTip(a.refresh());
+
+    errorView_->setTexts(a.error_loading_logs(), loadError_.value_or(QString()),
+                         a.the_audit_log_file_appears_to_be_corrupted_please_check(), a.retry());
+    emptyView_->setTexts(a.no_logs_found(), QString());
+    QWidget* page = isLoading_            ? static_cast<QWidget*>(loadingView_)
+                    : loadError_          ? static_cast<QWidget*>(errorView_)
+                    : sortedLogs_.empty() ? static_cast<QWidget*>(emptyView_)
+                                          : tablePage_;
+    body_->setCurrentWidget(page);
+
+    // Headings and the user cells follow the language and the signed-in web user.
+    const QString headings[] = {a.timestamp(), a.action(),  a.route_service_name(),
+                                a.mode(),      a.user(),    a.data_source(),
+                                a.filter(),    a.changes(), a.details()};
+    for (int c = 0; c < 9; ++c) {
+        if (c < kSortableColumns)
+            static_cast<SortHeading*>(headers_[static_cast<std::size_t>(c)])
+                ->set(headings[c], sortColumnAt(c) == sortColumn_, sortAscending_);
+        else
+            static_cast<QLabel*>(headers_[static_cast<std::size_t>(c)])->setText(headings[c]);
+    }
+    const std::optional<QString> web = webUser();
+    QList<QVTableRow> table;
+    for (int i : sortedLogs_) {
+        const Row& r = rows_[static_cast<std::size_t>(i)];
+        r.user->setText(action_log::formatUser(allLogs_[static_cast<std::size_t>(i)].user, web));
+        r.details->setToolTip(a.view_full_details());
+        table.append({QVTableCell(r.time), QVTableCell(r.chip), QVTableCell(r.route),
+                      QVTableCell(r.mode), QVTableCell(r.user), QVTableCell(r.source),
+                      QVTableCell(r.filter), QVTableCell(r.changes), QVTableCell(r.details)});
+    }
+    table_->setRows(std::move(table));
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The action log tab of the audit logs: the service's entries in a table sorted by the screen,
+// the folder of the log, totals, export and the detail dialog of an entry. Loads when created.
+
+#include <optional>
+#include <vector>
+
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include "app/utils/action_log_text.h"
+#include "models/action_log.h"
+
+class QLabel;
+class QStackedWidget;
+class QVChip;
+class QVDataTable;
+class QVIconButton;
+class RPCClient;
+class WebAuthenticationProvider;
+
+namespace logs {
+class EmptyView;
+class ErrorView;
+class FolderRow;
+class LoadingView;
+} // namespace logs
+
+class ActionLogsScreen : public QWidget {
+    Q_OBJECT
+public:
+    ActionLogsScreen(RPCClient& rpc, WebAuthenticationProvider& web, QWidget* parent = nullptr);
+    ~ActionLogsScreen() override;
+
+    // The entries in the order shown (tests and the gallery read it).
+    std::vector<ActionLog> shownLogs() const;
+    QVDataTable* table() const { return table_; }
+
+private:
+    struct Row;
+
+    QCoro::Task<> loadLogs();
+    QCoro::Task<> loadLogPath();
+    void sortLogs();
+    void onSort(SortColumn column);
+    void resetSort();
+    void showLogDetails(int index);
+    void changeLogDirectory();
+    QCoro::Task<> saveLogDirectory(QString folder);
+    void exportLogs();
+    void rebuildRows();
+    void refresh();
+    std::optional<QString> webUser() const;
+
+    RPCClient& rpc_;
+    WebAuthenticationProvider& web_;
+
+    std::vector<ActionLog> allLogs_;
+    std::vector<int> sortedLogs_; // positions into allLogs_
+    bool isLoading_ = true;
+    std::optional<QString> loadError_;
+    QString logPath_;
+    SortColumn sortColumn_ = SortColumn::timestamp;
+    bool sortAscending_ = false;
+
+    logs::FolderRow* folder_;
+    QVChip* sortChip_;
+    QLabel* total_;
+    QLabel* errors_;
+    QLabel* warnings_;
+    QWidget* totalsRule_;
+    QVIconButton* export_;
+    QVIconButton* reload_;
+    QStackedWidget* body_;
+    logs::LoadingView* loadingView_;
+    logs::ErrorView* errorView_;
+    logs::EmptyView* emptyView_;
+    QWidget* tablePage_;
+    QVDataTable* table_;
+    std::vector<QWidget*> headers_;
+    std::vector<Row> rows_; // by position in allLogs_
+};

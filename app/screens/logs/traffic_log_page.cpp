@@ -1,0 +1,419 @@
+#include "app/screens/logs/traffic_log_page.h"
+
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "app/components/qv_chip.h"
+#include "app/components/qv_elided_label.h"
+#include "app/components/qv_icon.h"
+#include "app/components/qv_icon_button.h"
+#include "app/components/qv_table.h"
+#include "app/components/theme.h"
+#include "app/components/widget_util.h"
+#include "app/rpc_client/rpc_client.h"
+#include "app/screens/common/refresh_on_change.h"
+#include "app/screens/logs/date_range_dialog.h"
+#include "app/screens/logs/log_folder_dialog.h"
+#include "app/screens/logs/log_view_parts.h"
+#include "app/screens/logs/traffic_log_detail_dialog.h"
+#include "i18n/translations.h"
+#include "runtime/async.h"
+#include "runtime/scheduler.h"
+#include "shared/link_lost_error.h"
+
+using namespace qv::theme;
+
+namespace {
+
+constexpr int kColumns = 9;
+
+QWidget* iconAndText(QWidget*& holder, char16_t glyph, QRgb color, QLabel*& text) {
+    holder = new QWidget();
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    row->addWidget(new QVIcon(glyph, 14, QColor(color), holder));
+    text = logs::textLabel(holder, 12, 700, color);
+    row->addWidget(text);
+    row->addStretch(1);
+    return holder;
+}
+
+} // namespace
+
+struct TrafficLogsScreen::Row {
+    QLabel* id = nullptr;
+    QLabel* ip = nullptr;
+    QWidget* range = nullptr;
+    QLabel* start = nullptr;
+    QLabel* end = nullptr;
+    QLabel* duration = nullptr;
+    QWidget* down = nullptr;
+    QLabel* downText = nullptr;
+    QWidget* up = nullptr;
+    QLabel* upText = nullptr;
+    QLabel* total = nullptr;
+    QWidget* services = nullptr;
+    QLabel* count = nullptr;
+    QVElidedLabel* names = nullptr;
+    QLabel* more = nullptr;
+    QVIconButton* details = nullptr;
+};
+
+TrafficLogsScreen::TrafficLogsScreen(RPCClient& rpc, QWidget* parent) : QWidget(parent), rpc_(rpc) {
+    setObjectName(QStringLiteral("trafficLogsScreen"));
+    auto* bar = new logs::Toolbar(this);
+    folder_ = new logs::FolderRow([this] { changeLogFolder(); }, bar);
+    period_ = new QComboBox(bar);
+    period_->setObjectName(QStringLiteral("periodBox"));
+    for (TimePeriod p : traffic_log::kPeriods)
+        period_->addItem(QString(), static_cast<int>(p));
+    period_->setFont(manrope(12, 700));
+    period_->setView(new QListView(period_));
+    period_->setMaxVisibleItems(7);
+    period_->setStyleSheet(
+        QStringLiteral("QComboBox { background: white; border: 1px solid %1;"
+                       " border-radius: 4px; padding: 4px 8px; color: %2; }"
+                       "QComboBox QAbstractItemView { background: white;"
+                       " color: %2; selection-background-color: %3; }")
+            .arg(QColor(logs::kRuleColor).name(), QColor(kNavy).name(), QColor(0xFFE3F2FD).name()));
+    connect(period_, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0)
+            choosePeriod(static_cast<TimePeriod>(period_->itemData(index).toInt()));
+    });
+    QVChipParams chip = QVChip::tinted(QColor(logs::kPrimary), MaterialIcon::calendarToday, {});
+    chip.fontPx = 12;
+    chip.weight = 600;
+    chip.iconSize = 14;
+    chip.radius = 8;
+    chip.padding = QMargins(8, 4, 10, 4);
+    rangeChip_ = new QVChip(chip, bar);
+    rangeChip_->setObjectName(QStringLiteral("customRangeChip"));
+    routes_ = logs::textLabel(bar, 12, 700, kNavy);
+    download_ = logs::textLabel(bar, 12, 600, logs::kPrimary);
+    upload_ = logs::textLabel(bar, 12, 600, logs::kGreen);
+    routes_->setObjectName(QStringLiteral("trafficTotalRoutes"));
+    download_->setObjectName(QStringLiteral("trafficTotalDownload"));
+    upload_->setObjectName(QStringLiteral("trafficTotalUpload"));
+    totalsRule_ = logs::verticalRule(bar);
+    export_ = logs::toolButton(
+        MaterialIcon::fileDownload, QStringLiteral("exportTrafficButton"), [this] { exportLogs(); },
+        bar);
+    export_->setToolTip(QStringLiteral("Export logs"));
+    reload_ = logs::toolButton(
+        MaterialIcon::refresh, QStringLiteral("refreshTrafficButton"),
+        [this] { qv::spawn(loadLogs(), QStringLiteral("traffic log load")); }, bar);
+
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(16, 8, 12, 8);
+    barRow->setSpacing(12);
+    barRow->addWidget(folder_);
+    barRow->addWidget(logs::verticalRule(bar));
+    barRow->addWidget(new QVIcon(MaterialIcon::timeline, 18, QColor(kGrey), bar));
+    barRow->addWidget(period_);
+    barRow->addWidget(rangeChip_);
+    barRow->addStretch(1);
+    barRow->addWidget(routes_);
+    barRow->addWidget(download_);
+    barRow->addWidget(upload_);
+    barRow->addWidget(totalsRule_);
+    barRow->addWidget(export_);
+    barRow->addWidget(reload_);
+
+    QMap<int, QVColumnWidth> widths{{0, QVColumnWidth::fixed(100)}, {1, QVColumnWidth::fixed(120)},
+                                    {2, QVColumnWidth::fixed(160)}, {3, QVColumnWidth::fixed(80)},
+                                    {4, QVColumnWidth::fixed(100)}, {5, QVColumnWidth::fixed(100)},
+                                    {6, QVColumnWidth::fixed(100)}, {7, QVColumnWidth::fixed(200)},
+                                    {8, QVColumnWidth::flex(1)}};
+    QList<QWidget*> headings;
+    for (int c = 0; c < kColumns; ++c) {
+        QLabel* h = logs::textLabel(nullptr, 12, 700, kNavy);
+        headers_.push_back(h);
+        headings.append(h);
+    }
+    // A plain table: the rows keep the route order.
+    const logs::Body body = logs::makeBody(
+        this, [this] { qv::spawn(loadLogs(), QStringLiteral("traffic log load")); }, headings,
+        widths, [](int) {});
+    body_ = body.stack;
+    loadingView_ = body.loading;
+    errorView_ = body.error;
+    emptyView_ = body.empty;
+    tablePage_ = body.tablePage;
+    table_ = body.table;
+    table_->setObjectName(QStringLiteral("trafficLogTable"));
+
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(bar);
+    col->addWidget(body_, 1);
+
+    auto* watch = new qv::RefreshOnChange(this, [this] { refresh(); });
+    watch->watchLocale();
+    refresh();
+    qv::spawn(loadLogFolderQuietly(), QStringLiteral("traffic log folder"));
+    qv::spawn(loadLogs(), QStringLiteral("traffic log load"));
+}
+
+TrafficLogsScreen::~TrafficLogsScreen() = default;
+
+QCoro::Task<> TrafficLogsScreen::loadLogs() {
+    const QPointer<TrafficLogsScreen> self(this);
+    isLoading_ = true;
+    errorText_.reset();
+    refresh();
+    // Locals, not a structured binding: g++ 12 mishandles those across a suspension.
+    const std::pair<std::int64_t, std::int64_t> range = traffic_log::getTimeRange(
+        qv::scheduler().now(), selectedPeriod_, customStartDate_, customEndDate_);
+    const std::int64_t from = range.first;
+    const std::int64_t to = range.second;
+    std::optional<TrafficLog> loaded;
+    QString failure;
+    try {
+        loaded = co_await rpc_.getTrafficLogs(from, to);
+    } catch (...) {
+        failure = qv::describe(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (loaded)
+        trafficLog_ = std::move(loaded); // a failed load keeps the log loaded before
+    else
+        errorText_ = failure;
+    isLoading_ = false;
+    refresh();
+}
+
+QCoro::Task<> TrafficLogsScreen::loadLogFolder() {
+    const QPointer<TrafficLogsScreen> self(this);
+    QString folder = co_await rpc_.getTrafficLogFolder();
+    if (!self)
+        co_return;
+    logFolder_ = folder;
+    refresh();
+}
+
+QCoro::Task<> TrafficLogsScreen::loadLogFolderQuietly() {
+    try {
+        co_await loadLogFolder();
+    } catch (const LinkLostError&) {
+        throw;
+    } catch (...) {
+        // The folder stays empty ("No directory"), without a message.
+    }
+}
+
+void TrafficLogsScreen::choosePeriod(TimePeriod period) {
+    selectedPeriod_ = period;
+    refresh();
+    if (period == TimePeriod::custom)
+        showCustomDatePicker();
+    else
+        qv::spawn(loadLogs(), QStringLiteral("traffic log load"));
+}
+
+void TrafficLogsScreen::showCustomDatePicker() {
+    const QPointer<TrafficLogsScreen> self(this);
+    showCustomDateRangeDialog(this, customStartDate_, customEndDate_,
+                              [self](std::optional<DateRange> range) {
+                                  if (!self)
+                                      return;
+                                  if (range) {
+                                      self->customStartDate_ = range->first;
+                                      self->customEndDate_ = range->second;
+                                  } else {
+                                      // The dates stay for the next opening.
+                                      self->selectedPeriod_ = TimePeriod::last24Hours;
+                                  }
+                                  self->refresh();
+                                  qv::spawn(self->loadLogs(), QStringLiteral("traffic log load"));
+                              });
+}
+
+void TrafficLogsScreen::changeLogFolder() {
+    showLogFolderDialog(this, logFolder_,
+                        [self = QPointer<TrafficLogsScreen>(this)](QString typed) {
+                            if (!self)
+                                return;
+                            if (const std::optional<QString> folder =
+                                    logs::folderToSend(self, typed, self->logFolder_))
+                                qv::spawn(self->saveLogFolder(*folder),
+                                          QStringLiteral("traffic log folder change"));
+                        });
+}
+
+QCoro::Task<> TrafficLogsScreen::saveLogFolder(QString folder) {
+    const QPointer<TrafficLogsScreen> self(this);
+    QString failure;
+    bool ok = false;
+    try {
+        co_await rpc_.setTrafficLogFolder(folder);
+        co_await loadLogFolder();
+        ok = true;
+    } catch (const LinkLostError&) {
+        throw;
+    } catch (...) {
+        failure = qv::describe(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    const auto& a = t().audit_log;
+    if (!ok) {
+        logs::showLogNotice(this, a.failed_to_update() + QStringLiteral(": ") + failure, false);
+        co_return;
+    }
+    logs::showLogNotice(this, a.log_path_updated_to() + QStringLiteral(": ") + folder, true);
+    co_await loadLogs();
+}
+
+void TrafficLogsScreen::exportLogs() {
+    if (!trafficLog_ || trafficLog_->routeEntries.empty())
+        return;
+    qv::ports::ExportDocument doc{traffic_log::exportFileName(qv::scheduler().now().date()),
+                                  traffic_log::exportDocument(*trafficLog_)};
+    qv::spawn(logs::deliverExport(QPointer<QWidget>(this), std::move(doc)),
+              QStringLiteral("traffic log export"));
+}
+
+void TrafficLogsScreen::showDetails(const QString& uuid) {
+    for (const GroupedRouteEntry& g : groups_)
+        if (g.routeUuid == uuid) {
+            showTrafficRouteDetails(this, g);
+            return;
+        }
+}
+
+TrafficLogsScreen::Row& TrafficLogsScreen::rowFor(const GroupedRouteEntry& entry) {
+    auto [it, made] = rows_.try_emplace(entry.routeUuid);
+    Row& r = it->second;
+    if (!made)
+        return r;
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(12);
+    r.id = logs::textLabel(nullptr, 13, 700, kNavy);
+    r.ip = logs::textLabel(nullptr, 12, 400, kNavy);
+    r.ip->setFont(mono);
+    r.range = new QWidget();
+    auto* rangeCol = new QVBoxLayout(r.range);
+    rangeCol->setContentsMargins(0, 0, 0, 0);
+    rangeCol->setSpacing(0);
+    r.start = logs::textLabel(r.range, 11, 400, kNavy);
+    r.end = logs::textLabel(r.range, 11, 400, kNavy);
+    rangeCol->addWidget(r.start);
+    rangeCol->addWidget(new QVIcon(MaterialIcon::arrowDownward, 12, QColor(kGrey), r.range));
+    rangeCol->addWidget(r.end);
+    r.duration = logs::textLabel(nullptr, 12, 400, kNavy);
+    iconAndText(r.down, MaterialIcon::arrowDownward, logs::kPrimary, r.downText);
+    iconAndText(r.up, MaterialIcon::arrowUpward, logs::kGreen, r.upText);
+    r.total = logs::textLabel(nullptr, 12, 700, kNavy);
+    r.services = new QWidget();
+    auto* servicesCol = new QVBoxLayout(r.services);
+    servicesCol->setContentsMargins(0, 0, 0, 0);
+    servicesCol->setSpacing(2);
+    r.count = logs::textLabel(r.services, 11, 700, logs::kPurple);
+    r.names = new QVElidedLabel(QString(), 2, r.services);
+    r.names->setFont(manrope(10));
+    qv::setTextColor(r.names, QColor(kGrey));
+    r.more = logs::textLabel(r.services, 10, 400, kGrey);
+    QFont italic = r.more->font();
+    italic.setItalic(true);
+    r.more->setFont(italic);
+    servicesCol->addWidget(r.count);
+    servicesCol->addWidget(r.names);
+    servicesCol->addWidget(r.more);
+    const QString uuid = entry.routeUuid;
+    r.details = new QVIconButton(
+        MaterialIcon::info, 20, QColor(logs::kPrimary), [this, uuid] { showDetails(uuid); },
+        nullptr, 32);
+    r.details->setObjectName(QStringLiteral("traffic-%1-details").arg(uuid));
+    for (QWidget* w : {static_cast<QWidget*>(r.id), static_cast<QWidget*>(r.duration),
+                       static_cast<QWidget*>(r.total)})
+        w->setMinimumHeight(32);
+    return r;
+}
+
+void TrafficLogsScreen::refresh() {
+    const auto& a = t().audit_log;
+    folder_->setFolder(logFolder_);
+    for (int i = 0; i < period_->count(); ++i)
+        period_->setItemText(
+            i, traffic_log::periodLabel(static_cast<TimePeriod>(period_->itemData(i).toInt())));
+    period_->setCurrentIndex(period_->findData(static_cast<int>(selectedPeriod_)));
+    const bool showRange =
+        selectedPeriod_ == TimePeriod::custom && customStartDate_ && customEndDate_;
+    if (showRange)
+        rangeChip_->setText(traffic_log::customRangeText(*customStartDate_, *customEndDate_));
+    qv::setShown(rangeChip_, showRange);
+
+    const TrafficLog* log = trafficLog_ ? &*trafficLog_ : nullptr;
+    groups_ = traffic_log::groupRoutesByUuid(log);
+    const bool showTotals = !isLoading_ && log;
+    routes_->setText(a.total_routes() + QStringLiteral(": ") + QString::number(groups_.size()));
+    download_->setText(a.download() + QStringLiteral(": ") +
+                       traffic_log::formatBytes(traffic_log::totalDownload(log)));
+    upload_->setText(a.upload() + QStringLiteral(": ") +
+                     traffic_log::formatBytes(traffic_log::totalUpload(log)));
+    for (QWidget* w : {static_cast<QWidget*>(routes_), static_cast<QWidget*>(download_),
+                       static_cast<QWidget*>(upload_), totalsRule_})
+        qv::setShown(w, showTotals);
+    export_->setEnabled(!isLoading_ && log && !log->routeEntries.empty());
+    reload_->setToolTip(a.refresh());
+
+    loadingView_->setText(a.loading_traffic_logs());
+    errorView_->setTexts(a.error_loading_traffic_logs(), errorText_.value_or(QString()), QString(),
+                         a.retry());
+    emptyView_->setTexts(a.no_traffic_logs_found(), a.no_traffic_data());
+    QWidget* page = isLoading_                          ? static_cast<QWidget*>(loadingView_)
+                    : errorText_                        ? static_cast<QWidget*>(errorView_)
+                    : log && !log->routeEntries.empty() ? tablePage_
+                                                        : static_cast<QWidget*>(emptyView_);
+    body_->setCurrentWidget(page);
+
+    const QString headings[kColumns] = {a.route_id(),      a.public_ip(),        a.time_range(),
+                                        a.duration(),      a.download(),         a.upload(),
+                                        a.total_traffic(), a.services_visited(), a.details()};
+    for (int c = 0; c < kColumns; ++c)
+        headers_[static_cast<std::size_t>(c)]->setText(headings[c]);
+
+    // Rows by route UUID: made when a route appears, dropped when it is gone.
+    std::map<QString, bool> present;
+    QList<QVTableRow> table;
+    for (const GroupedRouteEntry& g : groups_) {
+        present[g.routeUuid] = true;
+        Row& r = rowFor(g);
+        r.id->setText(QString::number(g.routeId));
+        r.ip->setText(g.vantrel);
+        r.start->setText(traffic_log::formatTimestamp(g.startTime));
+        r.end->setText(traffic_log::formatTimestamp(g.endTime));
+        r.duration->setText(traffic_log::formatDuration(g.endTime - g.startTime));
+        r.downText->setText(traffic_log::formatBytes(g.totalDownload));
+        r.upText->setText(traffic_log::formatBytes(g.totalUpload));
+        r.total->setText(traffic_log::formatBytes(g.totalDownload + g.totalUpload));
+        const traffic_log::VisitedSummary visited = traffic_log::visitedSummary(g);
+        if (visited.count.isEmpty()) {
+            r.count->setText(QStringLiteral("-"));
+            qv::setTextColor(r.count, QColor(kGrey));
+        } else {
+            r.count->setText(visited.count);
+            qv::setTextColor(r.count, QColor(logs::kPurple));
+        }
+        r.names->setText(visited.names);
+        qv::setShown(r.names, !visited.names.isEmpty());
+        r.more->setText(visited.more);
+        qv::setShown(r.more, !visited.more.isEmpty());
+        r.details->setToolTip(a.view_details());
+        table.append({QVTableCell(r.id), QVTableCell(r.ip), QVTableCell(r.range),
+                      QVTableCell(r.duration), QVTableCell(r.down), QVTableCell(r.up),
+                      QVTableCell(r.total), QVTableCell(r.services), QVTableCell(r.details)});
+    }
+    for (auto it = rows_.begin(); it != rows_.end();)
+        it = present.count(it->first) ? std::next(it) : rows_.erase(it);
+    table_->setRows(std::move(table));
+}

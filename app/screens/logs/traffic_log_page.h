@@ -1,0 +1,84 @@
+#pragma once
+// The traffic log tab of the audit logs: one row per route for the chosen window, totals, the
+// period menu and custom range, the route's details, the log folder and the export. Loads when
+// created; nothing reloads by itself.
+
+#include <map>
+#include <optional>
+
+#include <QDateTime>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include "app/utils/traffic_log_text.h"
+#include "models/traffic_log.h"
+
+class QComboBox;
+class QLabel;
+class QStackedWidget;
+class QVChip;
+class QVDataTable;
+class QVIconButton;
+class RPCClient;
+
+namespace logs {
+class EmptyView;
+class ErrorView;
+class FolderRow;
+class LoadingView;
+} // namespace logs
+
+class TrafficLogsScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit TrafficLogsScreen(RPCClient& rpc, QWidget* parent = nullptr);
+    ~TrafficLogsScreen() override;
+
+    TimePeriod selectedPeriod() const { return selectedPeriod_; }
+    QVDataTable* table() const { return table_; }
+
+private:
+    struct Row;
+
+    QCoro::Task<> loadLogs();
+    QCoro::Task<> loadLogFolder();
+    QCoro::Task<> loadLogFolderQuietly();
+    void choosePeriod(TimePeriod period);
+    void showCustomDatePicker();
+    void changeLogFolder();
+    QCoro::Task<> saveLogFolder(QString folder);
+    void exportLogs();
+    void showDetails(const QString& uuid);
+    Row& rowFor(const GroupedRouteEntry& entry);
+    void refresh();
+
+    RPCClient& rpc_;
+
+    bool isLoading_ = true;
+    std::optional<QString> errorText_;
+    std::optional<TrafficLog> trafficLog_;
+    TimePeriod selectedPeriod_ = TimePeriod::last24Hours;
+    std::optional<QDateTime> customStartDate_;
+    std::optional<QDateTime> customEndDate_;
+    QString logFolder_;
+
+    logs::FolderRow* folder_;
+    QComboBox* period_;
+    QVChip* rangeChip_;
+    QLabel* routes_;
+    QLabel* download_;
+    QLabel* upload_;
+    QWidget* totalsRule_;
+    QVIconButton* export_;
+    QVIconButton* reload_;
+    QStackedWidget* body_;
+    logs::LoadingView* loadingView_;
+    logs::ErrorView* errorView_;
+    logs::EmptyView* emptyView_;
+    QWidget* tablePage_;
+    QVDataTable* table_;
+    std::vector<QLabel*> headers_;
+    std::map<QString, Row> rows_; // by route UUID
+    std::vector<GroupedRouteEntry> groups_;
+};

@@ -1,0 +1,319 @@
+#include "app/screens/pellatine_access/pel_access_left.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include "app/components/qv_button.h"
+#include "app/components/qv_checkbox.h"
+#include "app/components/qv_icon.h"
+#include "app/components/theme.h"
+#include "app/components/widget_util.h"
+#include "app/providers/global_provider.h"
+#include "app/providers/pellatine_access_provider.h"
+#include "app/screens/common/error_view.h"
+#include "app/screens/common/node_customization_access.h"
+#include "app/screens/common/reconnect_countdown.h"
+#include "app/screens/common/refresh_on_change.h"
+#include "app/screens/common/select_dialog.h"
+#include "app/screens/common/start_from_page.h"
+#include "app/utils/alerts.h"
+#include "app/utils/node_choice_texts.h"
+#include "app/utils/route_status_text.h"
+#include "i18n/translations.h"
+
+namespace {
+
+constexpr int kMargin = 40;
+constexpr int kToggleInset = 20;
+constexpr QRgb kToggleBackground = 0xFFE8E9EE;
+
+QLabel* textLabel(QWidget* parent, const QFont& font) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText); // countries and addresses come from the service
+    label->setWordWrap(true);
+    label->setFont(font);
+    qv::setTextColor(label, QColor(qv::theme::kNavy));
+    return label;
+}
+
+QVButton* linkButton(QWidget* parent, std::function<void()> onPressed) {
+    QVButtonParams p;
+    p.width = qv::kFill;
+    p.height = 44;
+    p.type = QVButtonType::link;
+    p.textAlign = QVTextAlign::left;
+    p.onPressed = std::move(onPressed);
+    return new QVButton(std::move(p), parent);
+}
+
+// A check box before its text; the text is plain, the box asks its owner.
+QWidget* optionRow(QWidget* parent, QVCheckbox* box, QLabel* text) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(box, 0, Qt::AlignTop);
+    layout->addWidget(text, 1, Qt::AlignVCenter);
+    return row;
+}
+
+} // namespace
+
+PelAccessLeft::PelAccessLeft(PellatineAccessProvider& access, GlobalProvider& global,
+                             AppRouterProvider& router, QWidget* parent)
+    : QWidget(parent), access_(access), global_(global) {
+    setObjectName(QStringLiteral("pelAccessLeft"));
+    stack_ = new QStackedLayout(this);
+    stack_->setContentsMargins(0, 0, 0, 0);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("accessScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_ = new QWidget(scroll);
+    list_->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(list_);
+    stack_->addWidget(scroll);
+    error_ = new qv::ErrorView(this);
+    stack_->addWidget(error_);
+
+    const qv::theme::TextStyle small = qv::theme::bodySmall();
+    title_ = textLabel(list_, qv::theme::manrope(26, 700));
+    title_->setObjectName(QStringLiteral("accessTitle"));
+    indicator_ = new QVStatusIndicator(25, QVStatusIndicatorState::inactive, list_);
+    indicator_->setObjectName(QStringLiteral("statusIndicator"));
+    status_ = textLabel(list_, qv::theme::manrope(16, 700));
+    status_->setObjectName(QStringLiteral("statusText"));
+    exitFirst_ = textLabel(list_, small.font());
+    exitFirst_->setObjectName(QStringLiteral("exitFirstLine"));
+    exitSecond_ = textLabel(list_, small.font());
+    exitSecond_->setObjectName(QStringLiteral("exitSecondLine"));
+    exitSecond_->setWordWrap(false);
+    qv::theme::TextStyle bold = small;
+    bold.weight = 700;
+    exitCountry_ = textLabel(list_, bold.font());
+    exitCountry_->setObjectName(QStringLiteral("exitCountry"));
+    selectCountry_ = linkButton(list_, [this] { selectTargetCountry(); });
+    selectCountry_->setObjectName(QStringLiteral("selectTargetCountryButton"));
+
+    qv::ConnectButtonParams connect;
+    connect.label = [this] { return getButtonLabel(access_.status(), access_.isWaiting()); };
+    connect.type = [this] {
+        return access_.status() == UserRouteStatus::ROUTE_INACTIVE && !access_.isWaiting()
+                   ? QVButtonType::primary
+                   : QVButtonType::secondary;
+    };
+    connect.disabled = [this] {
+        return access_.status() == UserRouteStatus::PENDING_STOP || access_.isWaiting();
+    };
+    connect.onPressed = [this] {
+        qv::startFromPage(this, access_.connectOrDisconnect(), QStringLiteral("access connect"));
+    };
+    connect.seconds = [&global] { return qv::privacyRouteRetrySeconds(global); };
+    connect_ = new qv::ReconnectCountdown(std::move(connect), list_);
+
+    autoRetry_ = new QVCheckbox(
+        false, [this](bool v) { askAutoRetry(v); }, true, list_);
+    autoRetry_->setObjectName(QStringLiteral("autoRetryBox"));
+    autoRetryText_ = textLabel(list_, small.font());
+    killSwitch_ = new QVCheckbox(
+        false, [this](bool v) { askKillSwitch(v); }, true, list_);
+    killSwitch_->setObjectName(QStringLiteral("killSwitchBox"));
+    killSwitchText_ = textLabel(list_, small.font());
+    startOnBoot_ = new QVCheckbox(
+        false, [this](bool v) { askStartOnBoot(v); }, true, list_);
+    startOnBoot_->setObjectName(QStringLiteral("startOnBootBox"));
+    startOnBootText_ = textLabel(list_, small.font());
+
+    customization_ = new PelAccessAdvancedCustomization(access_, global_, router, list_);
+    customize_ = linkButton(list_, [this] { access_.toggleCustomNodes(); });
+    customize_->setObjectName(QStringLiteral("customizeNodesButton"));
+
+    auto* column = new QVBoxLayout(list_);
+    column->setContentsMargins(kMargin, kMargin, kMargin, 20);
+    column->setSpacing(0);
+    column->addWidget(title_);
+    column->addSpacing(20);
+    auto* statusRow = new QHBoxLayout;
+    statusRow->setSpacing(10);
+    statusRow->addWidget(indicator_);
+    statusRow->addWidget(status_, 1);
+    column->addLayout(statusRow);
+    column->addSpacing(16);
+    column->addWidget(exitFirst_);
+    column->addSpacing(2);
+    auto* exitRow = new QHBoxLayout;
+    exitRow->setSpacing(4);
+    exitRow->addWidget(exitSecond_);
+    exitRow->addWidget(exitCountry_, 1);
+    column->addLayout(exitRow);
+    column->addSpacing(6);
+    column->addWidget(selectCountry_);
+    column->addSpacing(6);
+    column->addWidget(connect_);
+    column->addSpacing(16);
+    column->addWidget(optionRow(list_, autoRetry_, autoRetryText_));
+    column->addWidget(optionRow(list_, killSwitch_, killSwitchText_));
+    column->addWidget(optionRow(list_, startOnBoot_, startOnBootText_));
+    column->addSpacing(12);
+    column->addWidget(customization_);
+    column->addWidget(customize_);
+    // Room for the map toggle over the end of the list.
+    column->addSpacing(45);
+    column->addStretch(1);
+
+    mapToggle_ = new QVButton(QVButtonParams{}, this);
+    mapToggle_->setObjectName(QStringLiteral("mapToggleButton"));
+
+    watcher_ = new qv::RefreshOnChange(this, [this] { refresh(); });
+    watcher_->watch(access_);
+    watcher_->watch(global_);
+    watcher_->watchLocale();
+    refresh();
+}
+
+void PelAccessLeft::setErrorText(std::optional<QString> text) {
+    errorText_ = std::move(text);
+    refresh();
+}
+
+void PelAccessLeft::scheduleRefresh() {
+    watcher_->schedule();
+}
+
+bool PelAccessLeft::locked() const {
+    return access_.status() != UserRouteStatus::ROUTE_INACTIVE;
+}
+
+QString PelAccessLeft::shownCountry() const {
+    return accessExitText(access_.status(), access_.routeConstraint().pr,
+                          access_.getConnectedNodeIP(NodeRole::vant),
+                          [this](const QString& a) { return access_.getNodeByIP(a).country; })
+        .country;
+}
+
+void PelAccessLeft::refresh() {
+    const Translations& tr = t();
+    if (errorText_) {
+        error_->setError(*errorText_, /*withContactLine=*/false);
+        stack_->setCurrentWidget(error_);
+        qv::setShown(mapToggle_, false);
+        return;
+    }
+    stack_->setCurrentIndex(0);
+
+    const UserRouteStatus s = access_.status();
+    // A fixed name, the same in every language.
+    title_->setText(QStringLiteral("Pellatine Access"));
+    indicator_->setState(s == UserRouteStatus::ROUTE_ACTIVE ? QVStatusIndicatorState::active
+                         : s == UserRouteStatus::ROUTE_INACTIVE ||
+                                 s == UserRouteStatus::MAX_ATTEMPTS_REACHED
+                             ? QVStatusIndicatorState::inactive
+                             : QVStatusIndicatorState::loading);
+    status_->setText(tr.status.status_status(getCurrentStatusText(s)));
+
+    const AccessExitText exit =
+        accessExitText(s, access_.routeConstraint().pr, access_.getConnectedNodeIP(NodeRole::vant),
+                       [this](const QString& a) { return access_.getNodeByIP(a).country; });
+    exitFirst_->setText(exit.firstLine);
+    exitSecond_->setText(exit.secondLine);
+    exitCountry_->setText(exit.country);
+
+    selectCountry_->setLabel(tr.pellatine_access.select_target_country());
+    selectCountry_->setButtonDisabled(locked());
+    connect_->refresh(s);
+
+    // The boxes show what the holder has in force, refused taps included.
+    autoRetry_->setValue(access_.autoRetry());
+    killSwitch_->setValue(access_.killSwitch());
+    startOnBoot_->setValue(access_.routeConstraint().startOnBoot);
+    autoRetryText_->setText(
+        tr.pellatine_access.auto_retry_on_connection_lost_preserve_connectivity());
+    killSwitchText_->setText(tr.pellatine_access.kill_switch_mode_preserve_anonymity());
+    startOnBootText_->setText(tr.common.start_on_app_open());
+
+    const bool panel = access_.showCustomNodes();
+    qv::setShown(customization_, panel);
+    qv::setShown(customize_, !panel);
+    customize_->setLabel(tr.pellatine_access.advanced.customize_nodes());
+
+    const bool wide = access_.screenBigEnoughForMap();
+    QVButtonParams toggle;
+    toggle.height = 25;
+    toggle.type = QVButtonType::secondary;
+    toggle.label = wide ? tr.common.hide_map() : tr.common.show_map();
+    if (!wide)
+        toggle.icon = MaterialIcon::map;
+    toggle.color = QColor(kToggleBackground);
+    toggle.border = QVBorder{QColor(Qt::transparent), 0};
+    toggle.textStyle.size = 12;
+    toggle.onPressed = [this] { access_.toggleMap(); };
+    mapToggle_->apply(std::move(toggle));
+    qv::setShown(mapToggle_, access_.canToggleMap());
+    placeMapToggle();
+}
+
+void PelAccessLeft::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeMapToggle();
+}
+
+void PelAccessLeft::placeMapToggle() {
+    const QSize size = mapToggle_->sizeHint();
+    mapToggle_->setGeometry(width() - kToggleInset - size.width(),
+                            height() - kToggleInset - size.height(), size.width(), size.height());
+    mapToggle_->raise();
+}
+
+void PelAccessLeft::askAutoRetry(bool value) {
+    if (locked()) {
+        showAlertCannotChangeData();
+        return;
+    }
+    qv::startFromPage(this, access_.setAutoRetry(value), QStringLiteral("access auto retry"));
+}
+
+void PelAccessLeft::askKillSwitch(bool value) {
+    if (locked()) {
+        showAlertCannotChangeData();
+        return;
+    }
+    if (!access_.autoRetry()) {
+        showAlert(t().pellatine_access.kill_switch_requires_auto_reconnect_to_be_enabled());
+        return;
+    }
+    qv::startFromPage(this, access_.setKillSwitch(value), QStringLiteral("access kill switch"));
+}
+
+void PelAccessLeft::askStartOnBoot(bool value) {
+    if (locked()) {
+        showAlertCannotChangeData();
+        return;
+    }
+    qv::startFromPage(this, access_.setStartOnBoot(value),
+                      QStringLiteral("access start on app open"));
+}
+
+void PelAccessLeft::selectTargetCountry() {
+    QStringList items{t().pellatine_access.advanced.automatic()};
+    items += access_.getCountryPool(NodeRole::vant);
+    const int highlighted = int(items.indexOf(shownCountry()));
+    showSelectDialog(
+        this,
+        [self = QPointer<PelAccessLeft>(this), items](int index) {
+            if (!self || index < 0 || index >= items.size())
+                return;
+            QuorvaneNodeConstraint exit;
+            if (index > 0)
+                exit.country = items[index];
+            // The whole exit hop is replaced: a node chosen by address or continent goes.
+            self->access_.setNodeConstraint(NodeRole::vant, exit);
+        },
+        items, t().pellatine_access.select_target_country(), highlighted);
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The welcome frame of the screens before the main view: the background picture, the logo and
+// the tagline above the screen's content, and the footer with the version and the language link.
+
+#include <QWidget>
+
+class AuthProvider;
+class LayoutCentered;
+
+// White, with the welcome picture as wide as the area and anchored at its bottom.
+class LandingBackground : public QWidget {
+    Q_OBJECT
+public:
+    explicit LandingBackground(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
+class LandingPageLayout : public QWidget {
+    Q_OBJECT
+public:
+    // Takes the content. The footer reads the version from the authentication holder.
+    LandingPageLayout(AuthProvider& auth, QWidget* child, bool showFooter,
+                      QWidget* parent = nullptr);
+
+    QWidget* content() const { return child_; }
+    LayoutCentered* frame() const { return frame_; }
+
+private:
+    void refresh();
+
+    AuthProvider& auth_;
+    QWidget* child_;
+    LayoutCentered* frame_;
+};

@@ -1,0 +1,205 @@
+#include "app/utils/action_log_text.h"
+
+#include <algorithm>
+
+#include <QLocale>
+#include <QRegularExpression>
+
+#include "i18n/translations.h"
+
+namespace action_log {
+
+namespace {
+
+// Date, optional time with optional fraction, optional zone: the forms ISO 8601 writers use,
+// basic and extended, with "T", "t" or a blank between date and time.
+const QRegularExpression& isoPattern() {
+    static const QRegularExpression re(QStringLiteral(
+        R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[Tt ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"
+        R"(( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));
+    return re;
+}
+
+int capInt(const QRegularExpressionMatch& m, int n) {
+    return m.capturedView(n).isEmpty() ? 0 : m.capturedView(n).toInt();
+}
+
+} // namespace
+
+std::optional<LogTimestamp> parseTimestamp(const QString& text) {
+    const QRegularExpressionMatch m = isoPattern().match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate date(m.capturedView(1).toInt(), capInt(m, 2), capInt(m, 3));
+    // Six fractional digits are microseconds; more are cut, fewer padded.
+    const QString fraction = (m.captured(7) + QStringLiteral("000000")).left(6);
+    const int micro = fraction.toInt();
+    const QTime time(capInt(m, 4), capInt(m, 5), capInt(m, 6), micro / 1000);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    LogTimestamp out;
+    const bool zoned = !m.capturedView(8).isEmpty();
+    if (zoned) {
+        int offsetSecs = (capInt(m, 10) * 60 + capInt(m, 11)) * 60;
+        if (capInt(m, 10) > 23 || capInt(m, 11) > 59)
+            return std::nullopt;
+        if (m.capturedView(9) == QLatin1String("-"))
+            offsetSecs = -offsetSecs;
+        const QDateTime utc =
+            QDateTime(date, time, Qt::UTC).addSecs(-static_cast<qint64>(offsetSecs));
+        out.date = utc.date();
+        out.time = utc.time();
+        out.micros = utc.toMSecsSinceEpoch() * 1000 + micro % 1000;
+    } else {
+        out.date = date;
+        out.time = time;
+        out.micros = QDateTime(date, time, Qt::LocalTime).toMSecsSinceEpoch() * 1000 + micro % 1000;
+    }
+    return out;
+}
+
+QString formatTimestamp(const QString& text) {
+    const std::optional<LogTimestamp> ts = parseTimestamp(text);
+    if (!ts)
+        return text;
+    return QLocale::c().toString(ts->date, QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+           QLocale::c().toString(ts->time, QStringLiteral("HH:mm:ss"));
+}
+
+QString formatUser(const QString& user, const std::optional<QString>& webUser) {
+    QString shown = user;
+    if (shown.isEmpty() && webUser && !webUser->isEmpty())
+        shown = *webUser;
+    const qsizetype at = shown.indexOf(QLatin1Char('@'));
+    return at < 0 ? shown : shown.left(at);
+}
+
+QString actionLabel(LogAction action) {
+    switch (action) {
+    case LogAction::routeCreated:
+        return QStringLiteral("Created");
+    case LogAction::routeDeleted:
+        return QStringLiteral("Deleted");
+    case LogAction::routeEdited:
+        return QStringLiteral("Edited");
+    case LogAction::routeStarted:
+        return QStringLiteral("Started");
+    case LogAction::routeConnected:
+        return QStringLiteral("Connected");
+    case LogAction::routeStopped:
+        return QStringLiteral("Stopped");
+    case LogAction::routeFailed:
+        return QStringLiteral("Failed");
+    case LogAction::routeReconnecting:
+        return QStringLiteral("Reconnecting");
+    case LogAction::routeRefreshing:
+        return QStringLiteral("Refreshing");
+    }
+    return QString();
+}
+
+QString modeLabel(ConnectionMode mode) {
+    return mode == ConnectionMode::services ? QStringLiteral("Services") : QStringLiteral("Access");
+}
+
+QString sortColumnLabel(SortColumn column) {
+    const auto& a = t().audit_log;
+    switch (column) {
+    case SortColumn::timestamp:
+        return a.timestamp();
+    case SortColumn::action:
+        return a.action();
+    case SortColumn::route:
+        return a.route();
+    case SortColumn::mode:
+        return a.mode();
+    case SortColumn::user:
+        return a.user();
+    }
+    return QString();
+}
+
+bool startsAscending(SortColumn column) {
+    return column != SortColumn::timestamp;
+}
+
+std::vector<int> sortedOrder(const std::vector<ActionLog>& logs, SortColumn column, bool ascending,
+                             const std::optional<QString>& webUser) {
+    std::vector<int> order(logs.size());
+    for (std::size_t i = 0; i < logs.size(); ++i)
+        order[i] = static_cast<int>(i);
+    if (column == SortColumn::timestamp) {
+        // Parsed once, outside the comparator: a bad text never reaches a comparison.
+        std::vector<std::optional<std::int64_t>> keys(logs.size());
+        for (std::size_t i = 0; i < logs.size(); ++i)
+            if (const auto ts = parseTimestamp(logs[i].timestamp))
+                keys[i] = ts->micros;
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const auto& ka = keys[static_cast<std::size_t>(a)];
+            const auto& kb = keys[static_cast<std::size_t>(b)];
+            if (!ka || !kb)
+                return ka.has_value() && !kb.has_value();
+            return ascending ? *ka < *kb : *kb < *ka;
+        });
+        return order;
+    }
+    std::vector<QString> keys(logs.size());
+    for (std::size_t i = 0; i < logs.size(); ++i) {
+        const ActionLog& log = logs[i];
+        switch (column) {
+        case SortColumn::action:
+            keys[i] = actionLabel(log.action);
+            break;
+        case SortColumn::route:
+            keys[i] = log.route.name;
+            break;
+        case SortColumn::mode:
+            keys[i] = modeLabel(log.connectionMode);
+            break;
+        case SortColumn::user:
+            keys[i] = formatUser(log.user, webUser);
+            break;
+        case SortColumn::timestamp:
+            break;
+        }
+    }
+    // QString's operator< compares UTF-16 code units, case-sensitive, not by locale.
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const QString& ka = keys[static_cast<std::size_t>(a)];
+        const QString& kb = keys[static_cast<std::size_t>(b)];
+        return ascending ? ka < kb : kb < ka;
+    });
+    return order;
+}
+
+Totals totals(const std::vector<ActionLog>& logs) {
+    Totals out;
+    out.total = static_cast<int>(logs.size());
+    for (const ActionLog& log : logs) {
+        if (log.level == LogLevel::error)
+            ++out.errors;
+        else if (log.level == LogLevel::warning)
+            ++out.warnings;
+    }
+    return out;
+}
+
+QString changesSummary(const ActionLog& log) {
+    const std::size_t n = log.changes ? log.changes->size() : 0;
+    if (n == 0)
+        return QStringLiteral("-");
+    return QString::number(n) + QStringLiteral(" change") +
+           (n >= 2 ? QStringLiteral("s") : QString());
+}
+
+QByteArray exportDocument(const std::vector<ActionLog>& logs) {
+    Json list = json::writeAll(logs);
+    return QByteArray::fromStdString(json::dumpIndented(list, 2));
+}
+
+QString exportFileName(const QDate& today) {
+    return QStringLiteral("action_logs_") +
+           QLocale::c().toString(today, QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".json");
+}
+
+} // namespace action_log

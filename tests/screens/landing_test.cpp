@@ -1,0 +1,89 @@
+// The screens before the main view: the welcome frame's footer, the loading screen's spinner and
+// error card, and the sign-in screen's parts by sign-in state.
+#include "app/components/layout_centered.h"
+#include "app/providers/app_router_provider.h"
+#include "app/providers/auth_provider.h"
+#include "app/providers/global_provider.h"
+#include "app/screens/sign_in/auth_screen.h"
+#include "app/screens/sign_in/landing_page_layout.h"
+#include "app/screens/sign_in/loading_screen.h"
+#include "tests/support/screen_fixture.h"
+
+namespace {
+
+class Landing : public qvtest::ScreenTest {
+protected:
+    QString footer() {
+        return find<LayoutCentered>(QStringLiteral("LayoutCentered"))->footerTextLabel()->text();
+    }
+};
+
+} // namespace
+
+TEST_F(Landing, TheFooterShowsTheVersionOnceTheBootHasReadIt) {
+    show(new LoadingScreen(get<GlobalProvider>(), get<AuthProvider>()));
+    EXPECT_EQ(footer(), "Version ...");
+    EXPECT_EQ(textOf(QStringLiteral("LayoutCentered.changeLanguage")), "Change language");
+    EXPECT_EQ(textOf(QStringLiteral("landingTagline")), "Become Pellatine");
+    boot();
+    ASSERT_TRUE(get<AuthProvider>().currentVersion().has_value());
+    EXPECT_EQ(footer(), "Version " + get<AuthProvider>().currentVersion()->tag);
+}
+
+TEST_F(Landing, TheWebSignInFrameHasNoFooter) {
+    show(new LandingPageLayout(get<AuthProvider>(), new QWidget, /*showFooter=*/false));
+    EXPECT_TRUE(has(QStringLiteral("landingLogo")));
+    EXPECT_TRUE(has(QStringLiteral("landingTagline")));
+    EXPECT_FALSE(has(QStringLiteral("LayoutCentered.footer")));
+}
+
+TEST_F(Landing, TheLoadingScreenShowsTheErrorTextAndBackTheSpinner) {
+    auto* screen = show(new LoadingScreen(get<GlobalProvider>(), get<AuthProvider>()));
+    EXPECT_TRUE(has(QStringLiteral("loadingSpinner")));
+    EXPECT_FALSE(has(QStringLiteral("errorCard")));
+
+    // The boot's text, several lines, kept as they are, after "Error: ", in red.
+    engine->setBuildId(QStringLiteral("abcdef"));
+    boot();
+    ASSERT_TRUE(get<GlobalProvider>().errorText().has_value());
+    EXPECT_TRUE(has(QStringLiteral("errorCard")));
+    EXPECT_FALSE(has(QStringLiteral("loadingSpinner")));
+    EXPECT_EQ(screen->errorText(), "Error: " + *get<GlobalProvider>().errorText());
+    auto* text = find<QLabel>(QStringLiteral("loadingErrorText"));
+    EXPECT_EQ(text->textFormat(), Qt::PlainText);
+    EXPECT_EQ(text->palette().color(QPalette::WindowText), QColor(qv::theme::kToolkitRed));
+    EXPECT_EQ(find(QStringLiteral("errorCard"))->size(), QSize(445, 338));
+
+    get<GlobalProvider>().setErrorText(QStringLiteral("first line\nsecond line"));
+    settle();
+    EXPECT_EQ(screen->errorText(), "Error: first line\nsecond line");
+    get<GlobalProvider>().setErrorText(std::nullopt);
+    settle();
+    EXPECT_TRUE(has(QStringLiteral("loadingSpinner")));
+    EXPECT_EQ(screen->errorText(), "");
+}
+
+TEST_F(Landing, TheSignInScreenShowsThePartOfTheSignInState) {
+    auto* screen =
+        show(new AuthScreen(get<AuthProvider>(), get<GlobalProvider>(), get<AppRouterProvider>()));
+    QWidget* card = find(QStringLiteral("authCard"));
+    const struct {
+        AuthStatus status;
+        const char* face;
+    } rows[] = {
+        {AuthStatus::notReady, "authSpinner"},
+        {AuthStatus::loggedOut, "authCard"},
+        {AuthStatus::mustUpgrade, "needToUpgradeCard"},
+        {AuthStatus::loggedIn, "authCard"},
+        {AuthStatus::ignoreUpgrade, "needToUpgradeCard"},
+        {AuthStatus::loggedOut, "authCard"},
+    };
+    for (const auto& row : rows) {
+        get<AuthProvider>().setStatus(row.status);
+        settle();
+        EXPECT_EQ(screen->face()->objectName(), row.face) << int(row.status);
+        EXPECT_TRUE(has(QString::fromLatin1(row.face)));
+    }
+    // The same card all along: what was typed into it stays.
+    EXPECT_EQ(find(QStringLiteral("authCard")), card);
+}

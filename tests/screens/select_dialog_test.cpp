@@ -1,0 +1,109 @@
+// The list picker: which row is marked, what a tap runs and when the dialog goes, dismissal
+// without a choice, a long list, the hover tint.
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "app/components/qv_modal.h"
+#include "app/screens/common/hover_container.h"
+#include "app/screens/common/select_dialog.h"
+#include "tests/support/screen_fixture.h"
+
+namespace {
+
+class Picker : public qvtest::ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        show(new QWidget);
+    }
+    QVModal* open(int rows, int selected = -1) {
+        QStringList items;
+        for (int i = 0; i < rows; ++i)
+            items.append(QStringLiteral("Item %1").arg(i));
+        QVModal* modal = showSelectDialog(
+            window(),
+            [this](int i) {
+                chosen.append(i);
+                // The choice runs while the dialog is still there.
+                openDuringChoice = has(QStringLiteral("selectDialog"));
+            },
+            items, QStringLiteral("Pick one"), selected);
+        settle();
+        return modal;
+    }
+    QColor rowColour(int i) {
+        auto* row = find<HoverContainer>(QStringLiteral("selectRow-%1").arg(i));
+        return static_cast<QLabel*>(row->child())->palette().color(QPalette::WindowText);
+    }
+    QList<int> chosen;
+    bool openDuringChoice = false;
+};
+
+} // namespace
+
+TEST_F(Picker, MarksTheSelectedRowOnly) {
+    const struct {
+        int rows;
+        int selected;
+        int marked;
+    } cases[] = {{3, -1, -1}, {3, 2, 2}, {3, 0, 0}, {3, 5, -1}};
+    for (const auto& c : cases) {
+        QVModal* modal = open(c.rows, c.selected);
+        for (int i = 0; i < c.rows; ++i)
+            EXPECT_EQ(rowColour(i),
+                      QColor(i == c.marked ? qv::theme::kToolkitBlue : qv::theme::kNavy))
+                << "selected " << c.selected << " row " << i;
+        modal->closeModal();
+        settle();
+    }
+}
+
+TEST_F(Picker, ATapRunsTheChoiceThenCloses) {
+    open(3, 1);
+    EXPECT_EQ(textOf(QStringLiteral("selectDialog")), "Pick one");
+    click(QStringLiteral("selectRow-1")); // the marked one, like any other
+    EXPECT_EQ(chosen, QList<int>{1});
+    EXPECT_TRUE(openDuringChoice);
+    EXPECT_FALSE(has(QStringLiteral("selectDialog")));
+}
+
+TEST_F(Picker, EscapeOrATapOutsideClosesWithoutAChoice) {
+    open(3);
+    pressEscape();
+    EXPECT_FALSE(has(QStringLiteral("selectDialog")));
+    QVModal* modal = open(0); // an empty list: only the title and the gap
+    EXPECT_TRUE(modal->findChildren<HoverContainer*>().isEmpty());
+    QTest::mouseClick(find(QStringLiteral("QVModalHost.barrier")), Qt::LeftButton, {},
+                      QPoint(5, 5));
+    settle();
+    EXPECT_FALSE(has(QStringLiteral("selectDialog")));
+    EXPECT_TRUE(chosen.isEmpty());
+}
+
+TEST_F(Picker, ALongListScrollsInsideTheDialogUnderAFixedTitle) {
+    QVModal* modal = open(50);
+    EXPECT_EQ(modal->child()->size(), QSize(316, 381));
+    auto* scroll = find<QScrollArea>(QStringLiteral("selectDialog.scroll"));
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    const QRect title = modal->titleLabel()->geometry();
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    settle();
+    EXPECT_EQ(modal->titleLabel()->geometry(), title);
+    click(QStringLiteral("selectRow-49"));
+    EXPECT_EQ(chosen, QList<int>{49});
+}
+
+TEST_F(Picker, TheRowUnderTheMouseIsTinted) {
+    open(3);
+    auto* first = find<HoverContainer>(QStringLiteral("selectRow-0"));
+    auto* second = find<HoverContainer>(QStringLiteral("selectRow-1"));
+    QTest::mouseMove(first, first->rect().center());
+    settle();
+    EXPECT_TRUE(first->isHovered());
+    QTest::mouseMove(second, second->rect().center());
+    settle();
+    EXPECT_FALSE(first->isHovered());
+    EXPECT_TRUE(second->isHovered());
+    const QImage shot = second->grab().toImage();
+    EXPECT_NE(shot.pixelColor(2, 2), first->grab().toImage().pixelColor(2, 2));
+}
