@@ -1,7 +1,8 @@
 // The round trip of one call through RPCClient and the real transport, against a bare blocking
 // Unix-socket exchange of the same bytes with the same service stand-in, for a small reply and
-// for a reply of 1 MiB of text, and the 1 MiB reply against decoding and parsing it alone. Prints
-// the ratios at the end.
+// for a reply of 1 MiB of text, and the 1 MiB reply against decoding and parsing it alone; and a
+// reply of 10 MB read with its big member first against the same with it last. Prints the ratios
+// at the end.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -25,6 +26,7 @@
 #include "bench/bench_reporter.h"
 #include "runtime/logger.h"
 #include "runtime/rpc_transport_pipes.h"
+#include "shared/envelope.h"
 #include "shared/json.h"
 
 namespace {
@@ -252,6 +254,33 @@ void parseOnly(benchmark::State& state) {
     }
 }
 
+// A reply of about 10 MB: a list of 200,000 records beside eight small members, the list first
+// or last. Growing an object must move the members it holds, never copy them.
+std::string tenMegabyteReply(bool bigFirst) {
+    std::string list = R"("list":[)";
+    for (int i = 0; i < 200000; ++i)
+        list += (i ? "," : "") + std::string(R"({"id":)") + std::to_string(100000 + i) +
+                R"(,"name":"node-)" + std::to_string(i) + R"(","on":true})";
+    list += "]";
+    std::string small;
+    for (int i = 0; i < 8; ++i)
+        small +=
+            (i ? "," : "") + std::string("\"k") + std::to_string(i) + "\":" + std::to_string(i);
+    return R"({"reqId":"6f1c1bd0-3e8a-4b7e-9d51-0c9b0a6f2e11","type":"procedure","data":{)" +
+           (bigFirst ? list + "," + small : small + "," + list) + "}}";
+}
+
+void readReply10MB(benchmark::State& state, bool bigFirst) {
+    const QString line = QString::fromStdString(tenMegabyteReply(bigFirst));
+    // One untimed read first: whichever case runs first would otherwise pay for the fresh pages
+    // of 200,000 records alone.
+    benchmark::DoNotOptimize(RPCResponseWrapper::deserialize(line));
+    for (auto _ : state) {
+        RPCResponseWrapper reply = RPCResponseWrapper::deserialize(line);
+        benchmark::DoNotOptimize(reply);
+    }
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(roundTripLink, small, false)->Unit(benchmark::kMicrosecond);
@@ -259,6 +288,8 @@ BENCHMARK_CAPTURE(roundTripBare, small, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(roundTripLink, reply_1MiB, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(roundTripBare, reply_1MiB, true)->Unit(benchmark::kMillisecond);
 BENCHMARK(parseOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readReply10MB, big_first, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readReply10MB, big_last, false)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -279,6 +310,8 @@ int main(int argc, char** argv) {
     ratio("roundTripLink/small", "roundTripBare/small");
     ratio("roundTripLink/reply_1MiB", "parseOnly");
     ratio("roundTripLink/reply_1MiB", "roundTripBare/reply_1MiB");
+    // The key order the service happens to use costs nothing (within 1.2x).
+    ratio("readReply10MB/big_first", "readReply10MB/big_last");
     delete world;
     logger().setSink(nullptr);
     return 0;

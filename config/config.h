@@ -24,6 +24,11 @@ struct Config {
 
     static constexpr std::chrono::milliseconds TIMEOUT_FOR_WAITING_STATUS{10000};
 
+    // The longest line the service may send, in bytes on the wire (UTF-16LE): far above its
+    // largest reply (megabytes of logs), far below what would exhaust our memory. A longer line
+    // ends the link.
+    static constexpr qsizetype MAX_LINE_BYTES = qsizetype(64) << 20;
+
     static constexpr bool MOBILE_VIEW = false;
     static constexpr bool USE_METHOD_CHANNEL = false;
     static constexpr bool IS_ANONYMIZATION_PLATFORM_SUPPORT = false;

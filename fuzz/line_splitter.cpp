@@ -30,5 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const QString& line : got)
         if (line.contains(u'\n') || line.contains(u'\r'))
             std::abort();
+    // What the link's line limit reads: no line of the feed, nor the rest held, is longer.
+    for (const QString& line : expected)
+        if (line.size() > whole.longestLine())
+            std::abort();
+    if (whole.pending().size() > whole.longestLine())
+        std::abort();
     return 0;
 }

@@ -9,6 +9,7 @@
 
 #include "shared/errors.h"
 #include "procedures/procedures.h"
+#include "runtime/logger.h"
 
 namespace {
 
@@ -28,6 +29,12 @@ void readAs(RPCProcedureName procedure, const Json& data) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+    // Readers log what they skip; at fuzzing speed that floods the output and slows the run.
+    static const bool quiet = [] {
+        logger().setSink([](const QString&) {});
+        return true;
+    }();
+    (void)quiet;
     const std::string_view input(reinterpret_cast<const char*>(bytes), bytes ? size : 0);
     const auto newline = input.find('\n');
     const std::string_view head = newline == std::string_view::npos ? "" : input.substr(0, newline);

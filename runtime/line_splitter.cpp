@@ -44,8 +44,16 @@ QStringList LineSplitter::feedText(QStringView text) {
     return takeLines(from);
 }
 
+void LineSplitter::clear() {
+    current_ = QString();
+    longest_ = 0;
+    skipNextLf_ = false;
+    haveOddByte_ = false;
+}
+
 QStringList LineSplitter::takeLines(qsizetype from) {
     QStringList lines;
+    longest_ = 0;
     const qsizetype n = current_.size();
     // Where the line being collected starts in current_.
     qsizetype start = 0;
@@ -88,14 +96,17 @@ QStringList LineSplitter::takeLines(qsizetype from) {
             QString line = std::move(current_);
             line.truncate(i);
             current_ = QString();
+            longest_ = std::max(longest_, i);
             lines.append(std::move(line));
             return lines;
         }
         lines.append(current_.mid(start, i - start));
+        longest_ = std::max(longest_, i - start);
         start = i = after;
     }
     if (start > 0)
         current_.remove(0, start);
+    longest_ = std::max(longest_, current_.size());
     return lines;
 }
 

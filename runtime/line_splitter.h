@@ -18,12 +18,17 @@ public:
     QStringList feedText(QStringView text);
     // The text after the last line end, held back until more arrives.
     const QString& pending() const { return current_; }
+    // The longest line the last feed held, complete or not, in code units.
+    qsizetype longestLine() const { return longest_; }
+    // Forgets everything held, memory included (the link has ended).
+    void clear();
 
 private:
     // Takes every complete line out of current_, looking for line ends from `from` on.
     QStringList takeLines(qsizetype from);
 
     QString current_;
+    qsizetype longest_ = 0;
     bool skipNextLf_ = false;
     bool haveOddByte_ = false;
     unsigned char oddByte_ = 0;

@@ -1,5 +1,6 @@
 #include "runtime/logger.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -53,6 +54,31 @@ Logger::Logger() : colors_(::isatty(STDOUT_FILENO) == 1) {
     printer_ = std::make_shared<SimplePrinter>(false, colors_);
 }
 
+namespace {
+// One log line is one line: a line feed (or any control character) sent by the service cannot
+// forge a line of its own or drive the terminal.
+QString escapedControls(const QString& message) {
+    const auto isControl = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; };
+    if (std::none_of(message.begin(), message.end(), isControl))
+        return message;
+    QString out;
+    out.reserve(message.size() + 16);
+    for (const QChar c : message) {
+        if (!isControl(c))
+            out += c;
+        else if (c == u'\n')
+            out += QStringLiteral("\\n");
+        else if (c == u'\r')
+            out += QStringLiteral("\\r");
+        else if (c == u'\t')
+            out += QStringLiteral("\\t");
+        else
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    }
+    return out;
+}
+} // namespace
+
 void Logger::log(qv::LogLevel level, const QString& message) {
     try {
         std::shared_ptr<const SimplePrinter> printer;
@@ -63,7 +89,7 @@ void Logger::log(qv::LogLevel level, const QString& message) {
         const QString time = printer->timestamps()
                                  ? QDateTime::currentDateTime().toString(Qt::ISODateWithMs)
                                  : QString();
-        const QString text = printer->line(level, message, time);
+        const QString text = printer->line(level, escapedControls(message), time);
         // The sink is read under the same lock it is called under: once setSink() has replaced
         // it, the old one is never called again (its owner may be gone).
         std::lock_guard lock(mutex_);

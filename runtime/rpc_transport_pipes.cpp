@@ -1,5 +1,6 @@
 #include "runtime/rpc_transport_pipes.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <QMetaObject>
@@ -234,6 +235,13 @@ void RPCTransportPipes::onReceived() {
         inbox_ = QByteArray();
     else
         inbox_.resize(0);
+    if (splitter_.longestLine() > options_.maxLineBytes / 2) {
+        // Fail closed: nothing of this batch is taken, the calls fail and the link restarts.
+        logger().error(QStringLiteral("a line from the service exceeds %1 MiB")
+                           .arg(options_.maxLineBytes >> 20));
+        endLink(false);
+        return;
+    }
     for (const QString& line : lines) {
         if (receiveCallbacks_.empty()) {
             logger().error(QStringLiteral("RPCTransportWindows: onReceive is not yet called"));
@@ -256,6 +264,7 @@ void RPCTransportPipes::endLink(bool connectFailed) {
     logger().debug(QStringLiteral("RPCTransportWindows: Stopping..."));
     cancelAll();
     joinAndClose();
+    releaseBuffers();
     connected_ = false;
     logger().debug(QStringLiteral("RPCTransportWindows: Stopped I/O threads"));
     if (connectFailed)
@@ -263,6 +272,19 @@ void RPCTransportPipes::endLink(bool connectFailed) {
     else
         startDone_.fail(std::make_exception_ptr(LinkLostError()));
     notifyDisconnect();
+}
+
+void RPCTransportPipes::releaseBuffers() {
+    // The transport lives on in the client until the next start: what it held goes now.
+    splitter_.clear();
+    inbox_ = QByteArray();
+    {
+        std::lock_guard lock(shared_->receivedMutex);
+        shared_->received = QByteArray();
+    }
+    // A long line leaves freed pages behind in the allocator; a link ends rarely, so hand them
+    // back to the system now.
+    ::malloc_trim(0);
 }
 
 void RPCTransportPipes::joinAndClose() {

@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QString>
 
+#include "config/config.h"
 #include "runtime/completer.h"
 #include "runtime/line_splitter.h"
 #include "runtime/pipe_api.h"
@@ -29,6 +30,8 @@ public:
         qv::PipeApi* api = nullptr;
         // Pause between a socket opening and its worker reporting ready.
         std::chrono::milliseconds readyDelay{50};
+        // A longer line from the service ends the link (bytes on the wire).
+        qsizetype maxLineBytes = Config::MAX_LINE_BYTES;
     };
 
     // The paths of Config, the real sockets.
@@ -58,6 +61,7 @@ private:
     void onWorkerStopped();
     void cancelAll();
     void endLink(bool connectFailed);
+    void releaseBuffers();
     void joinAndClose();
     void notifyDisconnect();
 

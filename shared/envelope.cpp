@@ -2,6 +2,8 @@
 
 #include <QUuid>
 
+#include "shared/masking.h"
+
 RPCRequestWrapper RPCRequestWrapper::create(RPCProcedureName procedure, Json data) {
     return RPCRequestWrapper{QUuid::createUuid().toString(QUuid::WithoutBraces),
                              RPCContentType::procedure, procedure, std::move(data)};
@@ -26,9 +28,9 @@ RPCResponseWrapper RPCResponseWrapper::deserialize(const QString& line) {
             ? enumFromName<RPCContentType>(type->get_ref<const std::string&>())
             : std::nullopt;
     if (!kind)
-        throw EnvelopeReadError("no content type named " + (type != envelope.end()
-                                                                ? json::dump(*type)
-                                                                : std::string("null")),
+        // Only the JSON type: the value itself may carry anything.
+        throw EnvelopeReadError("no content type named by this " +
+                                    (type != envelope.end() ? json::typeName(*type) : "nothing"),
                                 out.reqId);
     out.type = *kind;
     if (auto it = envelope.find("data"); it != envelope.end())
@@ -37,7 +39,7 @@ RPCResponseWrapper RPCResponseWrapper::deserialize(const QString& line) {
         if (cls->is_string())
             out.errorClass = enumFromName<RPCErrorClass>(cls->get_ref<const std::string&>());
         if (!out.errorClass)
-            out.unknownErrorClass = json::textForm(*cls);
+            out.unknownErrorClass = masking::shortText(*cls);
     }
     return out;
 }

@@ -3,6 +3,8 @@
 #include <array>
 #include <mutex>
 
+#include "shared/masking.h"
+
 namespace {
 constexpr std::array<int, 15> kSdkCodes{0,    1000, 1010, 1020, 1021, 1030, 1031, 1040,
                                         2000, 2010, 2020, 3000, 3010, 3020, 3030};
@@ -65,7 +67,7 @@ QuorvaneAPIException::QuorvaneAPIException(QuorvaneAPIError e, QString m)
 QuorvaneAPIException QuorvaneAPIException::fromData(const Json& data) {
     QString code;
     if (!json::isAbsent(data, "platform_code")) {
-        code = json::textForm(data.at("platform_code"));
+        code = masking::shortText(data.at("platform_code"));
     } else if (auto it = data.find("code"); it != data.end() && it->is_string()) {
         code = toQ(it->get<std::string>());
     }

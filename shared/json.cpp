@@ -7,9 +7,62 @@ JsonTypeError::JsonTypeError(std::string key, std::string expected, std::string 
 
 namespace json {
 
+namespace {
+// The library's own builder, refusing an object or list that opens below MAX_DEPTH. Counting in
+// the parser's events costs one comparison per container and no pass of its own over the text.
+class DepthLimitedBuilder {
+public:
+    using Dom = nlohmann::detail::json_sax_dom_parser<Json>;
+
+    explicit DepthLimitedBuilder(Json& result) : dom_(result) {}
+    bool tooDeep() const { return tooDeep_; }
+
+    bool null() { return dom_.null(); }
+    bool boolean(bool v) { return dom_.boolean(v); }
+    bool number_integer(Json::number_integer_t v) { return dom_.number_integer(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return dom_.number_unsigned(v); }
+    bool number_float(Json::number_float_t v, const std::string& s) {
+        return dom_.number_float(v, s);
+    }
+    bool string(std::string& v) { return dom_.string(v); }
+    bool binary(Json::binary_t& v) { return dom_.binary(v); }
+    bool start_object(std::size_t n) { return enter() && dom_.start_object(n); }
+    bool key(std::string& v) { return dom_.key(v); }
+    bool end_object() {
+        --depth_;
+        return dom_.end_object();
+    }
+    bool start_array(std::size_t n) { return enter() && dom_.start_array(n); }
+    bool end_array() {
+        --depth_;
+        return dom_.end_array();
+    }
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string& token, const Exception& ex) {
+        return dom_.parse_error(position, token, ex);
+    }
+
+private:
+    bool enter() {
+        tooDeep_ = ++depth_ > MAX_DEPTH;
+        return !tooDeep_;
+    }
+
+    Dom dom_;
+    std::size_t depth_ = 0;
+    bool tooDeep_ = false;
+};
+} // namespace
+
 Json parse(std::string_view text) {
     try {
-        return Json::parse(text.begin(), text.end());
+        Json result;
+        DepthLimitedBuilder builder(result);
+        Json::sax_parse(text.begin(), text.end(), &builder);
+        if (builder.tooDeep())
+            throw JsonFormatError("not JSON (nested deeper than " + std::to_string(MAX_DEPTH) +
+                                  " levels)");
+        return result;
     } catch (const Json::parse_error& e) {
         // The library's message quotes the text around the fault, which may hold a secret: keep
         // only the position.

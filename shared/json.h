@@ -1,6 +1,7 @@
 #pragma once
-// JSON as the service speaks it: nlohmann ordered_json (keeps key order, tells 45 from 45.0), and
-// the reading rules that every record and reply reader shares. Every failure names the key.
+// JSON as the service speaks it: nlohmann's value over our ordered object (keeps key order, tells
+// 45 from 45.0), and the reading rules that every record and reply reader shares. Every failure
+// names the key.
 
 #include <cstdint>
 #include <functional>
@@ -15,7 +16,9 @@
 
 #include <nlohmann/json.hpp>
 
-using Json = nlohmann::ordered_json;
+#include "shared/json_object.h"
+
+using Json = nlohmann::basic_json<qv::JsonObject>;
 
 // A value of the wrong type, or a required value that is missing.
 class JsonTypeError : public std::runtime_error {
@@ -29,7 +32,7 @@ private:
     std::string expected_;
 };
 
-// Text that is not JSON at all.
+// Text that is not JSON at all, or nested deeper than json::MAX_DEPTH.
 class JsonFormatError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -50,7 +53,11 @@ inline std::string toStd(const QString& s) {
 
 namespace json {
 
-// Parses text; anything that is not JSON raises JsonFormatError.
+// The deepest nesting of objects and lists accepted from outside. Everything after the parse
+// (masking, dump, copy, text forms) recurses, so the bound is checked before a value is built.
+inline constexpr std::size_t MAX_DEPTH = 256;
+
+// Parses text; anything that is not JSON, or nested deeper than MAX_DEPTH, raises JsonFormatError.
 Json parse(std::string_view text);
 Json parse(const QString& text);
 // Compact text; invalid UTF-8 is replaced rather than thrown on.

@@ -121,12 +121,19 @@ QString maskedText(const Json& value) {
     return toQ(out);
 }
 
+QString shortText(const Json& value, qsizetype limit) {
+    QString text = value.is_string() ? toQ(value.get_ref<const std::string&>()) : maskedText(value);
+    if (text.size() > limit)
+        text.truncate(text[limit - 1].isHighSurrogate() ? limit - 1 : limit);
+    return text;
+}
+
 QString maskedText(const QString& jsonText) {
-    const QByteArray utf8 = jsonText.toUtf8();
-    Json value = Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
-    if (value.is_discarded())
+    try {
+        return maskedText(json::parse(jsonText));
+    } catch (const JsonFormatError&) {
         return QStringLiteral("<not JSON, %1 characters>").arg(jsonText.size());
-    return maskedText(value);
+    }
 }
 
 } // namespace masking

@@ -22,6 +22,10 @@ QString maskedText(const Json& value);
 // The same in UTF-8, appended to out.
 void appendMaskedText(std::string& out, const Json& value);
 
+// A service value fit for an error text: a text as it is, anything else masked; either cut to
+// `limit` characters.
+QString shortText(const Json& value, qsizetype limit = 64);
+
 // The same for JSON text; text that is not JSON is not logged at all, only its length.
 QString maskedText(const QString& jsonText);
 

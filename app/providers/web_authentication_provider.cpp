@@ -50,14 +50,18 @@ struct ReplyDeleter {
 QNetworkRequest requestFor(const char* path) {
     if (!base())
         throw NoAnswer();
-    return QNetworkRequest(base()->resolved(QUrl(QString::fromLatin1(path))));
+    QNetworkRequest request(base()->resolved(QUrl(QString::fromLatin1(path))));
+    // The password goes only to the address that was accepted: a redirect is a failure.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    return request;
 }
 
 QCoro::Task<Answer> finish(QNetworkReply* raw) {
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(raw);
     co_await reply.get();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
+    if (!status.isValid() || (status.toInt() >= 300 && status.toInt() < 400))
         throw NoAnswer();
     co_return Answer{status.toInt(), reply->readAll()};
 }
@@ -71,7 +75,7 @@ bool WebAuthenticationProvider::setBaseUrl(std::optional<QUrl> url) {
     if (url && !acceptableBase(*url)) {
         logger().warning(QStringLiteral("Web mode address refused (https or a loopback address "
                                         "only): ") +
-                         url->toString());
+                         url->toDisplayString(QUrl::RemoveUserInfo));
         base().reset();
         return false;
     }

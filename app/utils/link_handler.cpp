@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QRegularExpression>
 
 #include "app/utils/ports.h"
 #include "i18n/translations.h"
@@ -65,8 +66,14 @@ QString LinkOpenResult::userFriendlyMessage() const {
 
 bool LinkHandler::isRefusedScheme(const QString& scheme) {
     const QString s = scheme.toLower();
-    return s == QLatin1String("file") || s == QLatin1String("data") ||
-           s == QLatin1String("javascript");
+    // Native clients register schemes of their own, so only the known dangerous ones and
+    // malformed ones are refused.
+    static const QRegularExpression wellFormed(QStringLiteral("^[a-z][a-z0-9+.-]*$"));
+    static const QStringList refused{QStringLiteral("file"),       QStringLiteral("data"),
+                                     QStringLiteral("javascript"), QStringLiteral("view-source"),
+                                     QStringLiteral("about"),      QStringLiteral("vbscript"),
+                                     QStringLiteral("jar")};
+    return !wellFormed.match(s).hasMatch() || refused.contains(s);
 }
 
 LinkOpenResult LinkHandler::openNow(const QString& url, const std::optional<QString>& fallbackUrl) {
@@ -74,8 +81,12 @@ LinkOpenResult LinkHandler::openNow(const QString& url, const std::optional<QStr
     if (target.scheme().isEmpty())
         return LinkOpenResult::failure(LinkErrorType::emptyScheme,
                                        t().pellatine_services.invalid_url_scheme());
-    if (!target.isValid())
-        return LinkOpenResult::failure(LinkErrorType::unknown, target.errorString());
+    if (!target.isValid()) {
+        // Qt's own message quotes the address, credentials and all.
+        logger().warning(QStringLiteral("Link not opened: the address is not valid"));
+        return LinkOpenResult::failure(LinkErrorType::unknown,
+                                       t().pellatine_services.failed_to_open_link());
+    }
     if (auto refused = refusal(target))
         return *refused;
     if (tryOpen(target))

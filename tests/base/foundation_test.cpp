@@ -143,3 +143,54 @@ TEST(JsonRules, FormatErrorNeverQuotesTheText) {
         EXPECT_EQ(std::string(e.what()).find("hunter2"), std::string::npos) << e.what();
     }
 }
+
+#include "shared/masking.h"
+
+namespace {
+// `depth` lists (or objects under "k") inside each other, around `inner`.
+std::string nested(std::size_t depth, bool objects = false, const std::string& inner = "1") {
+    std::string out;
+    out.reserve(depth * 6 + inner.size());
+    for (std::size_t i = 0; i < depth; ++i)
+        out += objects ? R"({"k":)" : "[";
+    out += inner;
+    for (std::size_t i = 0; i < depth; ++i)
+        out += objects ? '}' : ']';
+    return out;
+}
+} // namespace
+
+TEST(JsonRules, NestingBeyondTheLimitIsRefusedBeforeAValueIsBuilt) {
+    struct Row {
+        const char* name;
+        std::string text;
+        bool accepted;
+    };
+    const std::size_t limit = json::MAX_DEPTH;
+    const Row rows[] = {
+        {"lists at the limit", nested(limit), true},
+        {"objects at the limit", nested(limit, true), true},
+        {"lists one deeper", nested(limit + 1), false},
+        {"objects one deeper", nested(limit + 1, true), false},
+        {"an empty list one deeper", nested(limit, false, "[]"), false},
+        // Growing the object copied the deep member before any limit: the crash of old.
+        {"deep member before another key",
+         R"({"a":)" + nested(100000) + R"(,"b":1,"c":2,"password":"hunter2"})", false},
+        {"deep in a text is only text", R"(["[[[[[[[[[[[[[[[["])", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        try {
+            const Json value = json::parse(std::string_view(row.text));
+            EXPECT_TRUE(row.accepted);
+            EXPECT_EQ(json::dump(value), row.text);
+        } catch (const JsonFormatError& e) {
+            EXPECT_FALSE(row.accepted);
+            EXPECT_STREQ(e.what(), "not JSON (nested deeper than 256 levels)");
+        }
+    }
+    // Masking a text goes through the same door.
+    const QString deep = QString::fromStdString(nested(100000, true, R"({"password":"x"})"));
+    EXPECT_EQ(masking::maskedText(deep),
+              QStringLiteral("<not JSON, %1 characters>").arg(deep.size()));
+}

@@ -166,6 +166,18 @@ TEST_F(Platform, AnOverLargeImportFileIsRefusedUnread) {
     EXPECT_EQ(holder().platformRoutes().size(), 2u);
 }
 
+TEST_F(Platform, ADeeplyNestedImportFileIsRefusedAndEarlierRulesStay) {
+    QFile deep(dir.file("deep.json"));
+    ASSERT_TRUE(deep.open(QIODevice::WriteOnly));
+    // A deep member before other keys: parsing it crashed well under the size limit.
+    deep.write(R"([{"note":)" + QByteArray(100000, '[') + QByteArray(100000, ']') +
+               R"(,"filterName":"x","destinationFilters":[]}])");
+    deep.close();
+    importFile(deep.fileName());
+    EXPECT_EQ(alerts.notices, QStringList{"Invalid JSON format."});
+    EXPECT_EQ(engine->state().platformRouteConstraints.size(), 2u);
+}
+
 TEST_F(Platform, ExportWritesNothing) {
     ASSERT_TRUE(run(holder().exportConfigFile(nullptr)).ok());
     EXPECT_EQ(alerts.notices, QStringList{"Export not supported on this platform."});

@@ -117,6 +117,16 @@ TEST_F(Links, OpenLinkCases) {
          E::launchFailed,
          {native}},
         {"not an address", "http://[::1", std::nullopt, {}, false, E::unknown, {}},
+        {"view-source refused",
+         "view-source:file:///etc/passwd",
+         std::nullopt,
+         {},
+         false,
+         E::launchFailed,
+         {}},
+        {"vbscript refused", "VBScript:msgbox(1)", std::nullopt, {}, false, E::launchFailed, {}},
+        {"about refused", "about:blank", std::nullopt, {}, false, E::launchFailed, {}},
+        {"jar refused", "jar:https://x/y.jar!/a", std::nullopt, {}, false, E::launchFailed, {}},
     };
     for (const LinkCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,6 +145,21 @@ TEST_F(Links, RefusalsAreLoggedWithoutTheAddress) {
     ASSERT_EQ(log->lines.size(), 1);
     EXPECT_TRUE(log->lines[0].contains("\"file\"")) << log->lines[0].toStdString();
     EXPECT_FALSE(log->lines[0].contains("secret-token"));
+
+    // Qt's message for an invalid address quotes it, credentials and all.
+    log->lines.clear();
+    const LinkOpenResult bad = open("https://alice:S3CRET-TOKEN@[bad/path");
+    EXPECT_EQ(bad.errorType, LinkErrorType::unknown);
+    ASSERT_EQ(log->lines.size(), 1);
+    EXPECT_EQ(log->lines[0], "[W]  Link not opened: the address is not valid");
+    EXPECT_FALSE(bad.userFriendlyMessage().contains("S3CRET"));
+}
+
+TEST(LinkSchemes, NativeClientsPassMalformedSchemesDoNot) {
+    for (const char* scheme : {"https", "zoommtg", "ms-teams", "x.y+z"})
+        EXPECT_FALSE(LinkHandler::isRefusedScheme(scheme)) << scheme;
+    for (const char* scheme : {"", "1x", "ja vascript", "java\nscript", "sch\u00e9me", "-x"})
+        EXPECT_TRUE(LinkHandler::isRefusedScheme(QString::fromUtf8(scheme))) << scheme;
 }
 
 TEST_F(Links, APlatformErrorCountsAsNotOpened) {

@@ -10,6 +10,7 @@
 #include "app/providers/web_authentication_provider.h"
 #include "tests/support/app_harness.h"
 #include "tests/support/fake_feature_holders.h"
+#include "tests/support/log_capture.h"
 
 using namespace std::chrono_literals;
 
@@ -101,6 +102,7 @@ public:
     }
 
     Response next;
+    QByteArray nextLocation; // a Location header when not empty
     std::vector<Request> received;
 
 private:
@@ -127,10 +129,11 @@ private:
         request.body = buffer.mid(end + 4, length);
         buffers_.remove(socket);
         received.push_back(request);
-        QByteArray reply = "HTTP/1.1 " + QByteArray::number(next.status) +
-                           " X\r\nContent-Type: application/json\r\nConnection: close\r\n"
-                           "Content-Length: " +
-                           QByteArray::number(next.body.size()) + "\r\n\r\n" + next.body;
+        QByteArray reply =
+            "HTTP/1.1 " + QByteArray::number(next.status) +
+            " X\r\nContent-Type: application/json\r\nConnection: close\r\n" +
+            (nextLocation.isEmpty() ? QByteArray() : "Location: " + nextLocation + "\r\n") +
+            "Content-Length: " + QByteArray::number(next.body.size()) + "\r\n\r\n" + next.body;
         socket->write(reply);
         socket->disconnectFromHost();
     }
@@ -171,6 +174,9 @@ TEST_F(WebMode, LoginAnswers) {
         {401, R"({"message":"Account locked"})", false, "Account locked"},
         {401, "{}", false, "Invalid username or password"},
         {500, "<html>oops</html>", false, "Connection error. Please try again."},
+        // Nested beyond the limit, before another key: refused before it is built.
+        {401, R"({"a":)" + QByteArray(100000, '[') + QByteArray(100000, ']') + R"(,"message":"x"})",
+         false, "Connection error. Please try again."},
         {200, "{}", true, nullptr},
     };
     for (const Row& row : rows) {
@@ -202,6 +208,21 @@ TEST_F(WebMode, LoginAnswers) {
     login("someone-else");
     EXPECT_TRUE(web().isAuthenticated());
     EXPECT_EQ(web().username(), QStringLiteral("admin"));
+}
+
+TEST_F(WebMode, ARedirectIsAFailedSignInAndTheOtherServerHearsNothing) {
+    TinyHttpServer elsewhere;
+    for (int status : {301, 302, 307, 308}) {
+        SCOPED_TRACE(status);
+        server.next = {status, "{}"};
+        server.nextLocation = elsewhere.url().resolved(QUrl("/collect")).toEncoded();
+        const LoginResult result = login();
+        EXPECT_FALSE(result.success);
+        EXPECT_EQ(result.message, QStringLiteral("Connection error. Please try again."));
+        EXPECT_FALSE(web().isAuthenticated());
+    }
+    EXPECT_EQ(server.received.size(), 4u);
+    EXPECT_TRUE(elsewhere.received.empty());
 }
 
 TEST_F(WebMode, CurrentUserAndSignOut) {
@@ -249,6 +270,13 @@ TEST(WebModeAddress, OnlyHttpsOrLoopback) {
     EXPECT_FALSE(WebAuthenticationProvider::setBaseUrl(QUrl("http://192.168.1.20/")));
     EXPECT_FALSE(WebAuthenticationProvider::baseUrl());
     EXPECT_FALSE(WebAuthenticationProvider::setBaseUrl(QUrl("file:///tmp/x")));
+    // The refusal is logged without the user's name and password.
+    qvtest::LogCapture log;
+    EXPECT_FALSE(WebAuthenticationProvider::setBaseUrl(QUrl("http://alice:S3CRET@192.168.1.20/")));
+    ASSERT_EQ(log.lines.size(), 1);
+    EXPECT_TRUE(log.lines[0].contains("http://192.168.1.20/")) << log.lines[0].toStdString();
+    EXPECT_FALSE(log.lines[0].contains("S3CRET"));
+    EXPECT_FALSE(log.lines[0].contains("alice"));
     WebAuthenticationProvider::setBaseUrl(std::nullopt);
 }
 
