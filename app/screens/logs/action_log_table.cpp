@@ -132,34 +132,21 @@ ActionLogsScreen::ActionLogsScreen(RPCClient& rpc, WebAuthenticationProvider& we
     sortChip_ = new QVChip(chip, bar);
     sortChip_->setObjectName(QStringLiteral("sortChip"));
     sortChip_->deleteButton()->setObjectName(QStringLiteral("sortChipReset"));
-    total_ = logs::textLabel(bar, 12, 700, kNavy);
-    errors_ = logs::textLabel(bar, 12, 600, logs::kRed);
-    warnings_ = logs::textLabel(bar, 12, 600, logs::kOrange);
-    total_->setObjectName(QStringLiteral("actionLogTotal"));
-    errors_->setObjectName(QStringLiteral("actionLogErrors"));
-    warnings_->setObjectName(QStringLiteral("actionLogWarnings"));
-    totalsRule_ = logs::verticalRule(bar);
-    export_ = logs::toolButton(
-        MaterialIcon::fileDownload, QStringLiteral("exportLogsButton"), [this] { exportLogs(); },
-        bar);
-    export_->setToolTip(QStringLiteral("Export logs"));
-    reload_ = logs::toolButton(
-        MaterialIcon::refresh, QStringLiteral("refreshLogsButton"),
-        [this] { qv::spawn(loadLogs(), QStringLiteral("action log load")); }, bar);
-
-    auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(16, 8, 12, 8);
-    barRow->setSpacing(12);
-    barRow->addWidget(folder_);
-    barRow->addWidget(logs::verticalRule(bar));
+    QHBoxLayout* barRow = logs::barRow(bar, folder_);
     barRow->addWidget(sortChip_);
-    barRow->addStretch(1);
-    barRow->addWidget(total_);
-    barRow->addWidget(errors_);
-    barRow->addWidget(warnings_);
-    barRow->addWidget(totalsRule_);
-    barRow->addWidget(export_);
-    barRow->addWidget(reload_);
+    const logs::BarEnd end = logs::addBarEnd(
+        bar, barRow,
+        {{"actionLogTotal", 700, kNavy},
+         {"actionLogErrors", 600, logs::kRed},
+         {"actionLogWarnings", 600, logs::kOrange}},
+        "exportLogsButton", [this] { exportLogs(); }, "refreshLogsButton",
+        [this] { qv::spawn(loadLogs(), QStringLiteral("action log load")); });
+    total_ = end.totals[0];
+    errors_ = end.totals[1];
+    warnings_ = end.totals[2];
+    totalsRule_ = end.rule;
+    export_ = end.exportButton;
+    reload_ = end.reload;
 
     QMap<int, QVColumnWidth> widths{{0, QVColumnWidth::fixed(140)}, {1, QVColumnWidth::intrinsic()},
                                     {2, QVColumnWidth::fixed(150)}, {3, QVColumnWidth::fixed(100)},

@@ -72,6 +72,37 @@ QLabel* textLabel(QWidget* parent, int px, int weight, QRgb color) {
     return l;
 }
 
+QHBoxLayout* barRow(QWidget* bar, QWidget* folder) {
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(16, 8, 12, 8);
+    row->setSpacing(12);
+    row->addWidget(folder);
+    row->addWidget(verticalRule(bar));
+    return row;
+}
+
+BarEnd addBarEnd(QWidget* bar, QHBoxLayout* row, const TotalSpec (&totals)[3],
+                 const char* exportName, std::function<void()> onExport, const char* reloadName,
+                 std::function<void()> onReload) {
+    BarEnd end{};
+    row->addStretch(1);
+    for (int i = 0; i < 3; ++i) {
+        end.totals[i] = textLabel(bar, 12, totals[i].weight, totals[i].color);
+        end.totals[i]->setObjectName(QString::fromLatin1(totals[i].name));
+        row->addWidget(end.totals[i]);
+    }
+    end.rule = verticalRule(bar);
+    end.exportButton = toolButton(MaterialIcon::fileDownload, QString::fromLatin1(exportName),
+                                  std::move(onExport), bar);
+    end.exportButton->setToolTip(QStringLiteral("Export logs"));
+    end.reload = toolButton(MaterialIcon::refresh, QString::fromLatin1(reloadName),
+                            std::move(onReload), bar);
+    row->addWidget(end.rule);
+    row->addWidget(end.exportButton);
+    row->addWidget(end.reload);
+    return end;
+}
+
 FolderRow::FolderRow(std::function<void()> onEdit, QWidget* parent)
     : QWidget(parent), path_(new QVElidedLabel(QString(), 1, this)),
       edit_(

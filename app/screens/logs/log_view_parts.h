@@ -13,6 +13,7 @@
 
 #include "app/utils/ports.h"
 
+class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 class QStackedWidget;
@@ -54,6 +55,26 @@ QScrollArea* verticalScroll(QWidget* content, QWidget* parent);
 QWidget* verticalRule(QWidget* parent);
 // A label of plain text in the given pixel size, weight and colour.
 QLabel* textLabel(QWidget* parent, int px, int weight, QRgb color);
+
+// One of the three totals at the end of a tab's tool bar.
+struct TotalSpec {
+    const char* name;
+    int weight;
+    QRgb color;
+};
+// The end of a tab's tool bar: three totals, a rule, the export and the reload button.
+struct BarEnd {
+    QLabel* totals[3];
+    QWidget* rule;
+    QVIconButton* exportButton;
+    QVIconButton* reload;
+};
+// A tool bar's row: the folder and a rule first; the caller adds its own controls, then the end.
+QHBoxLayout* barRow(QWidget* bar, QWidget* folder);
+// Builds the end of the bar and adds it to `row` after a stretch.
+BarEnd addBarEnd(QWidget* bar, QHBoxLayout* row, const TotalSpec (&totals)[3],
+                 const char* exportName, std::function<void()> onExport, const char* reloadName,
+                 std::function<void()> onReload);
 
 // A folder icon, the folder (monospaced, cut beyond 300 px, "No directory" when empty) and a
 // pencil that asks the owner to change it.

@@ -95,36 +95,23 @@ TrafficLogsScreen::TrafficLogsScreen(RPCClient& rpc, QWidget* parent) : QWidget(
     chip.padding = QMargins(8, 4, 10, 4);
     rangeChip_ = new QVChip(chip, bar);
     rangeChip_->setObjectName(QStringLiteral("customRangeChip"));
-    routes_ = logs::textLabel(bar, 12, 700, kNavy);
-    download_ = logs::textLabel(bar, 12, 600, logs::kPrimary);
-    upload_ = logs::textLabel(bar, 12, 600, logs::kGreen);
-    routes_->setObjectName(QStringLiteral("trafficTotalRoutes"));
-    download_->setObjectName(QStringLiteral("trafficTotalDownload"));
-    upload_->setObjectName(QStringLiteral("trafficTotalUpload"));
-    totalsRule_ = logs::verticalRule(bar);
-    export_ = logs::toolButton(
-        MaterialIcon::fileDownload, QStringLiteral("exportTrafficButton"), [this] { exportLogs(); },
-        bar);
-    export_->setToolTip(QStringLiteral("Export logs"));
-    reload_ = logs::toolButton(
-        MaterialIcon::refresh, QStringLiteral("refreshTrafficButton"),
-        [this] { qv::spawn(loadLogs(), QStringLiteral("traffic log load")); }, bar);
-
-    auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(16, 8, 12, 8);
-    barRow->setSpacing(12);
-    barRow->addWidget(folder_);
-    barRow->addWidget(logs::verticalRule(bar));
+    QHBoxLayout* barRow = logs::barRow(bar, folder_);
     barRow->addWidget(new QVIcon(MaterialIcon::timeline, 18, QColor(kGrey), bar));
     barRow->addWidget(period_);
     barRow->addWidget(rangeChip_);
-    barRow->addStretch(1);
-    barRow->addWidget(routes_);
-    barRow->addWidget(download_);
-    barRow->addWidget(upload_);
-    barRow->addWidget(totalsRule_);
-    barRow->addWidget(export_);
-    barRow->addWidget(reload_);
+    const logs::BarEnd end = logs::addBarEnd(
+        bar, barRow,
+        {{"trafficTotalRoutes", 700, kNavy},
+         {"trafficTotalDownload", 600, logs::kPrimary},
+         {"trafficTotalUpload", 600, logs::kGreen}},
+        "exportTrafficButton", [this] { exportLogs(); }, "refreshTrafficButton",
+        [this] { qv::spawn(loadLogs(), QStringLiteral("traffic log load")); });
+    routes_ = end.totals[0];
+    download_ = end.totals[1];
+    upload_ = end.totals[2];
+    totalsRule_ = end.rule;
+    export_ = end.exportButton;
+    reload_ = end.reload;
 
     QMap<int, QVColumnWidth> widths{{0, QVColumnWidth::fixed(100)}, {1, QVColumnWidth::fixed(120)},
                                     {2, QVColumnWidth::fixed(160)}, {3, QVColumnWidth::fixed(80)},
