@@ -506,6 +506,10 @@ void QVDataTable::rebuildSlots() {
         g->setColumnStretch(c, 0);
         g->setColumnMinimumWidth(c, 0);
     }
+    // Rows keep their own height; what the view has beyond them stays empty under the last.
+    for (int r = 0; r < g->rowCount(); ++r)
+        g->setRowStretch(r, 0);
+    g->setRowStretch(rows + 1, 1);
 }
 
 void QVDataTable::render() {
