@@ -17,14 +17,21 @@ set(QV_ARTWORK_OUTPUTS)
 foreach(f IN LISTS QV_ARTWORK_FILES)
     list(APPEND QV_ARTWORK_OUTPUTS ${QV_ARTWORK_DIR}/${f})
 endforeach()
+# The installed program's icon, in the sizes a desktop asks for (not compiled in).
+set(QV_APP_ICON_SIZES 48 128 256)
+set(QV_APP_ICONS)
+foreach(side IN LISTS QV_APP_ICON_SIZES)
+    list(APPEND QV_APP_ICONS ${QV_ARTWORK_DIR}/hicolor/${side}x${side}/apps/quorvane-zebn.png)
+endforeach()
 
 add_custom_command(
-    OUTPUT ${QV_ARTWORK_OUTPUTS}
+    OUTPUT ${QV_ARTWORK_OUTPUTS} ${QV_APP_ICONS}
     COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:qv-artwork> ${QV_ARTWORK_DIR}
     DEPENDS qv-artwork
     COMMENT "Drawing the product artwork"
     VERBATIM)
-set_source_files_properties(${QV_ARTWORK_OUTPUTS} PROPERTIES GENERATED TRUE)
+set_source_files_properties(${QV_ARTWORK_OUTPUTS} ${QV_APP_ICONS} PROPERTIES GENERATED TRUE)
+add_custom_target(qv-app-icons ALL DEPENDS ${QV_APP_ICONS})
 
 qt_add_resources(qv_ui qv_artwork
     PREFIX "/"

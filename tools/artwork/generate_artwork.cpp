@@ -221,5 +221,11 @@ int main(int argc, char** argv) {
     ok &= save(bulb(60), dir + QStringLiteral("icons/icon_bulb.png"));
     ok &= save(ghost(60), dir + QStringLiteral("icons/icon_ghost.png"));
     ok &= save(appIcon(256), dir + QStringLiteral("icons/app_icon.png"));
+    // The icon the desktop shows for the installed program, drawn at each size rather than
+    // scaled, so the small one stays sharp.
+    for (int side : {48, 128, 256})
+        ok &= save(appIcon(side),
+                   QString::fromLocal8Bit(argv[1]) +
+                       QStringLiteral("/hicolor/%1x%1/apps/quorvane-zebn.png").arg(side));
     return ok ? 0 : 1;
 }

@@ -1,0 +1,52 @@
+# Run by the install test: cmake --install into PREFIX, then look at what landed there.
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
+    RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "cmake --install failed (${status})")
+endif()
+
+set(expected bin/quorvane-zebn share/applications/quorvane-zebn.desktop)
+foreach(side IN LISTS ICON_SIZES)
+    list(APPEND expected share/icons/hicolor/${side}x${side}/apps/quorvane-zebn.png)
+endforeach()
+foreach(f IN LISTS expected)
+    if(NOT EXISTS ${PREFIX}/${f})
+        message(FATAL_ERROR "missing after install: ${f}")
+    endif()
+endforeach()
+execute_process(COMMAND test -x ${PREFIX}/bin/quorvane-zebn RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "bin/quorvane-zebn is not executable")
+endif()
+
+file(READ ${PREFIX}/share/applications/quorvane-zebn.desktop entry)
+foreach(line "Name=Quorvane ZEBN" "Categories=Network;" "Exec=quorvane-zebn" "Icon=quorvane-zebn")
+    string(FIND "${entry}" "\n${line}\n" at)
+    if(at LESS 0)
+        message(FATAL_ERROR "the desktop entry lacks the line \"${line}\"")
+    endif()
+endforeach()
+
+# Each icon is a PNG of its own size: the width and height sit at bytes 16-23.
+foreach(side IN LISTS ICON_SIZES)
+    file(READ ${PREFIX}/share/icons/hicolor/${side}x${side}/apps/quorvane-zebn.png head
+        LIMIT 24 HEX)
+    string(SUBSTRING "${head}" 0 16 magic)
+    string(SUBSTRING "${head}" 32 8 width)
+    string(SUBSTRING "${head}" 40 8 height)
+    math(EXPR width "0x${width}")
+    math(EXPR height "0x${height}")
+    if(NOT magic STREQUAL "89504e470d0a1a0a" OR NOT width EQUAL side OR NOT height EQUAL side)
+        message(FATAL_ERROR "icon ${side}: not a ${side}x${side} PNG (${width}x${height})")
+    endif()
+endforeach()
+
+if(VALIDATE)
+    execute_process(COMMAND ${VALIDATE} ${PREFIX}/share/applications/quorvane-zebn.desktop
+        RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(NOT status EQUAL 0 OR NOT out STREQUAL "")
+        message(FATAL_ERROR "desktop-file-validate: ${out}")
+    endif()
+endif()
+file(REMOVE_RECURSE ${PREFIX})
