@@ -1,41 +1,14 @@
 // quorvane-zebn: the desktop interface of Quorvane ZEBN.
 #include <QApplication>
-#include <QIcon>
 
-#include "app/components/assets.h"
-#include "app/components/theme.h"
-#include "app/desktop/quorvane_preferences.h"
-#include "app/desktop/run_on_boot.h"
 #include "app/main_app_on_desktop.h"
-#include "config/config.h"
-#include "i18n/locale_settings.h"
+#include "app/main_app_start.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    // Before the preferences: their folder is named after the application.
-    QCoreApplication::setApplicationName(QStringLiteral("quorvane-zebn"));
-    QGuiApplication::setApplicationDisplayName(QString::fromLatin1(Config::APP_NAME));
-    QuorvanePreferences::init();
-    LocaleSettings::instance().setLocaleRaw(QuorvanePreferences::getLanguage());
-    RunOnBoot::init();
-
-    qv::theme::registerFonts();
-    app.setFont(qv::theme::manrope(14));
-    // Hiding the window must not end the loop before the shut-down has run.
-    QGuiApplication::setQuitOnLastWindowClosed(false);
-
-    MainAppOnDesktop window;
-    QObject::connect(&window, &MainAppOnDesktop::shutDownFinished, &app,
-                     [] { QCoreApplication::exit(0); });
-    window.handleTerminationSignals();
-    window.setWindowTitle(QString::fromLatin1(Config::APP_NAME));
-    window.setWindowIcon(QIcon(qv::assetPixmap(QStringLiteral("assets/icons/app_icon.png"))));
-    window.resize(MainAppOnDesktop::kStartSize);
-    window.show();
-    window.raise();
-    window.activateWindow();
-    window.start();
+    qv::prepareApplication();
+    const std::unique_ptr<MainAppOnDesktop> window = qv::openMainWindow();
     const int status = app.exec();
-    QuorvanePreferences::close();
+    qv::finishApplication();
     return status;
 }

@@ -1,0 +1,23 @@
+#pragma once
+// How the program starts: what main() does before its event loop, in one place, so that a
+// program that starts the interface in its own process (a benchmark, a journey) takes the same
+// road.
+
+#include <memory>
+
+class MainAppOnDesktop;
+
+namespace qv {
+
+// Names the application, opens the preferences, applies the stored language, registers the
+// fonts and the run-at-log-in entry. Needs the QApplication.
+void prepareApplication();
+
+// The main window at its start size, shown, with the termination signals handled and the boot
+// started. Its shutDownFinished() ends the event loop with status 0.
+std::unique_ptr<MainAppOnDesktop> openMainWindow();
+
+// What main() does after its event loop has ended.
+void finishApplication();
+
+} // namespace qv
