@@ -15,12 +15,13 @@
 #include "app/providers/page_refresh_provider.h"
 #include "app/providers/pellatine_access_provider.h"
 #include "app/providers/registry.h"
+#include "app/providers/web_authentication_provider.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/screens/pellatine_access/pellatine_access_page.h"
 #include "app/screens/settings/language_picker.h"
 #include "app/screens/sign_in/auth_screen.h"
-#include "app/screens/sign_in/landing_page_layout.h"
 #include "app/screens/sign_in/loading_screen.h"
+#include "app/screens/sign_in/web_auth_page.h"
 #include "i18n/translations.h"
 #include "runtime/async.h"
 #include "runtime/logger.h"
@@ -126,11 +127,11 @@ QWidget* MainApp::pageFor(AppRoute route) {
         return new LoadingScreen(global_, auth_);
     case AppRoute::signin:
         return new AuthScreen(auth_, global_, router_);
-    case AppRoute::webAuthLogin: {
-        auto* page = new LandingPageLayout(auth_, new QWidget, /*showFooter=*/false);
-        page->setObjectName(QStringLiteral("webAuthPage"));
-        return page;
-    }
+    case AppRoute::webAuthLogin:
+        return new WebAuthPage(qv::get<WebAuthenticationProvider>(), auth_, [this] {
+            qv::spawn(QuorvaneApplication::instance().boot(QPointer<QObject>(this)),
+                      QStringLiteral("boot"));
+        });
     case AppRoute::pellatineAccess:
         return new PellatineAccessPage(qv::get<PellatineAccessProvider>(), global_,
                                        qv::get<PageRefreshProvider>(), router_);

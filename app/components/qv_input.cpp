@@ -22,6 +22,8 @@ constexpr int kPadding = 8;
 constexpr int kTextIndent = 10;
 constexpr int kLineHeight = 24;
 constexpr int kEyeArea = 40;
+constexpr int kPrefixIconSize = 22;
+constexpr int kPrefixArea = 32;
 
 // Applies the owner's filters to every edit, typed or pasted; the result is always accepted, so
 // a paste with a few foreign characters keeps the rest instead of being refused whole.
@@ -65,7 +67,7 @@ QVInput::QVInput(QVInputParams params, QWidget* parent)
     : QWidget(parent), params_(std::move(params)) {
     setObjectName(QStringLiteral("QVInput"));
     controller_ = params_.controller ? params_.controller : new QVTextController(this);
-    hidden_ = params_.type == QVInputType::password;
+    hidden_ = params_.type == QVInputType::password && !params_.textShown;
     build();
     connect(controller_, &QVTextController::changed, this, &QVInput::syncFromController);
     syncFromController();
@@ -189,7 +191,8 @@ void QVInput::applyTextHiding() {
         return;
     line_->setEchoMode(hidden_ ? QLineEdit::Password : QLineEdit::Normal);
     if (eye_) {
-        eye_->setGlyph(hidden_ ? MaterialIcon::visibilityOff : MaterialIcon::visibility);
+        const bool crossed = params_.eyeShowsNextState ? !hidden_ : hidden_;
+        eye_->setGlyph(crossed ? MaterialIcon::visibilityOff : MaterialIcon::visibility);
         eye_->setColor(eyeColor());
     }
 }
@@ -201,6 +204,13 @@ QColor QVInput::eyeColor() const {
 void QVInput::toggleHidden() {
     hidden_ = !hidden_;
     applyTextHiding();
+    if (params_.onTextShownChanged)
+        qv::guard(QStringLiteral("QVInput.onTextShownChanged"),
+                  [this] { params_.onTextShownChanged(!hidden_); });
+}
+
+int QVInput::prefixWidth() const {
+    return params_.prefixIcon && line_ ? kPrefixArea : 0;
 }
 
 void QVInput::syncFromController() {
@@ -305,7 +315,8 @@ QRectF QVInput::labelRect() const {
     if (isLabelFloating())
         return QRectF(b.left() + kPadding - 4, b.top() - h / 2, w, h);
     const qreal lineTop = multi_ ? b.top() + kPadding : b.center().y() - kLineHeight / 2.0;
-    return QRectF(b.left() + kPadding + kTextIndent - fm.horizontalAdvance(QStringLiteral("  ")),
+    return QRectF(b.left() + kPadding + kTextIndent + prefixWidth() -
+                      fm.horizontalAdvance(QStringLiteral("  ")),
                   lineTop + (kLineHeight - h) / 2, w, h);
 }
 
@@ -342,7 +353,7 @@ void QVInput::layoutChildren() {
                              s.width(), s.height());
         right = suffix_->x() - 4;
     }
-    const int left = int(b.left()) + kPadding + kTextIndent;
+    const int left = int(b.left()) + kPadding + kTextIndent + prefixWidth();
     if (line_) {
         line_->setGeometry(left, int(b.center().y() - kLineHeight / 2.0), qMax(10, right - left),
                            kLineHeight);
@@ -387,6 +398,11 @@ void QVInput::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(b, 5, 5);
     p.restore();
 
+    if (prefixWidth() > 0) {
+        const QRectF icon(b.left() + kPadding + 4, b.center().y() - kPrefixIconSize / 2.0,
+                          kPrefixIconSize, kPrefixIconSize);
+        qv::paintIcon(p, icon, params_.prefixIcon, QColor(params_.disabled ? kToolkitGrey : kGrey));
+    }
     if (!params_.label.isEmpty()) {
         p.setFont(labelFont());
         p.setPen(labelColor());

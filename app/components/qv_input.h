@@ -41,6 +41,13 @@ struct QVInputParams {
     std::function<void()> onSubmitted;
     QWidget* suffix = nullptr; // multiRoute only; the field takes ownership
     std::optional<qv::theme::TextStyle> textStyle;
+    // An icon before the text (text and password kinds); 0: none.
+    char16_t prefixIcon = 0;
+    // Password kind: starts with its text in clear, and the eye shows the state a tap leads to
+    // (crossed while the text is shown), for forms that keep the shown flag themselves.
+    bool textShown = false;
+    bool eyeShowsNextState = false;
+    std::function<void(bool shown)> onTextShownChanged;
 };
 
 class QVInput : public QWidget {
@@ -87,6 +94,8 @@ private:
     QString applyFormatters(const QString& text) const;
     void toggleHidden();
     void layoutChildren();
+    // The room the prefix icon takes before the text.
+    int prefixWidth() const;
     QRectF borderRect() const;
     int contentHeight() const;
     // Half the floating label's line: the border starts this far below the top.

@@ -6,6 +6,8 @@
 #include <QTextEdit>
 
 #include "app/components/qv_checkbox.h"
+#include "app/components/qv_icon.h"
+#include "app/components/qv_icon_button.h"
 #include "app/components/qv_input.h"
 #include "tests/ui/ui_support.h"
 
@@ -38,6 +40,40 @@ TEST_F(Input, PasswordStartsHiddenAndTheEyeFlipsIt) {
     auto w2 = qvtest::hostWindow(plain);
     EXPECT_FALSE(plain->isTextHidden());
     EXPECT_EQ(plain->eyeButton(), nullptr);
+}
+
+TEST_F(Input, APrefixIconMovesTheTextAndAnOwnedFlagStartsAndFollowsTheEye) {
+    QVTextController ctl;
+    QVInputParams p;
+    p.type = QVInputType::password;
+    p.label = "Password";
+    p.controller = &ctl;
+    auto* plain = new QVInput(p);
+    auto w = qvtest::hostWindow(plain);
+    bool shown = true;
+    p.prefixIcon = MaterialIcon::lock;
+    p.textShown = shown;
+    p.eyeShowsNextState = true;
+    p.onTextShownChanged = [&](bool now) { shown = now; };
+    auto* owned = new QVInput(p);
+    auto w2 = qvtest::hostWindow(owned);
+    EXPECT_GT(owned->lineEdit()->x(), plain->lineEdit()->x());
+    owned->lineEdit()->clearFocus();
+    plain->lineEdit()->clearFocus();
+    qvtest::pumpEvents();
+    EXPECT_GT(owned->labelRect().left(), plain->labelRect().left()); // resting, both empty
+    ctl.setText("s3cret");
+    // Starts in clear with the crossed eye; a tap hides the text, opens the eye, tells the owner.
+    EXPECT_FALSE(owned->isTextHidden());
+    EXPECT_EQ(owned->lineEdit()->displayText(), "s3cret");
+    auto glyph = [](QVInput* in) { return static_cast<QVIconButton*>(in->eyeButton())->glyph(); };
+    EXPECT_EQ(glyph(owned), MaterialIcon::visibilityOff);
+    QTest::mouseClick(owned->eyeButton(), Qt::LeftButton);
+    EXPECT_TRUE(owned->isTextHidden());
+    EXPECT_EQ(glyph(owned), MaterialIcon::visibility);
+    EXPECT_FALSE(shown);
+    // The plain field keeps its own reading: crossed while hidden.
+    EXPECT_EQ(glyph(plain), MaterialIcon::visibilityOff);
 }
 
 TEST_F(Input, FiltersStripWhatTheyDoNotLetThroughTypedOrPasted) {

@@ -1,0 +1,49 @@
+#pragma once
+// The administrators' part of the users page: "User Management" with "Add New User", and the
+// table of all local web users (name with copy button and the "You" badge, role badge, delete
+// button on every row but one's own). Rows are kept by user name.
+
+#include <functional>
+#include <map>
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+class QVButton;
+class WebAuthenticationProvider;
+class WebUserRow;
+
+class WebUserManagement : public QWidget {
+    Q_OBJECT
+public:
+    struct Actions {
+        std::function<void()> add;
+        std::function<void(const QString& username)> remove;
+        std::function<void(const QString& username)> copy;
+    };
+    WebUserManagement(WebAuthenticationProvider& web, Actions actions, QWidget* parent = nullptr);
+
+    // The rows as shown, in order.
+    QStringList shownNames() const;
+    QScrollArea* scrollArea() const { return scroll_; }
+    // The window's width decides how wide the table is at least.
+    void setWindowWidth(int width);
+    void refresh();
+
+    static constexpr int kHeaderHeight = 50;
+    static constexpr int kRowHeight = 60;
+
+private:
+    WebAuthenticationProvider& web_;
+    Actions actions_;
+    QLabel* heading_;
+    QVButton* add_;
+    QList<QLabel*> headings_;
+    QScrollArea* scroll_;
+    QWidget* table_;
+    QVBoxLayout* rows_;
+    std::map<QString, WebUserRow*> byName_;
+};
