@@ -86,7 +86,7 @@ TEST_F(WebUsers, AnAdministratorSeesTheCardAndEveryUser) {
     EXPECT_EQ(find<QVChip>("user-admin-role")->text(), "Admin");
     EXPECT_EQ(find<QVChip>("user-operator-role")->text(), "User");
     EXPECT_EQ(find("user-operator-delete")->toolTip(), "Delete user");
-    EXPECT_GE(find("usersTable")->minimumWidth(), 952);
+    EXPECT_GE(find("usersTable")->width(), 952);
 
     click("webUsersBack");
     EXPECT_FALSE(has("webUsersModal"));
