@@ -66,6 +66,10 @@ public:
 };
 
 TEST_F(WebUsers, AnAdministratorSeesTheCardAndEveryUser) {
+    engine->state().webUsers.push_back(
+        {{"username", "second-admin"},
+         {"isAdmin", true},
+         {"hashedPassword", toStd(hashPassword(QStringLiteral("second-password-1")))}});
     open();
     EXPECT_EQ(requests().filter("auth_user"), QStringList{"get_all_auth_user"});
     EXPECT_EQ(backEnd.paths(), std::vector<QByteArray>{"/api/me"});
@@ -77,16 +81,19 @@ TEST_F(WebUsers, AnAdministratorSeesTheCardAndEveryUser) {
     EXPECT_EQ(find("changePasswordButton")->width(), 280);
 
     ASSERT_TRUE(has("userManagementSection"));
-    EXPECT_EQ(rows(), (QStringList{"admin", "operator"}));
-    // One's own row: "You" and no delete button; the other's: a delete button.
+    EXPECT_EQ(rows(), (QStringList{"admin", "operator", "second-admin"}));
+    // One's own row: "You" and no delete button; every other row, another admin's too: one.
     EXPECT_TRUE(has("user-admin-you"));
     EXPECT_FALSE(has("user-admin-delete"));
     EXPECT_FALSE(has("user-operator-you"));
     EXPECT_TRUE(has("user-operator-delete"));
+    EXPECT_FALSE(has("user-second-admin-you"));
+    EXPECT_TRUE(has("user-second-admin-delete"));
+    EXPECT_EQ(find<QVChip>("user-second-admin-role")->text(), "Admin");
     EXPECT_EQ(find<QVChip>("user-admin-role")->text(), "Admin");
     EXPECT_EQ(find<QVChip>("user-operator-role")->text(), "User");
     EXPECT_EQ(find("user-operator-delete")->toolTip(), "Delete user");
-    EXPECT_GE(find("usersTable")->minimumWidth(), 952);
+    EXPECT_GE(find("usersTable")->width(), 952);
 
     click("webUsersBack");
     EXPECT_FALSE(has("webUsersModal"));

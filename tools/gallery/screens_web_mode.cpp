@@ -4,12 +4,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QNetworkProxyFactory>
 
 #include "app/components/qv_input.h"
 #include "app/providers/auth_provider.h"
+#include "app/providers/registry.h"
 #include "app/providers/web_authentication_provider.h"
 #include "app/screens/sign_in/web_auth_page.h"
 #include "app/screens/sign_in/web_users_page.h"
@@ -49,6 +51,15 @@ void press(QWidget* window, const char* name) {
     gallery::settle(10);
 }
 
+// Lets the loop run until the condition holds (the loopback back end answers in real time).
+void waitFor(const std::function<bool()>& condition) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < 3000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    gallery::settle(10);
+}
+
 // The users page over a window of the size, the back end reporting "admin" as signed in.
 QWidget* usersWindow(qvtest::LoopbackHttpServer& backEnd, QSize size) {
     backEnd.answer("/api/me", 200, R"({"username":"admin"})");
@@ -56,9 +67,7 @@ QWidget* usersWindow(qvtest::LoopbackHttpServer& backEnd, QSize size) {
     window->resize(size);
     window->show();
     showAuthenticationSettingsDialog(window);
-    for (int i = 0; i < 20 && backEnd.received.empty(); ++i)
-        gallery::settle(10);
-    gallery::settle(20);
+    waitFor([&] { return qv::get<WebAuthenticationProvider>().currentUser().has_value(); });
     return window;
 }
 
@@ -77,8 +86,7 @@ void webMode(Context& c) {
         typeInto(window, "usernameField", QStringLiteral("admin"));
         typeInto(window, "passwordField", QStringLiteral("not-the-password"));
         press(window, "loginButton");
-        for (int i = 0; i < 20 && page->errorMessage().isEmpty(); ++i)
-            gallery::settle(10);
+        waitFor([page] { return !page->errorMessage().isEmpty(); });
         c.shot(QStringLiteral("web_sign_in_refused"), window, kWindow);
     }
     const auto threeUsers = [](ScreenWorld& world) {

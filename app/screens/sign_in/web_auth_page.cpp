@@ -38,6 +38,8 @@ WebAuthPage::WebAuthPage(WebAuthenticationProvider& web, AuthProvider& auth,
     qv::setTextColor(intro_, QColor(qv::theme::kNavy));
     error_->setObjectName(QStringLiteral("webAuthError"));
     error_->setAlignment(Qt::AlignCenter);
+    // Apart from the introduction only while shown: a hidden error takes no room.
+    error_->setContentsMargins(0, 8, 0, 0);
 
     QVInputParams name;
     name.type = QVInputType::text;

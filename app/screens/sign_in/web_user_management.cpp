@@ -15,7 +15,6 @@
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
 #include "app/providers/web_authentication_provider.h"
-#include "app/screens/common/hover_container.h"
 #include "i18n/translations.h"
 
 using namespace qv::theme;
@@ -131,11 +130,8 @@ public:
         actionRow->addWidget(delete_);
         actionRow->addStretch(1);
 
-        auto* content = new QWidget;
-        columns(content, nameCell, roleCell, actionCell);
-        auto* fill = new QVBoxLayout(this);
-        fill->setContentsMargins(0, 0, 0, 0);
-        fill->addWidget(new HoverContainer(content, {}));
+        // In the row's own layout, so that a long name widens the table instead of being cut.
+        columns(this, nameCell, roleCell, actionCell);
         setFixedHeight(WebUserManagement::kRowHeight);
     }
 
@@ -152,8 +148,27 @@ public:
         qv::setShown(delete_, !isCurrent);
     }
 
+    bool isHovered() const { return hovered_; }
+
+protected:
+    void enterEvent(QEnterEvent*) override {
+        hovered_ = true;
+        update();
+    }
+    void leaveEvent(QEvent*) override {
+        hovered_ = false;
+        update();
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        if (hovered_)
+            p.fillRect(rect(), QColor(kHoverTint));
+        p.fillRect(QRect(0, height() - 1, width(), 1), QColor(kMenuDivider));
+    }
+
 private:
     QString username_;
+    bool hovered_ = false;
     QLabel* name_;
     QVIconButton* copy_;
     QVChip* you_;
@@ -183,7 +198,8 @@ WebUserManagement::WebUserManagement(WebAuthenticationProvider& web, Actions act
     header->addWidget(heading_, 1);
     header->addWidget(add_);
 
-    auto* headingRow = new HeaderRow;
+    headingRow_ = new HeaderRow;
+    QWidget* headingRow = headingRow_;
     headingRow->setObjectName(QStringLiteral("usersTableHeader"));
     headingRow->setFixedHeight(kHeaderHeight);
     QWidget* cells[3];
@@ -239,7 +255,8 @@ QStringList WebUserManagement::shownNames() const {
 }
 
 void WebUserManagement::setWindowWidth(int width) {
-    table_->setMinimumWidth(width > 1000 ? 952 : qMax(0, width - 80));
+    // On the heading row, so that the rows' own minimum (a long name) still widens the table.
+    headingRow_->setMinimumWidth(width > 1000 ? 952 : qMax(0, width - 80));
 }
 
 void WebUserManagement::refresh() {

@@ -44,6 +44,7 @@ private:
     QList<QLabel*> headings_;
     QScrollArea* scroll_;
     QWidget* table_;
+    QWidget* headingRow_;
     QVBoxLayout* rows_;
     std::map<QString, WebUserRow*> byName_;
 };
