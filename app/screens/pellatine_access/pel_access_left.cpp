@@ -14,6 +14,7 @@
 #include "app/components/widget_util.h"
 #include "app/providers/global_provider.h"
 #include "app/providers/pellatine_access_provider.h"
+#include "app/screens/common/column_parts.h"
 #include "app/screens/common/error_view.h"
 #include "app/screens/common/node_customization_access.h"
 #include "app/screens/common/reconnect_countdown.h"
@@ -30,36 +31,6 @@ namespace {
 constexpr int kMargin = 40;
 constexpr int kToggleInset = 20;
 constexpr QRgb kToggleBackground = 0xFFE8E9EE;
-
-QLabel* textLabel(QWidget* parent, const QFont& font) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText); // countries and addresses come from the service
-    label->setWordWrap(true);
-    label->setFont(font);
-    qv::setTextColor(label, QColor(qv::theme::kNavy));
-    return label;
-}
-
-QVButton* linkButton(QWidget* parent, std::function<void()> onPressed) {
-    QVButtonParams p;
-    p.width = qv::kFill;
-    p.height = 44;
-    p.type = QVButtonType::link;
-    p.textAlign = QVTextAlign::left;
-    p.onPressed = std::move(onPressed);
-    return new QVButton(std::move(p), parent);
-}
-
-// A check box before its text; the text is plain, the box asks its owner.
-QWidget* optionRow(QWidget* parent, QVCheckbox* box, QLabel* text) {
-    auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    layout->addWidget(box, 0, Qt::AlignTop);
-    layout->addWidget(text, 1, Qt::AlignVCenter);
-    return row;
-}
 
 } // namespace
 
@@ -84,22 +55,22 @@ PelAccessLeft::PelAccessLeft(PellatineAccessProvider& access, GlobalProvider& gl
     stack_->addWidget(error_);
 
     const qv::theme::TextStyle small = qv::theme::bodySmall();
-    title_ = textLabel(list_, qv::theme::manrope(26, 700));
+    title_ = qv::columnLabel(list_, qv::theme::manrope(26, 700));
     title_->setObjectName(QStringLiteral("accessTitle"));
     indicator_ = new QVStatusIndicator(25, QVStatusIndicatorState::inactive, list_);
     indicator_->setObjectName(QStringLiteral("statusIndicator"));
-    status_ = textLabel(list_, qv::theme::manrope(16, 700));
+    status_ = qv::columnLabel(list_, qv::theme::manrope(16, 700));
     status_->setObjectName(QStringLiteral("statusText"));
-    exitFirst_ = textLabel(list_, small.font());
+    exitFirst_ = qv::columnLabel(list_, small.font());
     exitFirst_->setObjectName(QStringLiteral("exitFirstLine"));
-    exitSecond_ = textLabel(list_, small.font());
+    exitSecond_ = qv::columnLabel(list_, small.font());
     exitSecond_->setObjectName(QStringLiteral("exitSecondLine"));
     exitSecond_->setWordWrap(false);
     qv::theme::TextStyle bold = small;
     bold.weight = 700;
-    exitCountry_ = textLabel(list_, bold.font());
+    exitCountry_ = qv::columnLabel(list_, bold.font());
     exitCountry_->setObjectName(QStringLiteral("exitCountry"));
-    selectCountry_ = linkButton(list_, [this] { selectTargetCountry(); });
+    selectCountry_ = qv::columnLink(list_, [this] { selectTargetCountry(); });
     selectCountry_->setObjectName(QStringLiteral("selectTargetCountryButton"));
 
     qv::ConnectButtonParams connect;
@@ -121,18 +92,18 @@ PelAccessLeft::PelAccessLeft(PellatineAccessProvider& access, GlobalProvider& gl
     autoRetry_ = new QVCheckbox(
         false, [this](bool v) { askAutoRetry(v); }, true, list_);
     autoRetry_->setObjectName(QStringLiteral("autoRetryBox"));
-    autoRetryText_ = textLabel(list_, small.font());
+    autoRetryText_ = qv::columnLabel(list_, small.font());
     killSwitch_ = new QVCheckbox(
         false, [this](bool v) { askKillSwitch(v); }, true, list_);
     killSwitch_->setObjectName(QStringLiteral("killSwitchBox"));
-    killSwitchText_ = textLabel(list_, small.font());
+    killSwitchText_ = qv::columnLabel(list_, small.font());
     startOnBoot_ = new QVCheckbox(
         false, [this](bool v) { askStartOnBoot(v); }, true, list_);
     startOnBoot_->setObjectName(QStringLiteral("startOnBootBox"));
-    startOnBootText_ = textLabel(list_, small.font());
+    startOnBootText_ = qv::columnLabel(list_, small.font());
 
     customization_ = new PelAccessAdvancedCustomization(access_, global_, router, list_);
-    customize_ = linkButton(list_, [this] { access_.toggleCustomNodes(); });
+    customize_ = qv::columnLink(list_, [this] { access_.toggleCustomNodes(); });
     customize_->setObjectName(QStringLiteral("customizeNodesButton"));
 
     auto* column = new QVBoxLayout(list_);
@@ -158,9 +129,9 @@ PelAccessLeft::PelAccessLeft(PellatineAccessProvider& access, GlobalProvider& gl
     column->addSpacing(6);
     column->addWidget(connect_);
     column->addSpacing(16);
-    column->addWidget(optionRow(list_, autoRetry_, autoRetryText_));
-    column->addWidget(optionRow(list_, killSwitch_, killSwitchText_));
-    column->addWidget(optionRow(list_, startOnBoot_, startOnBootText_));
+    column->addWidget(qv::optionRow(list_, autoRetry_, autoRetryText_));
+    column->addWidget(qv::optionRow(list_, killSwitch_, killSwitchText_));
+    column->addWidget(qv::optionRow(list_, startOnBoot_, startOnBootText_));
     column->addSpacing(12);
     column->addWidget(customization_);
     column->addWidget(customize_);
