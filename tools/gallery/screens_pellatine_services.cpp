@@ -17,8 +17,10 @@ namespace {
 
 constexpr QSize kWindow(600, 720);
 
-// The program's window on the services page, the list fetched, the first service connected.
+// The program's window on the services page with an idle, a connected and an offline service.
 MainAppOnDesktop* servicesWindow(ScreenWorld& world) {
+    Json& served = world.engine().state().services;
+    served = Json::array({served[0], served[1], served[5]});
     auto* window = new MainAppOnDesktop;
     window->resize(kWindow);
     window->show();

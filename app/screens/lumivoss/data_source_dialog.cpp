@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPalette>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -31,22 +30,13 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(8);
-        auto* scroll = new QScrollArea(this);
-        scroll->setObjectName(QStringLiteral("dataSourceScroll"));
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        QPalette white = scroll->viewport()->palette();
-        white.setColor(QPalette::Window, Qt::white);
-        scroll->viewport()->setPalette(white);
-        scroll->viewport()->setAutoFillBackground(true);
-        auto* rowsHolder = new QWidget;
-        rows_ = new QVBoxLayout(rowsHolder);
+        const qv::ScrollColumn scroll =
+            qv::scrollColumn(this, QStringLiteral("dataSourceScroll"), /*whiteViewport=*/true);
+        rows_ = new QVBoxLayout(scroll.content);
         rows_->setContentsMargins(0, 0, 0, 0);
         rows_->setSpacing(0);
         rows_->addStretch(1);
-        scroll->setWidget(rowsHolder);
-        column->addWidget(scroll, 1);
+        column->addWidget(scroll.scroll, 1);
 
         capture_ = new QVCheckbox(
             false, [this](bool v) { lumivoss_.setRouterTrafficCapture(v); }, true, this);

@@ -8,7 +8,6 @@
 #include <QVBoxLayout>
 
 #include "app/components/qv_button.h"
-#include "app/components/qv_checkbox.h"
 #include "app/components/qv_icon.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
@@ -20,10 +19,9 @@
 #include "app/screens/common/node_customization_gateway.h"
 #include "app/screens/common/reconnect_countdown.h"
 #include "app/screens/common/refresh_on_change.h"
-#include "app/screens/common/select_dialog.h"
+#include "app/screens/common/route_options.h"
 #include "app/screens/common/start_from_page.h"
 #include "app/screens/lumivoss/data_source_dialog.h"
-#include "app/utils/alerts.h"
 #include "app/utils/gateway_texts.h"
 #include "app/utils/node_choice_texts.h"
 #include "app/utils/route_status_text.h"
@@ -42,16 +40,9 @@ LumivossLeft::LumivossLeft(LumivossProvider& lumivoss, PellatineAccessProvider& 
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("gatewayScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* list = new QWidget(scroll);
-    list->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(list);
-    stack_->addWidget(scroll);
+    const qv::ScrollColumn scroll = qv::scrollColumn(this, QStringLiteral("gatewayScroll"));
+    QWidget* list = scroll.content;
+    stack_->addWidget(scroll.scroll);
     error_ = new qv::ErrorView(this);
     stack_->addWidget(error_);
 
@@ -78,7 +69,7 @@ LumivossLeft::LumivossLeft(LumivossProvider& lumivoss, PellatineAccessProvider& 
     exitSecond_->setWordWrap(false);
     exitCountry_ = qv::columnLabel(list, bold.font());
     exitCountry_->setObjectName(QStringLiteral("exitCountry"));
-    selectCountry_ = qv::columnLink(list, [this] { selectTargetCountry(); });
+    selectCountry_ = qv::columnLink(list, [this] { chooseTargetCountry(); });
     selectCountry_->setObjectName(QStringLiteral("selectTargetCountryButton"));
 
     qv::ConnectButtonParams connect;
@@ -99,18 +90,18 @@ LumivossLeft::LumivossLeft(LumivossProvider& lumivoss, PellatineAccessProvider& 
     connect.seconds = [&global] { return qv::privacyRouteRetrySeconds(global); };
     connect_ = new qv::ReconnectCountdown(std::move(connect), list);
 
-    autoRetry_ = new QVCheckbox(
-        false, [this](bool v) { askAutoRetry(v); }, true, list);
-    autoRetry_->setObjectName(QStringLiteral("autoRetryBox"));
-    autoRetryText_ = qv::columnLabel(list, small.font());
-    killSwitch_ = new QVCheckbox(
-        false, [this](bool v) { askKillSwitch(v); }, true, list);
-    killSwitch_->setObjectName(QStringLiteral("killSwitchBox"));
-    killSwitchText_ = qv::columnLabel(list, small.font());
-    startOnBoot_ = new QVCheckbox(
-        false, [this](bool v) { askStartOnBoot(v); }, true, list);
-    startOnBoot_->setObjectName(QStringLiteral("startOnBootBox"));
-    startOnBootText_ = qv::columnLabel(list, small.font());
+    qv::RouteOptionsParams options;
+    options.locked = [this] { return locked(); };
+    options.autoRetry = [this] { return lumivoss_.autoReconnect(); };
+    options.killSwitch = [this] { return lumivoss_.killSwitch(); };
+    options.startOnBoot = [this] { return lumivoss_.gatewayConstraint().startOnBoot; };
+    options.setAutoRetry = [this](bool v) { lumivoss_.setAutoRetry(v); };
+    options.setKillSwitch = [this](bool v) { lumivoss_.setKillSwitch(v); };
+    options.setStartOnBoot = [this](bool v) {
+        qv::startFromPage(this, lumivoss_.setStartOnBoot(v),
+                          QStringLiteral("gateway start on app open"));
+    };
+    options_ = new qv::RouteOptions(std::move(options), list);
 
     customization_ = new LumivossAdvancedCustomization(access_, lumivoss_, global, router, list);
     customize_ = qv::columnLink(list, [this] { access_.toggleCustomNodes(); });
@@ -146,9 +137,7 @@ LumivossLeft::LumivossLeft(LumivossProvider& lumivoss, PellatineAccessProvider& 
     column->addSpacing(6);
     column->addWidget(connect_);
     column->addSpacing(16);
-    column->addWidget(qv::optionRow(list, autoRetry_, autoRetryText_));
-    column->addWidget(qv::optionRow(list, killSwitch_, killSwitchText_));
-    column->addWidget(qv::optionRow(list, startOnBoot_, startOnBootText_));
+    column->addWidget(options_);
     column->addSpacing(12);
     column->addWidget(customization_);
     column->addWidget(customize_);
@@ -189,11 +178,7 @@ void LumivossLeft::refresh() {
 
     const UserRouteStatus s = lumivoss_.getRouteStatus();
     title_->setText(tr.no_translate.lumivoss());
-    indicator_->setState(s == UserRouteStatus::ROUTE_ACTIVE ? QVStatusIndicatorState::active
-                         : s == UserRouteStatus::ROUTE_INACTIVE ||
-                                 s == UserRouteStatus::MAX_ATTEMPTS_REACHED
-                             ? QVStatusIndicatorState::inactive
-                             : QVStatusIndicatorState::loading);
+    indicator_->setState(qv::routeIndicatorState(s));
     status_->setText(tr.status.status_status(getCurrentStatusText(s)));
 
     const DataSourceLine line =
@@ -214,14 +199,7 @@ void LumivossLeft::refresh() {
     selectCountry_->setButtonDisabled(locked());
     connect_->refresh(s);
 
-    // The boxes show what the holder has in force, refused taps included.
-    autoRetry_->setValue(lumivoss_.autoReconnect());
-    killSwitch_->setValue(lumivoss_.killSwitch());
-    startOnBoot_->setValue(lumivoss_.gatewayConstraint().startOnBoot);
-    autoRetryText_->setText(
-        tr.pellatine_access.auto_retry_on_connection_lost_preserve_connectivity());
-    killSwitchText_->setText(tr.pellatine_access.kill_switch_mode_preserve_anonymity());
-    startOnBootText_->setText(tr.common.start_on_app_open());
+    options_->refresh();
 
     const bool panel = access_.showCustomNodes();
     qv::setShown(customization_, panel);
@@ -229,50 +207,13 @@ void LumivossLeft::refresh() {
     customize_->setLabel(tr.pellatine_access.advanced.customize_nodes());
 }
 
-void LumivossLeft::askAutoRetry(bool value) {
-    if (locked()) {
-        showAlertCannotChangeData();
-        return;
-    }
-    lumivoss_.setAutoRetry(value);
-}
-
-void LumivossLeft::askKillSwitch(bool value) {
-    if (locked()) {
-        showAlertCannotChangeData();
-        return;
-    }
-    if (!lumivoss_.autoReconnect()) {
-        showAlert(t().pellatine_access.kill_switch_requires_auto_reconnect_to_be_enabled());
-        return;
-    }
-    lumivoss_.setKillSwitch(value);
-}
-
-void LumivossLeft::askStartOnBoot(bool value) {
-    if (locked()) {
-        showAlertCannotChangeData();
-        return;
-    }
-    qv::startFromPage(this, lumivoss_.setStartOnBoot(value),
-                      QStringLiteral("gateway start on app open"));
-}
-
-void LumivossLeft::selectTargetCountry() {
-    QStringList items{t().pellatine_access.advanced.automatic()};
-    items += access_.getCountryPool(NodeRole::vant);
-    const int highlighted = int(items.indexOf(shownCountry()));
-    showSelectDialog(
-        this,
-        [self = QPointer<LumivossLeft>(this), items](int index) {
-            if (!self || index < 0 || index >= items.size())
-                return;
-            QuorvaneNodeConstraint exit;
-            if (index > 0)
-                exit.country = items[index];
+void LumivossLeft::chooseTargetCountry() {
+    qv::selectTargetCountry(
+        this, access_.getCountryPool(NodeRole::vant), shownCountry(),
+        [self = QPointer<LumivossLeft>(this)](QuorvaneNodeConstraint exit) {
             // The holder saves the gateway rule before it redraws.
-            qv::startFromPage(self, self->lumivoss_.setNodeConstraint(NodeRole::vant, exit),
-                              QStringLiteral("gateway target country"));
-        },
-        items, t().pellatine_access.select_target_country(), highlighted);
+            if (self)
+                qv::startFromPage(self, self->lumivoss_.setNodeConstraint(NodeRole::vant, exit),
+                                  QStringLiteral("gateway target country"));
+        });
 }

@@ -16,12 +16,12 @@ class PellatineAccessProvider;
 class QLabel;
 class QStackedLayout;
 class QVButton;
-class QVCheckbox;
 class QVStatusIndicator;
 
 namespace qv {
 class ErrorView;
 class ReconnectCountdown;
+class RouteOptions;
 } // namespace qv
 
 class LumivossLeft : public QWidget {
@@ -36,10 +36,7 @@ public:
 private:
     void refresh();
     bool locked() const;
-    void askAutoRetry(bool value);
-    void askKillSwitch(bool value);
-    void askStartOnBoot(bool value);
-    void selectTargetCountry();
+    void chooseTargetCountry();
     QString shownCountry() const;
 
     LumivossProvider& lumivoss_;
@@ -59,12 +56,7 @@ private:
     QLabel* exitCountry_;
     QVButton* selectCountry_;
     qv::ReconnectCountdown* connect_;
-    QVCheckbox* autoRetry_;
-    QLabel* autoRetryText_;
-    QVCheckbox* killSwitch_;
-    QLabel* killSwitchText_;
-    QVCheckbox* startOnBoot_;
-    QLabel* startOnBootText_;
+    qv::RouteOptions* options_;
     LumivossAdvancedCustomization* customization_;
     QVButton* customize_;
 };

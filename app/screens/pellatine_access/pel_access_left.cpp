@@ -8,7 +8,6 @@
 #include <QVBoxLayout>
 
 #include "app/components/qv_button.h"
-#include "app/components/qv_checkbox.h"
 #include "app/components/qv_icon.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
@@ -19,9 +18,8 @@
 #include "app/screens/common/node_customization_access.h"
 #include "app/screens/common/reconnect_countdown.h"
 #include "app/screens/common/refresh_on_change.h"
-#include "app/screens/common/select_dialog.h"
+#include "app/screens/common/route_options.h"
 #include "app/screens/common/start_from_page.h"
-#include "app/utils/alerts.h"
 #include "app/utils/node_choice_texts.h"
 #include "app/utils/route_status_text.h"
 #include "i18n/translations.h"
@@ -41,16 +39,9 @@ PelAccessLeft::PelAccessLeft(PellatineAccessProvider& access, GlobalProvider& gl
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("accessScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_ = new QWidget(scroll);
-    list_->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(list_);
-    stack_->addWidget(scroll);
+    const qv::ScrollColumn scroll = qv::scrollColumn(this, QStringLiteral("accessScroll"));
+    list_ = scroll.content;
+    stack_->addWidget(scroll.scroll);
     error_ = new qv::ErrorView(this);
     stack_->addWidget(error_);
 
@@ -70,7 +61,7 @@ PelAccessLeft::PelAccessLeft(PellatineAccessProvider& access, GlobalProvider& gl
     bold.weight = 700;
     exitCountry_ = qv::columnLabel(list_, bold.font());
     exitCountry_->setObjectName(QStringLiteral("exitCountry"));
-    selectCountry_ = qv::columnLink(list_, [this] { selectTargetCountry(); });
+    selectCountry_ = qv::columnLink(list_, [this] { chooseTargetCountry(); });
     selectCountry_->setObjectName(QStringLiteral("selectTargetCountryButton"));
 
     qv::ConnectButtonParams connect;
@@ -89,18 +80,22 @@ PelAccessLeft::PelAccessLeft(PellatineAccessProvider& access, GlobalProvider& gl
     connect.seconds = [&global] { return qv::privacyRouteRetrySeconds(global); };
     connect_ = new qv::ReconnectCountdown(std::move(connect), list_);
 
-    autoRetry_ = new QVCheckbox(
-        false, [this](bool v) { askAutoRetry(v); }, true, list_);
-    autoRetry_->setObjectName(QStringLiteral("autoRetryBox"));
-    autoRetryText_ = qv::columnLabel(list_, small.font());
-    killSwitch_ = new QVCheckbox(
-        false, [this](bool v) { askKillSwitch(v); }, true, list_);
-    killSwitch_->setObjectName(QStringLiteral("killSwitchBox"));
-    killSwitchText_ = qv::columnLabel(list_, small.font());
-    startOnBoot_ = new QVCheckbox(
-        false, [this](bool v) { askStartOnBoot(v); }, true, list_);
-    startOnBoot_->setObjectName(QStringLiteral("startOnBootBox"));
-    startOnBootText_ = qv::columnLabel(list_, small.font());
+    qv::RouteOptionsParams options;
+    options.locked = [this] { return locked(); };
+    options.autoRetry = [this] { return access_.autoRetry(); };
+    options.killSwitch = [this] { return access_.killSwitch(); };
+    options.startOnBoot = [this] { return access_.routeConstraint().startOnBoot; };
+    options.setAutoRetry = [this](bool v) {
+        qv::startFromPage(this, access_.setAutoRetry(v), QStringLiteral("access auto retry"));
+    };
+    options.setKillSwitch = [this](bool v) {
+        qv::startFromPage(this, access_.setKillSwitch(v), QStringLiteral("access kill switch"));
+    };
+    options.setStartOnBoot = [this](bool v) {
+        qv::startFromPage(this, access_.setStartOnBoot(v),
+                          QStringLiteral("access start on app open"));
+    };
+    options_ = new qv::RouteOptions(std::move(options), list_);
 
     customization_ = new PelAccessAdvancedCustomization(access_, global_, router, list_);
     customize_ = qv::columnLink(list_, [this] { access_.toggleCustomNodes(); });
@@ -129,9 +124,7 @@ PelAccessLeft::PelAccessLeft(PellatineAccessProvider& access, GlobalProvider& gl
     column->addSpacing(6);
     column->addWidget(connect_);
     column->addSpacing(16);
-    column->addWidget(qv::optionRow(list_, autoRetry_, autoRetryText_));
-    column->addWidget(qv::optionRow(list_, killSwitch_, killSwitchText_));
-    column->addWidget(qv::optionRow(list_, startOnBoot_, startOnBootText_));
+    column->addWidget(options_);
     column->addSpacing(12);
     column->addWidget(customization_);
     column->addWidget(customize_);
@@ -182,11 +175,7 @@ void PelAccessLeft::refresh() {
     const UserRouteStatus s = access_.status();
     // A fixed name, the same in every language.
     title_->setText(QStringLiteral("Pellatine Access"));
-    indicator_->setState(s == UserRouteStatus::ROUTE_ACTIVE ? QVStatusIndicatorState::active
-                         : s == UserRouteStatus::ROUTE_INACTIVE ||
-                                 s == UserRouteStatus::MAX_ATTEMPTS_REACHED
-                             ? QVStatusIndicatorState::inactive
-                             : QVStatusIndicatorState::loading);
+    indicator_->setState(qv::routeIndicatorState(s));
     status_->setText(tr.status.status_status(getCurrentStatusText(s)));
 
     const AccessExitText exit =
@@ -200,14 +189,7 @@ void PelAccessLeft::refresh() {
     selectCountry_->setButtonDisabled(locked());
     connect_->refresh(s);
 
-    // The boxes show what the holder has in force, refused taps included.
-    autoRetry_->setValue(access_.autoRetry());
-    killSwitch_->setValue(access_.killSwitch());
-    startOnBoot_->setValue(access_.routeConstraint().startOnBoot);
-    autoRetryText_->setText(
-        tr.pellatine_access.auto_retry_on_connection_lost_preserve_connectivity());
-    killSwitchText_->setText(tr.pellatine_access.kill_switch_mode_preserve_anonymity());
-    startOnBootText_->setText(tr.common.start_on_app_open());
+    options_->refresh();
 
     const bool panel = access_.showCustomNodes();
     qv::setShown(customization_, panel);
@@ -242,49 +224,10 @@ void PelAccessLeft::placeMapToggle() {
     mapToggle_->raise();
 }
 
-void PelAccessLeft::askAutoRetry(bool value) {
-    if (locked()) {
-        showAlertCannotChangeData();
-        return;
-    }
-    qv::startFromPage(this, access_.setAutoRetry(value), QStringLiteral("access auto retry"));
-}
-
-void PelAccessLeft::askKillSwitch(bool value) {
-    if (locked()) {
-        showAlertCannotChangeData();
-        return;
-    }
-    if (!access_.autoRetry()) {
-        showAlert(t().pellatine_access.kill_switch_requires_auto_reconnect_to_be_enabled());
-        return;
-    }
-    qv::startFromPage(this, access_.setKillSwitch(value), QStringLiteral("access kill switch"));
-}
-
-void PelAccessLeft::askStartOnBoot(bool value) {
-    if (locked()) {
-        showAlertCannotChangeData();
-        return;
-    }
-    qv::startFromPage(this, access_.setStartOnBoot(value),
-                      QStringLiteral("access start on app open"));
-}
-
-void PelAccessLeft::selectTargetCountry() {
-    QStringList items{t().pellatine_access.advanced.automatic()};
-    items += access_.getCountryPool(NodeRole::vant);
-    const int highlighted = int(items.indexOf(shownCountry()));
-    showSelectDialog(
-        this,
-        [self = QPointer<PelAccessLeft>(this), items](int index) {
-            if (!self || index < 0 || index >= items.size())
-                return;
-            QuorvaneNodeConstraint exit;
-            if (index > 0)
-                exit.country = items[index];
-            // The whole exit hop is replaced: a node chosen by address or continent goes.
-            self->access_.setNodeConstraint(NodeRole::vant, exit);
-        },
-        items, t().pellatine_access.select_target_country(), highlighted);
+void PelAccessLeft::chooseTargetCountry() {
+    qv::selectTargetCountry(this, access_.getCountryPool(NodeRole::vant), shownCountry(),
+                            [self = QPointer<PelAccessLeft>(this)](QuorvaneNodeConstraint exit) {
+                                if (self)
+                                    self->access_.setNodeConstraint(NodeRole::vant, exit);
+                            });
 }

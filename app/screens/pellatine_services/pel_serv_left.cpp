@@ -46,16 +46,9 @@ PelServLeft::PelServLeft(PellatineServiceProvider& services, GlobalProvider& glo
     error_ = new qv::ErrorView(this);
     stack_->addWidget(error_);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("servicesScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    list_ = new QWidget(scroll);
-    list_->setAutoFillBackground(false);
-    scroll->setWidget(list_);
-    stack_->addWidget(scroll);
+    const qv::ScrollColumn scroll = qv::scrollColumn(this, QStringLiteral("servicesScroll"));
+    list_ = scroll.content;
+    stack_->addWidget(scroll.scroll);
 
     title_ = qv::columnLabel(list_, qv::theme::manrope(26, 700));
     title_->setObjectName(QStringLiteral("servicesTitle"));

@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int kWidth = 350;
+constexpr int kSide = 16;
 
 class ServiceInfoBody : public QWidget {
 public:
@@ -22,7 +23,8 @@ public:
         : services_(services), access_(std::move(access)) {
         setFixedWidth(kWidth);
         auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 15, 0, 15);
+        // The lines line up under the title's text, not at the dialog's edge.
+        column->setContentsMargins(kSide, 15, kSide, 15);
         column->setSpacing(0);
         const auto line = [&](const char* name) {
             QLabel* label = qv::columnLabel(this, qv::theme::manrope(14));
