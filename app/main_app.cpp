@@ -11,13 +11,17 @@
 #include "app/providers/app_router_provider.h"
 #include "app/providers/auth_provider.h"
 #include "app/providers/global_provider.h"
+#include "app/providers/lumivoss_provider.h"
 #include "app/providers/main_shell_actions.h"
 #include "app/providers/page_refresh_provider.h"
 #include "app/providers/pellatine_access_provider.h"
+#include "app/providers/pellatine_service_provider.h"
 #include "app/providers/registry.h"
 #include "app/providers/web_authentication_provider.h"
 #include "app/screens/common/refresh_on_change.h"
+#include "app/screens/lumivoss/lumivoss_page.h"
 #include "app/screens/pellatine_access/pellatine_access_page.h"
+#include "app/screens/pellatine_services/pellatine_service_page.h"
 #include "app/screens/settings/language_picker.h"
 #include "app/screens/sign_in/auth_screen.h"
 #include "app/screens/sign_in/loading_screen.h"
@@ -136,13 +140,15 @@ QWidget* MainApp::pageFor(AppRoute route) {
         return new PellatineAccessPage(qv::get<PellatineAccessProvider>(), global_,
                                        qv::get<PageRefreshProvider>(), router_);
     case AppRoute::pellatineServices:
-        return emptyPage(QStringLiteral("pellatineServicePage"));
+        return new PellatineServicePage(qv::get<PellatineServiceProvider>(), global_,
+                                        qv::get<PageRefreshProvider>(), router_);
     case AppRoute::anonymizationPlatform:
         return emptyPage(QStringLiteral("anonymisationPlatformPage"));
     case AppRoute::anonymizationServices:
         return emptyPage(QStringLiteral("anonymisationServicePage"));
     case AppRoute::lumivoss:
-        return emptyPage(QStringLiteral("lumivossPage"));
+        return new LumivossPage(qv::get<LumivossProvider>(), qv::get<PellatineAccessProvider>(),
+                                global_, qv::get<PageRefreshProvider>(), router_);
     case AppRoute::auditLogs:
         break;
     }

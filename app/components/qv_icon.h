@@ -59,6 +59,8 @@ inline constexpr char16_t chevronLeft = 0xe5cb;
 inline constexpr char16_t chevronRight = 0xe5cc;
 // The access page.
 inline constexpr char16_t map = 0xe55b;
+// The services page.
+inline constexpr char16_t moreHoriz = 0xe5d3;
 } // namespace MaterialIcon
 
 namespace qv {

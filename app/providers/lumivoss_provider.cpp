@@ -8,6 +8,7 @@
 #include "app/providers/route_start.h"
 #include "app/rpc_client/rpc_client.h"
 #include "app/utils/data_source.h"
+#include "app/utils/gateway_texts.h"
 #include "runtime/async.h"
 #include "runtime/logger.h"
 #include "shared/link_lost_error.h"
@@ -57,6 +58,27 @@ UserRouteStatus LumivossProvider::getRouteStatus() const {
 }
 
 QCoro::Task<> LumivossProvider::connectOrDisconnect(QObject* context) {
+    // A second press while the first start or stop is being answered would start the mode and
+    // the route twice.
+    if (busy_) {
+        logger().info(QStringLiteral("Lumivoss is already starting or stopping"));
+        co_return;
+    }
+    busy_ = true;
+    notify();
+    std::exception_ptr failure;
+    try {
+        co_await startOrStop(context);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    busy_ = false;
+    notify();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<> LumivossProvider::startOrStop(QObject* context) {
     const QPointer<QObject> page(context);
     RPCClient& rpc = RPCClient::instance();
     if (getRouteStatus() == UserRouteStatus::ROUTE_INACTIVE) {
@@ -70,11 +92,8 @@ QCoro::Task<> LumivossProvider::connectOrDisconnect(QObject* context) {
             notify();
             const QuorvaneSDKConnSettings settings{autoReconnect_, killSwitch_};
             co_await rpc.setConnectionSettings(settings);
-            QStringList sources;
-            if (!selectedDataSource_.isEmpty())
-                sources << selectedDataSource_;
-            if (routerTrafficCapture_)
-                sources << QString::fromLatin1(LOCAL_TRAFFIC_CAPTURE);
+            const QStringList sources =
+                gatewayStartSources(selectedDataSource_, routerTrafficCapture_);
             std::exception_ptr modeFailure;
             try {
                 modeStarted_ =
@@ -152,18 +171,32 @@ QCoro::Task<> LumivossProvider::saveRouteLocally() {
     notify();
 }
 
+QCoro::Task<> LumivossProvider::saveReportingFailure() {
+    try {
+        co_await saveRouteLocally();
+    } catch (...) {
+        // Nobody waits for this save: the user learns of its failure here or not at all.
+        showHolderError(std::current_exception());
+    }
+}
+
 void LumivossProvider::setDataSourceConstarint(const QString& dataSource) {
     selectedDataSource_ = dataSource;
     gatewayConstraint_.dataSource = dataSource;
     notify();
-    qv::spawn(saveRouteLocally(), QStringLiteral("saving the gateway rule"));
+    qv::spawn(saveReportingFailure(), QStringLiteral("saving the gateway rule"));
 }
 
 void LumivossProvider::setRouterTrafficCapture(bool enabled) {
     routerTrafficCapture_ = enabled;
     gatewayConstraint_.isRoutertrafficEnabled = enabled;
     notify();
-    qv::spawn(saveRouteLocally(), QStringLiteral("saving the gateway rule"));
+    qv::spawn(saveReportingFailure(), QStringLiteral("saving the gateway rule"));
+}
+
+QCoro::Task<> LumivossProvider::setStartOnBoot(bool value) {
+    gatewayConstraint_.startOnBoot = value;
+    co_await saveRouteLocally();
 }
 
 void LumivossProvider::setKillSwitch(bool value) {

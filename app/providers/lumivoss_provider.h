@@ -31,14 +31,20 @@ public:
     QCoro::Task<> fetchData();
     QCoro::Task<> fetchRouteConstraints();
     UserRouteStatus getRouteStatus() const;
+    // Starts or stops the gateway; a call while another start or stop runs does nothing.
     QCoro::Task<> connectOrDisconnect(QObject* context);
+    // A start or stop is being answered.
+    bool isBusy() const { return busy_; }
     QCoro::Task<> setNodeConstraint(NodeRole role, QuorvaneNodeConstraint constraint);
     QuorvaneNodeConstraint getNodeConstraint(NodeRole role) const;
     std::optional<QString> getConnectedNodeIP(NodeRole role) const;
     QCoro::Task<> saveRouteLocally();
-    // These two notify, then save the rule in the background (which notifies again).
+    // These two notify, then save the rule in the background (which notifies again); a failed
+    // save shows an alert.
     void setDataSourceConstarint(const QString& dataSource);
     void setRouterTrafficCapture(bool enabled);
+    // The rule's start-on-boot flag, saved with the service; a failed save reaches the caller.
+    QCoro::Task<> setStartOnBoot(bool value);
     void setKillSwitch(bool value);
     void setAutoRetry(bool value);
     // The gateway's running route as the route events report it; notifies.
@@ -62,11 +68,14 @@ private:
     void notify() { emit changed(); }
     void readPreferences();
     void showGatewayError(std::exception_ptr error);
+    QCoro::Task<> startOrStop(QObject* context);
+    QCoro::Task<> saveReportingFailure();
 
     QStringList dataSources_;
     QString selectedDataSource_;
     bool routerTrafficCapture_ = false;
     bool modeStarted_ = false;
+    bool busy_ = false;
     bool autoReconnect_ = false;
     bool killSwitch_ = false;
     // Equal to the gateway rule's route constraint whenever the rule has one: every write sets

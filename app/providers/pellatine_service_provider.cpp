@@ -8,15 +8,8 @@
 PellatineServiceProvider::PellatineServiceProvider() : waiting_([this] { notify(); }) {}
 
 QCoro::Task<> PellatineServiceProvider::fetchData(bool refreshScreen) {
-    isReady_ = !refreshScreen;
-    notify();
-    const std::function<QCoro::Task<>()> body = [this, refreshScreen]() -> QCoro::Task<> {
-        services_ = co_await RPCClient::instance().getUserPellatineServices();
-        if (refreshScreen)
-            isReady_ = true;
-        for (const QuorvaneTenantAccess& service : services_)
-            waiting_.clearMarkOnly(service.id);
-        notify();
+    const std::function<QCoro::Task<>()> body = [this, refreshScreen] {
+        return fetchServices(refreshScreen);
     };
     try {
         co_await fetchLoop_.run(body);
@@ -25,14 +18,36 @@ QCoro::Task<> PellatineServiceProvider::fetchData(bool refreshScreen) {
     }
 }
 
+QCoro::Task<> PellatineServiceProvider::fetchServices(bool refreshScreen) {
+    isReady_ = !refreshScreen;
+    notify();
+    services_ = co_await RPCClient::instance().getUserPellatineServices();
+    isReady_ = true;
+    // A start still being answered keeps its mark, so that Connect cannot start it twice.
+    for (const QuorvaneTenantAccess& service : services_)
+        if (!startsInFlight_.contains(service.id))
+            waiting_.clearMarkOnly(service.id);
+    notify();
+}
+
 QCoro::Task<> PellatineServiceProvider::connectOrDisconnect(QObject* context,
                                                             QuorvaneTenantAccess access) {
     Q_UNUSED(context);
     const std::optional<QuorvaneRoute> route = KnownRoutes::ofService(access.id);
     if (!route || route->status == UserRouteStatus::ROUTE_INACTIVE) {
         waiting_.set(access.id);
-        // A failed mode save reaches the caller; the mark then ends at its time-out.
-        co_await RouteStart::storeApplicationMode(ApplicationMode::pellatineServices);
+        startsInFlight_.insert(access.id);
+        std::exception_ptr modeFailure;
+        try {
+            co_await RouteStart::storeApplicationMode(ApplicationMode::pellatineServices);
+        } catch (...) {
+            modeFailure = std::current_exception();
+        }
+        if (modeFailure) {
+            // It reaches the caller; the mark then ends at its time-out.
+            startsInFlight_.remove(access.id);
+            std::rethrow_exception(modeFailure);
+        }
         std::exception_ptr failure;
         try {
             const RouteStartResponse started =
@@ -44,6 +59,7 @@ QCoro::Task<> PellatineServiceProvider::connectOrDisconnect(QObject* context,
         } catch (...) {
             failure = std::current_exception();
         }
+        startsInFlight_.remove(access.id);
         if (failure) {
             waiting_.clear(access.id);
             showHolderError(failure);
@@ -64,6 +80,7 @@ void PellatineServiceProvider::reset() {
     fetchLoop_.cancel();
     isReady_ = false;
     services_.clear();
+    startsInFlight_.clear();
     // What was started over the old link has no first status to wait for any more.
     waiting_.reset();
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -26,7 +27,10 @@ public:
     bool isWaiting(const QString& serviceId) const { return waiting_.isWaiting(serviceId); }
     bool isAnyWaiting() const { return waiting_.any(); }
 
+    // Never fails: platform errors are retried every 5 s, anything else is logged.
     QCoro::Task<> fetchData(bool refreshScreen);
+    // One attempt of the same, whose failure reaches the caller (a page that shows it).
+    QCoro::Task<> fetchServices(bool refreshScreen);
     QCoro::Task<> connectOrDisconnect(QObject* context, QuorvaneTenantAccess access);
     void onStatusChanged(const std::optional<QuorvaneRoute>& route);
     // Back to an empty list with no waiting marks; ends a retrying fetch; notifies nobody
@@ -50,5 +54,7 @@ private:
     bool isReady_ = false;
     std::vector<QuorvaneTenantAccess> services_;
     WaitingMarks<QString> waiting_;
+    // Services whose start request has not been answered yet.
+    QSet<QString> startsInFlight_;
     FetchLoop fetchLoop_;
 };

@@ -8,19 +8,18 @@
 #include <QVBoxLayout>
 
 #include "app/components/qv_button.h"
-#include "app/components/qv_checkbox.h"
 #include "app/components/qv_icon.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
 #include "app/providers/global_provider.h"
 #include "app/providers/pellatine_access_provider.h"
+#include "app/screens/common/column_parts.h"
 #include "app/screens/common/error_view.h"
 #include "app/screens/common/node_customization_access.h"
 #include "app/screens/common/reconnect_countdown.h"
 #include "app/screens/common/refresh_on_change.h"
-#include "app/screens/common/select_dialog.h"
+#include "app/screens/common/route_options.h"
 #include "app/screens/common/start_from_page.h"
-#include "app/utils/alerts.h"
 #include "app/utils/node_choice_texts.h"
 #include "app/utils/route_status_text.h"
 #include "i18n/translations.h"
@@ -31,36 +30,6 @@ constexpr int kMargin = 40;
 constexpr int kToggleInset = 20;
 constexpr QRgb kToggleBackground = 0xFFE8E9EE;
 
-QLabel* textLabel(QWidget* parent, const QFont& font) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText); // countries and addresses come from the service
-    label->setWordWrap(true);
-    label->setFont(font);
-    qv::setTextColor(label, QColor(qv::theme::kNavy));
-    return label;
-}
-
-QVButton* linkButton(QWidget* parent, std::function<void()> onPressed) {
-    QVButtonParams p;
-    p.width = qv::kFill;
-    p.height = 44;
-    p.type = QVButtonType::link;
-    p.textAlign = QVTextAlign::left;
-    p.onPressed = std::move(onPressed);
-    return new QVButton(std::move(p), parent);
-}
-
-// A check box before its text; the text is plain, the box asks its owner.
-QWidget* optionRow(QWidget* parent, QVCheckbox* box, QLabel* text) {
-    auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    layout->addWidget(box, 0, Qt::AlignTop);
-    layout->addWidget(text, 1, Qt::AlignVCenter);
-    return row;
-}
-
 } // namespace
 
 PelAccessLeft::PelAccessLeft(PellatineAccessProvider& access, GlobalProvider& global,
@@ -70,36 +39,29 @@ PelAccessLeft::PelAccessLeft(PellatineAccessProvider& access, GlobalProvider& gl
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("accessScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_ = new QWidget(scroll);
-    list_->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(list_);
-    stack_->addWidget(scroll);
+    const qv::ScrollColumn scroll = qv::scrollColumn(this, QStringLiteral("accessScroll"));
+    list_ = scroll.content;
+    stack_->addWidget(scroll.scroll);
     error_ = new qv::ErrorView(this);
     stack_->addWidget(error_);
 
     const qv::theme::TextStyle small = qv::theme::bodySmall();
-    title_ = textLabel(list_, qv::theme::manrope(26, 700));
+    title_ = qv::columnLabel(list_, qv::theme::manrope(26, 700));
     title_->setObjectName(QStringLiteral("accessTitle"));
     indicator_ = new QVStatusIndicator(25, QVStatusIndicatorState::inactive, list_);
     indicator_->setObjectName(QStringLiteral("statusIndicator"));
-    status_ = textLabel(list_, qv::theme::manrope(16, 700));
+    status_ = qv::columnLabel(list_, qv::theme::manrope(16, 700));
     status_->setObjectName(QStringLiteral("statusText"));
-    exitFirst_ = textLabel(list_, small.font());
+    exitFirst_ = qv::columnLabel(list_, small.font());
     exitFirst_->setObjectName(QStringLiteral("exitFirstLine"));
-    exitSecond_ = textLabel(list_, small.font());
+    exitSecond_ = qv::columnLabel(list_, small.font());
     exitSecond_->setObjectName(QStringLiteral("exitSecondLine"));
     exitSecond_->setWordWrap(false);
     qv::theme::TextStyle bold = small;
     bold.weight = 700;
-    exitCountry_ = textLabel(list_, bold.font());
+    exitCountry_ = qv::columnLabel(list_, bold.font());
     exitCountry_->setObjectName(QStringLiteral("exitCountry"));
-    selectCountry_ = linkButton(list_, [this] { selectTargetCountry(); });
+    selectCountry_ = qv::columnLink(list_, [this] { chooseTargetCountry(); });
     selectCountry_->setObjectName(QStringLiteral("selectTargetCountryButton"));
 
     qv::ConnectButtonParams connect;
@@ -118,21 +80,25 @@ PelAccessLeft::PelAccessLeft(PellatineAccessProvider& access, GlobalProvider& gl
     connect.seconds = [&global] { return qv::privacyRouteRetrySeconds(global); };
     connect_ = new qv::ReconnectCountdown(std::move(connect), list_);
 
-    autoRetry_ = new QVCheckbox(
-        false, [this](bool v) { askAutoRetry(v); }, true, list_);
-    autoRetry_->setObjectName(QStringLiteral("autoRetryBox"));
-    autoRetryText_ = textLabel(list_, small.font());
-    killSwitch_ = new QVCheckbox(
-        false, [this](bool v) { askKillSwitch(v); }, true, list_);
-    killSwitch_->setObjectName(QStringLiteral("killSwitchBox"));
-    killSwitchText_ = textLabel(list_, small.font());
-    startOnBoot_ = new QVCheckbox(
-        false, [this](bool v) { askStartOnBoot(v); }, true, list_);
-    startOnBoot_->setObjectName(QStringLiteral("startOnBootBox"));
-    startOnBootText_ = textLabel(list_, small.font());
+    qv::RouteOptionsParams options;
+    options.locked = [this] { return locked(); };
+    options.autoRetry = [this] { return access_.autoRetry(); };
+    options.killSwitch = [this] { return access_.killSwitch(); };
+    options.startOnBoot = [this] { return access_.routeConstraint().startOnBoot; };
+    options.setAutoRetry = [this](bool v) {
+        qv::startFromPage(this, access_.setAutoRetry(v), QStringLiteral("access auto retry"));
+    };
+    options.setKillSwitch = [this](bool v) {
+        qv::startFromPage(this, access_.setKillSwitch(v), QStringLiteral("access kill switch"));
+    };
+    options.setStartOnBoot = [this](bool v) {
+        qv::startFromPage(this, access_.setStartOnBoot(v),
+                          QStringLiteral("access start on app open"));
+    };
+    options_ = new qv::RouteOptions(std::move(options), list_);
 
     customization_ = new PelAccessAdvancedCustomization(access_, global_, router, list_);
-    customize_ = linkButton(list_, [this] { access_.toggleCustomNodes(); });
+    customize_ = qv::columnLink(list_, [this] { access_.toggleCustomNodes(); });
     customize_->setObjectName(QStringLiteral("customizeNodesButton"));
 
     auto* column = new QVBoxLayout(list_);
@@ -158,9 +124,7 @@ PelAccessLeft::PelAccessLeft(PellatineAccessProvider& access, GlobalProvider& gl
     column->addSpacing(6);
     column->addWidget(connect_);
     column->addSpacing(16);
-    column->addWidget(optionRow(list_, autoRetry_, autoRetryText_));
-    column->addWidget(optionRow(list_, killSwitch_, killSwitchText_));
-    column->addWidget(optionRow(list_, startOnBoot_, startOnBootText_));
+    column->addWidget(options_);
     column->addSpacing(12);
     column->addWidget(customization_);
     column->addWidget(customize_);
@@ -211,11 +175,7 @@ void PelAccessLeft::refresh() {
     const UserRouteStatus s = access_.status();
     // A fixed name, the same in every language.
     title_->setText(QStringLiteral("Pellatine Access"));
-    indicator_->setState(s == UserRouteStatus::ROUTE_ACTIVE ? QVStatusIndicatorState::active
-                         : s == UserRouteStatus::ROUTE_INACTIVE ||
-                                 s == UserRouteStatus::MAX_ATTEMPTS_REACHED
-                             ? QVStatusIndicatorState::inactive
-                             : QVStatusIndicatorState::loading);
+    indicator_->setState(qv::routeIndicatorState(s));
     status_->setText(tr.status.status_status(getCurrentStatusText(s)));
 
     const AccessExitText exit =
@@ -229,14 +189,7 @@ void PelAccessLeft::refresh() {
     selectCountry_->setButtonDisabled(locked());
     connect_->refresh(s);
 
-    // The boxes show what the holder has in force, refused taps included.
-    autoRetry_->setValue(access_.autoRetry());
-    killSwitch_->setValue(access_.killSwitch());
-    startOnBoot_->setValue(access_.routeConstraint().startOnBoot);
-    autoRetryText_->setText(
-        tr.pellatine_access.auto_retry_on_connection_lost_preserve_connectivity());
-    killSwitchText_->setText(tr.pellatine_access.kill_switch_mode_preserve_anonymity());
-    startOnBootText_->setText(tr.common.start_on_app_open());
+    options_->refresh();
 
     const bool panel = access_.showCustomNodes();
     qv::setShown(customization_, panel);
@@ -271,49 +224,10 @@ void PelAccessLeft::placeMapToggle() {
     mapToggle_->raise();
 }
 
-void PelAccessLeft::askAutoRetry(bool value) {
-    if (locked()) {
-        showAlertCannotChangeData();
-        return;
-    }
-    qv::startFromPage(this, access_.setAutoRetry(value), QStringLiteral("access auto retry"));
-}
-
-void PelAccessLeft::askKillSwitch(bool value) {
-    if (locked()) {
-        showAlertCannotChangeData();
-        return;
-    }
-    if (!access_.autoRetry()) {
-        showAlert(t().pellatine_access.kill_switch_requires_auto_reconnect_to_be_enabled());
-        return;
-    }
-    qv::startFromPage(this, access_.setKillSwitch(value), QStringLiteral("access kill switch"));
-}
-
-void PelAccessLeft::askStartOnBoot(bool value) {
-    if (locked()) {
-        showAlertCannotChangeData();
-        return;
-    }
-    qv::startFromPage(this, access_.setStartOnBoot(value),
-                      QStringLiteral("access start on app open"));
-}
-
-void PelAccessLeft::selectTargetCountry() {
-    QStringList items{t().pellatine_access.advanced.automatic()};
-    items += access_.getCountryPool(NodeRole::vant);
-    const int highlighted = int(items.indexOf(shownCountry()));
-    showSelectDialog(
-        this,
-        [self = QPointer<PelAccessLeft>(this), items](int index) {
-            if (!self || index < 0 || index >= items.size())
-                return;
-            QuorvaneNodeConstraint exit;
-            if (index > 0)
-                exit.country = items[index];
-            // The whole exit hop is replaced: a node chosen by address or continent goes.
-            self->access_.setNodeConstraint(NodeRole::vant, exit);
-        },
-        items, t().pellatine_access.select_target_country(), highlighted);
+void PelAccessLeft::chooseTargetCountry() {
+    qv::selectTargetCountry(this, access_.getCountryPool(NodeRole::vant), shownCountry(),
+                            [self = QPointer<PelAccessLeft>(this)](QuorvaneNodeConstraint exit) {
+                                if (self)
+                                    self->access_.setNodeConstraint(NodeRole::vant, exit);
+                            });
 }

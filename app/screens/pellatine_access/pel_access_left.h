@@ -15,13 +15,13 @@ class PellatineAccessProvider;
 class QLabel;
 class QStackedLayout;
 class QVButton;
-class QVCheckbox;
 class QVStatusIndicator;
 
 namespace qv {
 class ErrorView;
 class ReconnectCountdown;
 class RefreshOnChange;
+class RouteOptions;
 } // namespace qv
 
 class PelAccessLeft : public QWidget {
@@ -41,10 +41,7 @@ protected:
 private:
     void refresh();
     bool locked() const;
-    void askAutoRetry(bool value);
-    void askKillSwitch(bool value);
-    void askStartOnBoot(bool value);
-    void selectTargetCountry();
+    void chooseTargetCountry();
     QString shownCountry() const;
     void placeMapToggle();
 
@@ -63,12 +60,7 @@ private:
     QLabel* exitCountry_;
     QVButton* selectCountry_;
     qv::ReconnectCountdown* connect_;
-    QVCheckbox* autoRetry_;
-    QLabel* autoRetryText_;
-    QVCheckbox* killSwitch_;
-    QLabel* killSwitchText_;
-    QVCheckbox* startOnBoot_;
-    QLabel* startOnBootText_;
+    qv::RouteOptions* options_;
     PelAccessAdvancedCustomization* customization_;
     QVButton* customize_;
     QVButton* mapToggle_;

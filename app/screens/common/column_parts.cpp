@@ -1,0 +1,97 @@
+#include "app/screens/common/column_parts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPalette>
+#include <QScrollArea>
+
+#include "app/components/qv_button.h"
+#include "app/components/qv_checkbox.h"
+#include "app/components/qv_icon.h"
+#include "app/components/theme.h"
+#include "app/components/widget_util.h"
+#include "app/screens/common/select_dialog.h"
+#include "i18n/translations.h"
+
+namespace qv {
+
+QLabel* columnLabel(QWidget* parent, const QFont& font) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(font);
+    setTextColor(label, QColor(theme::kNavy));
+    return label;
+}
+
+QVButton* columnLink(QWidget* parent, std::function<void()> onPressed) {
+    QVButtonParams p;
+    p.width = kFill;
+    p.height = 44;
+    p.type = QVButtonType::link;
+    p.textAlign = QVTextAlign::left;
+    p.onPressed = std::move(onPressed);
+    return new QVButton(std::move(p), parent);
+}
+
+QWidget* optionRow(QWidget* parent, QVCheckbox* box, QLabel* text) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(box, 0, Qt::AlignTop);
+    layout->addWidget(text, 1, Qt::AlignVCenter);
+    return row;
+}
+
+ScrollColumn scrollColumn(QWidget* parent, const QString& name, bool whiteViewport) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setObjectName(name);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    if (whiteViewport) {
+        // On the dialog's white, whatever the style paints a scroll area with.
+        QPalette white = scroll->viewport()->palette();
+        white.setColor(QPalette::Window, Qt::white);
+        scroll->viewport()->setPalette(white);
+    }
+    scroll->viewport()->setAutoFillBackground(whiteViewport);
+    auto* content = new QWidget;
+    content->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    return {scroll, content};
+}
+
+QVStatusIndicatorState routeIndicatorState(UserRouteStatus status) {
+    switch (status) {
+    case UserRouteStatus::ROUTE_ACTIVE:
+        return QVStatusIndicatorState::active;
+    case UserRouteStatus::ROUTE_INACTIVE:
+    case UserRouteStatus::MAX_ATTEMPTS_REACHED:
+        return QVStatusIndicatorState::inactive;
+    default:
+        return QVStatusIndicatorState::loading;
+    }
+}
+
+void selectTargetCountry(QWidget* parent, const QStringList& countries, const QString& shown,
+                         std::function<void(QuorvaneNodeConstraint)> onChosen) {
+    QStringList items{t().pellatine_access.advanced.automatic()};
+    items += countries;
+    const int highlighted = int(items.indexOf(shown));
+    showSelectDialog(
+        parent,
+        [items, onChosen = std::move(onChosen)](int index) {
+            if (index < 0 || index >= items.size())
+                return;
+            // The whole exit hop is replaced: a node chosen by address or continent goes.
+            QuorvaneNodeConstraint exit;
+            if (index > 0)
+                exit.country = items[index];
+            onChosen(exit);
+        },
+        items, t().pellatine_access.select_target_country(), highlighted);
+}
+
+} // namespace qv

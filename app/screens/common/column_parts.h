@@ -1,0 +1,46 @@
+#pragma once
+// Small pieces the feature columns share: a plain-text label, a full-width link button, an
+// option row (a check box before its text), a scrolling column, the route's status dot and the
+// target-country picker.
+
+#include <functional>
+
+#include <QFont>
+#include <QStringList>
+
+#include "models/route.h"
+#include "models/user_route_status.h"
+
+class QLabel;
+class QScrollArea;
+class QVButton;
+class QVCheckbox;
+class QWidget;
+enum class QVStatusIndicatorState;
+
+namespace qv {
+
+// Navy, wrapping, plain text: the texts may come from the service.
+QLabel* columnLabel(QWidget* parent, const QFont& font);
+// A link, text on the left, as wide as the column, 44 px high.
+QVButton* columnLink(QWidget* parent, std::function<void()> onPressed);
+// A check box before its text; the box asks its owner.
+QWidget* optionRow(QWidget* parent, QVCheckbox* box, QLabel* text);
+
+// A vertical scroll area without frame or horizontal bar, and the widget it scrolls. The
+// viewport is the parent's background, or white (in a dialog).
+struct ScrollColumn {
+    QScrollArea* scroll;
+    QWidget* content;
+};
+ScrollColumn scrollColumn(QWidget* parent, const QString& name, bool whiteViewport = false);
+
+// Active while connected, inactive while idle or after the last attempt, turning otherwise.
+QVStatusIndicatorState routeIndicatorState(UserRouteStatus status);
+
+// "Select target country": "Automatic", then the countries, the shown one highlighted. The
+// choice arrives as the new exit hop: empty for "Automatic", only the country otherwise.
+void selectTargetCountry(QWidget* parent, const QStringList& countries, const QString& shown,
+                         std::function<void(QuorvaneNodeConstraint)> onChosen);
+
+} // namespace qv

@@ -1,0 +1,124 @@
+#include "app/screens/lumivoss/data_source_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "app/components/modal_answer.h"
+#include "app/components/qv_checkbox.h"
+#include "app/components/qv_modal.h"
+#include "app/components/theme.h"
+#include "app/components/widget_util.h"
+#include "app/providers/lumivoss_provider.h"
+#include "app/screens/common/column_parts.h"
+#include "app/screens/common/hover_container.h"
+#include "app/screens/common/refresh_on_change.h"
+#include "i18n/translations.h"
+#include "runtime/logger.h"
+
+namespace {
+
+constexpr int kContentSide = 400;
+constexpr int kRowPadding = 10;
+
+class DataSourceBody : public QWidget {
+public:
+    explicit DataSourceBody(LumivossProvider& lumivoss) : lumivoss_(lumivoss) {
+        setFixedSize(kContentSide, kContentSide);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(8);
+        const qv::ScrollColumn scroll =
+            qv::scrollColumn(this, QStringLiteral("dataSourceScroll"), /*whiteViewport=*/true);
+        rows_ = new QVBoxLayout(scroll.content);
+        rows_->setContentsMargins(0, 0, 0, 0);
+        rows_->setSpacing(0);
+        rows_->addStretch(1);
+        column->addWidget(scroll.scroll, 1);
+
+        capture_ = new QVCheckbox(
+            false, [this](bool v) { lumivoss_.setRouterTrafficCapture(v); }, true, this);
+        capture_->setObjectName(QStringLiteral("routerCaptureBox"));
+        captureText_ = qv::columnLabel(this, qv::theme::manrope(15));
+        column->addWidget(qv::optionRow(this, capture_, captureText_));
+
+        (new qv::RefreshOnChange(this, [this] { refresh(); }))->watch(lumivoss_).watchLocale();
+        refresh();
+    }
+
+private:
+    void refresh() {
+        const QStringList& sources = lumivoss_.dataSources();
+        if (sources != shown_)
+            rebuild(sources);
+        const QString chosen = lumivoss_.selectedDataSource();
+        for (int i = 0; i < labels_.size(); ++i)
+            qv::setTextColor(labels_[i], QColor(shown_[i] == chosen ? qv::theme::kToolkitBlue
+                                                                    : qv::theme::kNavy));
+        capture_->setValue(lumivoss_.routerTrafficCapture());
+        captureText_->setText(t().anonymisation_platform.do_you_want_to_capture_router_traffic());
+    }
+
+    // Only when the service's list changes: the rows carry their source's name.
+    void rebuild(const QStringList& sources) {
+        for (QWidget* row : rowWidgets_)
+            delete row;
+        rowWidgets_.clear();
+        labels_.clear();
+        shown_ = sources;
+        for (int i = 0; i < sources.size(); ++i) {
+            const QString name = sources[i];
+            QLabel* label = qv::columnLabel(nullptr, qv::theme::manrope(13, 700));
+            label->setContentsMargins(kRowPadding, kRowPadding, kRowPadding, kRowPadding);
+            label->setText(name);
+            auto* row = new HoverContainer(
+                label, [this, name] { lumivoss_.setDataSourceConstarint(name); });
+            row->setObjectName(QStringLiteral("dataSource-") + name);
+            rows_->insertWidget(i, row);
+            rowWidgets_.append(row);
+            labels_.append(label);
+        }
+    }
+
+    LumivossProvider& lumivoss_;
+    QVBoxLayout* rows_;
+    QStringList shown_;
+    QList<QWidget*> rowWidgets_;
+    QList<QLabel*> labels_;
+    QVCheckbox* capture_;
+    QLabel* captureText_;
+};
+
+} // namespace
+
+QVModal* showDataSourceDialog(QWidget* parent, LumivossProvider& lumivoss) {
+    QVModalHost* host = QVModalHost::of(parent);
+    if (!host) {
+        logger().warning(QStringLiteral("The data sources were asked for outside the main window"));
+        return nullptr;
+    }
+    auto* body = new DataSourceBody(lumivoss);
+    auto* modal = new QVModal(t().pellatine_access.select_data_source(), body);
+    modal->setObjectName(QStringLiteral("dataSourceDialog"));
+    modal->titleLabel()->setFont(qv::theme::manrope(18, 700));
+    const QPointer<QVModal> self(modal);
+    const auto close = [self] {
+        if (self)
+            self->closeModal();
+    };
+    QVButton* cancel = qv::dialogTextButton(t().common.cancel(), close, modal);
+    cancel->setObjectName(QStringLiteral("dataSourceCancel"));
+    QVButton* ok = qv::dialogTextButton(t().common.ok(), close, modal);
+    ok->setObjectName(QStringLiteral("dataSourceOk"));
+    modal->setActions({cancel, ok});
+    // The title and the actions follow the language like the body.
+    (new qv::RefreshOnChange(modal, [modal, cancel, ok] {
+        modal->setTitle(t().pellatine_access.select_data_source());
+        cancel->setLabel(t().common.cancel());
+        ok->setLabel(t().common.ok());
+    }))->watchLocale();
+    host->open(modal);
+    return modal;
+}
