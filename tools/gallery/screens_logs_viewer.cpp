@@ -2,13 +2,11 @@
 // copied mark, the error view, the report dialog and the dialog shown when no mail client
 // takes the report.
 
-#include <QElapsedTimer>
-#include <QMouseEvent>
-
 #include "app/screens/logs/log_viewer_dialog.h"
 #include "app/screens/logs/report_bug_dialog.h"
 #include "i18n/locale_settings.h"
 #include "tools/gallery/gallery.h"
+#include "tools/gallery/screen_steps.h"
 #include "tools/gallery/screen_world.h"
 
 using gallery::Context;
@@ -17,13 +15,6 @@ using gallery::ScreenWorld;
 namespace {
 
 constexpr QSize kWindow(600, 720);
-
-void wait(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        gallery::settle(1);
-}
 
 QWidget* plainWindow() {
     QWidget* window = gallery::screenWindow(new QWidget);
@@ -35,7 +26,7 @@ QWidget* plainWindow() {
 QWidget* viewerWindow() {
     QWidget* window = plainWindow();
     showLogsDialog(window);
-    wait(600); // the load, then the scroll to the end
+    gallery::waitFor(600); // the load, then the scroll to the end
     return window;
 }
 
@@ -50,16 +41,8 @@ void logViewer(Context& c) {
         ScreenWorld world(QStringLiteral("signed-in"));
         world.boot();
         QWidget* window = viewerWindow();
-        if (auto* copy = window->findChild<QWidget*>(QStringLiteral("logCopyButton"))) {
-            const QPointF at(copy->rect().center());
-            QMouseEvent press(QEvent::MouseButtonPress, at, copy->mapToGlobal(at), Qt::LeftButton,
-                              Qt::LeftButton, {});
-            QApplication::sendEvent(copy, &press);
-            QMouseEvent release(QEvent::MouseButtonRelease, at, copy->mapToGlobal(at),
-                                Qt::LeftButton, Qt::NoButton, {});
-            QApplication::sendEvent(copy, &release);
-        }
-        wait(20);
+        gallery::tap(window->findChild<QWidget*>(QStringLiteral("logCopyButton")));
+        gallery::waitFor(20);
         c.shot(QStringLiteral("logs_viewer_copied"), window, kWindow);
     }
     {
@@ -72,13 +55,13 @@ void logViewer(Context& c) {
     {
         QWidget* window = plainWindow();
         showReportBugDialog(window);
-        wait(20);
+        gallery::waitFor(20);
         c.shot(QStringLiteral("logs_report_dialog"), window, kWindow);
     }
     {
         QWidget* window = plainWindow();
         showNoEmailAppFound(window);
-        wait(20);
+        gallery::waitFor(20);
         c.shot(QStringLiteral("logs_no_email_app"), window, kWindow);
     }
 }

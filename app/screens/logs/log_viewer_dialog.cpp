@@ -83,7 +83,9 @@ LogsDialogContent::LogsDialogContent(RPCClient& rpc, QWidget* parent) : QWidget(
     view_->setObjectName(QStringLiteral("logView"));
     view_->setReadOnly(true);
     view_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    view_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Long lines wrap: the box scrolls up and down only.
+    view_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view_->setUndoRedoEnabled(false);
     QFont mono(QStringLiteral("monospace"));
     mono.setStyleHint(QFont::Monospace);
@@ -117,7 +119,7 @@ LogsDialogContent::LogsDialogContent(RPCClient& rpc, QWidget* parent) : QWidget(
     stack_->addWidget(error);
 
     sendBox_ = new QWidget(this);
-    sendBox_->setFixedHeight(16 + 36 + 8);
+    sendBox_->setFixedHeight(16 + 44 + 8);
     QVButtonParams send;
     send.width = qv::kFill;
     send.height = 44;

@@ -1,5 +1,6 @@
 #include "app/screens/settings/settings_dialog.h"
 
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -115,6 +116,19 @@ public:
         setMaximumWidth(kBodyMaxWidth);
         viewport()->setAutoFillBackground(false);
         content->setAutoFillBackground(false);
+        content->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // A row that appears (the DNS lines) makes the dialog taller before it scrolls.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+            for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+                if (auto* modal = qobject_cast<QVModal*>(w)) {
+                    QCoreApplication::postEvent(modal, new QEvent(QEvent::LayoutRequest));
+                    break;
+                }
+        }
+        return QScrollArea::eventFilter(watched, event);
     }
     QSize sizeHint() const override {
         QWidget* content = widget();
@@ -123,6 +137,39 @@ public:
         return QSize(kBodyWidth, h);
     }
 };
+
+// How a task ended: without error, or with the error it raised. (A task cannot yield an
+// exception_ptr itself: it keeps its own error in the same slot.)
+struct Ending {
+    std::exception_ptr error;
+};
+
+QCoro::Task<Ending> failureOf(QCoro::Task<> task) {
+    Ending ending;
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        ending.error = std::current_exception();
+    }
+    co_return ending;
+}
+
+// Switching on also switches IPv6 on.
+QCoro::Task<> sendIpv6Calls(RPCClient* rpc, bool manualMode) {
+    auto sendMode = rpc->setIpv6ManualMode(manualMode);
+    co_await std::move(sendMode);
+    if (manualMode) {
+        auto sendIpv6 = rpc->setIpv6(true);
+        co_await std::move(sendIpv6);
+    }
+}
+
+QCoro::Task<> saveAndRestart(RPCClient* rpc, SDKConfig config) {
+    auto saving = rpc->setSDKConfig(config);
+    co_await std::move(saving);
+    auto restarting = rpc->restartService();
+    co_await std::move(restarting);
+}
 
 } // namespace
 
@@ -294,13 +341,9 @@ void SettingsContent::setRunOnBoot(bool value) {
 
 QCoro::Task<> SettingsContent::sendRunOnBoot(bool value) {
     const QPointer<SettingsContent> self(this);
-    std::exception_ptr failure;
-    try {
-        auto writing = RunOnBoot::setEnabled(value);
-        co_await std::move(writing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto writing = failureOf(RunOnBoot::setEnabled(value));
+    const Ending ending = co_await std::move(writing);
+    const std::exception_ptr failure = ending.error;
     if (!failure)
         co_return;
     if (self && isRunOnBootEnabled_ == value) {
@@ -335,13 +378,9 @@ void SettingsContent::setDatetimeLog(bool value) {
 
 QCoro::Task<> SettingsContent::sendDatetimeLog(SDKConfig copy, bool before) {
     const QPointer<SettingsContent> self(this);
-    std::exception_ptr failure;
-    try {
-        auto sending = rpc_.setSDKConfig(copy);
-        co_await std::move(sending);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto sending = failureOf(rpc_.setSDKConfig(copy));
+    const Ending ending = co_await std::move(sending);
+    const std::exception_ptr failure = ending.error;
     if (!failure)
         co_return;
     if (self && isEnableDatetimeLog_ == copy.isEnableDatetimeLog) {
@@ -431,13 +470,9 @@ void SettingsContent::submitDns(const QString& address) {
 
 QCoro::Task<> SettingsContent::sendDns(QString address) {
     const QPointer<SettingsContent> self(this);
-    std::exception_ptr failure;
-    try {
-        auto sending = rpc_.setDnsServers({address});
-        co_await std::move(sending);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto sending = failureOf(rpc_.setDnsServers({address}));
+    const Ending ending = co_await std::move(sending);
+    const std::exception_ptr failure = ending.error;
     if (!self)
         co_return;
     if (!failure) {
@@ -465,17 +500,9 @@ void SettingsContent::setIpv6ManualMode(bool value) {
 
 QCoro::Task<> SettingsContent::sendIpv6ManualMode(bool value, bool before) {
     const QPointer<SettingsContent> self(this);
-    std::exception_ptr failure;
-    try {
-        auto sendMode = rpc_.setIpv6ManualMode(value);
-        co_await std::move(sendMode);
-        if (value) {
-            auto sendIpv6 = rpc_.setIpv6(true);
-            co_await std::move(sendIpv6);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto sending = failureOf(sendIpv6Calls(&rpc_, value));
+    const Ending ending = co_await std::move(sending);
+    const std::exception_ptr failure = ending.error;
     if (!failure)
         co_return;
     if (!isLinkLost(failure))
@@ -564,15 +591,9 @@ private:
     QCoro::Task<> confirm() {
         const QPointer<RestartPrompt> self(this);
         confirm_->setLoading(true);
-        std::exception_ptr failure;
-        try {
-            auto saving = rpc_.setSDKConfig(config_);
-            co_await std::move(saving);
-            auto restarting = rpc_.restartService();
-            co_await std::move(restarting);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        auto restarting = failureOf(saveAndRestart(&rpc_, config_));
+        const Ending ending = co_await std::move(restarting);
+        const std::exception_ptr failure = ending.error;
         if (!failure) {
             // The restart ends the link, and the lost link closes every dialog.
             *confirmed_ = true;
