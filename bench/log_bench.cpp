@@ -102,6 +102,15 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // One reply first: the service builds its log once, and the first read warms every cache.
+    bool warm = false;
+    qsizetype chars = 0;
+    QCoro::Task<> warming = fetchLog(&warm, &chars);
+    if (!pumpUntil([&] { return warm; }) || chars != kLogChars) {
+        std::fprintf(stderr, "no log from the simulated service\n");
+        return 1;
+    }
+
     qvbench::CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto timeOf = [&](const std::string& name) {
