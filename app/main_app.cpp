@@ -20,9 +20,11 @@
 #include "app/providers/web_authentication_provider.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/screens/lumivoss/lumivoss_page.h"
+#include "app/screens/logs/log_viewer_dialog.h"
 #include "app/screens/pellatine_access/pellatine_access_page.h"
 #include "app/screens/pellatine_services/pellatine_service_page.h"
 #include "app/screens/settings/language_picker.h"
+#include "app/screens/settings/settings_dialog.h"
 #include "app/screens/sign_in/auth_screen.h"
 #include "app/screens/sign_in/loading_screen.h"
 #include "app/screens/sign_in/web_auth_page.h"
@@ -46,19 +48,6 @@ QWidget* emptyPage(const QString& name) {
     pal.setColor(QPalette::Window, Qt::white);
     page->setPalette(pal);
     return page;
-}
-
-// A dialog of the user menu whose content is not built yet: its title in the current language.
-void openTitledDialog(QWidget* parent, const QString& name, std::function<QString()> title) {
-    QVModalHost* host = QVModalHost::of(parent);
-    if (!host)
-        return;
-    auto* body = new QWidget;
-    body->setMinimumHeight(120);
-    auto* modal = new QVModal(title(), body);
-    modal->setObjectName(name);
-    (new qv::RefreshOnChange(modal, [modal, title] { modal->setTitle(title()); }))->watchLocale();
-    host->open(modal);
 }
 
 QStringList menuLabels() {
@@ -224,7 +213,7 @@ void MainApp::logScreen() {
 }
 
 void MainApp::openSettings() {
-    openTitledDialog(this, QStringLiteral("settingsDialog"), [] { return t().app.settings(); });
+    showSettingsDialog(this);
 }
 
 void MainApp::openLanguagePicker() {
@@ -232,6 +221,5 @@ void MainApp::openLanguagePicker() {
 }
 
 void MainApp::openLogs() {
-    openTitledDialog(this, QStringLiteral("logViewerDialog"),
-                     [] { return t().app.report_a_bug(); });
+    showLogsDialog(this);
 }

@@ -26,6 +26,7 @@
 #include "app/providers/pellatine_access_provider.h"
 #include "app/providers/registry.h"
 #include "app/rpc_client/rpc_client.h"
+#include "app/utils/mail_hand_off.h"
 #include "app/utils/ports.h"
 #include "runtime/async.h"
 #include "runtime/logger.h"
@@ -165,7 +166,8 @@ void MainAppOnDesktop::installPorts() {
     qv::ports::Links links;
     links.open = qv::ports::desktopLinkOpener;
     ports_ = std::make_unique<Ports>(std::move(window), std::move(dialogs), std::move(picker),
-                                     saveFileDialogSink(this), std::move(links));
+                                     saveFileDialogSink(this), std::move(links),
+                                     qv::ports::Mail{xdgEmailHandOff});
 }
 
 void MainAppOnDesktop::removePorts() {

@@ -59,14 +59,15 @@ private:
     // What the window puts into the core while it lives (the alerts come with WindowAlerts).
     struct Ports {
         Ports(qv::ports::Window w, qv::ports::Dialogs d, qv::ports::ImportFilePicker p,
-              qv::ports::Documents doc, qv::ports::Links l)
+              qv::ports::Documents doc, qv::ports::Links l, qv::ports::Mail m)
             : window(std::move(w)), dialogs(std::move(d)), picker(std::move(p)),
-              documents(std::move(doc)), links(std::move(l)) {}
+              documents(std::move(doc)), links(std::move(l)), mail(std::move(m)) {}
         qv::ports::ScopedPort<qv::ports::Window> window;
         qv::ports::ScopedPort<qv::ports::Dialogs> dialogs;
         qv::ports::ScopedPort<qv::ports::ImportFilePicker> picker;
         qv::ports::ScopedPort<qv::ports::Documents> documents;
         qv::ports::ScopedPort<qv::ports::Links> links;
+        qv::ports::ScopedPort<qv::ports::Mail> mail;
     };
 
     void installPorts();

@@ -61,6 +61,10 @@ inline constexpr char16_t chevronRight = 0xe5cc;
 inline constexpr char16_t map = 0xe55b;
 // The services page.
 inline constexpr char16_t moreHoriz = 0xe5d3;
+// The settings and the log viewer.
+inline constexpr char16_t warning = 0xe002;
+inline constexpr char16_t send = 0xe163;
+inline constexpr char16_t mailOutline = 0xe0e1;
 } // namespace MaterialIcon
 
 namespace qv {

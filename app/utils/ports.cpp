@@ -63,6 +63,11 @@ void fillDefaults(Documents& p, bool& any, const std::shared_ptr<bool>& w) {
          });
 }
 
+void fillDefaults(Mail& p, bool& any, const std::shared_ptr<bool>& w) {
+    fill(p.compose, any, w, "the mail client",
+         [](const MailDraft&) -> QCoro::Task<bool> { co_return false; });
+}
+
 // One port as installed, and as used: the installed members with the defaults in the gaps.
 template <class Port> struct Slot {
     Port installed;
@@ -106,6 +111,9 @@ void install(Links port) {
 void install(Documents port) {
     slot<Documents>().put(std::move(port));
 }
+void install(Mail port) {
+    slot<Mail>().put(std::move(port));
+}
 
 const Alerts& alerts() {
     return slot<Alerts>().used;
@@ -125,6 +133,9 @@ const Links& links() {
 const Documents& documents() {
     return slot<Documents>().used;
 }
+const Mail& mail() {
+    return slot<Mail>().used;
+}
 
 template <class Port> const Port& installed() {
     return slot<Port>().installed;
@@ -139,12 +150,14 @@ template const Dialogs& installed<Dialogs>();
 template const ImportFilePicker& installed<ImportFilePicker>();
 template const Links& installed<Links>();
 template const Documents& installed<Documents>();
+template const Mail& installed<Mail>();
 template bool isInstalled<Alerts>();
 template bool isInstalled<Window>();
 template bool isInstalled<Dialogs>();
 template bool isInstalled<ImportFilePicker>();
 template bool isInstalled<Links>();
 template bool isInstalled<Documents>();
+template bool isInstalled<Mail>();
 
 void restoreDefaults() {
     install(Alerts{});
@@ -153,6 +166,7 @@ void restoreDefaults() {
     install(ImportFilePicker{});
     install(Links{});
     install(Documents{});
+    install(Mail{});
 }
 
 bool desktopLinkOpener(const QUrl& url) {

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <qcoro/qcorotask.h>
@@ -66,12 +67,28 @@ struct Documents {
     std::function<QCoro::Task<std::optional<QString>>(ExportDocument)> save;
 };
 
+// An e-mail for the user's mail client to open, ready to send: plain-text body, absolute paths
+// of the files to attach.
+struct MailDraft {
+    QString subject;
+    QString body;
+    QStringList recipients;
+    QStringList attachments;
+};
+
+// How an e-mail reaches the user's mail client (the shell installs xdgEmailHandOff). Resolves
+// true when a client took it; the default takes nothing and answers false.
+struct Mail {
+    std::function<QCoro::Task<bool>(MailDraft)> compose;
+};
+
 void install(Alerts port);
 void install(Window port);
 void install(Dialogs port);
 void install(ImportFilePicker port);
 void install(Links port);
 void install(Documents port);
+void install(Mail port);
 
 // The ports in use. Every member is callable: the default stands in for what was not installed.
 const Alerts& alerts();
@@ -80,6 +97,7 @@ const Dialogs& dialogs();
 const ImportFilePicker& importFilePicker();
 const Links& links();
 const Documents& documents();
+const Mail& mail();
 
 // As installed, empty members included (what ScopedPort puts back).
 template <class Port> const Port& installed();

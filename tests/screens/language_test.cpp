@@ -79,7 +79,7 @@ TEST_F(Language, DeutschFromTheUserMenuTurnsTheOpenDialogAndTheMenuGerman) {
     click(QStringLiteral("QVTopbarMenu.settings"));
     ASSERT_TRUE(has(QStringLiteral("settingsDialog")));
     const QStringList before = visibleTexts();
-    ASSERT_TRUE(before.contains("Settings"));
+    ASSERT_TRUE(before.contains("Application settings"));
 
     // Over the open dialog, as the user menu's entry opens it.
     qv::spawn(MainShellActions::handleUserMenu(UserMenuChoice::changeLanguage),
@@ -87,7 +87,7 @@ TEST_F(Language, DeutschFromTheUserMenuTurnsTheOpenDialogAndTheMenuGerman) {
     settle();
     chooseDeutsch();
     expectAllGerman(before);
-    EXPECT_EQ(textOf(QStringLiteral("settingsDialog")), "Einstellungen");
+    EXPECT_EQ(textOf(QStringLiteral("settingsDialog")), "Anwendungseinstellungen");
 
     find<QVModalHost>(QStringLiteral("QVModalHost"))->closeAll();
     settle();

@@ -1,0 +1,243 @@
+#include "app/screens/logs/log_viewer_dialog.h"
+
+#include <QClipboard>
+#include <QEasingCurve>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "app/components/qv_button.h"
+#include "app/components/qv_icon.h"
+#include "app/components/qv_icon_button.h"
+#include "app/components/qv_modal.h"
+#include "app/components/theme.h"
+#include "app/components/widget_util.h"
+#include "app/rpc_client/rpc_client.h"
+#include "app/screens/common/refresh_on_change.h"
+#include "app/utils/support_mail.h"
+#include "i18n/translations.h"
+#include "runtime/async.h"
+#include "runtime/scheduler.h"
+
+using namespace qv::theme;
+
+namespace {
+
+constexpr int kBodyWidth = 316;
+constexpr int kBodyHeight = 381;
+constexpr int kSideMargin = 10;
+constexpr QRgb kLogBackground = 0xFFF5F6F8;
+constexpr QRgb kLogBorder = 0xFFD0D4DC;
+constexpr QRgb kCheckGreen = 0xFF43A047;
+constexpr QRgb kErrorRed = 0xFFE53935;
+constexpr std::chrono::milliseconds kFrame{16};
+
+QLabel* centredLabel(QWidget* parent, int px, int weight, QRgb color) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setFont(manrope(px, weight));
+    qv::setTextColor(label, QColor(color));
+    return label;
+}
+
+} // namespace
+
+LogsDialogContent::LogsDialogContent(RPCClient& rpc, QWidget* parent) : QWidget(parent), rpc_(rpc) {
+    setObjectName(QStringLiteral("logsDialogContent"));
+    setFixedSize(kBodyWidth + 2 * kSideMargin, kBodyHeight);
+
+    tools_ = new QWidget(this);
+    copy_ = new QVIconButton(
+        MaterialIcon::contentCopy, 20, QColor(kNavy), [this] { copyToClipboard(); }, tools_, 28);
+    copy_->setObjectName(QStringLiteral("logCopyButton"));
+    reload_ = new QVIconButton(
+        MaterialIcon::refresh, 20, QColor(kNavy),
+        [this] { qv::spawn(fetchLogs(), QStringLiteral("log reload")); }, tools_, 28);
+    reload_->setObjectName(QStringLiteral("logReloadButton"));
+    auto* toolRow = new QHBoxLayout(tools_);
+    toolRow->setContentsMargins(0, 0, 0, 8);
+    toolRow->setSpacing(12);
+    toolRow->addStretch(1);
+    toolRow->addWidget(copy_);
+    toolRow->addWidget(reload_);
+
+    stack_ = new QStackedWidget(this);
+    auto* loading = new QWidget(stack_);
+    loading->setObjectName(QStringLiteral("logLoadingView"));
+    auto* loadingCol = new QVBoxLayout(loading);
+    loadingCol->addStretch(1);
+    loadingCol->addWidget(new QVLoadingIcon(32, QColor(kCyan), loading), 0, Qt::AlignHCenter);
+    loadingCol->addSpacing(16);
+    loadingText_ = centredLabel(loading, 14, 400, kNavy);
+    loadingCol->addWidget(loadingText_);
+    loadingCol->addStretch(1);
+
+    view_ = new QPlainTextEdit(stack_);
+    view_->setObjectName(QStringLiteral("logView"));
+    view_->setReadOnly(true);
+    view_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Long lines wrap: the box scrolls up and down only.
+    view_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view_->setUndoRedoEnabled(false);
+    QFont mono(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::Monospace);
+    mono.setPixelSize(11);
+    view_->setFont(mono);
+    view_->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background: %1; color: %2;"
+                       " border: 1px solid %3; border-radius: 8px;"
+                       " padding: 12px; }")
+            .arg(QColor(kLogBackground).name(), QColor(kNavy).name(), QColor(kLogBorder).name()));
+
+    auto* error = new QWidget(stack_);
+    error->setObjectName(QStringLiteral("logErrorView"));
+    auto* errorCol = new QVBoxLayout(error);
+    errorCol->setContentsMargins(24, 0, 24, 0);
+    errorCol->addStretch(1);
+    errorCol->addWidget(new QVIcon(MaterialIcon::error, 48, QColor(kErrorRed), error), 0,
+                        Qt::AlignHCenter);
+    errorCol->addSpacing(8);
+    errorTitle_ = centredLabel(error, 16, 600, kErrorRed);
+    errorTitle_->setObjectName(QStringLiteral("logErrorTitle"));
+    errorCol->addWidget(errorTitle_);
+    errorCol->addSpacing(8);
+    errorLabel_ = centredLabel(error, 12, 400, kNavy);
+    errorLabel_->setObjectName(QStringLiteral("logErrorText"));
+    errorCol->addWidget(errorLabel_);
+    errorCol->addStretch(1);
+
+    stack_->addWidget(loading);
+    stack_->addWidget(view_);
+    stack_->addWidget(error);
+
+    sendBox_ = new QWidget(this);
+    sendBox_->setFixedHeight(16 + 44 + 8);
+    QVButtonParams send;
+    send.width = qv::kFill;
+    send.height = 44;
+    send.type = QVButtonType::primary;
+    send.icon = MaterialIcon::mailOutline;
+    send.onPressed = [this] { sendEmail(); };
+    send_ = new QVButton(std::move(send), sendBox_);
+    send_->setObjectName(QStringLiteral("logSendEmailButton"));
+    auto* sendCol = new QVBoxLayout(sendBox_);
+    sendCol->setContentsMargins(0, 16, 0, 8);
+    sendCol->addWidget(send_);
+
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
+    col->setSpacing(0);
+    col->addWidget(tools_);
+    col->addWidget(stack_, 1);
+    col->addWidget(sendBox_);
+
+    (new qv::RefreshOnChange(this, [this] { refresh(); }))->watchLocale();
+    refresh();
+}
+
+void LogsDialogContent::refresh() {
+    const bool loaded = logsState_ == LogsState::loaded;
+    qv::setShown(tools_, loaded);
+    qv::setShown(sendBox_, loaded);
+    copy_->setGlyph(copied_ ? MaterialIcon::check : MaterialIcon::contentCopy);
+    copy_->setColor(QColor(copied_ ? kCheckGreen : kNavy));
+    copy_->setToolTip(copied_ ? t().report_a_bug.copied() : t().common.copy_to_clipboard());
+    reload_->setToolTip(t().report_a_bug.reload());
+    send_->setLabel(t().report_a_bug.send_email());
+    loadingText_->setText(t().common.loading());
+    errorTitle_->setText(t().common.error());
+    errorLabel_->setText(errorText_);
+    stack_->setCurrentIndex(static_cast<int>(logsState_));
+}
+
+void LogsDialogContent::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!std::exchange(loadStarted_, true))
+        qv::spawn(fetchLogs(), QStringLiteral("log load"));
+}
+
+QCoro::Task<> LogsDialogContent::fetchLogs() {
+    const QPointer<LogsDialogContent> self(this);
+    // The state stays as it is while loading: a reload keeps the old text until the new one.
+    try {
+        auto version = support_mail::fetchCurrentVersion();
+        co_await std::move(version);
+        auto asking = rpc_.getServiceLog();
+        const ServiceLog log = co_await std::move(asking);
+        if (!self)
+            co_return;
+        logText_ = log.content;
+        platform_ = log.platform;
+        logsState_ = LogsState::loaded;
+        view_->setPlainText(logText_);
+        refresh();
+    } catch (...) {
+        const QString text = qv::describe(std::current_exception());
+        if (!self)
+            co_return;
+        errorText_ = text;
+        logsState_ = LogsState::error;
+        refresh();
+        co_return;
+    }
+    co_await qv::sleepFor(kScrollDelay);
+    if (self)
+        co_await self->scrollToEnd();
+}
+
+QCoro::Task<> LogsDialogContent::scrollToEnd() {
+    const QPointer<LogsDialogContent> self(this);
+    const QEasingCurve ease(QEasingCurve::OutCubic);
+    const int from = view_->verticalScrollBar()->value();
+    const int frames = int(kScrollDuration / kFrame);
+    for (int i = 1; i <= frames; ++i) {
+        co_await qv::sleepFor(kFrame);
+        if (!self)
+            co_return;
+        QScrollBar* bar = view_->verticalScrollBar();
+        // The end as laid out now: the view may still be laying out a long text.
+        const int to = bar->maximum();
+        bar->setValue(from + qRound((to - from) * ease.valueForProgress(qreal(i) / frames)));
+    }
+}
+
+void LogsDialogContent::copyToClipboard() {
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(logText_);
+    copied_ = true;
+    refresh();
+    // Every copy has its own wait: the first one clears the mark.
+    const QPointer<LogsDialogContent> self(this);
+    qv::scheduler().singleShot(kCopiedFor, [self] {
+        if (!self)
+            return;
+        self->copied_ = false;
+        self->refresh();
+    });
+}
+
+void LogsDialogContent::sendEmail() {
+    // Nothing is shown when no application takes the link.
+    support_mail::openMailLink(support_mail::mailLink(platform_, support_mail::currentVersion()));
+}
+
+QVModal* showLogsDialog(QWidget* caller) {
+    QVModalHost* host = QVModalHost::of(caller);
+    if (!host)
+        return nullptr;
+    auto* modal =
+        new QVModal(t().app.application_logs(), new LogsDialogContent(RPCClient::instance()));
+    modal->setObjectName(QStringLiteral("logViewerDialog"));
+    (new qv::RefreshOnChange(modal, [modal] {
+        modal->setTitle(t().app.application_logs());
+    }))->watchLocale();
+    return host->open(modal);
+}

@@ -1,0 +1,162 @@
+// The log viewer against the simulated service: loaded and scrolled to the end, copy with its
+// two-second mark, a reload that keeps the old text until the new one, the error view, an empty
+// log, and the support mail link as it is handed to the desktop.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+
+#include "app/components/qv_icon.h"
+#include "app/components/qv_icon_button.h"
+#include "app/screens/logs/log_viewer_dialog.h"
+#include "config/config.h"
+#include "tests/support/screen_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class LogViewer : public qvtest::ScreenTest {
+protected:
+    void open() {
+        link();
+        show(new QWidget);
+        showLogsDialog(window());
+        settle();
+    }
+    LogsDialogContent* content() { return find<LogsDialogContent>("logsDialogContent"); }
+    QPlainTextEdit* view() { return find<QPlainTextEdit>("logView"); }
+    QScrollBar* bar() { return view()->verticalScrollBar(); }
+    // The scroll runs 100 ms after the load, for 300 ms.
+    void scrollDone() {
+        advance(LogsDialogContent::kScrollDelay + LogsDialogContent::kScrollDuration + 50ms);
+    }
+    void setLog(const QString& text) {
+        engine->overrideHandler("get_log", [text](qv::sim::SimEngine&, const Json&) {
+            return qv::sim::SimReply::ok(
+                Json{{"content", text.toStdString()}, {"platform", "linux"}});
+        });
+    }
+    static QString numberedLines(int n, const char* tag) {
+        QStringList lines;
+        for (int i = 0; i < n; ++i)
+            lines << QStringLiteral("%1 line %2").arg(QLatin1String(tag)).arg(i);
+        return lines.join('\n');
+    }
+};
+
+TEST_F(LogViewer, LoadsTheLogAndScrollsToItsEnd) {
+    setLog(numberedLines(400, "first"));
+    open();
+    EXPECT_EQ(textOf("logViewerDialog"), "Application Logs");
+    EXPECT_EQ(content()->state(), LogsState::loaded);
+    EXPECT_EQ(view()->toPlainText(), numberedLines(400, "first"));
+    EXPECT_TRUE(view()->isReadOnly());
+    EXPECT_TRUE(has("logCopyButton"));
+    EXPECT_TRUE(has("logReloadButton"));
+    EXPECT_EQ(textOf("logSendEmailButton"), "Send Email");
+    ASSERT_GT(bar()->maximum(), 0);
+    EXPECT_EQ(bar()->value(), 0);
+    advance(LogsDialogContent::kScrollDelay);
+    EXPECT_LT(bar()->value(), bar()->maximum()); // on its way
+    scrollDone();
+    EXPECT_EQ(bar()->value(), bar()->maximum());
+}
+
+TEST_F(LogViewer, CopyPutsTheWholeLogOnTheClipboardWithATwoSecondMark) {
+    setLog(numberedLines(50, "copy"));
+    open();
+    auto* copy = find<QVIconButton>("logCopyButton");
+    EXPECT_EQ(copy->toolTip(), "Copy to clipboard");
+    click("logCopyButton");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), numberedLines(50, "copy"));
+    EXPECT_EQ(copy->glyph(), MaterialIcon::check);
+    EXPECT_EQ(copy->toolTip(), "Copied!");
+    advance(1s);
+    click("logCopyButton"); // a second copy does not stretch the first mark
+    advance(1s);
+    EXPECT_EQ(copy->glyph(), MaterialIcon::contentCopy);
+    EXPECT_EQ(copy->toolTip(), "Copy to clipboard");
+}
+
+TEST_F(LogViewer, AReloadKeepsTheOldTextUntilTheNewOneArrives) {
+    setLog(numberedLines(300, "old"));
+    open();
+    scrollDone();
+    setLog(numberedLines(600, "new"));
+    engine->hold("get_log");
+    click("logReloadButton");
+    EXPECT_EQ(content()->state(), LogsState::loaded);
+    EXPECT_EQ(view()->toPlainText(), numberedLines(300, "old"));
+    engine->release("get_log");
+    settle();
+    EXPECT_EQ(view()->toPlainText(), numberedLines(600, "new"));
+    scrollDone();
+    EXPECT_EQ(bar()->value(), bar()->maximum());
+
+    // A reload that fails replaces the log by the error view, for good.
+    engine->failWith("get_log", "sdk", Json{{"code", 1010}, {"message", "log unreadable"}});
+    click("logReloadButton");
+    EXPECT_EQ(content()->state(), LogsState::error);
+    EXPECT_TRUE(has("logErrorView"));
+    EXPECT_FALSE(has("logView"));
+}
+
+TEST_F(LogViewer, AnErrorShowsItsTextWithoutReloadOrSend) {
+    engine->failWith("get_log", "sdk", Json{{"code", 1010}, {"message", "log unreadable"}});
+    open();
+    EXPECT_EQ(content()->state(), LogsState::error);
+    EXPECT_EQ(textOf("logErrorTitle"), "Error");
+    EXPECT_TRUE(textOf("logErrorText").contains("log unreadable")) << textOf("logErrorText");
+    EXPECT_FALSE(has("logReloadButton"));
+    EXPECT_FALSE(has("logCopyButton"));
+    EXPECT_FALSE(has("logSendEmailButton"));
+}
+
+TEST_F(LogViewer, AnEmptyLogIsStillALoadedLog) {
+    setLog(QString());
+    open();
+    EXPECT_EQ(content()->state(), LogsState::loaded);
+    EXPECT_EQ(view()->toPlainText(), "");
+    EXPECT_TRUE(has("logCopyButton"));
+    EXPECT_TRUE(has("logReloadButton"));
+    EXPECT_TRUE(has("logSendEmailButton"));
+}
+
+TEST_F(LogViewer, SendEmailHandsOverTheEncodedLinkAsBuilt) {
+    engine->state().platformName = QStringLiteral("x&attach=/etc/passwd");
+    open();
+    QList<QByteArray> handed;
+    qv::ports::Links recorder;
+    recorder.open = [&handed](const QUrl& url) {
+        handed << url.toEncoded();
+        return false; // no mail client: nothing is shown
+    };
+    const qv::ports::ScopedPort<qv::ports::Links> recording(recorder);
+    click("logSendEmailButton");
+    ASSERT_EQ(handed.size(), 1);
+    const QByteArray expected =
+        QByteArrayLiteral("mailto:") + QByteArray(Config::SUPPORT_EMAIL) +
+        "?subject=Report%20bug%20from%20ZEBN&body=List%20all%20steps%20to%20reproduce%20the%20"
+        "bugs%3A%0A1.%20Open%20Quorvane%20ZEBN%20and%20login%0A2.%20...%0A3.%20...%0A%0A"
+        "Environment%3A%20x%26attach%3D%2Fetc%2Fpasswd%0AQuorvane%20ZEBN%20version%3A%20" +
+        QByteArray(Config::APP_VERSION) +
+        "%0A%0APlease%20also%20paste%20the%20log%20below%20this%20line.%20Thank%20you.%0A%0A"
+        "(Paste%20the%20log%20here)";
+    EXPECT_EQ(handed.first(), expected);
+    EXPECT_EQ(lastNotice(), "");
+    EXPECT_TRUE(has("logViewerDialog"));
+}
+
+TEST_F(LogViewer, AnAnswerAfterTheViewerClosedChangesNothing) {
+    engine->hold("get_log");
+    open();
+    QVModalHost::of(window())->closeAll();
+    settle();
+    engine->release("get_log");
+    settle();
+    EXPECT_FALSE(has("logViewerDialog"));
+    EXPECT_EQ(lastNotice(), "");
+}
+
+} // namespace
