@@ -8,6 +8,7 @@
 #include "app/components/qv_modal.h"
 #include "app/components/qv_sidebar.h"
 #include "app/components/qv_topbar.h"
+#include "app/providers/anonymization_platform_provider.h"
 #include "app/providers/app_router_provider.h"
 #include "app/providers/auth_provider.h"
 #include "app/providers/global_provider.h"
@@ -15,8 +16,10 @@
 #include "app/providers/page_refresh_provider.h"
 #include "app/providers/pellatine_access_provider.h"
 #include "app/providers/registry.h"
+#include "app/providers/token_validity_provider.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/screens/pellatine_access/pellatine_access_page.h"
+#include "app/screens/platform/anonymisation_platform_page.h"
 #include "app/screens/settings/language_picker.h"
 #include "app/screens/sign_in/auth_screen.h"
 #include "app/screens/sign_in/landing_page_layout.h"
@@ -137,7 +140,9 @@ QWidget* MainApp::pageFor(AppRoute route) {
     case AppRoute::pellatineServices:
         return emptyPage(QStringLiteral("pellatineServicePage"));
     case AppRoute::anonymizationPlatform:
-        return emptyPage(QStringLiteral("anonymisationPlatformPage"));
+        return new AnonymisationPlatformPage(
+            qv::get<AnonymizationPlatformProvider>(), global_, qv::get<PellatineAccessProvider>(),
+            qv::get<TokenValidityProvider>(), qv::get<PageRefreshProvider>(), router_);
     case AppRoute::anonymizationServices:
         return emptyPage(QStringLiteral("anonymisationServicePage"));
     case AppRoute::lumivoss:
