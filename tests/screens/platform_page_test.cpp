@@ -62,17 +62,18 @@ TEST_F(PlatformPage, FetchesByThePeriodWithOneTimer) {
     }
 }
 
-TEST_F(PlatformPage, DISABLED_AFailedRulesFetchShowsTheErrorUntilAFetchSucceeds) {
+TEST_F(PlatformPage, AFailedRulesFetchShowsTheErrorUntilTheRulesAreRead) {
     periods().updateSelectedRefreshPeriod(QStringLiteral("10s"));
     engine->failWith(QStringLiteral("get_platform_route_constraint"), QStringLiteral("sdk"),
-                     Json{{"code", 1010}, {"message", "broken"}}, 1);
-    open();
+                     Json{{"code", 1010}, {"message", "broken"}}, 2);
+    open(); // the rules are asked for again after the first data fetch: both fail
     ASSERT_TRUE(waitUntil([&] { return has(QStringLiteral("errorView")); }));
     EXPECT_EQ(textOf(QStringLiteral("errorView")), "Application encountered an unknown error.");
     EXPECT_FALSE(has(QStringLiteral("platformRulesTable")));
-    advance(10s);
+    advance(10s); // the next data fetch asks for the rules again, and they come
     EXPECT_FALSE(has(QStringLiteral("errorView")));
     EXPECT_TRUE(has(QStringLiteral("platformRulesTable")));
+    EXPECT_TRUE(has(row(1, "name")));
 }
 
 TEST_F(PlatformPage, OptionsAreRefusedWhileARuleRunsOrWithoutAutoRetry) {

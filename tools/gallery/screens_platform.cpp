@@ -86,7 +86,7 @@ void platformPage(Context& c) {
         threeRules(world);
         world.boot();
         MainAppOnDesktop* window = platformWindow(world);
-        startRule(world, 1);
+        world.engine().setRouteStatus(startRule(world, 1), QStringLiteral("ROUTE_ACTIVE"));
         const std::int64_t retrying = startRule(world, 3);
         gallery::settle(40);
         world.engine().startReconnection(retrying, 3, std::chrono::milliseconds(12200));

@@ -54,6 +54,7 @@ void ReconnectCountdown::refresh(UserRouteStatus status) {
         p.type = params_.type();
         p.disabled = params_.disabled();
         p.textAlign = QVTextAlign::center;
+        p.textStyle = params_.textStyle;
         p.onPressed = params_.onPressed;
         button_->apply(std::move(p));
         setShown(button_, true);

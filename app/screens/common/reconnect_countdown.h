@@ -40,6 +40,8 @@ struct ConnectButtonParams {
     qreal width = kFill;
     qreal countdownWidth = kFill;
     qreal height = 44;
+    // Merged over the ordinary button's own text style.
+    theme::TextStyle textStyle;
 };
 
 class ReconnectCountdown : public QWidget {

@@ -63,6 +63,8 @@ void AnonymisationPlatformPage::fetchRules() {
 
 QCoro::Task<> AnonymisationPlatformPage::readRules(QPointer<AnonymisationPlatformPage> page,
                                                    QPointer<AnonymizationPlatformProvider> holder) {
+    if (!holder)
+        co_return;
     bool failed = false;
     try {
         // A platform error is the holder's to log; it leaves the rules as they were.

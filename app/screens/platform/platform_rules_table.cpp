@@ -58,7 +58,7 @@ QVButton* rowButton(QWidget* parent, std::function<void()> onPressed) {
     QVButtonParams p;
     p.width = 125;
     p.height = 30;
-    p.textStyle.size = 14;
+    p.textStyle.size = 12;
     p.onPressed = std::move(onPressed);
     return new QVButton(std::move(p), parent);
 }
@@ -133,9 +133,10 @@ PlatformRulesTable::PlatformRulesTable(AnonymizationPlatformProvider& platform,
     });
     selectAll_->setObjectName(QStringLiteral("selectAllBox"));
     QMap<int, QVColumnWidth> widths;
-    for (int c : {0, 1, 2, 3, 9})
+    // The route text keeps a hop a line, so its column takes the width of its longest line.
+    for (int c : {0, 1, 2, 3, 7, 9})
         widths.insert(c, QVColumnWidth::intrinsic());
-    for (int c = 4; c <= 8; ++c)
+    for (int c : {4, 5, 6, 8})
         widths.insert(c, QVColumnWidth::flex(1));
     table_ = new QVDataTable({}, {}, widths, this);
     auto* fill = new QVBoxLayout(this);
@@ -245,6 +246,7 @@ PlatformRulesTable::Row& PlatformRulesTable::makeRow(std::int64_t key) {
     r.destination->setObjectName(rowName(key, "destination"));
     r.route = cellLabel(nullptr);
     r.route->setObjectName(rowName(key, "route"));
+    r.route->setWordWrap(false); // a hop a line, as the text sets them
 
     r.actions = new QWidget;
     qv::ConnectButtonParams connect;
@@ -275,6 +277,7 @@ PlatformRulesTable::Row& PlatformRulesTable::makeRow(std::int64_t key) {
     connect.width = 125;
     connect.countdownWidth = 175;
     connect.height = 30;
+    connect.textStyle.size = 12;
     r.connect = new qv::ReconnectCountdown(std::move(connect), r.actions);
     r.edit = rowButton(r.actions, [this, key] { edit(key); });
     r.edit->setObjectName(rowName(key, "edit"));

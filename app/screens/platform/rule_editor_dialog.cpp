@@ -75,8 +75,9 @@ AnonPlatformAdvanced::AnonPlatformAdvanced(RuleEditorHolders holders,
     scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
+    outer->setContentsMargins(20, 16, 12, 16);
+    outer->setSpacing(10);
+    outer->addWidget(scroll, 1);
 
     title_ = blackLabel(content, manrope(26, 700));
     name_ = new QVTextController(this);
@@ -141,7 +142,8 @@ AnonPlatformAdvanced::AnonPlatformAdvanced(RuleEditorHolders holders,
     routeTitle_ = blackLabel(content, manrope(15, 600));
     nodes_ =
         new AnonymisationPlatformAdvanced(access_, platform_, holders.router, routeKey_, content);
-    error_ = new QLabel(content);
+    // Under the scrolling content, so that it is seen wherever the content is scrolled to.
+    error_ = new QLabel(this);
     error_->setObjectName(QStringLiteral("ruleErrorText"));
     error_->setTextFormat(Qt::PlainText); // a service's reason may be part of it
     error_->setWordWrap(true);
@@ -203,9 +205,8 @@ AnonPlatformAdvanced::AnonPlatformAdvanced(RuleEditorHolders holders,
     right->addStretch(1);
     row->addLayout(right, 1);
     column->addLayout(row);
-    column->addSpacing(10);
-    column->addWidget(error_);
     column->addStretch(1);
+    outer->addWidget(error_);
 
     auto* watcher = new qv::RefreshOnChange(this, [this] { refresh(); });
     watcher->watch(platform_);
@@ -221,7 +222,7 @@ AnonPlatformAdvanced::AnonPlatformAdvanced(RuleEditorHolders holders,
 QSize AnonPlatformAdvanced::sizeHint() const {
     // As tall as the content; the dialog's host caps it and the content scrolls.
     const QSize content = content_->sizeHint();
-    return QSize(kContentWidth + 16, content.height() + 4);
+    return QSize(kContentWidth + 48, content.height() + 80);
 }
 
 void AnonPlatformAdvanced::bindField(QVTextController* controller,
@@ -315,12 +316,16 @@ void AnonPlatformAdvanced::showFilterHelp() {
     if (!host)
         return;
     const auto& ap = t().anonymisation_platform;
-    auto* text = new QLabel(ap.format_protocolsaddressesports_n_example_tcpany80n_prot());
+    auto* body = new QWidget;
+    auto* text = new QLabel(ap.format_protocolsaddressesports_n_example_tcpany80n_prot(), body);
     text->setObjectName(QStringLiteral("filterFormatText"));
     text->setFont(manrope(18));
     text->setWordWrap(true);
     qv::setTextColor(text, QColor(Qt::black));
-    auto* modal = new QVModal(ap.filter_format(), text);
+    auto* padding = new QVBoxLayout(body);
+    padding->setContentsMargins(24, 8, 24, 8);
+    padding->addWidget(text);
+    auto* modal = new QVModal(ap.filter_format(), body);
     modal->setObjectName(QStringLiteral("filterFormatDialog"));
     modal->titleLabel()->setFont(manrope(18, 700));
     QVButtonParams ok;
