@@ -8,6 +8,7 @@
 #include "app/components/qv_modal.h"
 #include "app/components/qv_sidebar.h"
 #include "app/components/qv_topbar.h"
+#include "app/providers/anonymization_platform_provider.h"
 #include "app/providers/app_router_provider.h"
 #include "app/providers/auth_provider.h"
 #include "app/providers/global_provider.h"
@@ -18,11 +19,13 @@
 #include "app/providers/pellatine_service_provider.h"
 #include "app/providers/registry.h"
 #include "app/providers/web_authentication_provider.h"
+#include "app/providers/token_validity_provider.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/screens/lumivoss/lumivoss_page.h"
 #include "app/screens/logs/log_viewer_dialog.h"
 #include "app/screens/pellatine_access/pellatine_access_page.h"
 #include "app/screens/pellatine_services/pellatine_service_page.h"
+#include "app/screens/platform/anonymisation_platform_page.h"
 #include "app/screens/settings/language_picker.h"
 #include "app/screens/settings/settings_dialog.h"
 #include "app/screens/sign_in/auth_screen.h"
@@ -132,7 +135,9 @@ QWidget* MainApp::pageFor(AppRoute route) {
         return new PellatineServicePage(qv::get<PellatineServiceProvider>(), global_,
                                         qv::get<PageRefreshProvider>(), router_);
     case AppRoute::anonymizationPlatform:
-        return emptyPage(QStringLiteral("anonymisationPlatformPage"));
+        return new AnonymisationPlatformPage(
+            qv::get<AnonymizationPlatformProvider>(), global_, qv::get<PellatineAccessProvider>(),
+            qv::get<TokenValidityProvider>(), qv::get<PageRefreshProvider>(), router_);
     case AppRoute::anonymizationServices:
         return emptyPage(QStringLiteral("anonymisationServicePage"));
     case AppRoute::lumivoss:

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLayout>
 #include <QMouseEvent>
@@ -134,6 +135,14 @@ void placeContent(QBoxLayout* layout, int index, Qt::Alignment alignment,
     content->show();
     if (label && content != label)
         label->hide();
+}
+
+QStringList positionKeys(qsizetype count) {
+    QStringList keys;
+    keys.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        keys.append(QString::number(i));
+    return keys;
 }
 
 QLabel* makeCellLabel(QWidget* parent) {
@@ -362,8 +371,10 @@ QVDataTable::QVDataTable(QList<QVTableCell> headers, QList<QVTableRow> rows,
 
     headers_ = std::move(headers);
     rows_ = std::move(rows);
+    keys_ = positionKeys(rows_.size());
     for (int i = 0; i < rows_.size(); ++i)
         sorted_.append(i);
+    rememberOrder();
     render();
 }
 
@@ -379,17 +390,38 @@ void QVDataTable::setColumnWidths(QMap<int, QVColumnWidth> columnWidths) {
     render();
 }
 
-void QVDataTable::setRows(QList<QVTableRow> rows) {
-    const bool countChanged = rows.size() != rows_.size();
+void QVDataTable::setRows(QList<QVTableRow> rows, QStringList keys) {
+    if (keys.size() != rows.size())
+        keys = positionKeys(rows.size());
+    QHash<QString, int> indexOf;
+    indexOf.reserve(keys.size());
+    for (int i = 0; i < keys.size(); ++i)
+        indexOf.insert(keys[i], i);
+    const bool sameKeys = indexOf.size() == keys.size() && keys.size() == shownKeys_.size() &&
+                          std::all_of(shownKeys_.begin(), shownKeys_.end(),
+                                      [&](const QString& k) { return indexOf.contains(k); });
     rows_ = std::move(rows);
-    if (countChanged) {
-        sorted_.clear();
+    keys_ = std::move(keys);
+    sorted_.clear();
+    if (sameKeys) {
+        // The remembered order, followed by key: no sort on an ordinary refresh.
+        for (const QString& k : shownKeys_)
+            sorted_.append(indexOf.value(k));
+    } else {
         for (int i = 0; i < rows_.size(); ++i)
             sorted_.append(i);
         if (sortColumn_)
             sortNow();
     }
+    rememberOrder();
     render();
+}
+
+void QVDataTable::rememberOrder() {
+    shownKeys_.clear();
+    shownKeys_.reserve(sorted_.size());
+    for (int i : sorted_)
+        shownKeys_.append(keys_.value(i));
 }
 
 void QVDataTable::onSort(int column) {
@@ -399,6 +431,7 @@ void QVDataTable::onSort(int column) {
         ascending_ = true;
     sortColumn_ = column;
     sortNow();
+    rememberOrder();
     render();
 }
 

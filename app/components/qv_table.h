@@ -1,7 +1,9 @@
 #pragma once
 // The sortable table of the platform rules and services: a header row over data rows in a rounded
-// frame that scrolls both ways. It keeps its own row order across the owner's refreshes: a refresh
-// with the same number of rows shows the new rows in the remembered order without sorting again.
+// frame that scrolls both ways. It keeps its own row order across the owner's refreshes, by row
+// key: a refresh with the same keys shows the new rows in the remembered order without sorting
+// again, whatever order the owner hands them in; another set of keys starts from the owner's order
+// (sorted again when a sort is chosen). Rows without keys are keyed by their position.
 
 #include <functional>
 #include <optional>
@@ -9,6 +11,7 @@
 #include <QList>
 #include <QMap>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 class QScrollArea;
@@ -49,7 +52,8 @@ public:
 
     // The owner's refresh.
     void setHeaders(QList<QVTableCell> headers);
-    void setRows(QList<QVTableRow> rows);
+    // `keys`: one per row, naming it across refreshes (a rule key, a service id); empty: positions.
+    void setRows(QList<QVTableRow> rows, QStringList keys = {});
     void setColumnWidths(QMap<int, QVColumnWidth> columnWidths);
 
     // A tap on the header of column c.
@@ -60,6 +64,8 @@ public:
     std::optional<int> sortColumn() const { return sortColumn_; }
     bool ascending() const { return ascending_; }
     QList<int> sortedRowIndexes() const { return sorted_; }
+    // The row keys in display order.
+    QStringList displayedKeys() const { return shownKeys_; }
     int rowCount() const { return int(rows_.size()); }
     int columnCount() const { return int(headers_.size()); }
     // What is drawn at a display position: the header cell's box, and a data cell's box.
@@ -80,6 +86,7 @@ private:
     class HeaderCell;
     class CellBox;
     void sortNow();
+    void rememberOrder();
     void headerTapped(int column);
     void render();
     void rebuildSlots();
@@ -88,6 +95,8 @@ private:
     QList<QVTableRow> rows_;
     QMap<int, QVColumnWidth> widths_;
     QList<int> sorted_;
+    QStringList keys_;
+    QStringList shownKeys_;
     std::optional<int> sortColumn_;
     bool ascending_ = true;
     std::function<void(int)> headerTap_;

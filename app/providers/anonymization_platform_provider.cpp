@@ -19,6 +19,7 @@
 #include "app/utils/alerts.h"
 #include "app/utils/data_source.h"
 #include "app/utils/ports.h"
+#include "app/utils/rule_import_checks.h"
 #include "i18n/translations.h"
 #include "runtime/async.h"
 #include "runtime/logger.h"
@@ -138,14 +139,17 @@ void AnonymizationPlatformProvider::setTempNodeConstraint(NodeRole role,
     notify();
 }
 
-QCoro::Task<> AnonymizationPlatformProvider::showRouteDetails(QObject* context, std::int64_t key,
+QCoro::Task<> AnonymizationPlatformProvider::showRouteDetails(QObject*, std::int64_t key,
                                                               bool preserveData) {
     const QuorvanePlatformRouteConstraint* rule = platformRoutes_.find(key);
     if (!rule || !preserveData)
         co_return;
     const Json form = rule->toJson(true);
+    // The whole form or none of it: a failed serialisation reaches the caller, whose Save must
+    // not store a half-filled form over the rule.
+    const QStringList destinations = co_await destinationTexts(key);
     filterNameController_ = json::textOr(form, "filterName", QString());
-    destinationFilterController_ = co_await serializeDestinationFilter(key, context);
+    destinationFilterController_ = destinations.join(QLatin1Char('\n'));
     selectedDataSource_ = dataSourceStringToDisplay(json::textOr(form, "dataSource", QString()));
     startOnBoot_ = json::boolOr(form, "startOnBoot", false);
     dataSourceFilterController_ = json::textOr(form, "dataSourceFilter", QString());
@@ -261,6 +265,33 @@ QCoro::Task<QString> AnonymizationPlatformProvider::serializeDestinationFilter(s
     }
     showFilterError(failure);
     co_return QString();
+}
+
+std::optional<QString> AnonymizationPlatformProvider::destinationFilterText(std::int64_t key) {
+    const QuorvanePlatformRouteConstraint* rule = platformRoutes_.find(key);
+    if (!rule)
+        return std::nullopt;
+    if (const auto known = destinationTexts_.find(key);
+        known != destinationTexts_.end() && known->second.filters == rule->destinationFilters)
+        return known->second.text;
+    destinationTexts_[key] = DestinationText{rule->destinationFilters, std::nullopt};
+    qv::spawn(fetchDestinationText(key, rule->destinationFilters),
+              QStringLiteral("destination filter text"));
+    return std::nullopt;
+}
+
+QCoro::Task<> AnonymizationPlatformProvider::fetchDestinationText(
+    std::int64_t key, std::vector<QuorvanePlatformDestinationConstraints> filters) {
+    // A failure is shown once, here; the cell then stays empty until the filters change.
+    const QPointer<AnonymizationPlatformProvider> self(this);
+    const QString text = co_await displayDestinationFilter(key, nullptr);
+    if (!self)
+        co_return;
+    const auto entry = destinationTexts_.find(key);
+    if (entry == destinationTexts_.end() || entry->second.filters != filters)
+        co_return; // the rule changed meanwhile; the next redraw asks for its new filters
+    entry->second.text = text;
+    notify();
 }
 
 QCoro::Task<QString> AnonymizationPlatformProvider::displayDestinationFilter(std::int64_t key,
@@ -569,22 +600,36 @@ QCoro::Task<> AnonymizationPlatformProvider::selectConfigFile(QObject*) {
         const Json document = json::parse(bytes.toStdString());
         if (!document.is_array())
             throw ImportEntryError(t().error.import_holds_no_rules());
+        if (document.size() > std::size_t(MAX_IMPORT_RULES))
+            throw ImportEntryError(
+                QStringLiteral("The file holds more than %1 rules.").arg(MAX_IMPORT_RULES));
+        // Every rule is checked before any is stored: a file is taken whole or not at all.
+        std::vector<QuorvanePlatformRouteConstraint> rules;
+        rules.reserve(document.size());
         for (std::size_t index = 0; index < document.size(); ++index) {
             const Json& element = document[index];
-            QuorvanePlatformRouteConstraint rule;
+            QString reason;
             try {
-                rule = QuorvanePlatformRouteConstraint::fromJson(element);
+                rules.push_back(QuorvanePlatformRouteConstraint::fromJson(element));
+                // No source given: the capture a rule made in the editor gets by default.
+                if (rules.back().dataSource.isEmpty())
+                    rules.back().dataSource = QLatin1String(LOCAL_TRAFFIC_CAPTURE);
+                if (const std::optional<QString> problem = ruleImportProblem(rules.back()))
+                    reason = *problem;
             } catch (const std::exception& e) {
-                QString name;
-                if (element.is_object() && element.contains("filterName") &&
-                    element["filterName"].is_string())
-                    name = QStringLiteral(" \"%1\"").arg(
-                        QString::fromStdString(element["filterName"].get<std::string>()));
-                throw ImportEntryError(
-                    t().error.import_rule_not_valid({.index = QString::number(index + 1),
-                                                     .name = name,
-                                                     .reason = QString::fromUtf8(e.what())}));
+                reason = QString::fromUtf8(e.what());
             }
+            if (reason.isEmpty())
+                continue;
+            QString name;
+            if (element.is_object() && element.contains("filterName") &&
+                element["filterName"].is_string())
+                name = QStringLiteral(" \"%1\"").arg(limitRuleText(
+                    QString::fromStdString(element["filterName"].get<std::string>()).left(40)));
+            throw ImportEntryError(t().error.import_rule_not_valid(
+                {.index = QString::number(index + 1), .name = name, .reason = reason}));
+        }
+        for (QuorvanePlatformRouteConstraint& rule : rules) {
             const std::int64_t key = nextKey();
             rule.id = key;
             co_await updateRouteConstraintTable(rule, key);
@@ -615,6 +660,7 @@ QCoro::Task<> AnonymizationPlatformProvider::exportConfigFile(QObject*) {
 
 void AnonymizationPlatformProvider::reset() {
     fetchLoop_.cancel();
+    destinationTexts_.clear();
     // What was started over the old link has no first status to wait for any more.
     waiting_.reset();
     selectedDataSource_.clear();

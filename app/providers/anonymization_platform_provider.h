@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include <QObject>
@@ -93,6 +94,10 @@ public:
     void resetRouteSettings(QObject* context);
     void clearMultiRouteTextControllers();
     QCoro::Task<QString> displayDestinationFilter(std::int64_t key, QObject* context);
+    // The rule's destination filters as the table shows them, asked of the service once per
+    // rule and filters: none until the answer is in (it notifies then), "" after a failure, which
+    // is shown once.
+    std::optional<QString> destinationFilterText(std::int64_t key);
     QCoro::Task<QString> serializeDestinationFilter(std::int64_t key, QObject* context);
     QCoro::Task<> connectOrDisconnect(QObject* context, std::int64_t key,
                                       bool shouldCleanRoute = true);
@@ -142,6 +147,8 @@ private:
     QCoro::Task<> parseDestinationText();
     QCoro::Task<> saveFromForm(std::int64_t key);
     QCoro::Task<QStringList> destinationTexts(std::int64_t key);
+    QCoro::Task<> fetchDestinationText(std::int64_t key,
+                                       std::vector<QuorvanePlatformDestinationConstraints> filters);
     void unselect(std::int64_t key);
 
     QStringList dataSources_;
@@ -159,6 +166,11 @@ private:
     QString refreshPeriod_ = QStringLiteral("Off");
     bool startOnBoot_ = false;
     FetchLoop fetchLoop_;
+    struct DestinationText {
+        std::vector<QuorvanePlatformDestinationConstraints> filters;
+        std::optional<QString> text;
+    };
+    std::unordered_map<std::int64_t, DestinationText> destinationTexts_;
 };
 
 QString toString(AnonymizationPlatformProvider::MultirouteSelectionStatus status);

@@ -125,17 +125,18 @@ TEST_F(Platform, ImportGivesFreshKeysInFileOrder) {
     EXPECT_EQ(storedRule(5)["filterName"], "DNS");
 }
 
-TEST_F(Platform, ImportFailuresAreNamedAndEarlierRulesStay) {
+TEST_F(Platform, ImportFailuresAreNamedAndNothingOfTheFileIsStored) {
     struct Case {
         const char* file;
         const char* shown;
-        std::size_t rulesAfter;
     };
     const Case cases[] = {
-        {"platform_rules_bad_entry.json", "Invalid JSON format. Rule 2 \"Broken\": ", 3},
-        {"platform_rules_object.json", "Invalid JSON format. The file holds no list of rules.", 3},
-        {"platform_rules_malformed.json", "Invalid JSON format.", 3},
-        {"no_such_file.json", "The file cannot be read.", 3},
+        {"platform_rules_bad_entry.json", "Invalid JSON format. Rule 2 \"Broken\": "},
+        {"platform_rules_hostile.json",
+         "Invalid JSON format. Rule 3 \"Last\": the data source \"network_interface_eth0;"},
+        {"platform_rules_object.json", "Invalid JSON format. The file holds no list of rules."},
+        {"platform_rules_malformed.json", "Invalid JSON format."},
+        {"no_such_file.json", "The file cannot be read."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -144,11 +145,24 @@ TEST_F(Platform, ImportFailuresAreNamedAndEarlierRulesStay) {
         ASSERT_EQ(alerts.notices.size(), 1);
         EXPECT_TRUE(alerts.notices[0].startsWith(QString::fromUtf8(c.shown)))
             << alerts.notices[0].toStdString();
-        EXPECT_EQ(holder().platformRoutes().size(), c.rulesAfter);
+        EXPECT_EQ(holder().platformRoutes().keys(), (std::vector<std::int64_t>{1, 2}));
+        EXPECT_EQ(engine->state().platformRouteConstraints.size(), 2u);
     }
-    ASSERT_TRUE(holder().platformRoutes().contains(3));
-    EXPECT_EQ(holder().platformRoutes().find(3)->filterName, "Fine");
-    EXPECT_EQ(engine->state().platformRouteConstraints.size(), 3u);
+    EXPECT_EQ(sent("do_set_platform_route_constraint"), 0u);
+}
+
+TEST_F(Platform, AnImportOfTooManyRulesIsRefusedWhole) {
+    QFile many(dir.file("many.json"));
+    ASSERT_TRUE(many.open(QIODevice::WriteOnly));
+    QByteArray text = "[";
+    for (int i = 0; i < 10000; ++i)
+        text += i ? ",{}" : "{}";
+    many.write(text + "]");
+    many.close();
+    importFile(many.fileName());
+    EXPECT_EQ(alerts.notices,
+              QStringList{"Invalid JSON format. The file holds more than 1000 rules."});
+    EXPECT_EQ(sent("do_set_platform_route_constraint"), 0u);
 }
 
 TEST_F(Platform, AnOverLargeImportFileIsRefusedUnread) {

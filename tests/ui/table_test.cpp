@@ -106,6 +106,24 @@ TEST_F(Table, ARefreshWithTheSameRowCountKeepsTheOrderAndAChangedCountSortsAgain
     EXPECT_EQ(column(*t, 0), QStringList({"b", "a"}));
 }
 
+TEST_F(Table, KeyedRowsKeepTheirPlaceWhateverOrderTheOwnerHandsThemIn) {
+    const QStringList keys = {"3", "1", "2"};
+    auto* t = new QVDataTable({"Name", "Status"}, {});
+    auto w = qvtest::hostWindow(t);
+    t->setRows(rowsOf({"c", "a", "b"}), keys);
+    tapHeader(*t, 0);
+    ASSERT_EQ(column(*t, 0), QStringList({"a", "b", "c"}));
+    // The owner's order changes (a fresh fetch): each row stays where the sort put it.
+    t->setRows(rowsOf({"b", "c", "a"}, "On"), {"2", "3", "1"});
+    EXPECT_EQ(column(*t, 0), QStringList({"a", "b", "c"}));
+    EXPECT_EQ(column(*t, 1), QStringList({"On a", "On b", "On c"}));
+    EXPECT_EQ(t->displayedKeys(), QStringList({"1", "2", "3"}));
+    // One row goes and another comes in the same refresh: same count, other keys, sorted again.
+    t->setRows(rowsOf({"c", "0", "b"}), {"3", "4", "2"});
+    EXPECT_EQ(column(*t, 0), QStringList({"0", "b", "c"}));
+    EXPECT_EQ(t->displayedKeys(), QStringList({"4", "2", "3"}));
+}
+
 TEST_F(Table, OwnersWidgetsAreKeptAcrossRefreshesAndReleasedWhenDropped) {
     QPointer<QVCheckbox> keep = new QVCheckbox(false, {}, true);
     QPointer<QVCheckbox> drop = new QVCheckbox(true, {}, true);

@@ -48,12 +48,13 @@ void ReconnectCountdown::refresh(UserRouteStatus status) {
         delete countdown_;
         countdown_ = nullptr;
         QVButtonParams p;
-        p.width = kFill;
-        p.height = 44;
+        p.width = params_.width;
+        p.height = params_.height;
         p.label = params_.label();
         p.type = params_.type();
         p.disabled = params_.disabled();
         p.textAlign = QVTextAlign::center;
+        p.textStyle = params_.textStyle;
         p.onPressed = params_.onPressed;
         button_->apply(std::move(p));
         setShown(button_, true);
@@ -68,8 +69,8 @@ void ReconnectCountdown::refresh(UserRouteStatus status) {
         p.countdownLabel = [](int seconds) { return retryingInSecondsLabel(seconds); };
         p.readyLabel = params_.label;
         p.buttonType = params_.type;
-        p.height = 44;
-        p.width = kFill;
+        p.height = params_.height;
+        p.width = params_.countdownWidth;
         countdown_ = new QVCountdownButton(std::move(p), this);
         countdown_->setObjectName(params_.name + QStringLiteral("Countdown"));
         layout()->addWidget(countdown_);

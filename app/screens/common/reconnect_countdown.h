@@ -36,6 +36,12 @@ struct ConnectButtonParams {
     std::function<QCoro::Task<std::optional<int>>()> seconds;
     // objectName of the ordinary button; the countdown's adds "Countdown".
     QString name = QStringLiteral("connectButton");
+    // Sizes of the two buttons (a table row's are fixed, a column's fill its width).
+    qreal width = kFill;
+    qreal countdownWidth = kFill;
+    qreal height = 44;
+    // Merged over the ordinary button's own text style.
+    theme::TextStyle textStyle;
 };
 
 class ReconnectCountdown : public QWidget {

@@ -1,0 +1,87 @@
+#include "app/screens/platform/anonymisation_platform_page.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "app/providers/anonymization_platform_provider.h"
+#include "app/providers/pellatine_access_provider.h"
+#include "app/screens/common/page_refresh.h"
+#include "app/screens/platform/anon_platform_left.h"
+#include "runtime/async.h"
+#include "runtime/logger.h"
+#include "shared/link_lost_error.h"
+
+namespace {
+
+// Not in the text table: the same in every language.
+QString unknownErrorText() {
+    return QStringLiteral("Application encountered an unknown error.");
+}
+
+} // namespace
+
+AnonymisationPlatformPage::AnonymisationPlatformPage(AnonymizationPlatformProvider& platform,
+                                                     GlobalProvider& global,
+                                                     PellatineAccessProvider& access,
+                                                     TokenValidityProvider& token,
+                                                     PageRefreshProvider& periods,
+                                                     AppRouterProvider& router, QWidget* parent)
+    : QWidget(parent), platform_(platform),
+      left_(new AnonPlatformLeft(platform, global, access, token, router)) {
+    setObjectName(QStringLiteral("anonymisationPlatformPage"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(left_);
+
+    qv::PageRefreshOptions o;
+    o.route = AppRoute::anonymizationPlatform;
+    o.fetch = [&platform] { return platform.fetchData(); };
+    // A later successful fetch clears the error; the rules, once they failed, are read again
+    // first, so that a cleared error never leaves an empty table standing for the rules.
+    o.onSuccess = [this] {
+        if (rulesRead_)
+            setErrorText(std::nullopt);
+        else
+            fetchRules();
+    };
+    o.onError = [this](std::exception_ptr) { setErrorText(unknownErrorText()); };
+    o.onFirstFrame = [this] { fetchRules(); };
+    // The access holder's, as on leaving the other feature pages.
+    o.clearReadyState = [holder = QPointer<PellatineAccessProvider>(&access)] {
+        if (holder)
+            qv::spawn(holder->clearReadyState(), QStringLiteral("access clear ready state"));
+    };
+    new qv::PageRefresh(this, periods, router, std::move(o));
+}
+
+void AnonymisationPlatformPage::fetchRules() {
+    if (std::exchange(rulesPending_, true))
+        return;
+    qv::spawn(readRules(QPointer<AnonymisationPlatformPage>(this), &platform_),
+              QStringLiteral("platform rules fetch"));
+}
+
+QCoro::Task<> AnonymisationPlatformPage::readRules(QPointer<AnonymisationPlatformPage> page,
+                                                   QPointer<AnonymizationPlatformProvider> holder) {
+    if (!holder)
+        co_return;
+    bool failed = false;
+    try {
+        // A platform error is the holder's to log; it leaves the rules as they were.
+        co_await holder->fetchRouteConstraints();
+    } catch (const LinkLostError&) {
+    } catch (...) {
+        failed = true;
+        logger().error(QStringLiteral("Exception on reading the platform rules: ") +
+                       qv::describe(std::current_exception()));
+    }
+    if (!page)
+        co_return;
+    page->rulesPending_ = false;
+    page->rulesRead_ = !failed;
+    page->setErrorText(failed ? std::optional<QString>(unknownErrorText()) : std::nullopt);
+}
+
+void AnonymisationPlatformPage::setErrorText(std::optional<QString> text) {
+    left_->setErrorText(std::move(text));
+}

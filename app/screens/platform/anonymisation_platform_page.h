@@ -1,0 +1,41 @@
+#pragma once
+// The Anonymisation Platform Access page: reads the stored rules once when first shown, keeps the
+// data sources, node lists and options fresh by the chosen period, and shows a failed fetch as
+// the panel's error text until a later fetch succeeds.
+
+#include <optional>
+
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+class AnonPlatformLeft;
+class AnonymizationPlatformProvider;
+class AppRouterProvider;
+class GlobalProvider;
+class PageRefreshProvider;
+class PellatineAccessProvider;
+class TokenValidityProvider;
+
+class AnonymisationPlatformPage : public QWidget {
+    Q_OBJECT
+public:
+    AnonymisationPlatformPage(AnonymizationPlatformProvider& platform, GlobalProvider& global,
+                              PellatineAccessProvider& access, TokenValidityProvider& token,
+                              PageRefreshProvider& periods, AppRouterProvider& router,
+                              QWidget* parent = nullptr);
+
+    AnonPlatformLeft* panel() const { return left_; }
+
+private:
+    void setErrorText(std::optional<QString> text);
+    void fetchRules();
+    static QCoro::Task<> readRules(QPointer<AnonymisationPlatformPage> page,
+                                   QPointer<AnonymizationPlatformProvider> holder);
+
+    AnonymizationPlatformProvider& platform_;
+    AnonPlatformLeft* left_;
+    bool rulesRead_ = false;
+    bool rulesPending_ = false;
+};
