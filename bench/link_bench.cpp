@@ -293,7 +293,16 @@ BENCHMARK_CAPTURE(readReply10MB, big_last, false)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    // Each pair runs in short turns, interleaved, and the median counts: on a machine that is
+    // busy with something else, a link (three threads) and a bare socket (one) suffer unevenly
+    // from a burst of load, and one burst must not decide a ratio.
+    std::vector<char*> args(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=9";
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    char minTime[] = "--benchmark_min_time=0.2";
+    args.insert(args.begin() + 1, {repetitions, interleave, minTime});
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     // The debug lines are built (masking included) but not printed.
     logger().setSink([](const QString&) {});
     world = new World();

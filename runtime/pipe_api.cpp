@@ -87,6 +87,17 @@ public:
         return true;
     }
 
+    long writeNow(int fd, const char* data, std::size_t size) override {
+        for (;;) {
+            const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n >= 0)
+                return static_cast<long>(n);
+            // A failure is left to the blocking write, which reports it.
+            if (errno != EINTR)
+                return 0;
+        }
+    }
+
     void cancel(int fd) override { ::shutdown(fd, SHUT_RDWR); }
 
     void close(int fd) override { ::close(fd); }

@@ -23,6 +23,9 @@ public:
     virtual long read(int fd, char* buffer, std::size_t max) = 0;
     // The whole buffer, or false on failure.
     virtual bool write(int fd, const char* data, std::size_t size) = 0;
+    // As much of the buffer as goes without waiting: the count written, 0 when nothing could be
+    // (or this layer cannot tell); the caller hands the rest to write().
+    virtual long writeNow(int, const char*, std::size_t) { return 0; }
     // Wakes a read or write blocked on fd in another thread; fd stays open.
     virtual void cancel(int fd) = 0;
     virtual void close(int fd) = 0;

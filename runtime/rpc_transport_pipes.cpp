@@ -15,7 +15,20 @@ using namespace std::chrono_literals;
 
 namespace {
 constexpr qsizetype kInboxKept = qsizetype(1) << 20;
+// One read takes what the socket holds, up to this: a megabyte reply in a few dozen reads.
+constexpr std::size_t kReadChunk = std::size_t(1) << 16;
+
+// Replies of megabytes come and go all the time. Below these sizes the allocator keeps freed
+// pages for the next reply instead of handing them back to the system and faulting them in
+// again; the link's end trims them (see releaseBuffers). Larger blocks still go straight back.
+void keepReplyBuffers() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ::mallopt(M_MMAP_THRESHOLD, 8 << 20);
+        ::mallopt(M_TRIM_THRESHOLD, 16 << 20);
+    });
 }
+} // namespace
 
 // The one object the workers share with the main loop: the writer's queue, which also holds the
 // descriptors (so that a stop can wake a worker before its "started" report has been handled)
@@ -23,7 +36,9 @@ constexpr qsizetype kInboxKept = qsizetype(1) << 20;
 struct RPCTransportPipes::Shared {
     std::mutex mutex;
     std::condition_variable wake;
-    std::deque<QString> lines;
+    // Encoded lines not written yet, in order, and whether the writer is writing one now.
+    std::deque<QByteArray> lines;
+    bool writing = false;
     bool closed = false;
     int fds[2] = {-1, -1};
     bool cancelled[2] = {false, false};
@@ -126,6 +141,7 @@ RPCTransportPipes::RPCTransportPipes(Options options)
       receiver_(std::make_unique<Receiver>(this)) {
     if (!options_.api)
         options_.api = &qv::realPipeApi();
+    keepReplyBuffers();
 }
 
 RPCTransportPipes::~RPCTransportPipes() {
@@ -164,9 +180,20 @@ bool RPCTransportPipes::send(const QString& line) {
         logger().debug(QStringLiteral("RPCTransportWindows: no sendingThread, ignoring send"));
         return false;
     }
+    QByteArray bytes = utf16le(line + QStringLiteral("\r\n"));
     {
         std::lock_guard lock(shared_->mutex);
-        shared_->lines.push_back(line);
+        const int fd = shared_->fds[writeWorker];
+        // With nothing queued before it, the line goes out from here: a call then costs no
+        // wake-up of the writer. What the socket cannot take at once follows through the writer.
+        if (shared_->lines.empty() && !shared_->writing && !shared_->closed && fd >= 0) {
+            const long n = options_.api->writeNow(fd, bytes.constData(),
+                                                  static_cast<std::size_t>(bytes.size()));
+            if (n >= bytes.size())
+                return true;
+            bytes.remove(0, n);
+        }
+        shared_->lines.push_back(std::move(bytes));
     }
     shared_->wake.notify_all();
     return true;
@@ -331,12 +358,12 @@ void RPCTransportPipes::runReader(Shared* shared, Receiver* receiver, QString pa
                        [](RPCTransportPipes& t) { t.onReady(readWorker); });
     long n = 0;
     if (go) {
-        char buffer[1024];
-        while ((n = api->read(fd, buffer, sizeof buffer)) > 0) {
+        std::vector<char> buffer(kReadChunk);
+        while ((n = api->read(fd, buffer.data(), buffer.size())) > 0) {
             bool report;
             {
                 std::lock_guard lock(shared->receivedMutex);
-                shared->received.append(buffer, static_cast<qsizetype>(n));
+                shared->received.append(buffer.data(), static_cast<qsizetype>(n));
                 report = !std::exchange(shared->receivedReported, true);
             }
             // The "stop" below is queued behind this report, so it finds every byte taken.
@@ -363,17 +390,17 @@ void RPCTransportPipes::runWriter(Shared* shared, Receiver* receiver, QString pa
         return;
     receiver->post("RPCTransportPipes ready", [](RPCTransportPipes& t) { t.onReady(writeWorker); });
     for (;;) {
-        QString line;
+        QByteArray bytes;
         {
             std::unique_lock lock(shared->mutex);
+            shared->writing = false;
             shared->wake.wait(lock, [shared] { return shared->closed || !shared->lines.empty(); });
             if (shared->closed)
                 return;
-            line = std::move(shared->lines.front());
+            bytes = std::move(shared->lines.front());
             shared->lines.pop_front();
+            shared->writing = true;
         }
-        line += QStringLiteral("\r\n");
-        const QByteArray bytes = utf16le(line);
         if (!api->write(fd, bytes.constData(), static_cast<std::size_t>(bytes.size()))) {
             log(qv::LogLevel::error, QStringLiteral("pipeTX Failed to send data, result = 0"));
             receiver->post("RPCTransportPipes stop",

@@ -27,10 +27,16 @@ QVModal::QVModal(const QString& title, QWidget* child, QWidget* parent)
     title_->setAlignment(Qt::AlignCenter);
     title_->setWordWrap(true);
     title_->setFont(manrope(20, 700));
-    title_->setContentsMargins(kTitlePadding, kTitlePadding, kTitlePadding, kTitlePadding);
     title_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     qv::setTextColor(title_, QColor(kNavy));
-    layout->addWidget(title_);
+    // The padding lives in a layout of its own: a word-wrapped label's height for a width leaves
+    // out its contents margins, which put the title against the top edge. A hidden title takes
+    // its padding with it.
+    titleBox_ = new QWidget(this);
+    auto* titleBox = new QVBoxLayout(titleBox_);
+    titleBox->setContentsMargins(kTitlePadding, kTitlePadding, kTitlePadding, kTitlePadding);
+    titleBox->addWidget(title_);
+    layout->addWidget(titleBox_);
     if (child_)
         layout->addWidget(child_, 1);
     setTitle(title);
@@ -39,6 +45,7 @@ QVModal::QVModal(const QString& title, QWidget* child, QWidget* parent)
 void QVModal::setTitle(const QString& title) {
     title_->setText(title);
     qv::setShown(title_, !title.isEmpty());
+    qv::setShown(titleBox_, !title.isEmpty());
 }
 
 void QVModal::setFillsWindow(bool fills) {

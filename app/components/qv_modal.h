@@ -49,6 +49,7 @@ protected:
 
 private:
     QLabel* title_;
+    QWidget* titleBox_ = nullptr;
     QPointer<QWidget> child_;
     QWidget* actions_ = nullptr;
     bool dismissable_ = true;

@@ -83,7 +83,8 @@ TEST_F(Overlay, ModalSizeLimitsAndTitle) {
     QVModal* big = openSimple(&closed, tall);
     EXPECT_EQ(big->height(), int(720 * kModalMaxHeightFactor));
     EXPECT_TRUE(big->titleLabel()->isVisible());
-    EXPECT_EQ(big->titleLabel()->y(), 0);
+    // At the top, with its padding kept even when the content is cut.
+    EXPECT_EQ(big->titleLabel()->mapTo(big, QPoint(0, 0)).y(), QVModal::kTitlePadding);
     EXPECT_EQ(big->geometry().center(), QRect(0, 0, 600, 720).center());
 }
 

@@ -32,6 +32,18 @@ using namespace qv::theme;
 namespace {
 
 constexpr int kColumns = 9;
+// The widths of all but the last column, which takes the rest.
+constexpr int kColumnPx[kColumns - 1] = {100, 120, 160, 80, 100, 100, 100, 200};
+// What a table cell keeps free around its content, both sides together.
+constexpr int kHeadingPadding = 18;
+
+QMap<int, QVColumnWidth> columnWidths() {
+    QMap<int, QVColumnWidth> widths;
+    for (int c = 0; c + 1 < kColumns; ++c)
+        widths[c] = QVColumnWidth::fixed(kColumnPx[c]);
+    widths[kColumns - 1] = QVColumnWidth::flex(1);
+    return widths;
+}
 
 QWidget* iconAndText(QWidget*& holder, char16_t glyph, QRgb color, QLabel*& text) {
     holder = new QWidget();
@@ -113,11 +125,7 @@ TrafficLogsScreen::TrafficLogsScreen(RPCClient& rpc, QWidget* parent) : QWidget(
     export_ = end.exportButton;
     reload_ = end.reload;
 
-    QMap<int, QVColumnWidth> widths{{0, QVColumnWidth::fixed(100)}, {1, QVColumnWidth::fixed(120)},
-                                    {2, QVColumnWidth::fixed(160)}, {3, QVColumnWidth::fixed(80)},
-                                    {4, QVColumnWidth::fixed(100)}, {5, QVColumnWidth::fixed(100)},
-                                    {6, QVColumnWidth::fixed(100)}, {7, QVColumnWidth::fixed(200)},
-                                    {8, QVColumnWidth::flex(1)}};
+    QMap<int, QVColumnWidth> widths = columnWidths();
     QList<QWidget*> headings;
     for (int c = 0; c < kColumns; ++c) {
         QLabel* h = logs::textLabel(nullptr, 12, 700, kNavy);
@@ -368,6 +376,19 @@ void TrafficLogsScreen::refresh() {
                                         a.total_traffic(), a.services_visited(), a.details()};
     for (int c = 0; c < kColumns; ++c)
         headers_[static_cast<std::size_t>(c)]->setText(headings[c]);
+    // A translated heading can be wider than its column ("Gesamtverkehr"): the column grows.
+    std::vector<int> fitted;
+    for (int c = 0; c + 1 < kColumns; ++c)
+        fitted.push_back(
+            std::max(kColumnPx[c],
+                     headers_[static_cast<std::size_t>(c)]->sizeHint().width() + kHeadingPadding));
+    if (fitted != fittedWidths_) {
+        fittedWidths_ = fitted;
+        QMap<int, QVColumnWidth> widths = columnWidths();
+        for (int c = 0; c + 1 < kColumns; ++c)
+            widths[c] = QVColumnWidth::fixed(fitted[static_cast<std::size_t>(c)]);
+        table_->setColumnWidths(widths);
+    }
 
     // Rows by route UUID: made when a route appears, dropped when it is gone.
     std::map<QString, bool> present;

@@ -79,6 +79,7 @@ private:
     QWidget* tablePage_;
     QVDataTable* table_;
     std::vector<QLabel*> headers_;
+    std::vector<int> fittedWidths_;
     std::map<QString, Row> rows_; // by route UUID
     std::vector<GroupedRouteEntry> groups_;
 };
