@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include <unistd.h>
 
@@ -20,7 +21,8 @@ class FakePipeApi final : public qv::PipeApi {
 public:
     struct Endpoint {
         bool exists = true;
-        uid_t uid = ::getuid();
+        // None: the owner cannot be read.
+        std::optional<uid_t> uid = ::getuid();
         bool failWrites = false;
     };
 

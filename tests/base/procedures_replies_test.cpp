@@ -5,8 +5,8 @@
 
 #include <set>
 
-#include "shared/errors.h"
 #include "procedures/procedures.h"
+#include "shared/errors.h"
 #include "tests/base/procedures_fixtures.h"
 
 using namespace qvtest::wire;
@@ -150,6 +150,59 @@ TEST(ProcedureReplies, EveryProcedureHasItsOwnRecordReadingARealisticReply) {
     }
     EXPECT_EQ(seen.size(), enumCount<RPCProcedureName>());
     EXPECT_EQ(enumCount<RPCProcedureName>(), 81u);
+}
+
+// The procedures that are never sent have no operation row to pin their readers: each field read
+// is compared with the reply here (values away from the defaults).
+TEST(ProcedureReplies, NeverSentRepliesReadEachField) {
+    struct Row {
+        P procedure;
+        Json data;
+        std::function<void(const std::unique_ptr<IProcedureResponse>&)> check;
+    };
+    const Row rows[] = {
+        {P::get_nodes_country, j(R"({"list":["CH","DE"]})"),
+         [](const auto& r) {
+             EXPECT_EQ(as<PGetNodeCountryListResponse>(r).list, QStringList({"CH", "DE"}));
+         }},
+        {P::get_connection_settings, j(R"({"autoReconnect":true,"killSwitch":true})"),
+         [](const auto& r) {
+             EXPECT_EQ(as<PGetConnSettingsResponse>(r).settings,
+                       (QuorvaneSDKConnSettings{true, true}));
+         }},
+        {P::do_lumivoss_mode_start, j(R"({"startResponse":true})"),
+         [](const auto& r) { EXPECT_TRUE(as<PStartLumivossModeResponse>(r).startResponse); }},
+        {P::do_verify_user_token, j(R"({"result":true})"),
+         [](const auto& r) { EXPECT_TRUE(as<PVerifyUserTokenResponse>(r).result); }},
+        {P::get_private_dns_enabled, j(R"({"isPrivateDNSEnabled":true})"),
+         [](const auto& r) {
+             EXPECT_TRUE(as<PGetPrivateDNSEnabledResponse>(r).isPrivateDNSEnabled);
+         }},
+        {P::get_current_auth_user, Json{{"credentials", credentials("admin")}},
+         [](const auto& r) {
+             const auto& c = as<PGetCurrentAuthUserResponse>(r).credentials;
+             ASSERT_TRUE(c);
+             EXPECT_EQ(c->username, QStringLiteral("admin"));
+             EXPECT_EQ(c->hashedPassword, QString(64, QLatin1Char('a')));
+             EXPECT_FALSE(c->isAdmin);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(toStd(rpcProcedureText(row.procedure)));
+        row.check(parseRPCResponse(row.procedure, row.data));
+    }
+    for (const P p : {P::get_latest_version, P::get_platform_latest_version}) {
+        SCOPED_TRACE(toStd(rpcProcedureText(p)));
+        const auto record = parseRPCResponse(p, version("2.5.1"));
+        const auto& v = as<PGetLatestVersionResponse>(record);
+        EXPECT_EQ(v.version.number, 2005001);
+        EXPECT_EQ(v.version.id, QStringLiteral("v-2.5.1"));
+        EXPECT_EQ(v.version.tag, QStringLiteral("2.5.1"));
+        EXPECT_EQ(v.version.url, QStringLiteral("https://downloads.example/quorvane"));
+        EXPECT_EQ(v.version.platform, QStringLiteral("linux"));
+        EXPECT_EQ(v.version.note, QStringLiteral("fixes"));
+        EXPECT_EQ(v.version.status, QStringLiteral("released"));
+    }
 }
 
 TEST(ProcedureReplies, RepliesThatCarryNothingReadNothing) {
@@ -323,6 +376,9 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"platformRouteConstraint":{"a":{}}})", Expect::FormatError, "\"a\""},
         EdgeCase{"platform_rule_key_fraction", P::get_platform_route_constraint,
                  R"({"platformRouteConstraint":{"2.0":{}}})", Expect::FormatError, "\"2.0\""},
+        EdgeCase{"platform_rule_key_past_int64", P::get_platform_route_constraint,
+                 R"({"platformRouteConstraint":{"9999999999999999999":{}}})", Expect::FormatError,
+                 "\"9999999999999999999\""},
         EdgeCase{"platform_rule_value_text", P::get_platform_route_constraint,
                  R"({"platformRouteConstraint":{"3":"rule"}})", Expect::TypeError,
                  "platformRouteConstraint.3"},

@@ -152,7 +152,7 @@ TEST_F(RealSockets, OnlyTheWritePipeMissing) {
     EXPECT_TRUE(link.transport.ended());
     // The read socket was closed: the service sees the end of its stream.
     EXPECT_TRUE(qvtest::pumpUntil([&] { return tx.peerClosed(); }, 2s));
-    EXPECT_LE(link.disconnects, 1);
+    EXPECT_EQ(link.disconnects, 1);
     EXPECT_FALSE(link.transport.send("x"));
 }
 
@@ -230,7 +230,7 @@ TEST_F(FakeSockets, ForeignOwnerIsRefused) {
     EXPECT_EQ(api.closes(api.fdOf("r")), 1);
     EXPECT_EQ(api.closes(api.fdOf("w")), 1);
     EXPECT_TRUE(errors.filter("Refusing r").size() == 1) << errors.join("\n").toStdString();
-    EXPECT_LE(link.disconnects, 1);
+    EXPECT_EQ(link.disconnects, 1);
 }
 
 TEST_F(FakeSockets, RootOwnerIsAccepted) {
@@ -238,6 +238,43 @@ TEST_F(FakeSockets, RootOwnerIsAccepted) {
     api.script("w", {true, 0, false});
     Link link(options());
     EXPECT_TRUE(qvtest::runTask(link.transport.start()).ok());
+}
+
+TEST_F(FakeSockets, OnlyRootOrOurselvesMayOwnTheService) {
+    struct Row {
+        const char* owner;
+        std::optional<uid_t> uid;
+        bool accepted;
+        QString named; // how the refusal names the owner
+    };
+    const Row rows[] = {
+        {"root", 0, true, {}},
+        {"ourselves", ::getuid(), true, {}},
+        {"foreign", ::getuid() + 1, false, QStringLiteral("uid %1").arg(::getuid() + 1)},
+        {"unreadable", std::nullopt, false, QStringLiteral("uid unknown")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.owner);
+        qvtest::FakePipeApi owners;
+        owners.script("r", {true, row.uid, false});
+        owners.script("w", {});
+        qvtest::LogCapture log;
+        Link link({"r", "w", &owners, 0ms});
+        auto started = qvtest::runTask(link.transport.start());
+        log.stop();
+        if (row.accepted) {
+            EXPECT_TRUE(started.ok()) << started.errorText();
+            EXPECT_EQ(link.disconnects, 0);
+            continue;
+        }
+        EXPECT_TRUE(started.threw<RPCTransportConnectError>()) << started.errorText();
+        EXPECT_EQ(owners.closes(owners.fdOf("r")), 1);
+        EXPECT_EQ(link.disconnects, 1);
+        const QString refusal =
+            QStringLiteral("Refusing r: its owner (%1) is neither root nor us").arg(row.named);
+        EXPECT_EQ(log.startingWith("[E]").filter(refusal).size(), 1)
+            << log.startingWith("[E]").join("\n").toStdString();
+    }
 }
 
 TEST_F(FakeSockets, WritePipeMissingClosesTheReadPipeOnce) {

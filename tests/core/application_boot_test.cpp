@@ -84,6 +84,32 @@ TEST_F(Boot, ANewBootOvertakesOneStillRunning) {
     EXPECT_EQ(requests(mark), (QStringList{"get_route", "get_application_mode"}));
 }
 
+// The first boot's reply has arrived but the boot has not resumed when the second begins: it must
+// stop at its next step instead of going on over the second boot's link.
+TEST_F(Boot, AnOvertakenBootStopsAtItsNextStep) {
+    signedInUser();
+    engine->hold(QStringLiteral("get_service_info"));
+    auto first = qvtest::startTask(app().boot(&context));
+    drain();
+    ASSERT_FALSE(first->done);
+    std::shared_ptr<qvtest::Outcome<void>> second;
+    engine->release();
+    // Queued behind the reply's delivery, so ahead of the first boot's resumption.
+    QMetaObject::invokeMethod(
+        qApp, [&] { second = qvtest::startTask(app().boot(&context)); }, Qt::QueuedConnection);
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return second && second->done && first->done; }));
+    drain();
+    EXPECT_TRUE(first->ok()) << first->errorText();
+    EXPECT_TRUE(second->ok()) << second->errorText();
+    EXPECT_EQ(count("get_sdk_config"), 2);
+    // One boot went on past the service information (it asks for the token twice).
+    EXPECT_EQ(count("get_all_routes"), 1);
+    EXPECT_EQ(count("get_token"), 2);
+    EXPECT_EQ(route(), AppRoute::pellatineAccess);
+    EXPECT_FALSE(global().errorText());
+    EXPECT_EQ(RPCClient::instance().userRouteEvent.subscriberCount(), 1u);
+}
+
 TEST_F(Boot, LostLinkWhileWaitingForAStartRebootsCleanly) {
     signedInUser();
     bootToEnd();

@@ -31,21 +31,22 @@ TEST(DataSources, InterfaceKindByName) {
 }
 
 TEST(DataSources, DisplayFormBothWays) {
-    const std::pair<const char*, const char*> toDisplay[] = {
-        {"network_interface_wlp2s0", "wlp2s0 (WiFi)"},
-        {"network_interface_enp3s0", "enp3s0 (Ethernet)"},
-        {"network_interface_lo", "lo (Loopback)"},
-        {"network_interface_rabbit0", "rabbit0 (WiFi)"},
-        {"local_traffic_capture", "local_traffic_capture"},
-        {"something_else", "something_else"},
+    struct Row {
+        const char* stored;
+        const char* shown;
+        const char* storedAgain; // what the shown form converts back to
     };
-    for (const auto& [stored, shown] : toDisplay) {
+    const Row rows[] = {
+        {"network_interface_wlp2s0", "wlp2s0 (WiFi)", "network_interface_wlp2s0"},
+        {"network_interface_enp3s0", "enp3s0 (Ethernet)", "network_interface_enp3s0"},
+        {"network_interface_lo", "lo (Loopback)", "network_interface_lo"},
+        {"network_interface_rabbit0", "rabbit0 (WiFi)", "network_interface_rabbit0"},
+        {"local_traffic_capture", "local_traffic_capture", "local_traffic_capture"},
+        {"something_else", "something_else", "network_interface_something_else"},
+    };
+    for (const auto& [stored, shown, storedAgain] : rows) {
         EXPECT_EQ(dataSourceStringToDisplay(stored), shown);
-        EXPECT_EQ(dataSourceDisplayToString(dataSourceStringToDisplay(stored)),
-                  QString(stored).startsWith("network_interface_") ||
-                          QString(stored) == "local_traffic_capture"
-                      ? QString(stored)
-                      : "network_interface_" + QString(stored));
+        EXPECT_EQ(dataSourceDisplayToString(dataSourceStringToDisplay(stored)), storedAgain);
     }
     EXPECT_EQ(dataSourceDisplayToString("eth0 (Ethernet)"), "network_interface_eth0");
     EXPECT_EQ(dataSourceDisplayToString(""), "local_traffic_capture");

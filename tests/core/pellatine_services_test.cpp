@@ -31,6 +31,22 @@ TEST_F(PellatineServices, FetchRetriesAPlatformErrorAfterFiveSeconds) {
     EXPECT_EQ(holder().services().size(), 6u);
 }
 
+TEST_F(PellatineServices, ASecondFetchJoinsTheRetryingOne) {
+    failPlatform("get_user_services_accesses");
+    auto first = qvtest::startTask(holder().fetchData(true));
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return clock.nextDueIn() == 5000; }));
+    auto second = qvtest::startTask(holder().fetchData(true));
+    drain();
+    EXPECT_EQ(sent("get_user_services_accesses"), 1u);
+    EXPECT_FALSE(second->done);
+    clock.advance(5s);
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return first->done && second->done; }));
+    EXPECT_TRUE(first->ok()) << first->errorText();
+    EXPECT_TRUE(second->ok()) << second->errorText();
+    EXPECT_EQ(sent("get_user_services_accesses"), 2u);
+    EXPECT_EQ(holder().services().size(), 6u);
+}
+
 TEST_F(PellatineServices, AResetEndsARetryingFetch) {
     failPlatform("get_user_services_accesses");
     auto out = qvtest::startTask(holder().fetchData(false));

@@ -9,8 +9,10 @@
 #include <QMetaObject>
 #include <QStringList>
 
+#include "runtime/completer.h"
 #include "runtime/rpc_transport.h"
 #include "shared/json.h"
+#include "shared/link_lost_error.h"
 
 namespace qvtest {
 
@@ -19,6 +21,9 @@ struct LinkProbe {
     std::vector<RPCTransport::LineCallback> receivers;
     std::function<void()> disconnect;
     bool failStart = false;
+    // The start waits for finishStart() (the link comes up when the test says so).
+    bool deferStart = false;
+    qv::Completer<bool> startGate;
     bool connected = false;
     bool stopped = false;
     int disconnects = 0;
@@ -40,6 +45,8 @@ struct LinkProbe {
         if (disconnects++ == 0 && disconnect)
             disconnect();
     }
+    // The deferred start completes; its waiter resumes from the event queue.
+    void finishStart() { startGate.complete(true); }
     Json sentEnvelope(int i) const { return json::parse(sent.at(i)); }
     QString reqId(int i) const { return toQ(sentEnvelope(i)["reqId"].get<std::string>()); }
     void reply(int i, const Json& data, const Json& errorClass = Json()) {
@@ -61,18 +68,23 @@ public:
     ~FakeTransport() override {
         probe_->receivers.clear();
         probe_->disconnect = nullptr;
+        // Like the real one: a start still waiting ends with the transport.
+        probe_->startGate.fail(std::make_exception_ptr(LinkLostError()));
     }
     void onReceive(LineCallback callback) override { probe_->receivers.push_back(callback); }
     void onDisconnectFromServer(std::function<void()> callback) override {
         probe_->disconnect = std::move(callback);
     }
     QCoro::Task<> start() override {
-        if (probe_->failStart) {
-            probe_->end();
+        // The probe, not this, after the wait: the transport may be gone by then.
+        std::shared_ptr<LinkProbe> probe = probe_;
+        if (probe->failStart) {
+            probe->end();
             throw RPCTransportConnectError();
         }
-        probe_->connected = true;
-        co_return;
+        if (probe->deferStart)
+            co_await probe->startGate.wait();
+        probe->connected = true;
     }
     bool send(const QString& line) override {
         if (!probe_->connected)

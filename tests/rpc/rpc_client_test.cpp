@@ -320,6 +320,40 @@ TEST_F(Client, StartOnAStartedClientLetsGoOfTheOldLink) {
     EXPECT_TRUE(c->ok());
 }
 
+// The first start's link is up, but it has not resumed yet when a second start takes over: it
+// must fail as a lost link and leave the new link alone.
+TEST(ClientStart, AStartOvertakenBeforeItResumesFailsQuietly) {
+    RPCClient client;
+    int lost = 0;
+    client.setLinkLostHandler([&] { ++lost; });
+    auto first = std::make_shared<LinkProbe>();
+    first->deferStart = true;
+    auto firstStart =
+        qvtest::startTask(client.start(std::make_unique<qvtest::FakeTransport>(first)));
+    qvtest::pumpEvents();
+    ASSERT_FALSE(firstStart->done);
+    first->finishStart();
+
+    auto second = std::make_shared<LinkProbe>();
+    const auto secondStart =
+        qvtest::runTask(client.start(std::make_unique<qvtest::FakeTransport>(second)));
+    ASSERT_TRUE(secondStart.ok()) << secondStart.errorText();
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return firstStart->done; }, 1s));
+    EXPECT_TRUE(firstStart->threw<LinkLostError>()) << firstStart->errorText();
+    qvtest::pumpEvents();
+    EXPECT_EQ(lost, 0);
+
+    auto c = qvtest::startTask(client._makeRPCRequest(RPCProcedureName::get_token, Json::object()));
+    ASSERT_EQ(second->sent.size(), 1);
+    second->reply(0, j(R"({"token":null})"));
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return c->done; }, 1s));
+    EXPECT_TRUE(c->ok()) << c->errorText();
+    // The new link's end is a lost service again.
+    second->end();
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return lost > 0; }, 1s));
+    EXPECT_EQ(lost, 1);
+}
+
 TEST_F(Client, SecretsAreMaskedInDebugLinesOnly) {
     QStringList lines;
     logger().setSink([&](const QString& l) { lines << l; });

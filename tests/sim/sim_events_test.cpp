@@ -88,6 +88,38 @@ TEST_F(SimEvents, ReconnectingRouteReportsEachAttempt) {
                         "RECONNECTING_WITH_KILLSW", "MAX_ATTEMPTS_REACHED"}));
 }
 
+TEST_F(SimEvents, AStoppedRouteStaysQuietAndClearingTakesThoseThatGaveUpToo) {
+    qv::sim::applyScenario(engine, QStringLiteral("route-active"));
+    RawLink link(engine);
+    const auto start = [&] {
+        return link
+            .call("do_route_start",
+                  {{"mode", "privacy"}, {"routeConstraint", kChain}})["data"]["routeId"]
+            .get<std::int64_t>();
+    };
+    const std::int64_t stopped = start(), running = start();
+    clock.advance(10s);
+    engine.startReconnection(1, 1, 500ms, false);
+    link.call("do_route_stop", {{"routeId", stopped}});
+    clock.advance(10s);
+    ASSERT_EQ(link.routeStatuses(1).back(), "MAX_ATTEMPTS_REACHED");
+    ASSERT_EQ(link.routeStatuses(stopped).back(), "ROUTE_INACTIVE");
+
+    link.lines.clear();
+    EXPECT_TRUE(link.call("do_route_stop", {{"routeId", stopped}})["errorClass"].is_null());
+    clock.advance(10s);
+    EXPECT_TRUE(link.events().empty()) << link.events().size() << " events";
+    EXPECT_EQ(link.call("get_route", {{"routeId", stopped}})["data"]["route"]["status"],
+              "ROUTE_INACTIVE");
+
+    link.call("clear_inactive_routes");
+    const Json all = link.call("get_all_routes");
+    std::vector<std::int64_t> left;
+    for (const Json& r : all["data"]["routes"])
+        left.push_back(r["id"].get<std::int64_t>());
+    EXPECT_EQ(left, std::vector<std::int64_t>{running});
+}
+
 TEST_F(SimEvents, TokenAndConsumptionEventsCarryTheirFields) {
     RawLink link(engine);
     engine.pushTokenStatus(false);

@@ -251,8 +251,16 @@ std::vector<Row> rows() {
         {"stop", "do_route_stop", data({{"routeId", 1}}), {}, false, [](SimEngine& e, const Json&) {
              EXPECT_EQ((*e.state().findRoute(1))["status"], "PENDING_STOP");
          }});
-    t.push_back({"restart", "restart_route", data({{"routeID", 1}}), {}});
-    t.push_back({"restart_service", "restart_service_route", data({{"routeID", 1}}), {}});
+    const auto restarting = [](SimEngine& e, const Json&) {
+        EXPECT_EQ((*e.state().findRoute(1))["status"], "PENDING_START");
+    };
+    t.push_back({"restart", "restart_route", data({{"routeID", 1}}), {}, false, restarting});
+    t.push_back({"restart_service",
+                 "restart_service_route",
+                 data({{"routeID", 1}}),
+                 {},
+                 false,
+                 restarting});
     t.push_back({"clear_inactive", "clear_inactive_routes", empty, {}});
     t.push_back({"clear_tunnel", "clear_tunnel_route_constraint", empty, {}});
     t.push_back({"stop_vpn", "stop_vpn_tunnel", empty, {}});
@@ -496,12 +504,20 @@ std::vector<Row> rows() {
     t.push_back({"set_action_path",
                  "set_action_log_file_path",
                  data({{"actionLogFilePath", "/tmp/qv-actions"}}),
-                 {}});
+                 {},
+                 false,
+                 [](SimEngine& e, const Json&) {
+                     EXPECT_EQ(e.state().actionLogFilePath, "/tmp/qv-actions");
+                 }});
     t.push_back({"traffic_folder", "get_traffic_logs_folder", empty, {"trafficLogFolder"}});
     t.push_back({"set_traffic_folder",
                  "set_traffic_logs_folder",
                  data({{"trafficLogFolder", "/tmp/qv-traffic"}}),
-                 {}});
+                 {},
+                 false,
+                 [](SimEngine& e, const Json&) {
+                     EXPECT_EQ(e.state().trafficLogFolder, "/tmp/qv-traffic");
+                 }});
     t.push_back({"enable_traffic", "enable_traffic_logs", empty, {}});
     t.push_back({"disable_traffic", "disable_traffic_logs", empty, {}});
     t.push_back({"traffic",
@@ -571,11 +587,21 @@ std::vector<Row> rows() {
     t.push_back({"set_service_rule",
                  "do_set_ap_service_route_constraint",
                  [](SimEngine& e, RawLink&) {
-                     return Json{{"apServiceRouteConstraint", serviceRule(e.state())},
+                     Json rule = serviceRule(e.state());
+                     rule["startOnBoot"] = true; // unlike the stored rule
+                     return Json{{"apServiceRouteConstraint", rule},
                                  {"key", e.state().services[0]["_id"]},
                                  {"command", "add"}};
                  },
-                 {}});
+                 {},
+                 false,
+                 [](SimEngine& e, const Json&) {
+                     const std::string key = e.state().services[0]["_id"].get<std::string>();
+                     ASSERT_TRUE(e.state().apServiceRouteConstraints.contains(key));
+                     const Json& stored = e.state().apServiceRouteConstraints[key];
+                     EXPECT_EQ(stored["startOnBoot"], true);
+                     EXPECT_EQ(stored["quorvaneServices"], e.state().services[0]);
+                 }});
     t.push_back({"platform_rules",
                  "get_platform_route_constraint",
                  empty,
@@ -620,7 +646,15 @@ std::vector<Row> rows() {
                          {"quorvaneRoute", nullptr},
                          {"startOnBoot", false}}},
                        {"command", "add"}}),
-                 {}});
+                 {},
+                 false,
+                 [](SimEngine& e, const Json&) {
+                     ASSERT_TRUE(e.state().lumivossRouteConstraint);
+                     EXPECT_EQ((*e.state().lumivossRouteConstraint)["dataSource"],
+                               "network_interface_wlp2s0");
+                     EXPECT_EQ((*e.state().lumivossRouteConstraint)["isRoutertrafficEnabled"],
+                               true);
+                 }});
     t.push_back(
         {"save_mode",
          "save_application_mode",
@@ -665,7 +699,15 @@ std::vector<Row> rows() {
                  {"autoRetryParams"},
                  false,
                  [](SimEngine&, const Json& d) { checkRetry(d); }});
-    t.push_back({"set_access_retry", "set_pel_access_auto_retry", data(kRetrySet), {}});
+    t.push_back(
+        {"set_access_retry",
+         "set_pel_access_auto_retry",
+         data(kRetrySet),
+         {},
+         false,
+         [](SimEngine& e, const Json&) {
+             EXPECT_EQ(e.state().pelAccessRetry, Json({{"autoRetry", true}, {"killSwitch", true}}));
+         }});
     t.push_back({"access_retry",
                  "get_pel_access_auto_retry",
                  empty,

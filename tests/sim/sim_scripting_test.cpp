@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/rpc_transport.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"
 #include "tests/support/virtual_scheduler.h"
 #include "tools/service_sim/sim_scenarios.h"
@@ -214,10 +215,20 @@ TEST_F(SimScripting, OverriddenHandlerAndRequestObserver) {
 }
 
 TEST_F(SimScripting, EventsWithoutALinkAreDropped) {
+    qvtest::LogCapture log;
     engine.pushTokenStatus(false);
+    engine.pushRouteStatus(1, QStringLiteral("ROUTE_ACTIVE"));
     engine.sendMalformedLine();
     engine.closeLink();
-    SUCCEED();
+    EXPECT_EQ(log.lines.filter(QStringLiteral("sim: no link, event dropped")).size(), 2)
+        << log.lines.join(u'\n').toStdString();
+    EXPECT_EQ(log.lines.filter(QStringLiteral("sim: no link, line dropped")).size(), 1);
+    // Nothing was kept for a link that comes later.
+    Peer peer(engine);
+    ASSERT_TRUE(peer.start());
+    qvtest::pumpEvents();
+    EXPECT_TRUE(peer.lines.empty());
+    EXPECT_EQ(peer.disconnects, 0);
 }
 
 } // namespace
