@@ -1,7 +1,9 @@
 // The baseline of the start-up bench: a Qt Widgets program that shows a 600 x 720 window with one
-// label, says "painted" on its standard output once the label has been painted, and ends.
+// label, says "painted" on its standard output once the label has been painted, and ends (with
+// --stay it keeps running, for the memory bench to read its resident size).
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <QApplication>
 #include <QEvent>
@@ -13,7 +15,7 @@ namespace {
 
 class FirstPaint : public QObject {
 public:
-    explicit FirstPaint(QObject* watched) : watched_(watched) {}
+    FirstPaint(QObject* watched, bool stay) : watched_(watched), stay_(stay) {}
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override {
@@ -22,10 +24,11 @@ protected:
             // After this paint has reached the window.
             QMetaObject::invokeMethod(
                 qApp,
-                [] {
+                [stay = stay_] {
                     std::fputs("painted\n", stdout);
                     std::fflush(stdout);
-                    std::_Exit(0);
+                    if (!stay)
+                        std::_Exit(0);
                 },
                 Qt::QueuedConnection);
         }
@@ -34,6 +37,7 @@ protected:
 
 private:
     QObject* watched_;
+    bool stay_;
     bool seen_ = false;
 };
 
@@ -44,7 +48,7 @@ int main(int argc, char** argv) {
     QWidget window;
     auto* label = new QLabel(QStringLiteral("Quorvane ZEBN"), &window);
     (new QVBoxLayout(&window))->addWidget(label);
-    FirstPaint probe(label);
+    FirstPaint probe(label, argc > 1 && std::strcmp(argv[1], "--stay") == 0);
     label->installEventFilter(&probe);
     window.resize(600, 720);
     window.show();

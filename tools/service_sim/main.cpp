@@ -2,6 +2,7 @@
 // for end-to-end tests.
 #include <csignal>
 #include <cstdio>
+#include <memory>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 
 #include "config/config.h"
 #include "tools/service_sim/sim_engine.h"
+#include "tools/service_sim/sim_hooks.h"
 #include "tools/service_sim/sim_scenarios.h"
 #include "tools/service_sim/sim_socket_server.h"
 
@@ -31,6 +33,32 @@ QString scenarioHelp() {
     for (const auto& [name, what] : qv::sim::scenarios())
         text += QStringLiteral("  %1  %2\n").arg(name, -16).arg(what);
     return text;
+}
+
+// One line of the tester's commands; false when it is not one.
+bool runCommand(qv::sim::SimEngine& engine, const QString& line) {
+    const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.size() == 1 && words[0] == QLatin1String("close-link")) {
+        engine.closeLink();
+    } else if (words.size() == 1 && words[0] == QLatin1String("token-invalid")) {
+        engine.state().tokenValid = false;
+        engine.pushTokenStatus(false);
+    } else if (words.size() == 2 && words[0] == QLatin1String("close-link-after")) {
+        bool ok = false;
+        const int n = words[1].toInt(&ok);
+        if (!ok || n < 1)
+            return false;
+        qv::sim::closeLinkAfterRequest(engine, std::size_t(n));
+    } else if (words.size() == 3 && words[0] == QLatin1String("route-status")) {
+        bool ok = false;
+        const std::int64_t id = words[1].toLongLong(&ok);
+        if (!ok)
+            return false;
+        engine.setRouteStatus(id, words[2]);
+    } else {
+        return line.isEmpty();
+    }
+    return true;
 }
 
 } // namespace
@@ -52,8 +80,19 @@ int main(int argc, char** argv) {
     const QCommandLineOption scenarioOption(QStringLiteral("scenario"),
                                             QStringLiteral("Apply a scenario (repeatable)."),
                                             QStringLiteral("NAME"));
+    const QCommandLineOption journalOption(
+        QStringLiteral("journal"),
+        QStringLiteral("Print every request received as a line \"request <procedure> <data>\"."));
+    const QCommandLineOption commandsOption(
+        QStringLiteral("commands"),
+        QStringLiteral(
+            "Read commands from standard input, one a line: close-link, "
+            "close-link-after <n> (right after the n-th request from now), token-invalid, "
+            "route-status <id> <STATUS>."));
     parser.addOption(pathOption);
     parser.addOption(scenarioOption);
+    parser.addOption(journalOption);
+    parser.addOption(commandsOption);
     parser.process(app);
 
     qv::sim::SimEngine engine;
@@ -83,6 +122,36 @@ int main(int argc, char** argv) {
     ::sigaction(SIGTERM, &sa, nullptr);
     ::sigaction(SIGINT, &sa, nullptr);
     ::signal(SIGPIPE, SIG_IGN);
+
+    if (parser.isSet(journalOption)) {
+        engine.onRequest([&out](const qv::sim::SimRequest& r) {
+            out << "request " << r.procedure << " " << QString::fromStdString(r.data.dump())
+                << "\n";
+            out.flush();
+        });
+    }
+    std::unique_ptr<QSocketNotifier> commandNotifier;
+    if (parser.isSet(commandsOption)) {
+        commandNotifier = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
+        QObject::connect(commandNotifier.get(), &QSocketNotifier::activated, &app,
+                         [&engine, &err, &commandNotifier, pending = QByteArray()]() mutable {
+                             char buffer[4096];
+                             const auto n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+                             if (n <= 0) { // the tester has gone: stop listening to it
+                                 commandNotifier->setEnabled(false);
+                                 return;
+                             }
+                             pending.append(buffer, n);
+                             qsizetype end;
+                             while ((end = pending.indexOf('\n')) >= 0) {
+                                 const QString line =
+                                     QString::fromUtf8(pending.left(end)).trimmed();
+                                 pending.remove(0, end + 1);
+                                 if (!runCommand(engine, line))
+                                     err << "quorvaned-sim: unknown command " << line << "\n";
+                             }
+                         });
+    }
 
     if (!server.listen()) {
         err << "quorvaned-sim: " << server.errorString() << "\n";

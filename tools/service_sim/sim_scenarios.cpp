@@ -34,6 +34,35 @@ std::int64_t activeAccessRoute(SimEngine& e) {
     return e.addActiveRoute(std::move(route));
 }
 
+// 300 nodes in all: the lists are cycled through, each copy a little beside its original, with
+// addresses from the benchmarking range so that nothing real is named.
+void manyNodes(SimState& s) {
+    constexpr int kTotal = 300;
+    std::map<QString, std::size_t> originals;
+    int total = 0;
+    for (const auto& [kind, list] : s.nodeLists) {
+        originals[kind] = list.size();
+        total += int(list.size());
+    }
+    int serial = 0;
+    for (int round = 1; total < kTotal && total > 0; ++round) {
+        for (auto& [kind, list] : s.nodeLists) {
+            for (std::size_t i = 0; i < originals[kind] && total < kTotal; ++i) {
+                Json copy = list[i];
+                copy["_id"] =
+                    toStd(QStringLiteral("65f0ffff%1").arg(serial, 16, 16, QLatin1Char('0')));
+                copy["address"] =
+                    toStd(QStringLiteral("198.18.%1.%2").arg(serial / 250).arg(serial % 250 + 1));
+                copy["location"]["lat"] = copy["location"]["lat"].get<double>() + 0.3 * round;
+                copy["location"]["lng"] = copy["location"]["lng"].get<double>() + 0.3 * round;
+                list.push_back(std::move(copy));
+                ++total;
+                ++serial;
+            }
+        }
+    }
+}
+
 } // namespace
 
 const std::vector<std::pair<QString, QString>>& scenarios() {
@@ -49,6 +78,7 @@ const std::vector<std::pair<QString, QString>>& scenarios() {
                          "reconnects after three attempts"},
         {"flaky-link", "the link drops 15 s after each connection; connections are refused for "
                        "3 s afterwards"},
+        {"many-nodes", "signed in, with 300 nodes in all"},
         {"slow", "every reply takes 800 ms"},
         {"big-log", "the service log is 4 MB"},
         {"pre-boot-error", "the service reports an error it met before it could boot"},
@@ -100,6 +130,9 @@ bool applyScenario(SimEngine& e, const QString& name) {
                 engine.refuseConnections(3s);
             });
         });
+    } else if (name == QLatin1String("many-nodes")) {
+        signIn(e);
+        manyNodes(s);
     } else if (name == QLatin1String("slow")) {
         e.setReplyDelay(800ms);
     } else if (name == QLatin1String("big-log")) {

@@ -1,0 +1,277 @@
+#pragma once
+// The journeys' fixture: the program's own main window in the test process, started the way
+// main() starts it, against a quorvaned-sim child process over real sockets in a temporary folder;
+// desktop notifications on a private bus, the addresses handed to the desktop recorded, an
+// xdg-email stand-in on PATH. Steps go by objectName; every wait is bounded.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include <QDBusConnection>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QTest>
+
+#include "app/application.h"
+#include "app/desktop/push_notification.h"
+#include "app/desktop/quorvane_preferences.h"
+#include "app/main_app_on_desktop.h"
+#include "app/main_app_start.h"
+#include "app/providers/registry.h"
+#include "app/rpc_client/rpc_client.h"
+#include "app/utils/ports.h"
+#include "config/config.h"
+#include "i18n/locale_settings.h"
+#include "runtime/rpc_transport_pipes.h"
+#include "shared/json.h"
+#include "tests/support/notification_server.h"
+#include "tests/support/run_task.h"
+#include "tests/support/screen_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/virtual_scheduler.h"
+
+namespace qvtest {
+
+using namespace std::chrono_literals;
+
+// One request the service received, as its journal printed it.
+struct Logged {
+    QString procedure;
+    Json data;
+};
+
+class JourneyTest : public ::testing::Test {
+protected:
+    static constexpr auto kStep = 15s; // the longest any one step may take
+
+    static void SetUpTestSuite() { SuiteBus::start(); }
+    static void TearDownTestSuite() { SuiteBus::stop(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(dir.ok());
+        ASSERT_FALSE(SuiteBus::address().isEmpty());
+        base = dir.file(QStringLiteral("quorvaned"));
+        for (const char* sub : {"config", "data", "bin"})
+            ASSERT_TRUE(QDir(dir.path()).mkpath(QString::fromLatin1(sub)));
+        setEnv("XDG_CONFIG_HOME", dir.file(QStringLiteral("config")));
+        setEnv("XDG_DATA_HOME", dir.file(QStringLiteral("data")));
+        setEnv(Config::RPC_PATH_ENV, base);
+        setEnv("PATH",
+               dir.file(QStringLiteral("bin")) + QLatin1Char(':') + qEnvironmentVariable("PATH"));
+        writeMailClient();
+
+        busServer = std::make_unique<NotificationServerLink>();
+        ASSERT_TRUE(busServer->start(SuiteBus::address(), "journey-server", &notifications));
+        busClient = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(SuiteBus::address(), "journey-client"));
+        ASSERT_TRUE(busClient->isConnected());
+        PushNotification().setBus(*busClient);
+        // The real sockets, whatever a test before in this process installed.
+        QuorvaneApplication::instance().setTransportFactory(getRPCTransportCurrentPlatform);
+    }
+
+    void TearDown() override {
+        closeProgram();
+        stopService();
+        PushNotification().setBus(std::nullopt);
+        busServer.reset();
+        busClient.reset();
+        QDBusConnection::disconnectFromBus("journey-client");
+        LocaleSettings::instance().setLocaleRaw(u"en");
+        for (auto it = savedEnv_.rbegin(); it != savedEnv_.rend(); ++it) {
+            if (it->second)
+                qputenv(it->first.constData(), *it->second);
+            else
+                qunsetenv(it->first.constData());
+        }
+    }
+
+    // --- the service --------------------------------------------------------------------------
+    void startService(const QStringList& scenarios) {
+        QStringList args{QStringLiteral("--rpc-path"), base, QStringLiteral("--journal"),
+                         QStringLiteral("--commands")};
+        for (const QString& s : scenarios)
+            args << QStringLiteral("--scenario") << s;
+        service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QObject::connect(&service, &QProcess::readyReadStandardOutput, [this] { readJournal(); });
+        service.start(QStringLiteral(QV_BINARY_DIR "/quorvaned-sim"), args);
+        ASSERT_TRUE(service.waitForStarted(5000)) << service.errorString().toStdString();
+        ASSERT_TRUE(pumpUntil([&] { return listening_; }, kStep)) << "the service did not start";
+    }
+    // A command to the service (close-link, token-invalid, route-status <id> <STATUS>).
+    void command(const char* line) {
+        service.write(QByteArray(line) + '\n');
+        service.waitForBytesWritten(2000);
+    }
+    void stopService() {
+        if (service.state() == QProcess::NotRunning)
+            return;
+        service.closeWriteChannel();
+        service.terminate();
+        if (!service.waitForFinished(3000))
+            service.kill();
+        service.waitForFinished(2000);
+    }
+    QStringList requests(std::size_t from = 0) const {
+        QStringList out;
+        for (std::size_t i = from; i < journal.size(); ++i)
+            out << journal[i].procedure;
+        return out;
+    }
+    std::vector<Json> sent(const char* procedure, std::size_t from = 0) const {
+        std::vector<Json> out;
+        for (std::size_t i = from; i < journal.size(); ++i)
+            if (journal[i].procedure == QLatin1String(procedure))
+                out.push_back(journal[i].data);
+        return out;
+    }
+    bool received(const char* procedure, std::size_t from = 0) const {
+        return !sent(procedure, from).empty();
+    }
+
+    // --- the program --------------------------------------------------------------------------
+    // What main() does before its loop; the addresses it hands to the desktop are recorded.
+    void startProgram() {
+        qv::prepareApplication();
+        window = qv::openMainWindow();
+        qv::ports::Links recording;
+        recording.open = [this](const QUrl& url) {
+            links.append(url.toString());
+            return true;
+        };
+        qv::ports::install(std::move(recording));
+    }
+    // The user quits: the shut-down sequence runs to its end, then what main() does after.
+    void quitProgram() {
+        bool finished = false;
+        QObject::connect(window.get(), &MainAppOnDesktop::shutDownFinished,
+                         [&] { finished = true; });
+        window->close();
+        ASSERT_TRUE(pumpUntil([&] { return finished; }, kStep));
+        closeProgram();
+    }
+    void closeProgram() {
+        if (!window)
+            return;
+        window.reset();
+        RPCClient::instance().reset();
+        pumpEvents();
+        qv::Registry::instance().reset();
+        pumpEvents();
+        qv::ports::restoreDefaults();
+        qv::finishApplication();
+    }
+
+    // --- controls -----------------------------------------------------------------------------
+    QWidget* shown(const QString& name) const {
+        if (!window)
+            return nullptr;
+        for (QWidget* w : window->findChildren<QWidget*>(name))
+            if (w->isVisible())
+                return w;
+        return nullptr;
+    }
+    bool has(const QString& name) const { return shown(name) != nullptr; }
+    // Waits (bounded) until the control is shown.
+    QWidget* find(const QString& name) {
+        QWidget* w = nullptr;
+        waitUntil([&] { return (w = shown(name)) != nullptr; });
+        if (!w)
+            ADD_FAILURE() << "no control \"" << name.toStdString() << "\" is shown";
+        return w;
+    }
+    void click(const QString& name) {
+        if (QWidget* w = find(name)) {
+            QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+            pumpEvents();
+        }
+    }
+    QString textOf(const QString& name) {
+        QWidget* w = find(name);
+        return w ? ScreenTest::textOf(w) : QString();
+    }
+    // Pumps, firing what is due now on the virtual clock, until the condition holds.
+    bool waitUntil(const std::function<bool()>& condition,
+                   std::chrono::milliseconds limit = kStep) {
+        return pumpUntil(
+            [&] {
+                clock.settle();
+                return condition();
+            },
+            limit);
+    }
+    bool waitForText(const QString& name, const QString& text) {
+        return waitUntil([&] {
+            QWidget* w = shown(name);
+            return w && ScreenTest::textOf(w) == text;
+        });
+    }
+    // Every notification body the desktop received.
+    QStringList notificationBodies() const {
+        QStringList out;
+        for (const auto& call : notifications.calls)
+            out << call.body;
+        return out;
+    }
+    // The arguments of every run of the mail client.
+    QStringList mailClientRuns() const {
+        QFile f(dir.file(QStringLiteral("mail.txt")));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    VirtualScheduler clock;
+    TempDir dir;
+    QString base;
+    QProcess service;
+    std::vector<Logged> journal;
+    std::unique_ptr<MainAppOnDesktop> window;
+    QStringList links;
+    FakeNotificationServer notifications;
+    std::unique_ptr<NotificationServerLink> busServer;
+    std::unique_ptr<QDBusConnection> busClient;
+
+private:
+    void setEnv(const char* name, const QString& value) {
+        savedEnv_.emplace_back(QByteArray(name), qEnvironmentVariableIsSet(name)
+                                                     ? std::optional<QByteArray>(qgetenv(name))
+                                                     : std::nullopt);
+        qputenv(name, value.toLocal8Bit());
+    }
+    void writeMailClient() {
+        QFile script(dir.file(QStringLiteral("bin/xdg-email")));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" +
+                     dir.file(QStringLiteral("mail.txt")).toLocal8Bit() + "'\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    void readJournal() {
+        pending_ += service.readAllStandardOutput();
+        qsizetype end;
+        while ((end = pending_.indexOf('\n')) >= 0) {
+            const QByteArray line = pending_.left(end);
+            pending_.remove(0, end + 1);
+            if (line.startsWith("quorvaned-sim listening on "))
+                listening_ = true;
+            if (!line.startsWith("request "))
+                continue;
+            const qsizetype space = line.indexOf(' ', 8);
+            Logged entry;
+            entry.procedure = QString::fromUtf8(line.mid(8, space - 8));
+            entry.data = Json::parse(line.mid(space + 1).toStdString(), nullptr, false);
+            journal.push_back(std::move(entry));
+        }
+    }
+
+    QByteArray pending_;
+    bool listening_ = false;
+    std::vector<std::pair<QByteArray, std::optional<QByteArray>>> savedEnv_;
+};
+
+} // namespace qvtest
