@@ -9,10 +9,13 @@
 #include <functional>
 #include <memory>
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTest>
 
@@ -189,6 +192,48 @@ protected:
             QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
             pumpEvents();
         }
+    }
+    // Picks the entry of a drop-down as the user does: open it, click the entry.
+    void choose(const QString& name, const QString& entry) {
+        auto* combo = qobject_cast<QComboBox*>(find(name));
+        ASSERT_TRUE(combo) << name.toStdString() << " is no drop-down";
+        const int index = combo->findText(entry);
+        ASSERT_GE(index, 0) << entry.toStdString();
+        combo->showPopup();
+        pumpEvents();
+        QAbstractItemView* view = combo->view();
+        const QModelIndex item = combo->model()->index(index, 0);
+        view->scrollTo(item);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item).center());
+        pumpEvents();
+    }
+    // Types the text over what the field holds, then Enter.
+    void typeOver(const QString& name, const QString& text) {
+        QWidget* w = find(name);
+        auto* edit = w ? (qobject_cast<QLineEdit*>(w) ? qobject_cast<QLineEdit*>(w)
+                                                      : w->findChild<QLineEdit*>())
+                       : nullptr;
+        ASSERT_TRUE(edit) << name.toStdString() << " has no text field";
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+        pumpEvents();
+    }
+    // After a lost link: the reboots fall due (5 s each on the virtual clock) until the page is
+    // back; a service that refuses for a moment costs a reboot more.
+    bool rebootUntil(const QString& page, int reboots = 4) {
+        for (int i = 0; i < reboots; ++i) {
+            if (!waitUntil(
+                    [&] { return QuorvaneApplication::instance().isRebootPending() || has(page); }))
+                return false;
+            if (has(page) && !QuorvaneApplication::instance().isRebootPending())
+                return true;
+            clock.advance(5s);
+            if (waitUntil([&] { return has(page); }, 3s))
+                return true;
+        }
+        return false;
     }
     QString textOf(const QString& name) {
         QWidget* w = find(name);
