@@ -125,22 +125,8 @@ LumivossLeft::LumivossLeft(LumivossProvider& lumivoss, PellatineAccessProvider& 
     column->addLayout(sourceRow);
     column->addWidget(changeSource_);
     column->addSpacing(6);
-    column->addWidget(exitFirst_);
-    column->addSpacing(2);
-    auto* exitRow = new QHBoxLayout;
-    exitRow->setSpacing(4);
-    exitRow->addWidget(exitSecond_);
-    exitRow->addWidget(exitCountry_, 1);
-    column->addLayout(exitRow);
-    column->addSpacing(6);
-    column->addWidget(selectCountry_);
-    column->addSpacing(6);
-    column->addWidget(connect_);
-    column->addSpacing(16);
-    column->addWidget(options_);
-    column->addSpacing(12);
-    column->addWidget(customization_);
-    column->addWidget(customize_);
+    qv::addColumnTail(column, {exitFirst_, exitSecond_, exitCountry_, selectCountry_, connect_,
+                               options_, customization_, customize_});
     column->addStretch(1);
 
     (new qv::RefreshOnChange(this, [this] { refresh(); }))
