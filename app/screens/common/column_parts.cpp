@@ -94,6 +94,16 @@ void selectTargetCountry(QWidget* parent, const QStringList& countries, const QS
         items, t().pellatine_access.select_target_country(), highlighted);
 }
 
+void addColumnHead(QVBoxLayout* column, QWidget* title, QWidget* indicator, QWidget* status) {
+    column->addWidget(title);
+    column->addSpacing(20);
+    auto* statusRow = new QHBoxLayout;
+    statusRow->setSpacing(10);
+    statusRow->addWidget(indicator);
+    statusRow->addWidget(status, 1);
+    column->addLayout(statusRow);
+}
+
 void addColumnTail(QVBoxLayout* column, const ColumnTail& tail) {
     column->addWidget(tail.exitFirst);
     column->addSpacing(2);

@@ -36,6 +36,9 @@ struct ScrollColumn {
 };
 ScrollColumn scrollColumn(QWidget* parent, const QString& name, bool whiteViewport = false);
 
+// The head of a route column: its title and, under it, the status dot beside the status text.
+void addColumnHead(QVBoxLayout* column, QWidget* title, QWidget* indicator, QWidget* status);
+
 // The part of a route column from the exit lines down, spaced alike on every page: the exit's two
 // lines (the second beside its country), the country link, Connect, the options, the node
 // customisation and its link.

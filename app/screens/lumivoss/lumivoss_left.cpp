@@ -110,13 +110,7 @@ LumivossLeft::LumivossLeft(LumivossProvider& lumivoss, PellatineAccessProvider& 
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(kMargin, kMargin, kMargin, 20);
     column->setSpacing(0);
-    column->addWidget(title_);
-    column->addSpacing(20);
-    auto* statusRow = new QHBoxLayout;
-    statusRow->setSpacing(10);
-    statusRow->addWidget(indicator_);
-    statusRow->addWidget(status_, 1);
-    column->addLayout(statusRow);
+    qv::addColumnHead(column, title_, indicator_, status_);
     column->addSpacing(16);
     auto* sourceRow = new QHBoxLayout;
     sourceRow->setSpacing(0);

@@ -1,6 +1,5 @@
 #include "app/screens/pellatine_access/pel_access_left.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -104,13 +103,7 @@ PelAccessLeft::PelAccessLeft(PellatineAccessProvider& access, GlobalProvider& gl
     auto* column = new QVBoxLayout(list_);
     column->setContentsMargins(kMargin, kMargin, kMargin, 20);
     column->setSpacing(0);
-    column->addWidget(title_);
-    column->addSpacing(20);
-    auto* statusRow = new QHBoxLayout;
-    statusRow->setSpacing(10);
-    statusRow->addWidget(indicator_);
-    statusRow->addWidget(status_, 1);
-    column->addLayout(statusRow);
+    qv::addColumnHead(column, title_, indicator_, status_);
     column->addSpacing(16);
     qv::addColumnTail(column, {exitFirst_, exitSecond_, exitCountry_, selectCountry_, connect_,
                                options_, customization_, customize_});
