@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -94,7 +95,8 @@ long residentWhen(const QString& program, const QStringList& arguments, const ch
     process.start();
     QByteArray out;
     long kib = -1;
-    while (process.waitForReadyRead(60000)) {
+    const QDeadlineTimer limit(60000);
+    while (!limit.hasExpired() && process.waitForReadyRead(int(limit.remainingTime()))) {
         out += process.readAllStandardOutput();
         if (out.contains(word)) {
             kib = residentKiB(process.processId());
@@ -141,7 +143,7 @@ int measure(int argc, char** argv) {
     const QString self = QCoreApplication::applicationFilePath();
     std::vector<long> program, minimal;
     for (int i = 0; i < kRuns; ++i) {
-        const long a = residentWhen(self, {QStringLiteral("--probe")}, "settled\n", environment);
+        const long a = residentWhen(self, {QStringLiteral("--probe")}, "settled ", environment);
         const long b = residentWhen(QStringLiteral(QV_MINIMAL_PROGRAM), {QStringLiteral("--stay")},
                                     "painted\n", environment);
         if (a < 0 || b < 0) {

@@ -168,6 +168,18 @@ TEST_F(SimEvents, FlakyLinkDropsAndRefusesForAWhile) {
     EXPECT_TRUE(second.call("get_token")["errorClass"].is_null());
 }
 
+TEST_F(SimEvents, FlakyLinkTimingsScale) {
+    qv::sim::applyScenario(engine, QStringLiteral("flaky-link"), 0.1);
+    RawLink link(engine);
+    clock.advance(1499ms);
+    EXPECT_EQ(link.closes, 0);
+    clock.advance(1ms);
+    EXPECT_EQ(link.closes, 1);
+    EXPECT_TRUE(engine.refusing());
+    clock.advance(300ms);
+    EXPECT_FALSE(engine.refusing());
+}
+
 TEST_F(SimEvents, StaticScenariosChangeWhatTheServiceAnswers) {
     SimEngine& e = engine;
     RawLink link(e);

@@ -43,6 +43,13 @@ bool runCommand(qv::sim::SimEngine& engine, const QString& line) {
     } else if (words.size() == 1 && words[0] == QLatin1String("token-invalid")) {
         engine.state().tokenValid = false;
         engine.pushTokenStatus(false);
+    } else if ((words.size() == 1 || words.size() == 2) &&
+               (words[0] == QLatin1String("hold") || words[0] == QLatin1String("release"))) {
+        const QString procedure = words.value(1);
+        if (words[0] == QLatin1String("hold"))
+            engine.hold(procedure);
+        else
+            engine.release(procedure);
     } else if (words.size() == 2 && words[0] == QLatin1String("close-link-after")) {
         bool ok = false;
         const int n = words[1].toInt(&ok);
@@ -87,17 +94,30 @@ int main(int argc, char** argv) {
         QStringLiteral("commands"),
         QStringLiteral(
             "Read commands from standard input, one a line: close-link, "
-            "close-link-after <n> (right after the n-th request from now), token-invalid, "
+            "close-link-after <n> (right after the n-th request from now), hold [<procedure>] "
+            "(keep its replies, or every reply, back), release [<procedure>], token-invalid, "
             "route-status <id> <STATUS>."));
+    const QCommandLineOption timeScaleOption(
+        QStringLiteral("time-scale"),
+        QStringLiteral("Multiply the scenarios' delays by this factor (e.g. 0.1: the flaky link "
+                       "drops 1.5 s after each connection)."),
+        QStringLiteral("FACTOR"), QStringLiteral("1"));
     parser.addOption(pathOption);
     parser.addOption(scenarioOption);
+    parser.addOption(timeScaleOption);
     parser.addOption(journalOption);
     parser.addOption(commandsOption);
     parser.process(app);
 
+    bool scaleOk = false;
+    const double timeScale = parser.value(timeScaleOption).toDouble(&scaleOk);
+    if (!scaleOk || !(timeScale > 0) || timeScale > 1000) {
+        err << "quorvaned-sim: --time-scale takes a factor above 0, at most 1000\n";
+        return 2;
+    }
     qv::sim::SimEngine engine;
     for (const QString& name : parser.values(scenarioOption)) {
-        if (!qv::sim::applyScenario(engine, name)) {
+        if (!qv::sim::applyScenario(engine, name, timeScale)) {
             err << "quorvaned-sim: unknown scenario " << name << " (see --help)\n";
             return 2;
         }

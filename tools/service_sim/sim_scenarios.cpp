@@ -1,5 +1,8 @@
 #include "tools/service_sim/sim_scenarios.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "config/config.h"
 #include "tools/service_sim/sim_engine.h"
 #include "tools/service_sim/sim_handlers.h"
@@ -86,8 +89,11 @@ const std::vector<std::pair<QString, QString>>& scenarios() {
     return list;
 }
 
-bool applyScenario(SimEngine& e, const QString& name) {
+bool applyScenario(SimEngine& e, const QString& name, double timeScale) {
     SimState& s = e.state();
+    const auto scaled = [timeScale](qv::Millis delay) {
+        return qv::Millis(std::max<qv::Millis::rep>(1, std::llround(delay.count() * timeScale)));
+    };
     const QString version = QString::fromLatin1(Config::APP_VERSION);
     if (name == QLatin1String("must-upgrade") || name == QLatin1String("may-upgrade")) {
         s.releases = SimState::releasesFor(version, name);
@@ -103,8 +109,8 @@ bool applyScenario(SimEngine& e, const QString& name) {
         activeAccessRoute(e);
     } else if (name == QLatin1String("token-expires")) {
         signIn(e);
-        e.onConnected([](SimEngine& engine) {
-            engine.after(20s, [&engine] {
+        e.onConnected([scaled](SimEngine& engine) {
+            engine.after(scaled(20s), [&engine] {
                 if (!engine.state().token)
                     return;
                 engine.state().tokenValid = false;
@@ -113,28 +119,28 @@ bool applyScenario(SimEngine& e, const QString& name) {
         });
     } else if (name == QLatin1String("reconnecting")) {
         const std::int64_t id = activeAccessRoute(e);
-        e.onConnected([id](SimEngine& engine) {
-            engine.after(5s, [&engine, id] {
+        e.onConnected([id, scaled](SimEngine& engine) {
+            engine.after(scaled(5s), [&engine, id, scaled] {
                 const Json* r = engine.state().findRoute(id);
                 if (r && (*r)["status"] == "ROUTE_ACTIVE")
-                    engine.startReconnection(id, 3, 4s);
+                    engine.startReconnection(id, 3, scaled(4s));
             });
         });
     } else if (name == QLatin1String("flaky-link")) {
-        e.onConnected([](SimEngine& engine) {
+        e.onConnected([scaled](SimEngine& engine) {
             const auto session = engine.currentSession();
-            engine.after(15s, [&engine, session] {
+            engine.after(scaled(15s), [&engine, session, scaled] {
                 if (engine.currentSession() != session)
                     return;
                 engine.closeLink();
-                engine.refuseConnections(3s);
+                engine.refuseConnections(scaled(3s));
             });
         });
     } else if (name == QLatin1String("many-nodes")) {
         signIn(e);
         manyNodes(s);
     } else if (name == QLatin1String("slow")) {
-        e.setReplyDelay(800ms);
+        e.setReplyDelay(scaled(800ms));
     } else if (name == QLatin1String("big-log")) {
         s.serviceLogSize = 4 * 1024 * 1024;
     } else if (name == QLatin1String("pre-boot-error")) {

@@ -12,8 +12,9 @@ class SimEngine;
 
 // (name, one-line description), in the order --help lists them.
 const std::vector<std::pair<QString, QString>>& scenarios();
-// Applies a scenario to the engine; false for an unknown name.
-bool applyScenario(SimEngine& engine, const QString& name);
+// Applies a scenario to the engine; false for an unknown name. The scenario's own delays (a
+// drop after so long, a refusal for so long) are multiplied by timeScale: a soak runs them fast.
+bool applyScenario(SimEngine& engine, const QString& name, double timeScale = 1.0);
 // The demo sign-in details, one per line.
 QStringList demoSignInDetails(const SimEngine& engine);
 
