@@ -1,0 +1,37 @@
+#pragma once
+// A panel with a header that opens and closes its body (200 ms), the header showing its title
+// and, while closed, a hint to expand it.
+
+#include <functional>
+
+#include <QWidget>
+
+class QLabel;
+class QPropertyAnimation;
+
+class QVCollapsible : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int ANIMATION_MS = 200;
+
+    // `onToggle` is asked for every tap on the header with the state it asks for; the owner
+    // calls setOpen (so that a group keeps one open).
+    QVCollapsible(QWidget* body, std::function<void(bool)> onToggle, QWidget* parent = nullptr);
+
+    bool isOpen() const { return open_; }
+    void setOpen(bool open);
+    void setTexts(const QString& title, const QString& hint);
+    QWidget* header() const { return header_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* header_;
+    QLabel* title_;
+    QLabel* hint_;
+    QWidget* body_;
+    QPropertyAnimation* animation_;
+    std::function<void(bool)> onToggle_;
+    bool open_ = false;
+};
