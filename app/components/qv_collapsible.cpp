@@ -3,7 +3,6 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPropertyAnimation>
 #include <QVBoxLayout>
 
 #include "app/components/theme.h"
@@ -11,9 +10,7 @@
 
 QVCollapsible::QVCollapsible(QWidget* body, std::function<void(bool)> onToggle, QWidget* parent)
     : QWidget(parent), header_(new QWidget(this)), title_(new QLabel(header_)),
-      hint_(new QLabel(header_)), body_(body),
-      animation_(new QPropertyAnimation(body, "maximumHeight", this)),
-      onToggle_(std::move(onToggle)) {
+      hint_(new QLabel(header_)), body_(body), onToggle_(std::move(onToggle)) {
     header_->setCursor(Qt::PointingHandCursor);
     header_->installEventFilter(this);
     title_->setFont(qv::theme::manrope(13, 700));
@@ -32,13 +29,6 @@ QVCollapsible::QVCollapsible(QWidget* body, std::function<void(bool)> onToggle, 
     body_->setParent(this);
     body_->setMaximumHeight(0);
     body_->hide();
-    animation_->setDuration(ANIMATION_MS);
-    connect(animation_, &QPropertyAnimation::finished, this, [this] {
-        if (open_)
-            body_->setMaximumHeight(QWIDGETSIZE_MAX);
-        else
-            body_->hide();
-    });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -46,16 +36,33 @@ QVCollapsible::QVCollapsible(QWidget* body, std::function<void(bool)> onToggle, 
     column->addWidget(body_);
 }
 
-void QVCollapsible::setOpen(bool open) {
+void QVCollapsible::setOpen(bool open, bool animated) {
     if (open_ == open)
         return;
     open_ = open;
     qv::setShown(hint_, !open_);
-    animation_->stop();
+    fromHeight_ = body_->isVisibleTo(this) ? body_->height() : 0;
     body_->show();
-    animation_->setStartValue(body_->height());
-    animation_->setEndValue(open_ ? body_->sizeHint().height() : 0);
-    animation_->start();
+    startMs_ = qv::scheduler().monotonicMs() - (animated ? 0 : ANIMATION_MS);
+    step();
+    if (frame_.isActive() || !animated)
+        return;
+    frame_.startPeriodic(qv::Millis(16), [this] { step(); });
+}
+
+void QVCollapsible::step() {
+    const std::int64_t elapsed = qv::scheduler().monotonicMs() - startMs_;
+    if (elapsed >= ANIMATION_MS) {
+        frame_.stop();
+        body_->setMaximumHeight(open_ ? QWIDGETSIZE_MAX : 0);
+        if (!open_)
+            body_->hide();
+        return;
+    }
+    const int to = open_ ? body_->sizeHint().height() : 0;
+    const double t = double(elapsed) / ANIMATION_MS;
+    const double eased = t * (2.0 - t); // eases out
+    body_->setMaximumHeight(fromHeight_ + int((to - fromHeight_) * eased));
 }
 
 void QVCollapsible::setTexts(const QString& title, const QString& hint) {

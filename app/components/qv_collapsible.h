@@ -6,8 +6,9 @@
 
 #include <QWidget>
 
+#include "runtime/scheduler.h"
+
 class QLabel;
-class QPropertyAnimation;
 
 class QVCollapsible : public QWidget {
     Q_OBJECT
@@ -19,7 +20,8 @@ public:
     QVCollapsible(QWidget* body, std::function<void(bool)> onToggle, QWidget* parent = nullptr);
 
     bool isOpen() const { return open_; }
-    void setOpen(bool open);
+    // Without `animated` the body takes its end height at once (a state restored, a still shot).
+    void setOpen(bool open, bool animated = true);
     void setTexts(const QString& title, const QString& hint);
     QWidget* header() const { return header_; }
 
@@ -27,11 +29,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void step();
+
     QWidget* header_;
     QLabel* title_;
     QLabel* hint_;
     QWidget* body_;
-    QPropertyAnimation* animation_;
+    // Frames on the program's clock, so that tests see the motion only as their clock moves.
+    qv::Timer frame_;
+    std::int64_t startMs_ = 0;
+    int fromHeight_ = 0;
     std::function<void(bool)> onToggle_;
     bool open_ = false;
 };

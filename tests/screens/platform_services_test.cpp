@@ -2,6 +2,7 @@
 // refusal, the editor's Save and Cancel, one chain panel open at a time, and the refresh by the
 // chosen period.
 #include <QComboBox>
+#include <QScrollArea>
 #include <QTextEdit>
 
 #include "app/components/qv_button.h"
@@ -19,6 +20,7 @@
 #include "app/screens/platform_services/anonymisation_service_page.h"
 #include "app/screens/platform_services/anonymization_service_left.h"
 #include "app/screens/platform_services/service_route_editor.h"
+#include "app/utils/data_source.h"
 #include "tests/support/screen_fixture.h"
 
 namespace {
@@ -58,6 +60,17 @@ protected:
     }
     bool enabled(const QString& id, const char* part) {
         return !find<QVButton>(row(id, part))->isButtonDisabled();
+    }
+    // A header scrolled out of the panel column is brought in first, as a user would scroll.
+    void tapPanel(const QString& header) {
+        QWidget* h = find(header);
+        for (QWidget* w = h->parentWidget(); w; w = w->parentWidget())
+            if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+                scroll->ensureWidgetVisible(h, 0, 0);
+                break;
+            }
+        click(h, header);
+        advance(std::chrono::milliseconds(QVCollapsible::ANIMATION_MS));
     }
     void chooseRefresh(const char* label) {
         auto* box = find<QComboBox>(QStringLiteral("refreshPeriodBox"));
@@ -128,32 +141,41 @@ TEST_F(PlatformServicesPage, SelectAllTakesTheOnlineServicesAndAutoRetryIsRefuse
     EXPECT_EQ(sent("set_ap_service_auto_retry_params").size(), retries);
 }
 
-// Off until the editor's layout is mended: a tap on a chain panel's header lands on Save.
-TEST_F(PlatformServicesPage, DISABLED_EditorCancelLeavesTheServiceAsItWasAndSaveStoresTheForm) {
+TEST_F(PlatformServicesPage, EditorCancelLeavesTheServiceAsItWasAndSaveStoresTheForm) {
     showPanel();
+    const QuorvaneAnonServiceConstraint before = *services().serviceConstraints().find(kOnline);
     click(row(kOnline, "edit"));
     ASSERT_TRUE(has(QStringLiteral("serviceRouteEditor")));
     auto* editor = find<AnonymiseServiceAdvanced>(QStringLiteral("serviceRouteEditor"));
-    click(QStringLiteral("tunnelPanelHeader"));
+    EXPECT_FALSE(editor->panel(0)->isOpen());
+    EXPECT_FALSE(editor->panel(1)->isOpen());
+    tapPanel(QStringLiteral("tunnelPanelHeader"));
     EXPECT_TRUE(editor->panel(0)->isOpen());
     EXPECT_TRUE(has(QStringLiteral("tunnel-node-master")));
     EXPECT_FALSE(has(QStringLiteral("tunnel-node-vant")));
-    click(QStringLiteral("privacyPanelHeader"));
+    tapPanel(QStringLiteral("privacyPanelHeader"));
     EXPECT_FALSE(editor->panel(0)->isOpen());
     EXPECT_TRUE(editor->panel(1)->isOpen());
     EXPECT_TRUE(has(QStringLiteral("privacy-node-vant")));
 
-    chooseRefresh("30m");
+    ASSERT_NE(before.refreshPeriod, "1d");
+    chooseRefresh("1d");
+    click(QStringLiteral("dataSourceButton"));
+    const int eth0 = int(services().dataSources().indexOf(QStringLiteral("eth0 (Ethernet)")));
+    ASSERT_GE(eth0, 0) << services().dataSources().join(", ").toStdString();
+    click(QStringLiteral("selectRow-%1").arg(eth0));
+    EXPECT_EQ(textOf(QStringLiteral("dataSourceButton")), "eth0 (Ethernet)");
     const std::size_t stores = sent("do_set_ap_service_route_constraint").size();
-    EXPECT_EQ(services().serviceConstraints().find(kOnline)->refreshPeriod, "Off");
+    EXPECT_EQ(services().serviceConstraints().find(kOnline)->refreshPeriod, before.refreshPeriod);
     click(QStringLiteral("cancelServiceRouteButton"));
-    settle();
     EXPECT_FALSE(has(QStringLiteral("serviceRouteEditor")));
-    EXPECT_EQ(textOf(row(kOnline, "refreshPeriod")), "Off");
+    EXPECT_EQ(textOf(row(kOnline, "refreshPeriod")), before.refreshPeriod);
+    EXPECT_EQ(textOf(row(kOnline, "source")), dataSourceStringToDisplay(before.dataSource));
     EXPECT_EQ(sent("do_set_ap_service_route_constraint").size(), stores);
 
     click(row(kOnline, "edit"));
-    EXPECT_EQ(find<QComboBox>(QStringLiteral("refreshPeriodBox"))->currentText(), "Off");
+    EXPECT_EQ(find<QComboBox>(QStringLiteral("refreshPeriodBox"))->currentText(),
+              before.refreshPeriod);
     chooseRefresh("1h");
     QTextEdit* filter = find<QVInput>(QStringLiteral("sourceFilterField"))->textEdit();
     filter->setFocus(Qt::OtherFocusReason);

@@ -3,7 +3,6 @@
 // privacy panel open.
 
 #include <QAbstractButton>
-#include <QPropertyAnimation>
 
 #include "app/components/qv_collapsible.h"
 #include "app/main_app_on_desktop.h"
@@ -63,12 +62,9 @@ void servicesPage(Context& c) {
         world.boot();
         MainAppOnDesktop* window = servicesWindow(world);
         press(window, QStringLiteral("service-%1-edit").arg(kConnected));
-        if (auto* editor = window->findChild<AnonymiseServiceAdvanced*>()) {
-            editor->panel(1)->setOpen(true);
-            // The shot shows the panel fully open.
-            for (auto* animation : editor->panel(1)->findChildren<QPropertyAnimation*>())
-                animation->setCurrentTime(animation->duration());
-        }
+        // The shot shows the panel fully open.
+        if (auto* editor = window->findChild<AnonymiseServiceAdvanced*>())
+            editor->panel(1)->setOpen(true, /*animated=*/false);
         gallery::settle(20);
         c.shot(QStringLiteral("services_editor_privacy_open"), window, kWindow);
     }
