@@ -1,6 +1,6 @@
 // The service route editor against the simulated service: a save with every field stores the
-// service's settings in their stored form with both chains, and the node selectors follow the
-// service's route.
+// service's settings in their stored form with both chains, the node selectors follow the
+// service's route, and a typed source filter keeps to what a stored filter may hold.
 #include <QTextEdit>
 
 #include "app/components/qv_input.h"
@@ -89,4 +89,13 @@ TEST_F(ServiceRouteEditor, TheSelectorsAreLockedWhileTheServiceHasARoute) {
         EXPECT_TRUE(find<QVButton>(QStringLiteral("tunnel-node-%1").arg(QLatin1String(role)))
                         ->isButtonDisabled())
             << role;
+}
+
+TEST_F(ServiceRouteEditor, TypedSourceFiltersDropControlSignsAndStopAtTheLimit) {
+    QTextEdit* filter = find<QVInput>(QStringLiteral("sourceFilterField"))->textEdit();
+    filter->setFocus(Qt::OtherFocusReason);
+    filter->insertPlainText(QStringLiteral("src a\nb") + QString(300, QLatin1Char('x')));
+    settle();
+    EXPECT_EQ(services().dataSourceFilterController().size(), 256);
+    EXPECT_FALSE(services().dataSourceFilterController().contains(QLatin1Char('\n')));
 }
