@@ -1,6 +1,6 @@
 // The services page keeps the services fresh by the chosen period: the stored settings read first,
 // the loading view only where it belongs, one timer per showing, none on another route or when
-// off, and the error text kept while the page lives.
+// off, the error text kept while the page lives, and an open editor left open by the loading view.
 #include "tests/screens/platform_services_support.h"
 
 namespace {
@@ -122,4 +122,17 @@ TEST_F(ServicesPageRefresh, AFailedSettingsLoadKeepsItsErrorWhileThePageLives) {
     EXPECT_EQ(textOf(QStringLiteral("errorView")), "Application encountered an unknown error.");
     advance(30s); // later fetches succeed
     EXPECT_FALSE(has(QStringLiteral("servicesTable")));
+}
+
+TEST_F(ServicesPageRefresh, TheLoadingViewLeavesAnOpenEditorOpen) {
+    periods().updateSelectedRefreshPeriod(QStringLiteral("10s"));
+    openPage();
+    settle();
+    click(row(qvtest::kOnlineService, "edit"));
+    ASSERT_TRUE(has(QStringLiteral("serviceRouteEditor")));
+    look();
+    periods().updateSelectedRefreshPeriod(QStringLiteral("20s")); // a fetch with the loading view
+    advance(20s);
+    EXPECT_TRUE(look());
+    EXPECT_TRUE(has(QStringLiteral("serviceRouteEditor")));
 }
