@@ -21,6 +21,7 @@ void QVCountdownButton::refresh() {
     p.disabled = cparams_.isDisabled ? cparams_.isDisabled() : false;
     p.loading = false;
     p.textAlign = QVTextAlign::center;
+    p.textStyle = cparams_.textStyle;
     p.onPressed = cparams_.onPressed;
     apply(std::move(p));
 }

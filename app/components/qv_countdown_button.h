@@ -20,6 +20,7 @@ struct QVCountdownButtonParams {
     std::function<QVButtonType()> buttonType;
     qreal height = 44;
     qreal width = 200;
+    qv::theme::TextStyle textStyle; // merged over the style's own, as a QVButton's
 };
 
 class QVCountdownButton : public QVButton {

@@ -27,6 +27,8 @@ using namespace qv::theme;
 namespace {
 
 constexpr int kCellPadding = 8;
+// The most a shared (flex) column keeps of its content's least width; past it the content is cut.
+constexpr int kFlexLeast = 160;
 constexpr qreal kLine = 0.5;
 
 // A header's text: wrapped, extra bold, with its own thicker, lighter underline.
@@ -286,10 +288,26 @@ public:
     }
     QWidget* content() const { return content_; }
     QLabel* label() const { return label_; }
+    // A shared column's box keeps its content's least width (up to kFlexLeast) as its own, also
+    // when the owner changes the content's text in place.
+    void setFlex(bool flex) {
+        flex_ = flex;
+        if (flex_)
+            keepLeast();
+    }
+    void keepLeast() { setMinimumWidth(qMin(minimumSizeHint().width(), kFlexLeast)); }
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::LayoutRequest && flex_)
+            keepLeast();
+        return QWidget::event(e);
+    }
 
 private:
     QLabel* label_ = nullptr;
     QPointer<QWidget> content_;
+    bool flex_ = false;
 };
 
 // --- the table
@@ -581,7 +599,7 @@ void QVDataTable::render() {
             QSizePolicy p = box->sizePolicy();
             if (w.kind == QVColumnWidth::Kind::flex) {
                 p.setHorizontalPolicy(QSizePolicy::Ignored);
-                box->setMinimumWidth(qMin(box->minimumSizeHint().width(), 160));
+                box->setMinimumWidth(qMin(box->minimumSizeHint().width(), kFlexLeast));
             } else if (w.kind == QVColumnWidth::Kind::fixed) {
                 p.setHorizontalPolicy(QSizePolicy::Fixed);
                 box->setFixedWidth(qRound(w.value));
@@ -590,9 +608,15 @@ void QVDataTable::render() {
             }
             box->setSizePolicy(p);
         };
+        headerCells_[c]->layout()->setContentsMargins(sidePadding_, kCellPadding, sidePadding_,
+                                                      kCellPadding);
         fit(headerCells_[c]);
-        for (auto& row : cells_)
+        for (auto& row : cells_) {
+            row[c]->layout()->setContentsMargins(sidePadding_, kCellPadding, sidePadding_,
+                                                 kCellPadding);
             fit(row[c]);
+            row[c]->setFlex(w.kind == QVColumnWidth::Kind::flex);
+        }
     }
 
     qv::setShown(hscroll_, !empty);
@@ -600,6 +624,13 @@ void QVDataTable::render() {
     vscroll_->updateGeometry();
     updateGeometry();
     grid_->update();
+}
+
+void QVDataTable::setCellSidePadding(int px) {
+    if (sidePadding_ == px)
+        return;
+    sidePadding_ = px;
+    render();
 }
 
 QWidget* QVDataTable::headerCell(int column) const {

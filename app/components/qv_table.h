@@ -55,6 +55,9 @@ public:
     // `keys`: one per row, naming it across refreshes (a rule key, a service id); empty: positions.
     void setRows(QList<QVTableRow> rows, QStringList keys = {});
     void setColumnWidths(QMap<int, QVColumnWidth> columnWidths);
+    // The space left and right of every cell's content (8 px unless set): a table of many
+    // columns gives its content more of the width.
+    void setCellSidePadding(int px);
 
     // A tap on the header of column c.
     void onSort(int column);
@@ -108,4 +111,5 @@ private:
     QList<HeaderCell*> headerCells_;
     QList<QList<CellBox*>> cells_;
     QList<QPointer<QWidget>> owned_;
+    int sidePadding_ = 8;
 };

@@ -1,86 +1,24 @@
-// The Anonymisation Platform Services page: the rows' state, selection and the auto-retry
-// refusal, the editor's Save and Cancel, one chain panel open at a time, and the refresh by the
-// chosen period.
-#include <QComboBox>
-#include <QScrollArea>
+// The Anonymisation Platform Services page: the rows' state, selection, the multi-route action
+// and the auto-retry refusal, the editor's Save and Cancel, one chain panel open at a time, and
+// the page when off.
 #include <QTextEdit>
 
-#include "app/components/qv_button.h"
 #include "app/components/qv_checkbox.h"
-#include "app/components/qv_collapsible.h"
 #include "app/components/qv_icon.h"
 #include "app/components/qv_input.h"
 #include "app/components/qv_table.h"
-#include "app/providers/anonymization_service_provider.h"
-#include "app/providers/app_router_provider.h"
-#include "app/providers/global_provider.h"
-#include "app/providers/page_refresh_provider.h"
-#include "app/providers/pellatine_access_provider.h"
-#include "app/providers/token_validity_provider.h"
-#include "app/screens/platform_services/anonymisation_service_page.h"
-#include "app/screens/platform_services/anonymization_service_left.h"
 #include "app/screens/platform_services/service_route_editor.h"
 #include "app/utils/data_source.h"
-#include "tests/support/screen_fixture.h"
+#include "tests/screens/platform_services_support.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-const QString kOnline = QStringLiteral("65f0bb0000000000000000b2");
-const QString kOffline = QStringLiteral("65f0bb0000000000000000b6");
+const QString kOnline = qvtest::kOnlineService;
+const QString kOffline = qvtest::kOfflineService;
 
-class PlatformServicesPage : public qvtest::ScreenTest {
-protected:
-    static constexpr QSize kWide{1200, 720};
-
-    void SetUp() override {
-        ScreenTest::SetUp();
-        scenario("signed-in");
-        boot();
-        router().navigateTo(AppRoute::anonymizationServices);
-        settle();
-        AnonymizationServiceLeft::isAllSelected() = false;
-        ASSERT_TRUE(run(services().fetchRouteConstraints()).ok());
-        const auto data = run(services().fetchData());
-        ASSERT_TRUE(data.ok()) << data.errorText();
-        settle();
-    }
-
-    AnonymizationServiceProvider& services() { return get<AnonymizationServiceProvider>(); }
-    AnonymizationServiceLeft* showPanel() {
-        return show(new AnonymizationServiceLeft(
-                        services(), get<GlobalProvider>(), get<PellatineAccessProvider>(),
-                        get<TokenValidityProvider>(), get<AppRouterProvider>()),
-                    kWide);
-    }
-    AppRouterProvider& router() { return get<AppRouterProvider>(); }
-    static QString row(const QString& id, const char* part) {
-        return QStringLiteral("service-%1-%2").arg(id, QLatin1String(part));
-    }
-    bool enabled(const QString& id, const char* part) {
-        return !find<QVButton>(row(id, part))->isButtonDisabled();
-    }
-    // A header scrolled out of the panel column is brought in first, as a user would scroll.
-    void tapPanel(const QString& header) {
-        QWidget* h = find(header);
-        for (QWidget* w = h->parentWidget(); w; w = w->parentWidget())
-            if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
-                scroll->ensureWidgetVisible(h, 0, 0);
-                break;
-            }
-        click(h, header);
-        advance(std::chrono::milliseconds(QVCollapsible::ANIMATION_MS));
-    }
-    void chooseRefresh(const char* label) {
-        auto* box = find<QComboBox>(QStringLiteral("refreshPeriodBox"));
-        const int index = box->findText(QString::fromLatin1(label));
-        ASSERT_GE(index, 0);
-        box->setCurrentIndex(index);
-        emit box->activated(index);
-        settle();
-    }
-};
+class PlatformServicesPage : public qvtest::ServicesScreenTest {};
 
 } // namespace
 
@@ -207,4 +145,29 @@ TEST_F(PlatformServicesPage, OffLoadsOnceAndRunsNoTimer) {
     EXPECT_EQ(sent("get_ap_service_route_constraint").size() - loads, 1u);
     EXPECT_EQ(sent("get_ap_service_auto_retry_params").size() - fetches, 1u);
     EXPECT_TRUE(has(QStringLiteral("servicesTable")));
+}
+
+TEST_F(PlatformServicesPage, ASelectionKeepsOneStatusAndTheMultiRouteActionEndsIt) {
+    const QString idle = QStringLiteral("65f0bb0000000000000000b1");
+    const QString other = QStringLiteral("65f0bb0000000000000000b3");
+    showPanel();
+    connectService(kOnline);
+    click(row(idle, "select"));
+    EXPECT_FALSE(find<QVCheckbox>(row(kOnline, "select"))->isCheckboxEnabled());
+    EXPECT_TRUE(find<QVCheckbox>(row(other, "select"))->isCheckboxEnabled());
+    click(row(other, "select"));
+    EXPECT_EQ(services().selectedKeys(), (std::vector<QString>{idle, other}));
+    EXPECT_EQ(textOf(QStringLiteral("multiRouteButton")), "Connect Selected");
+
+    const std::size_t starts = sent("do_route_start").size();
+    click(QStringLiteral("multiRouteButton"));
+    for (int i = 0; i < 20 && !services().selectedKeys().empty(); ++i)
+        advance(engine->routeDelay()); // each start, 100 ms apart
+    ASSERT_TRUE(services().selectedKeys().empty());
+    advance(engine->routeDelay());
+    settle();
+    EXPECT_EQ(sent("do_route_start").size() - starts, 2u);
+    EXPECT_FALSE(has(QStringLiteral("multiRouteButton")));
+    EXPECT_FALSE(find<QVCheckbox>(row(idle, "select"))->isChecked());
+    EXPECT_EQ(textOf(QStringLiteral("totalActiveRoutes")), "Total number of active routes: 3");
 }

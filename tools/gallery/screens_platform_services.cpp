@@ -3,6 +3,8 @@
 // privacy panel open.
 
 #include <QAbstractButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "app/components/qv_collapsible.h"
 #include "app/main_app_on_desktop.h"
@@ -55,7 +57,13 @@ void servicesPage(Context& c) {
             started && started->route)
             world.engine().setRouteStatus(started->route->id, QStringLiteral("ROUTE_ACTIVE"));
         gallery::settle(40);
-        c.shot(QStringLiteral("services_table_online_offline_connected"), window, kWindow);
+        c.snap(QStringLiteral("services_table_online_offline_connected"), window);
+        // The offline service is the last row: the table scrolled to its end.
+        for (auto* scroll : window->findChildren<QScrollArea*>())
+            if (scroll->verticalScrollBar()->isVisible())
+                scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        gallery::settle(5);
+        c.shot(QStringLiteral("services_table_scrolled_to_the_offline_service"), window, kWindow);
     }
     {
         ScreenWorld world(QStringLiteral("signed-in"));

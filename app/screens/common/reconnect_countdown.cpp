@@ -71,6 +71,7 @@ void ReconnectCountdown::refresh(UserRouteStatus status) {
         p.buttonType = params_.type;
         p.height = params_.height;
         p.width = params_.countdownWidth;
+        p.textStyle = params_.textStyle;
         countdown_ = new QVCountdownButton(std::move(p), this);
         countdown_->setObjectName(params_.name + QStringLiteral("Countdown"));
         layout()->addWidget(countdown_);

@@ -20,6 +20,7 @@
 #include "app/rpc_client/rpc_client.h"
 #include "app/screens/common/reconnect_countdown.h"
 #include "app/screens/common/start_from_page.h"
+#include "app/screens/common/table_cells.h"
 #include "app/screens/platform/delete_rule_dialog.h"
 #include "app/screens/platform/rule_editor_dialog.h"
 #include "app/utils/data_source.h"
@@ -31,50 +32,9 @@
 namespace {
 
 constexpr QRgb kReferenceGrey = 0xFF757575;
-constexpr QRgb kBootMark = 0xFF287CC7;
-const QString kNineBlanks(9, QLatin1Char(' '));
 
 QString rowName(std::int64_t key, const char* part) {
     return QStringLiteral("rule-%1-%2").arg(key).arg(QLatin1String(part));
-}
-
-QLabel* cellLabel(QWidget* parent, int px = 12, Qt::Alignment align = Qt::AlignLeft) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText); // names, filters and addresses come from outside
-    label->setWordWrap(true);
-    label->setFont(qv::theme::manrope(px));
-    label->setAlignment(align | Qt::AlignVCenter);
-    qv::setTextColor(label, QColor(qv::theme::kNavy));
-    return label;
-}
-
-// Labels are set only on a change: an unchanged text costs no relayout.
-void setText(QLabel* label, const QString& text) {
-    if (label->text() != text)
-        label->setText(text);
-}
-
-QVButton* rowButton(QWidget* parent, std::function<void()> onPressed) {
-    QVButtonParams p;
-    p.width = 125;
-    p.height = 30;
-    p.textStyle.size = 12;
-    p.onPressed = std::move(onPressed);
-    return new QVButton(std::move(p), parent);
-}
-
-void applyRowButton(QVButton* button, const QString& label, bool primary, bool enabled) {
-    button->setLabel(label);
-    button->setButtonType(primary ? QVButtonType::primary : QVButtonType::secondary);
-    button->setButtonDisabled(!enabled);
-}
-
-QVStatusIndicatorState indicatorOf(UserRouteStatus s) {
-    if (s == UserRouteStatus::ROUTE_ACTIVE)
-        return QVStatusIndicatorState::active;
-    if (s == UserRouteStatus::ROUTE_INACTIVE)
-        return QVStatusIndicatorState::inactive;
-    return QVStatusIndicatorState::loading;
 }
 
 } // namespace
@@ -91,23 +51,21 @@ struct PlatformRulesTable::Row {
     QWidget* nameCell;
     QVElidedLabel* name;
     QLabel* reference;
-    QLabel* source;
-    QLabel* sourceFilter;
+    QVElidedLabel* source;
+    QVElidedLabel* sourceFilter;
     QLabel* destination;
     QLabel* route;
     QWidget* actions;
     qv::ReconnectCountdown* connect;
     QVButton* edit;
     QVButton* remove;
-    QWidget* bootCell;
-    QVIcon* bootMark;
-    QLabel* bootBlank;
+    qv::BootMarkCell boot;
 
     QVTableRow cells() const {
         return {QVTableCell(boxCell),     QVTableCell(statusCell), QVTableCell(key),
                 QVTableCell(nameCell),    QVTableCell(source),     QVTableCell(sourceFilter),
                 QVTableCell(destination), QVTableCell(route),      QVTableCell(actions),
-                QVTableCell(bootCell)};
+                QVTableCell(boot.cell)};
     }
 };
 
@@ -133,12 +91,17 @@ PlatformRulesTable::PlatformRulesTable(AnonymizationPlatformProvider& platform,
     });
     selectAll_->setObjectName(QStringLiteral("selectAllBox"));
     QMap<int, QVColumnWidth> widths;
-    // The route text keeps a hop a line, so its column takes the width of its longest line.
-    for (int c : {0, 1, 2, 3, 7, 9})
+    // The route text keeps a hop a line, so its column takes the width of its longest line; the
+    // actions keep their buttons' width. The text columns share the rest, the name and source
+    // columns cutting what is left.
+    for (int c : {0, 2, 7, 8})
         widths.insert(c, QVColumnWidth::intrinsic());
-    for (int c : {4, 5, 6, 8})
+    // Its one-line header would take the width of a long status text twice over.
+    widths.insert(1, QVColumnWidth::fixed(110));
+    for (int c : {3, 4, 5, 6, 9})
         widths.insert(c, QVColumnWidth::flex(1));
     table_ = new QVDataTable({}, {}, widths, this);
+    table_->setCellSidePadding(4); // many columns in the window's width
     auto* fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(table_);
@@ -198,12 +161,12 @@ PlatformRulesTable::Row& PlatformRulesTable::makeRow(std::int64_t key) {
     r.statusCell = new QWidget;
     r.indicator = new QVStatusIndicator(15, QVStatusIndicatorState::inactive, r.statusCell);
     r.indicator->setObjectName(rowName(key, "indicator"));
-    r.status = cellLabel(r.statusCell, 12, Qt::AlignHCenter);
+    r.status = qv::tableCellLabel(r.statusCell, 12, Qt::AlignHCenter);
     r.status->setObjectName(rowName(key, "status"));
     auto* sync = new QVIconButton(
         MaterialIcon::sync, 18, QColor(Qt::black), [this, key] { restart(key); }, r.statusCell);
     sync->setObjectName(rowName(key, "refresh"));
-    r.refreshPeriod = cellLabel(r.statusCell, 12, Qt::AlignHCenter);
+    r.refreshPeriod = qv::tableCellLabel(r.statusCell, 12, Qt::AlignHCenter);
     r.refreshPeriod->setObjectName(rowName(key, "refreshPeriod"));
     auto* statusColumn = new QVBoxLayout(r.statusCell);
     statusColumn->setContentsMargins(0, 0, 0, 0);
@@ -216,18 +179,14 @@ PlatformRulesTable::Row& PlatformRulesTable::makeRow(std::int64_t key) {
     statusColumn->addWidget(sync, 0, Qt::AlignHCenter);
     statusColumn->addWidget(r.refreshPeriod, 0, Qt::AlignHCenter);
 
-    r.key = cellLabel(nullptr, 12, Qt::AlignHCenter);
+    r.key = qv::tableCellLabel(nullptr, 12, Qt::AlignHCenter);
     r.key->setObjectName(rowName(key, "key"));
     r.key->setText(QString::number(key));
 
     r.nameCell = new QWidget;
-    r.nameCell->setFixedWidth(150);
-    r.name = new QVElidedLabel(QString(), 1, r.nameCell);
+    r.name = qv::tableElidedLabel(r.nameCell, 1);
     r.name->setObjectName(rowName(key, "name"));
-    r.name->setTextFormat(Qt::PlainText);
-    r.name->setFont(qv::theme::manrope(12));
-    qv::setTextColor(r.name, QColor(qv::theme::kNavy));
-    r.reference = cellLabel(r.nameCell, 11);
+    r.reference = qv::tableCellLabel(r.nameCell, 11);
     r.reference->setObjectName(rowName(key, "activeReference"));
     qv::setTextColor(r.reference, QColor(kReferenceGrey));
     auto* nameColumn = new QVBoxLayout(r.nameCell);
@@ -238,13 +197,13 @@ PlatformRulesTable::Row& PlatformRulesTable::makeRow(std::int64_t key) {
     nameColumn->addWidget(r.reference);
     nameColumn->addStretch(1);
 
-    r.source = cellLabel(nullptr);
+    r.source = qv::tableElidedLabel(nullptr, 2);
     r.source->setObjectName(rowName(key, "source"));
-    r.sourceFilter = cellLabel(nullptr);
+    r.sourceFilter = qv::tableElidedLabel(nullptr, 3);
     r.sourceFilter->setObjectName(rowName(key, "sourceFilter"));
-    r.destination = cellLabel(nullptr);
+    r.destination = qv::tableCellLabel(nullptr);
     r.destination->setObjectName(rowName(key, "destination"));
-    r.route = cellLabel(nullptr);
+    r.route = qv::tableCellLabel(nullptr);
     r.route->setObjectName(rowName(key, "route"));
     r.route->setWordWrap(false); // a hop a line, as the text sets them
 
@@ -279,10 +238,9 @@ PlatformRulesTable::Row& PlatformRulesTable::makeRow(std::int64_t key) {
     connect.height = 30;
     connect.textStyle.size = 12;
     r.connect = new qv::ReconnectCountdown(std::move(connect), r.actions);
-    r.edit = rowButton(r.actions, [this, key] { edit(key); });
-    r.edit->setObjectName(rowName(key, "edit"));
-    r.remove = rowButton(r.actions, [this, key] { showConfirmDeleteDialog(this, platform_, key); });
-    r.remove->setObjectName(rowName(key, "delete"));
+    r.edit = qv::tableRowButton(r.actions, rowName(key, "edit"), 12, [this, key] { edit(key); });
+    r.remove = qv::tableRowButton(r.actions, rowName(key, "delete"), 12,
+                                  [this, key] { showConfirmDeleteDialog(this, platform_, key); });
     auto* actionColumn = new QVBoxLayout(r.actions);
     actionColumn->setContentsMargins(0, 0, 0, 0);
     actionColumn->setSpacing(5);
@@ -290,15 +248,7 @@ PlatformRulesTable::Row& PlatformRulesTable::makeRow(std::int64_t key) {
     actionColumn->addWidget(r.edit, 0, Qt::AlignLeft);
     actionColumn->addWidget(r.remove, 0, Qt::AlignLeft);
 
-    r.bootCell = new QWidget;
-    r.bootCell->setObjectName(rowName(key, "startOnBoot"));
-    r.bootMark = new QVIcon(MaterialIcon::check, 30, QColor(kBootMark), r.bootCell);
-    r.bootBlank = cellLabel(r.bootCell);
-    r.bootBlank->setText(kNineBlanks);
-    auto* bootRow = new QHBoxLayout(r.bootCell);
-    bootRow->setContentsMargins(0, 0, 0, 0);
-    bootRow->addWidget(r.bootMark, 0, Qt::AlignCenter);
-    bootRow->addWidget(r.bootBlank, 0, Qt::AlignCenter);
+    r.boot = qv::bootMarkCell(rowName(key, "startOnBoot"));
 
     return *rows_.emplace(key, std::move(row)).first->second;
 }
@@ -311,33 +261,32 @@ void PlatformRulesTable::update(Row& r, std::int64_t key) {
     r.box->setValue(selected);
     r.box->setCheckboxEnabled(platform_.canSelectCheckbox(key));
 
-    r.indicator->setState(indicatorOf(status));
-    setText(r.status, getCurrentStatusText(status));
-    setText(r.refreshPeriod,
-            rule.refreshPeriod.isEmpty() ? QStringLiteral("Off") : rule.refreshPeriod);
+    r.indicator->setState(qv::rowIndicatorState(status));
+    qv::setCellText(r.status, getCurrentStatusText(status));
+    qv::setCellText(r.refreshPeriod,
+                    rule.refreshPeriod.isEmpty() ? QStringLiteral("Off") : rule.refreshPeriod);
 
     // A fixed text, the same in every language.
     const QString name = rule.filterName && !rule.filterName->isEmpty() ? *rule.filterName
                                                                         : QStringLiteral("No name");
-    setText(r.name, name);
+    qv::setCellText(r.name, name);
     const bool known = KnownRoutes::isKnown(rule.route);
     qv::setShown(r.reference, known);
     if (known)
-        setText(r.reference, t().anonymisation_platform.active_reference_id() +
-                                 QStringLiteral(": ") + QString::number(rule.route->id));
+        qv::setCellText(r.reference, t().anonymisation_platform.active_reference_id() +
+                                         QStringLiteral(": ") + QString::number(rule.route->id));
 
-    setText(r.source, dataSourceStringToDisplay(rule.dataSource));
-    setText(r.sourceFilter, rule.dataSourceFilter);
-    setText(r.destination, platform_.destinationFilterText(key).value_or(QString()));
-    setText(r.route, routeText(key));
+    qv::setCellText(r.source, dataSourceStringToDisplay(rule.dataSource));
+    qv::setCellText(r.sourceFilter, rule.dataSourceFilter);
+    qv::setCellText(r.destination, platform_.destinationFilterText(key).value_or(QString()));
+    qv::setCellText(r.route, routeText(key));
 
     const RuleRowActions a = ruleRowActions(status, platform_.isWaiting(key), selected);
     r.connect->refresh(status);
-    applyRowButton(r.edit, t().common.edit(), a.primary, a.editEnabled);
-    applyRowButton(r.remove, t().common.delete_(), a.primary, a.deleteEnabled);
+    qv::applyRowButton(r.edit, t().common.edit(), a.primary, a.editEnabled);
+    qv::applyRowButton(r.remove, t().common.delete_(), a.primary, a.deleteEnabled);
 
-    qv::setShown(r.bootMark, rule.startOnBoot);
-    qv::setShown(r.bootBlank, !rule.startOnBoot);
+    r.boot.set(rule.startOnBoot);
 }
 
 QString PlatformRulesTable::routeText(std::int64_t key) const {

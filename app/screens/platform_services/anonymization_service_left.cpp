@@ -9,6 +9,7 @@
 
 #include "app/components/qv_button.h"
 #include "app/components/qv_checkbox.h"
+#include "app/components/qv_elided_label.h"
 #include "app/components/qv_icon.h"
 #include "app/components/qv_icon_button.h"
 #include "app/components/qv_table.h"
@@ -23,6 +24,7 @@
 #include "app/screens/common/error_view.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/screens/common/start_from_page.h"
+#include "app/screens/common/table_cells.h"
 #include "app/screens/platform/session_expired_view.h"
 #include "app/screens/platform_services/service_route_editor.h"
 #include "app/utils/alerts.h"
@@ -42,53 +44,12 @@ namespace {
 
 constexpr int kMargin = 40;
 constexpr QRgb kReferenceGrey = 0xFF757575;
-constexpr QRgb kBootMark = 0xFF287CC7;
 constexpr QRgb kOffline = 0xFFAA0000;
 constexpr QRgb kRefreshIdle = 0xFF9E9E9E;
 const QString kNineBlanks(9, QLatin1Char(' '));
 
 QString rowName(const QString& id, const char* part) {
     return QStringLiteral("service-%1-%2").arg(id, QLatin1String(part));
-}
-
-QLabel* cellLabel(QWidget* parent, int px = 12, Qt::Alignment align = Qt::AlignLeft) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText); // names, filters and addresses come from outside
-    label->setWordWrap(true);
-    label->setFont(manrope(px));
-    label->setAlignment(align | Qt::AlignVCenter);
-    qv::setTextColor(label, QColor(kNavy));
-    return label;
-}
-
-void setText(QLabel* label, const QString& text) {
-    if (label->text() != text)
-        label->setText(text);
-}
-
-QVButton* rowButton(QWidget* parent, const QString& name, std::function<void()> onPressed) {
-    QVButtonParams p;
-    p.width = 125;
-    p.height = 30;
-    p.textStyle.size = 15;
-    p.onPressed = std::move(onPressed);
-    auto* button = new QVButton(std::move(p), parent);
-    button->setObjectName(name);
-    return button;
-}
-
-void applyRowButton(QVButton* button, const QString& label, bool primary, bool enabled) {
-    button->setLabel(label);
-    button->setButtonType(primary ? QVButtonType::primary : QVButtonType::secondary);
-    button->setButtonDisabled(!enabled);
-}
-
-QVStatusIndicatorState indicatorOf(UserRouteStatus s) {
-    if (s == UserRouteStatus::ROUTE_ACTIVE)
-        return QVStatusIndicatorState::active;
-    if (s == UserRouteStatus::ROUTE_INACTIVE)
-        return QVStatusIndicatorState::inactive;
-    return QVStatusIndicatorState::loading;
 }
 
 QStringList headerTexts(const QString& lead) {
@@ -131,23 +92,21 @@ struct AnonymizationServiceLeft::Row {
     QLabel* name;
     QLabel* localUri;
     QLabel* reference;
-    QLabel* source;
-    QLabel* sourceFilter;
+    QVElidedLabel* source;
+    QVElidedLabel* sourceFilter;
     QLabel* tunnel;
     QLabel* privacy;
     QWidget* actions;
     QVButton* connect;
     QVButton* edit;
     QVButton* open;
-    QWidget* bootCell;
-    QVIcon* bootMark;
-    QLabel* bootBlank;
+    qv::BootMarkCell boot;
 
     QVTableRow cells() const {
         return {QVTableCell(boxCell),      QVTableCell(statusCell), QVTableCell(routeId),
                 QVTableCell(tenant),       QVTableCell(infoCell),   QVTableCell(source),
                 QVTableCell(sourceFilter), QVTableCell(tunnel),     QVTableCell(privacy),
-                QVTableCell(actions),      QVTableCell(bootCell)};
+                QVTableCell(actions),      QVTableCell(boot.cell)};
     }
 };
 
@@ -210,7 +169,7 @@ AnonymizationServiceLeft::AnonymizationServiceLeft(AnonymizationServiceProvider&
 
     noServices_ = new QWidget(content_);
     noServices_->setObjectName(QStringLiteral("noServicesBlock"));
-    noServicesText_ = cellLabel(noServices_);
+    noServicesText_ = qv::tableCellLabel(noServices_);
     noServicesText_->setFont(bodySmall().font());
     noServicesText_->setObjectName(QStringLiteral("noServicesText"));
     QList<QVTableCell> blanks;
@@ -235,12 +194,16 @@ AnonymizationServiceLeft::AnonymizationServiceLeft(AnonymizationServiceProvider&
     });
     selectAll_->setObjectName(QStringLiteral("selectAllBox"));
     QMap<int, QVColumnWidth> widths;
+    // The route texts keep a hop a line, so their columns take the width of their longest line.
+    // The actions keep their buttons' width; the text columns share the rest, the route texts
+    // keeping a hop a line where they can and the source columns cutting what is left.
     for (int c : {0, 1, 2, 3, 9})
         widths.insert(c, QVColumnWidth::intrinsic());
     for (int c : {4, 5, 6, 7, 8})
         widths.insert(c, QVColumnWidth::flex(1));
     table_ = new QVDataTable({}, {}, widths, content_);
     table_->setObjectName(QStringLiteral("servicesTable"));
+    table_->setCellSidePadding(4); // many columns in the window's width
 
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(kMargin, 0, kMargin, 20);
@@ -397,12 +360,12 @@ AnonymizationServiceLeft::Row& AnonymizationServiceLeft::makeRow(const QString& 
     r.indicator->setObjectName(rowName(id, "indicator"));
     r.offlineMark = new QVIcon(MaterialIcon::close, 15, QColor(kOffline), r.statusCell);
     r.offlineMark->setObjectName(rowName(id, "offline"));
-    r.status = cellLabel(r.statusCell, 12, Qt::AlignHCenter);
+    r.status = qv::tableCellLabel(r.statusCell, 12, Qt::AlignHCenter);
     r.status->setObjectName(rowName(id, "status"));
     r.refresh = new QVIconButton(
         MaterialIcon::sync, 18, QColor(Qt::black), [this, id] { restart(id); }, r.statusCell);
     r.refresh->setObjectName(rowName(id, "refresh"));
-    r.refreshPeriod = cellLabel(r.statusCell, 12, Qt::AlignHCenter);
+    r.refreshPeriod = qv::tableCellLabel(r.statusCell, 12, Qt::AlignHCenter);
     r.refreshPeriod->setObjectName(rowName(id, "refreshPeriod"));
     auto* statusColumn = new QVBoxLayout(r.statusCell);
     statusColumn->setContentsMargins(0, 0, 0, 0);
@@ -413,20 +376,20 @@ AnonymizationServiceLeft::Row& AnonymizationServiceLeft::makeRow(const QString& 
     statusColumn->addWidget(r.refresh, 0, Qt::AlignHCenter);
     statusColumn->addWidget(r.refreshPeriod, 0, Qt::AlignHCenter);
 
-    r.routeId = cellLabel(nullptr, 12, Qt::AlignHCenter);
+    r.routeId = qv::tableCellLabel(nullptr, 12, Qt::AlignHCenter);
     r.routeId->setObjectName(rowName(id, "routeId"));
     r.routeId->setText(service_route::shortRouteId(id));
-    r.tenant = cellLabel(nullptr, 12);
+    r.tenant = qv::tableCellLabel(nullptr, 12);
     r.tenant->setObjectName(rowName(id, "tenant"));
 
     r.infoCell = new QWidget;
-    r.name = cellLabel(r.infoCell);
+    r.name = qv::tableCellLabel(r.infoCell);
     r.name->setObjectName(rowName(id, "name"));
-    r.localUri = cellLabel(r.infoCell);
+    r.localUri = qv::tableCellLabel(r.infoCell);
     r.localUri->setObjectName(rowName(id, "localUri"));
     for (QLabel* l : {r.name, r.localUri})
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    r.reference = cellLabel(r.infoCell, 11);
+    r.reference = qv::tableCellLabel(r.infoCell, 11);
     r.reference->setObjectName(rowName(id, "activeReference"));
     qv::setTextColor(r.reference, QColor(kReferenceGrey));
     auto* infoColumn = new QVBoxLayout(r.infoCell);
@@ -438,25 +401,25 @@ AnonymizationServiceLeft::Row& AnonymizationServiceLeft::makeRow(const QString& 
     infoColumn->addWidget(r.reference);
     infoColumn->addStretch(1);
 
-    r.source = cellLabel(nullptr);
+    r.source = qv::tableElidedLabel(nullptr, 2);
     r.source->setObjectName(rowName(id, "source"));
-    r.sourceFilter = cellLabel(nullptr);
+    r.sourceFilter = qv::tableElidedLabel(nullptr, 3);
     r.sourceFilter->setObjectName(rowName(id, "sourceFilter"));
-    r.tunnel = cellLabel(nullptr);
+    r.tunnel = qv::tableCellLabel(nullptr);
     r.tunnel->setObjectName(rowName(id, "tunnelRoute"));
-    r.privacy = cellLabel(nullptr);
+    r.privacy = qv::tableCellLabel(nullptr);
     r.privacy->setObjectName(rowName(id, "privacyRoute"));
 
     r.actions = new QWidget;
-    r.connect = rowButton(r.actions, rowName(id, "connect"), [this, id] {
+    r.connect = qv::tableRowButton(r.actions, rowName(id, "connect"), 15, [this, id] {
         const QuorvaneAnonServiceConstraint* rule = services_.serviceConstraints().find(id);
         if (!rule)
             return;
         qv::startFromPage(this, services_.connectOrDisconnect(id, this, rule->quorvaneServices),
                           QStringLiteral("service route connect"));
     });
-    r.edit = rowButton(r.actions, rowName(id, "edit"), [this, id] { edit(id); });
-    r.open = rowButton(r.actions, rowName(id, "open"), [this, id] { open(id); });
+    r.edit = qv::tableRowButton(r.actions, rowName(id, "edit"), 15, [this, id] { edit(id); });
+    r.open = qv::tableRowButton(r.actions, rowName(id, "open"), 15, [this, id] { open(id); });
     auto* actionColumn = new QVBoxLayout(r.actions);
     actionColumn->setContentsMargins(0, 10, 0, 10);
     actionColumn->setSpacing(5);
@@ -464,15 +427,7 @@ AnonymizationServiceLeft::Row& AnonymizationServiceLeft::makeRow(const QString& 
     actionColumn->addWidget(r.edit, 0, Qt::AlignLeft);
     actionColumn->addWidget(r.open, 0, Qt::AlignLeft);
 
-    r.bootCell = new QWidget;
-    r.bootCell->setObjectName(rowName(id, "startOnBoot"));
-    r.bootMark = new QVIcon(MaterialIcon::check, 30, QColor(kBootMark), r.bootCell);
-    r.bootBlank = cellLabel(r.bootCell);
-    r.bootBlank->setText(kNineBlanks);
-    auto* bootRow = new QHBoxLayout(r.bootCell);
-    bootRow->setContentsMargins(0, 0, 0, 0);
-    bootRow->addWidget(r.bootMark, 0, Qt::AlignCenter);
-    bootRow->addWidget(r.bootBlank, 0, Qt::AlignCenter);
+    r.boot = qv::bootMarkCell(rowName(id, "startOnBoot"));
 
     return *rows_.emplace(id, std::move(row)).first->second;
 }
@@ -492,39 +447,39 @@ void AnonymizationServiceLeft::update(Row& r, const QString& id) {
 
     qv::setShown(r.indicator, s.online);
     qv::setShown(r.offlineMark, !s.online);
-    r.indicator->setState(indicatorOf(status));
-    setText(r.status, s.online ? getCurrentStatusText(status) : tr.pellatine_services.offline());
+    r.indicator->setState(qv::rowIndicatorState(status));
+    qv::setCellText(r.status,
+                    s.online ? getCurrentStatusText(status) : tr.pellatine_services.offline());
     r.refresh->setColor(s.refreshActive ? QColor(Qt::black) : QColor(kRefreshIdle));
     r.refresh->setEnabled(s.refreshEnabled);
-    setText(r.refreshPeriod,
-            rule.refreshPeriod.isEmpty() ? QStringLiteral("Off") : rule.refreshPeriod);
+    qv::setCellText(r.refreshPeriod,
+                    rule.refreshPeriod.isEmpty() ? QStringLiteral("Off") : rule.refreshPeriod);
 
-    setText(r.tenant, access.tenantName);
-    setText(r.name, tr.pellatine_services.name_name(access.nickname));
-    setText(r.localUri, tr.pellatine_services.local_uri_uri(access.localURI.toString()));
+    qv::setCellText(r.tenant, access.tenantName);
+    qv::setCellText(r.name, tr.pellatine_services.name_name(access.nickname));
+    qv::setCellText(r.localUri, tr.pellatine_services.local_uri_uri(access.localURI.toString()));
     const bool known = KnownRoutes::isKnown(rule.route);
     qv::setShown(r.reference, known);
     if (known)
-        setText(r.reference, tr.anonymisation_platform.active_reference_id() +
-                                 QStringLiteral(": ") + QString::number(rule.route->id));
+        qv::setCellText(r.reference, tr.anonymisation_platform.active_reference_id() +
+                                         QStringLiteral(": ") + QString::number(rule.route->id));
 
-    setText(r.source, dataSourceStringToDisplay(rule.dataSource));
-    setText(r.sourceFilter, rule.dataSourceFilter);
+    qv::setCellText(r.source, dataSourceStringToDisplay(rule.dataSource));
+    qv::setCellText(r.sourceFilter, rule.dataSourceFilter);
     const service_route::NodeLookup nodes = lookupIn(access_);
     const std::optional<QuorvaneRoute> running =
         known ? std::optional<QuorvaneRoute>(*rule.route) : std::nullopt;
-    setText(r.tunnel,
-            service_route::getRouteDataForTableDisplay(rule.tunnelRouteConstraint, running, nodes));
-    setText(r.privacy,
-            service_route::getConstraintDataForTableDisplay(
-                rule.quorvaneRouteConstraint.value_or(QuorvaneRouteConstraint{}), nodes));
+    qv::setHopLinesText(r.tunnel, service_route::getRouteDataForTableDisplay(
+                                      rule.tunnelRouteConstraint, running, nodes));
+    qv::setHopLinesText(
+        r.privacy, service_route::getConstraintDataForTableDisplay(
+                       rule.quorvaneRouteConstraint.value_or(QuorvaneRouteConstraint{}), nodes));
 
-    applyRowButton(r.connect, s.connectLabel, s.connectPrimary, s.connectEnabled);
-    applyRowButton(r.edit, tr.common.edit(), s.connectPrimary, s.editEnabled);
-    applyRowButton(r.open, tr.pellatine_services.open(), s.openPrimary, s.openEnabled);
+    qv::applyRowButton(r.connect, s.connectLabel, s.connectPrimary, s.connectEnabled);
+    qv::applyRowButton(r.edit, tr.common.edit(), s.connectPrimary, s.editEnabled);
+    qv::applyRowButton(r.open, tr.pellatine_services.open(), s.openPrimary, s.openEnabled);
 
-    qv::setShown(r.bootMark, rule.startOnBoot);
-    qv::setShown(r.bootBlank, !rule.startOnBoot);
+    r.boot.set(rule.startOnBoot);
 }
 
 void AnonymizationServiceLeft::edit(const QString& id) {

@@ -94,7 +94,8 @@ AnonymiseServiceAdvanced::AnonymiseServiceAdvanced(ServiceRouteEditorHolders hol
         if (index >= 0)
             services_.setRefreshPeriod(refreshPeriod_->itemText(index), serviceKey_);
     });
-    refreshText_ = blackLabel(content, manrope(12));
+    // Beside the menu in a 200 px column: long words of some languages fit only a size smaller.
+    refreshText_ = blackLabel(content, manrope(11));
     refreshText_->setObjectName(QStringLiteral("refreshPeriodText"));
     startOnBoot_ = new QVCheckbox(
         services_.startOnBoot(), [this](bool v) { services_.setStartOnBoot(v); }, true, content);

@@ -1,0 +1,104 @@
+#include "app/screens/common/table_cells.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include "app/components/qv_button.h"
+#include "app/components/qv_elided_label.h"
+#include "app/components/qv_icon.h"
+#include "app/components/theme.h"
+#include "app/components/widget_util.h"
+
+namespace qv {
+
+namespace {
+
+constexpr QRgb kBootMark = 0xFF287CC7;
+// What a route column keeps at least: most hops' lines whole, the rest wrapped.
+constexpr int kHopLinesLeast = 120;
+
+} // namespace
+
+QLabel* tableCellLabel(QWidget* parent, int px, Qt::Alignment align) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(theme::manrope(px));
+    label->setAlignment(align | Qt::AlignVCenter);
+    setTextColor(label, QColor(theme::kNavy));
+    return label;
+}
+
+QVElidedLabel* tableElidedLabel(QWidget* parent, int lines, int px) {
+    auto* label = new QVElidedLabel(QString(), lines, parent);
+    label->setFont(theme::manrope(px));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setTextColor(label, QColor(theme::kNavy));
+    return label;
+}
+
+void setCellText(QLabel* label, const QString& text) {
+    if (label->text() == text)
+        return;
+    label->setText(text);
+    if (qobject_cast<QVElidedLabel*>(label))
+        label->setToolTip(text);
+}
+
+void setHopLinesText(QLabel* label, const QString& text) {
+    if (label->text() == text)
+        return;
+    label->setText(text);
+    const QFontMetrics metrics(label->font());
+    int widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        widest = qMax(widest, metrics.horizontalAdvance(line));
+    label->setMinimumWidth(qMin(widest + 1, kHopLinesLeast));
+}
+
+QVButton* tableRowButton(QWidget* parent, const QString& name, int textSize,
+                         std::function<void()> onPressed) {
+    QVButtonParams p;
+    p.width = 125;
+    p.height = 30;
+    p.textStyle.size = textSize;
+    p.onPressed = std::move(onPressed);
+    auto* button = new QVButton(std::move(p), parent);
+    button->setObjectName(name);
+    return button;
+}
+
+void applyRowButton(QVButton* button, const QString& label, bool primary, bool enabled) {
+    button->setLabel(label);
+    button->setButtonType(primary ? QVButtonType::primary : QVButtonType::secondary);
+    button->setButtonDisabled(!enabled);
+}
+
+QVStatusIndicatorState rowIndicatorState(UserRouteStatus s) {
+    if (s == UserRouteStatus::ROUTE_ACTIVE)
+        return QVStatusIndicatorState::active;
+    if (s == UserRouteStatus::ROUTE_INACTIVE)
+        return QVStatusIndicatorState::inactive;
+    return QVStatusIndicatorState::loading;
+}
+
+void BootMarkCell::set(bool startOnBoot) const {
+    setShown(mark, startOnBoot);
+    setShown(blank, !startOnBoot);
+}
+
+BootMarkCell bootMarkCell(const QString& name) {
+    BootMarkCell c;
+    c.cell = new QWidget;
+    c.cell->setObjectName(name);
+    c.mark = new QVIcon(MaterialIcon::check, 30, QColor(kBootMark), c.cell);
+    c.blank = tableCellLabel(c.cell);
+    c.blank->setText(QString(9, QLatin1Char(' ')));
+    auto* row = new QHBoxLayout(c.cell);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(c.mark, 0, Qt::AlignCenter);
+    row->addWidget(c.blank, 0, Qt::AlignCenter);
+    return c;
+}
+
+} // namespace qv

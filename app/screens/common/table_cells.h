@@ -1,0 +1,50 @@
+#pragma once
+// Cells the feature tables share: plain-text labels (wrapping or cut short with an ellipsis), the
+// rows' 125 × 30 action buttons, the status dot of a row's route and the start-on-boot mark.
+
+#include <functional>
+
+#include <QString>
+
+#include "models/user_route_status.h"
+
+class QLabel;
+class QVButton;
+class QVElidedLabel;
+class QVIcon;
+class QWidget;
+enum class QVStatusIndicatorState;
+
+namespace qv {
+
+// Navy, wrapping, plain text: names, filters and addresses come from outside.
+QLabel* tableCellLabel(QWidget* parent, int px = 12, Qt::Alignment align = Qt::AlignLeft);
+// Navy plain text on at most `lines` lines, the rest cut with an ellipsis: a column that gives
+// up its width to the others. setCellText puts the whole text in its tooltip.
+QVElidedLabel* tableElidedLabel(QWidget* parent, int lines, int px = 12);
+// Sets the text only on a change (an unchanged text costs no relayout); an elided label shows
+// the whole text as its tooltip.
+void setCellText(QLabel* label, const QString& text);
+
+// A route text of a hop a line: a hop's line wraps only when the column is narrower than its
+// widest line or, past that, than a share of the table (the column's least width).
+void setHopLinesText(QLabel* label, const QString& text);
+
+// A row's action button, 125 × 30.
+QVButton* tableRowButton(QWidget* parent, const QString& name, int textSize,
+                         std::function<void()> onPressed);
+void applyRowButton(QVButton* button, const QString& label, bool primary, bool enabled);
+
+// A row's status dot: active while active, inactive while inactive, turning otherwise.
+QVStatusIndicatorState rowIndicatorState(UserRouteStatus status);
+
+// The start-on-boot column: a check mark, or nine blanks so that the column keeps its width.
+struct BootMarkCell {
+    QWidget* cell;
+    QVIcon* mark;
+    QLabel* blank;
+    void set(bool startOnBoot) const;
+};
+BootMarkCell bootMarkCell(const QString& name);
+
+} // namespace qv
