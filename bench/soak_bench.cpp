@@ -12,11 +12,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
+
+#include "bench/program_run.h"
 
 namespace {
 
@@ -38,16 +38,6 @@ struct Sample {
     int ownThreads() const { return threads - poolThreads; }
 };
 
-long residentKiB(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
 int entries(const QString& folder) {
     return int(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
 }
@@ -64,7 +54,7 @@ int poolThreads(qint64 pid) {
 }
 
 Sample sample(qint64 pid) {
-    return {residentKiB(pid), entries(QStringLiteral("/proc/%1/fd").arg(pid)),
+    return {qvbench::residentKiB(pid), entries(QStringLiteral("/proc/%1/fd").arg(pid)),
             entries(QStringLiteral("/proc/%1/task").arg(pid)), poolThreads(pid)};
 }
 
@@ -82,28 +72,14 @@ int main(int argc, char** argv) {
     const QString base = dir.filePath(QStringLiteral("quorvaned"));
 
     QProcess service;
-    service.setProgram(QStringLiteral(QV_SIM_PROGRAM));
-    service.setArguments({QStringLiteral("--rpc-path"), base, QStringLiteral("--scenario"),
-                          QStringLiteral("route-active"), QStringLiteral("--scenario"),
-                          QStringLiteral("flaky-link"), QStringLiteral("--time-scale"), timeScale});
-    service.setStandardOutputFile(QProcess::nullDevice());
-    service.setStandardErrorFile(QProcess::nullDevice());
-    service.start();
-    for (int i = 0; i < 200 && !QFileInfo::exists(base + QStringLiteral("_rx")); ++i)
-        QThread::msleep(25);
-    if (!QFileInfo::exists(base + QStringLiteral("_rx"))) {
-        std::fprintf(stderr, "the simulated service did not start\n");
+    if (!qvbench::startService(service, base,
+                               {QStringLiteral("--scenario"), QStringLiteral("route-active"),
+                                QStringLiteral("--scenario"), QStringLiteral("flaky-link"),
+                                QStringLiteral("--time-scale"), timeScale},
+                               /*quiet=*/true))
         return 1;
-    }
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), dir.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("QUORVANE_RPC_PATH"), base);
-    if (!environment.contains(QStringLiteral("DISPLAY")) &&
-        !environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QProcessEnvironment environment = qvbench::programEnvironment(dir, base);
     QProcess program;
     program.setProcessEnvironment(environment);
     program.setProgram(QStringLiteral(QV_PROGRAM));
