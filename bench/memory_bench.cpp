@@ -12,16 +12,14 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include "app/main_app_on_desktop.h"
 #include "app/main_app_start.h"
+#include "bench/program_run.h"
 
 namespace {
 
@@ -74,17 +72,6 @@ int runProbe(int argc, char** argv) {
     return app.exec();
 }
 
-// The resident size of a process in KiB, or -1.
-long residentKiB(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
 // The resident size once the process has said the word, or -1.
 long residentWhen(const QString& program, const QStringList& arguments, const char* word,
                   const QProcessEnvironment& environment) {
@@ -99,7 +86,7 @@ long residentWhen(const QString& program, const QStringList& arguments, const ch
     while (!limit.hasExpired() && process.waitForReadyRead(int(limit.remainingTime()))) {
         out += process.readAllStandardOutput();
         if (out.contains(word)) {
-            kib = residentKiB(process.processId());
+            kib = qvbench::residentKiB(process.processId());
             break;
         }
     }
@@ -119,26 +106,11 @@ int measure(int argc, char** argv) {
     const QString base = dir.filePath(QStringLiteral("quorvaned"));
 
     QProcess service;
-    service.setProgram(QStringLiteral(QV_SIM_PROGRAM));
-    service.setArguments({QStringLiteral("--rpc-path"), base, QStringLiteral("--scenario"),
-                          QStringLiteral("many-nodes")});
-    service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    service.setStandardOutputFile(QProcess::nullDevice());
-    service.start();
-    for (int i = 0; i < 200 && !QFileInfo::exists(base + QStringLiteral("_rx")); ++i)
-        QThread::msleep(25);
-    if (!QFileInfo::exists(base + QStringLiteral("_rx"))) {
-        std::fprintf(stderr, "the simulated service did not start\n");
+    if (!qvbench::startService(service, base,
+                               {QStringLiteral("--scenario"), QStringLiteral("many-nodes")}))
         return 1;
-    }
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), dir.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("QUORVANE_RPC_PATH"), base);
-    if (!environment.contains(QStringLiteral("DISPLAY")) &&
-        !environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QProcessEnvironment environment = qvbench::programEnvironment(dir, base);
 
     const QString self = QCoreApplication::applicationFilePath();
     std::vector<long> program, minimal;

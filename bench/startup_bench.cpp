@@ -3,36 +3,59 @@
 // Widgets program that shows a 600 x 720 window with one label. Both are started as processes the
 // same way, ten runs each, alternating; the medians and their ratio are printed.
 //   bench_startup_bench            the measurement
+//   bench_startup_bench --phases   where the program's time goes: the medians of its steps
 //   bench_startup_bench --probe    the program, ending after its sign-in card's first paint
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <map>
+#include <string>
 #include <vector>
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include "app/main_app_on_desktop.h"
 #include "app/main_app_start.h"
 #include "bench/minimal/first_paint.h"
+#include "bench/program_run.h"
 
 namespace {
 
 constexpr int kRuns = 10;
 
+// Marks the first paint of any widget: the loading screen's.
+class AnyFirstPaint : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (!seen_ && event->type() == QEvent::Paint) {
+            seen_ = true;
+            phase("first-paint-of-any-widget");
+        }
+        return false;
+    }
+
+private:
+    bool seen_ = false;
+};
+
 int runProbe(int argc, char** argv) {
+    phase("main");
     QApplication app(argc, argv);
+    phase("application-made");
     qv::prepareApplication();
+    phase("application-prepared");
     FirstPaint probe([](const QObject* o) { return o->objectName() == QLatin1String("authCard"); });
     app.installEventFilter(&probe);
+    AnyFirstPaint any;
+    app.installEventFilter(&any);
     const std::unique_ptr<MainAppOnDesktop> window = qv::openMainWindow();
+    phase("window-opened");
     return app.exec();
 }
 
@@ -61,41 +84,101 @@ double timeToFirstPaint(const QString& program, const QStringList& arguments,
     return ms;
 }
 
+// Milliseconds from the start of the process to each of its phases and of the log lines that mark
+// the boot, keyed by name; empty when it never painted.
+std::map<std::string, double> phasesOf(const QString& program, const QStringList& arguments,
+                                       QProcessEnvironment environment) {
+    environment.insert(QStringLiteral("QV_STARTUP_PHASES"), QStringLiteral("1"));
+    static const std::pair<const char*, const char*> kMarks[] = {
+        {"RPCTransportWindows: Started", "link-opened"},
+        {"RPCTransportWindows: Ready", "link-ready"},
+        {"get_sdk_config ==>", "first-answer"},
+        {"Screen: AppRoute.signin", "sign-in-shown"},
+        {"painted", "painted"}};
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProgram(program);
+    process.setArguments(arguments);
+    std::map<std::string, double> at;
+    const qint64 start = monotonicNs();
+    process.start();
+    QByteArray pending;
+    while (!at.count("painted") && process.waitForReadyRead(30000)) {
+        const qint64 now = monotonicNs();
+        pending += process.readAllStandardOutput();
+        qsizetype end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const QByteArray line = pending.left(end);
+            pending.remove(0, end + 1);
+            if (line.startsWith("phase ")) {
+                const QList<QByteArray> words = line.split(' ');
+                at[words.value(1).toStdString()] =
+                    double(words.value(2).toLongLong() - start) / 1e6;
+                continue;
+            }
+            for (const auto& [text, name] : kMarks)
+                if (line.contains(text) && !at.count(name))
+                    at[name] = double(now - start) / 1e6;
+        }
+    }
+    process.kill();
+    process.waitForFinished(5000);
+    if (!at.count("painted"))
+        at.clear();
+    return at;
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-int measure(int argc, char** argv) {
+int measure(int argc, char** argv, bool phases) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir(QStringLiteral("/tmp/qv-startup-XXXXXX"));
     const QString base = dir.filePath(QStringLiteral("quorvaned"));
 
     QProcess service;
-    service.setProgram(QStringLiteral(QV_SIM_PROGRAM));
-    service.setArguments({QStringLiteral("--rpc-path"), base, QStringLiteral("--scenario"),
-                          QStringLiteral("no-token")});
-    service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    service.setStandardOutputFile(QProcess::nullDevice());
-    service.start();
-    for (int i = 0; i < 200 && !QFileInfo::exists(base + QStringLiteral("_rx")); ++i)
-        QThread::msleep(25);
-    if (!QFileInfo::exists(base + QStringLiteral("_rx"))) {
-        std::fprintf(stderr, "the simulated service did not start\n");
+    if (!qvbench::startService(service, base,
+                               {QStringLiteral("--scenario"), QStringLiteral("no-token")}))
         return 1;
-    }
 
-    // A home of its own: the preferences and the run-at-log-in entry stay out of the user's.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), dir.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("QUORVANE_RPC_PATH"), base);
-    if (!environment.contains(QStringLiteral("DISPLAY")) &&
-        !environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QProcessEnvironment environment = qvbench::programEnvironment(dir, base);
 
     const QString self = QCoreApplication::applicationFilePath();
+    if (phases) {
+        std::map<std::string, std::vector<double>> series[2];
+        for (int i = 0; i <= kRuns; ++i) {
+            const std::map<std::string, double> at[2] = {
+                phasesOf(self, {QStringLiteral("--probe")}, environment),
+                phasesOf(QStringLiteral(QV_MINIMAL_PROGRAM), {}, environment)};
+            if (at[0].empty() || at[1].empty()) {
+                std::fprintf(stderr, "run %d: no first paint\n", i);
+                return 1;
+            }
+            if (i == 0) // unmeasured, as below
+                continue;
+            for (int k = 0; k < 2; ++k)
+                for (const auto& [name, ms] : at[k])
+                    series[k][name].push_back(ms);
+        }
+        std::vector<std::pair<double, std::string>> order;
+        for (auto& [name, values] : series[0])
+            order.emplace_back(median(values), name);
+        std::sort(order.begin(), order.end());
+        std::printf("medians from process start   program   minimal\n");
+        for (const auto& [ms, name] : order) {
+            const auto other = series[1].find(name);
+            if (other != series[1].end())
+                std::printf("%-28s %7.1f ms %7.1f ms\n", name.c_str(), ms, median(other->second));
+            else
+                std::printf("%-28s %7.1f ms\n", name.c_str(), ms);
+        }
+        service.terminate();
+        service.waitForFinished(3000);
+        return 0;
+    }
     std::vector<double> program, minimal;
     // One of each first, unmeasured: the files are in the page cache for both alike.
     timeToFirstPaint(self, {QStringLiteral("--probe")}, environment);
@@ -126,5 +209,5 @@ int measure(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--probe") == 0)
         return runProbe(argc, argv);
-    return measure(argc, argv);
+    return measure(argc, argv, argc > 1 && std::strcmp(argv[1], "--phases") == 0);
 }

@@ -6,11 +6,28 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+
+// Nanoseconds on the clock that the bench and its probes share.
+inline long long monotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// With QV_STARTUP_PHASES set, a probe says when it reached each step ("phase <name> <ns>").
+inline void phase(const char* name) {
+    static const bool on = qEnvironmentVariableIsSet("QV_STARTUP_PHASES");
+    if (!on)
+        return;
+    std::printf("phase %s %lld\n", name, monotonicNs());
+    std::fflush(stdout);
+}
 
 class FirstPaint : public QObject {
 public:

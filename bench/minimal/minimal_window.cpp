@@ -11,7 +11,9 @@
 #include "bench/minimal/first_paint.h"
 
 int main(int argc, char** argv) {
+    phase("main");
     QApplication app(argc, argv);
+    phase("application-made");
     QWidget window;
     auto* label = new QLabel(QStringLiteral("Quorvane ZEBN"), &window);
     (new QVBoxLayout(&window))->addWidget(label);
