@@ -21,41 +21,16 @@
 
 #include "app/main_app_on_desktop.h"
 #include "app/main_app_start.h"
+#include "bench/minimal/first_paint.h"
 
 namespace {
 
 constexpr int kRuns = 10;
 
-// Says "painted" once a widget of the given name has been painted, then ends the process at once.
-class FirstPaint : public QObject {
-public:
-    explicit FirstPaint(QString name) : name_(std::move(name)) {}
-
-protected:
-    bool eventFilter(QObject* object, QEvent* event) override {
-        if (!seen_ && event->type() == QEvent::Paint && object->objectName() == name_) {
-            seen_ = true;
-            QMetaObject::invokeMethod(
-                qApp,
-                [] {
-                    std::fputs("painted\n", stdout);
-                    std::fflush(stdout);
-                    std::_Exit(0);
-                },
-                Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-private:
-    QString name_;
-    bool seen_ = false;
-};
-
 int runProbe(int argc, char** argv) {
     QApplication app(argc, argv);
     qv::prepareApplication();
-    FirstPaint probe(QStringLiteral("authCard"));
+    FirstPaint probe([](const QObject* o) { return o->objectName() == QLatin1String("authCard"); });
     app.installEventFilter(&probe);
     const std::unique_ptr<MainAppOnDesktop> window = qv::openMainWindow();
     return app.exec();

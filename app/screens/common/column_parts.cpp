@@ -94,4 +94,33 @@ void selectTargetCountry(QWidget* parent, const QStringList& countries, const QS
         items, t().pellatine_access.select_target_country(), highlighted);
 }
 
+void addColumnHead(QVBoxLayout* column, QWidget* title, QWidget* indicator, QWidget* status) {
+    column->addWidget(title);
+    column->addSpacing(20);
+    auto* statusRow = new QHBoxLayout;
+    statusRow->setSpacing(10);
+    statusRow->addWidget(indicator);
+    statusRow->addWidget(status, 1);
+    column->addLayout(statusRow);
+}
+
+void addColumnTail(QVBoxLayout* column, const ColumnTail& tail) {
+    column->addWidget(tail.exitFirst);
+    column->addSpacing(2);
+    auto* exitRow = new QHBoxLayout;
+    exitRow->setSpacing(4);
+    exitRow->addWidget(tail.exitSecond);
+    exitRow->addWidget(tail.exitCountry, 1);
+    column->addLayout(exitRow);
+    column->addSpacing(6);
+    column->addWidget(tail.selectCountry);
+    column->addSpacing(6);
+    column->addWidget(tail.connect);
+    column->addSpacing(16);
+    column->addWidget(tail.options);
+    column->addSpacing(12);
+    column->addWidget(tail.customization);
+    column->addWidget(tail.customize);
+}
+
 } // namespace qv

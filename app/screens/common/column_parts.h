@@ -1,7 +1,7 @@
 #pragma once
 // Small pieces the feature columns share: a plain-text label, a full-width link button, an
 // option row (a check box before its text), a scrolling column, the route's status dot and the
-// target-country picker.
+// target-country picker, and the spacing of a column from its exit lines down.
 
 #include <functional>
 
@@ -13,6 +13,7 @@
 
 class QLabel;
 class QScrollArea;
+class QVBoxLayout;
 class QVButton;
 class QVCheckbox;
 class QWidget;
@@ -34,6 +35,24 @@ struct ScrollColumn {
     QWidget* content;
 };
 ScrollColumn scrollColumn(QWidget* parent, const QString& name, bool whiteViewport = false);
+
+// The head of a route column: its title and, under it, the status dot beside the status text.
+void addColumnHead(QVBoxLayout* column, QWidget* title, QWidget* indicator, QWidget* status);
+
+// The part of a route column from the exit lines down, spaced alike on every page: the exit's two
+// lines (the second beside its country), the country link, Connect, the options, the node
+// customisation and its link.
+struct ColumnTail {
+    QWidget* exitFirst;
+    QWidget* exitSecond;
+    QWidget* exitCountry;
+    QWidget* selectCountry;
+    QWidget* connect;
+    QWidget* options;
+    QWidget* customization;
+    QWidget* customize;
+};
+void addColumnTail(QVBoxLayout* column, const ColumnTail& tail);
 
 // Active while connected, inactive while idle or after the last attempt, turning otherwise.
 QVStatusIndicatorState routeIndicatorState(UserRouteStatus status);

@@ -110,13 +110,7 @@ LumivossLeft::LumivossLeft(LumivossProvider& lumivoss, PellatineAccessProvider& 
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(kMargin, kMargin, kMargin, 20);
     column->setSpacing(0);
-    column->addWidget(title_);
-    column->addSpacing(20);
-    auto* statusRow = new QHBoxLayout;
-    statusRow->setSpacing(10);
-    statusRow->addWidget(indicator_);
-    statusRow->addWidget(status_, 1);
-    column->addLayout(statusRow);
+    qv::addColumnHead(column, title_, indicator_, status_);
     column->addSpacing(16);
     auto* sourceRow = new QHBoxLayout;
     sourceRow->setSpacing(0);
@@ -125,22 +119,8 @@ LumivossLeft::LumivossLeft(LumivossProvider& lumivoss, PellatineAccessProvider& 
     column->addLayout(sourceRow);
     column->addWidget(changeSource_);
     column->addSpacing(6);
-    column->addWidget(exitFirst_);
-    column->addSpacing(2);
-    auto* exitRow = new QHBoxLayout;
-    exitRow->setSpacing(4);
-    exitRow->addWidget(exitSecond_);
-    exitRow->addWidget(exitCountry_, 1);
-    column->addLayout(exitRow);
-    column->addSpacing(6);
-    column->addWidget(selectCountry_);
-    column->addSpacing(6);
-    column->addWidget(connect_);
-    column->addSpacing(16);
-    column->addWidget(options_);
-    column->addSpacing(12);
-    column->addWidget(customization_);
-    column->addWidget(customize_);
+    qv::addColumnTail(column, {exitFirst_, exitSecond_, exitCountry_, selectCountry_, connect_,
+                               options_, customization_, customize_});
     column->addStretch(1);
 
     (new qv::RefreshOnChange(this, [this] { refresh(); }))

@@ -1,6 +1,5 @@
 #include "app/screens/pellatine_access/pel_access_left.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -104,30 +103,10 @@ PelAccessLeft::PelAccessLeft(PellatineAccessProvider& access, GlobalProvider& gl
     auto* column = new QVBoxLayout(list_);
     column->setContentsMargins(kMargin, kMargin, kMargin, 20);
     column->setSpacing(0);
-    column->addWidget(title_);
-    column->addSpacing(20);
-    auto* statusRow = new QHBoxLayout;
-    statusRow->setSpacing(10);
-    statusRow->addWidget(indicator_);
-    statusRow->addWidget(status_, 1);
-    column->addLayout(statusRow);
+    qv::addColumnHead(column, title_, indicator_, status_);
     column->addSpacing(16);
-    column->addWidget(exitFirst_);
-    column->addSpacing(2);
-    auto* exitRow = new QHBoxLayout;
-    exitRow->setSpacing(4);
-    exitRow->addWidget(exitSecond_);
-    exitRow->addWidget(exitCountry_, 1);
-    column->addLayout(exitRow);
-    column->addSpacing(6);
-    column->addWidget(selectCountry_);
-    column->addSpacing(6);
-    column->addWidget(connect_);
-    column->addSpacing(16);
-    column->addWidget(options_);
-    column->addSpacing(12);
-    column->addWidget(customization_);
-    column->addWidget(customize_);
+    qv::addColumnTail(column, {exitFirst_, exitSecond_, exitCountry_, selectCountry_, connect_,
+                               options_, customization_, customize_});
     // Room for the map toggle over the end of the list.
     column->addSpacing(45);
     column->addStretch(1);
