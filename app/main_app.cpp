@@ -9,6 +9,7 @@
 #include "app/components/qv_sidebar.h"
 #include "app/components/qv_topbar.h"
 #include "app/providers/anonymization_platform_provider.h"
+#include "app/providers/anonymization_service_provider.h"
 #include "app/providers/app_router_provider.h"
 #include "app/providers/auth_provider.h"
 #include "app/providers/global_provider.h"
@@ -26,6 +27,7 @@
 #include "app/screens/pellatine_access/pellatine_access_page.h"
 #include "app/screens/pellatine_services/pellatine_service_page.h"
 #include "app/screens/platform/anonymisation_platform_page.h"
+#include "app/screens/platform_services/anonymisation_service_page.h"
 #include "app/screens/settings/language_picker.h"
 #include "app/screens/settings/settings_dialog.h"
 #include "app/screens/sign_in/auth_screen.h"
@@ -139,7 +141,9 @@ QWidget* MainApp::pageFor(AppRoute route) {
             qv::get<AnonymizationPlatformProvider>(), global_, qv::get<PellatineAccessProvider>(),
             qv::get<TokenValidityProvider>(), qv::get<PageRefreshProvider>(), router_);
     case AppRoute::anonymizationServices:
-        return emptyPage(QStringLiteral("anonymisationServicePage"));
+        return new AnonymisationServicePage(
+            qv::get<AnonymizationServiceProvider>(), global_, qv::get<PellatineAccessProvider>(),
+            qv::get<TokenValidityProvider>(), qv::get<PageRefreshProvider>(), router_);
     case AppRoute::lumivoss:
         return new LumivossPage(qv::get<LumivossProvider>(), qv::get<PellatineAccessProvider>(),
                                 global_, qv::get<PageRefreshProvider>(), router_);

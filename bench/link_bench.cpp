@@ -294,7 +294,7 @@ BENCHMARK_CAPTURE(readReply10MB, big_last, false)->Unit(benchmark::kMillisecond)
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     // Each pair runs in short turns, interleaved, and the median counts: on a machine that is
-    // busy with something else, a link (three threads) and a bare socket (one) suffer unevenly
+    // busy with something else, the link (two threads) and the bare socket (one) suffer unevenly
     // from a burst of load, and one burst must not decide a ratio.
     std::vector<char*> args(argv, argv + argc);
     char repetitions[] = "--benchmark_repetitions=9";

@@ -72,6 +72,20 @@ public:
         }
     }
 
+    bool pollable() const override { return true; }
+
+    long readNow(int fd, char* buffer, std::size_t max) override {
+        for (;;) {
+            const ssize_t n = ::recv(fd, buffer, max, MSG_DONTWAIT);
+            if (n >= 0)
+                return static_cast<long>(n);
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return wouldBlock;
+            if (errno != EINTR)
+                return fail();
+        }
+    }
+
     bool write(int fd, const char* data, std::size_t size) override {
         while (size > 0) {
             const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);

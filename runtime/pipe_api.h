@@ -26,6 +26,13 @@ public:
     // As much of the buffer as goes without waiting: the count written, 0 when nothing could be
     // (or this layer cannot tell); the caller hands the rest to write().
     virtual long writeNow(int, const char*, std::size_t) { return 0; }
+    // Whether the main loop can watch fd for bytes to read; then readNow() replaces the blocking
+    // read on a worker.
+    virtual bool pollable() const { return false; }
+    // What is there without waiting: the count read, 0 at the end of the stream, -1 on failure,
+    // wouldBlock when nothing has arrived yet.
+    static constexpr long wouldBlock = -2;
+    virtual long readNow(int, char*, std::size_t) { return wouldBlock; }
     // Wakes a read or write blocked on fd in another thread; fd stays open.
     virtual void cancel(int fd) = 0;
     virtual void close(int fd) = 0;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QMetaObject>
+#include <QSocketNotifier>
 #include <QtEndian>
 
 #include "config/config.h"
@@ -17,6 +18,8 @@ namespace {
 constexpr qsizetype kInboxKept = qsizetype(1) << 20;
 // One read takes what the socket holds, up to this: a megabyte reply in a few dozen reads.
 constexpr std::size_t kReadChunk = std::size_t(1) << 16;
+// Reads on the main loop per wake-up at most: a flood of lines cannot hold the loop.
+constexpr int kReadsPerWake = 16;
 
 // Replies of megabytes come and go all the time. Below these sizes the allocator keeps freed
 // pages for the next reply instead of handing them back to the system and faulting them in
@@ -243,6 +246,8 @@ void RPCTransportPipes::onReady(int worker) {
     if (ended_)
         return;
     ready_[worker] = true;
+    if (worker == readWorker && options_.api->pollable())
+        watchReads();
     if (!ready_[readWorker] || !ready_[writeWorker] || stopRequested_)
         return;
     logger().debug(QStringLiteral("RPCTransportWindows: Ready"));
@@ -256,6 +261,38 @@ void RPCTransportPipes::onReceived() {
         inbox_.swap(shared_->received);
         shared_->receivedReported = false;
     }
+    deliverInbox();
+}
+
+void RPCTransportPipes::watchReads() {
+    // A child of the receiver: it goes with the transport even when its deletion is pending.
+    readNotifier_ = new QSocketNotifier(fds_[readWorker], QSocketNotifier::Read, receiver_.get());
+    QObject::connect(readNotifier_, &QSocketNotifier::activated, receiver_.get(), [this] {
+        qv::guard(QStringLiteral("RPCTransportPipes recv"), [&] { onReadable(); });
+    });
+}
+
+void RPCTransportPipes::onReadable() {
+    const int fd = fds_[readWorker];
+    long n = 0;
+    for (int i = 0; i < kReadsPerWake; ++i) {
+        const qsizetype had = inbox_.size();
+        inbox_.resize(had + static_cast<qsizetype>(kReadChunk));
+        n = options_.api->readNow(fd, inbox_.data() + had, kReadChunk);
+        inbox_.resize(had + static_cast<qsizetype>(std::max(n, 0L)));
+        if (n <= 0)
+            break;
+    }
+    // Every byte that came before the end of the stream is delivered first.
+    deliverInbox();
+    if (ended_ || n > 0 || n == qv::PipeApi::wouldBlock)
+        return;
+    logger().error(QStringLiteral("pipeRX Read error, result = 0, lastError = %1")
+                       .arg(n < 0 ? options_.api->lastError() : 0));
+    endLink(false);
+}
+
+void RPCTransportPipes::deliverInbox() {
     const QStringList lines = ended_ ? QStringList() : splitter_.feedBytes(inbox_);
     // Emptied but kept, up to a size, for the reader's next batch: no fresh pages per batch.
     if (inbox_.capacity() > kInboxKept)
@@ -315,6 +352,12 @@ void RPCTransportPipes::releaseBuffers() {
 }
 
 void RPCTransportPipes::joinAndClose() {
+    // Its own handler may be running: it stops watching now and is deleted later.
+    if (readNotifier_) {
+        readNotifier_->setEnabled(false);
+        readNotifier_->deleteLater();
+        readNotifier_ = nullptr;
+    }
     for (auto& t : threads_)
         if (t.joinable())
             t.join();
@@ -353,9 +396,13 @@ void RPCTransportPipes::runReader(Shared* shared, Receiver* receiver, QString pa
                    [fd](RPCTransportPipes& t) { t.onStarted(readWorker, fd); });
     if (fd < 0)
         return;
-    if (go && shared->pause(readyDelay))
+    if (go && shared->pause(readyDelay)) {
         receiver->post("RPCTransportPipes ready",
                        [](RPCTransportPipes& t) { t.onReady(readWorker); });
+        // A socket the main loop can watch is read there: a reply then wakes one thread, not two.
+        if (api->pollable())
+            return;
+    }
     long n = 0;
     if (go) {
         std::vector<char> buffer(kReadChunk);

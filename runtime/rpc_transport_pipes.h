@@ -1,8 +1,11 @@
 #pragma once
 // The link to the service over its two Unix-domain sockets: BASE_tx carries the service's lines
-// to us, BASE_rx ours to the service. A read worker and a write worker own the blocking calls;
-// they report to the main loop through queued invocations, so no report is lost and the main
-// loop never blocks on a socket (except to join a worker that has already been woken).
+// to us, BASE_rx ours to the service. A read worker and a write worker open the sockets and own
+// the blocking calls; they report to the main loop through queued invocations, so no report is
+// lost and the main loop never blocks on a socket (except to join a worker that has already been
+// woken). Where the socket layer lets the main loop watch a socket, the service's lines are read
+// there and the read worker ends once the link is ready; a line that the socket takes at once
+// is written from the main loop too.
 
 #include <chrono>
 #include <condition_variable>
@@ -14,6 +17,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QString>
 
 #include "config/config.h"
@@ -58,6 +62,9 @@ private:
     void onStarted(int worker, int fd);
     void onReady(int worker);
     void onReceived();
+    void watchReads();
+    void onReadable();
+    void deliverInbox();
     void onWorkerStopped();
     void cancelAll();
     void endLink(bool connectFailed);
@@ -78,6 +85,7 @@ private:
     std::function<void()> disconnectCallback_;
     qv::LineSplitter splitter_;
     QByteArray inbox_; // the reader's last batch, being split
+    QSocketNotifier* readNotifier_ = nullptr;
     qv::Completer<bool> startDone_;
 
     int fds_[2] = {-1, -1};

@@ -118,18 +118,16 @@ void AnonymizationServiceProvider::showRouteDetails(const QString& id) {
     notify();
 }
 
-void AnonymizationServiceProvider::setRefreshPeriod(const QString& label, const QString& id) {
+// The form alone: the service's entry takes the choice at Save, so that Cancel leaves it as it
+// was.
+void AnonymizationServiceProvider::setRefreshPeriod(const QString& label, const QString&) {
     refreshPeriod_ = label;
-    if (QuorvaneAnonServiceConstraint* rule = serviceConstraints_.find(id))
-        rule->refreshPeriod = label;
     notify();
 }
 
 void AnonymizationServiceProvider::setDataSourceConstarint(const QString& dataSource,
-                                                           const QString& id) {
+                                                           const QString&) {
     selectedDataSource_ = dataSourceStringToDisplay(dataSource);
-    if (QuorvaneAnonServiceConstraint* rule = serviceConstraints_.find(id))
-        rule->dataSource = selectedDataSource_;
     notify();
 }
 

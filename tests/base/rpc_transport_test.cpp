@@ -14,6 +14,7 @@
 #include "tests/base/fake_pipe_api.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"
+#include "tests/support/socket_send.h"
 #include "tests/support/temp_dir.h"
 
 using namespace std::chrono_literals;
@@ -56,14 +57,8 @@ public:
         return client_;
     }
     void sendBytes(const QByteArray& bytes) {
-        const char* d = bytes.constData();
-        std::size_t left = static_cast<std::size_t>(bytes.size());
-        while (left > 0) {
-            const ssize_t n = ::send(client(), d, left, MSG_NOSIGNAL);
-            ASSERT_GT(n, 0);
-            d += n;
-            left -= static_cast<std::size_t>(n);
-        }
+        ASSERT_TRUE(
+            qvtest::sendAll(client(), bytes.constData(), static_cast<std::size_t>(bytes.size())));
     }
     // What has arrived so far, without waiting.
     QByteArray drain() {

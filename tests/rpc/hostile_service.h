@@ -17,6 +17,7 @@
 
 #include "shared/json.h"
 #include "tests/support/run_task.h"
+#include "tests/support/socket_send.h"
 
 namespace qvtest {
 
@@ -43,18 +44,7 @@ public:
         return tx_ >= 0 && rx_ >= 0;
     }
     // Blocks until the kernel has taken every byte: the client reads on its own thread.
-    bool write(const char* data, std::size_t size) {
-        while (size > 0) {
-            const ssize_t n = ::send(tx_, data, size, MSG_NOSIGNAL);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            data += n;
-            size -= static_cast<std::size_t>(n);
-        }
-        return true;
-    }
+    bool write(const char* data, std::size_t size) { return qvtest::sendAll(tx_, data, size); }
     bool write(const QByteArray& bytes) {
         return write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     }

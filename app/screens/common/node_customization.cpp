@@ -82,6 +82,11 @@ RouteConstraintCustomization::RouteConstraintCustomization(PellatineAccessProvid
     watcher_->watchLocale();
 }
 
+void RouteConstraintCustomization::withoutVant() {
+    vantCaption_->hide();
+    roleButton(NodeRole::vant)->hide();
+}
+
 void RouteConstraintCustomization::refresh() {
     const auto& advanced = t().pellatine_access.advanced;
     puCaption_->setText(advanced.select_pu1_and_pu2_nodes_your_device_will_firstly_conne());

@@ -60,6 +60,8 @@ protected:
     void refresh();
     // Redraws the panel once per event-loop turn; a kind adds its own holders to it.
     qv::RefreshOnChange& watcher() { return *watcher_; }
+    // A chain without an exit node: the vant button and its caption go for good.
+    void withoutVant();
 
     PellatineAccessProvider& access_;
     AppRouterProvider& router_;

@@ -1,0 +1,583 @@
+#include "app/screens/platform_services/anonymization_service_left.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include "app/components/qv_button.h"
+#include "app/components/qv_checkbox.h"
+#include "app/components/qv_icon.h"
+#include "app/components/qv_icon_button.h"
+#include "app/components/qv_table.h"
+#include "app/components/theme.h"
+#include "app/components/widget_util.h"
+#include "app/providers/anonymization_service_provider.h"
+#include "app/providers/global_provider.h"
+#include "app/providers/known_routes.h"
+#include "app/providers/pellatine_access_provider.h"
+#include "app/providers/token_validity_provider.h"
+#include "app/rpc_client/rpc_client.h"
+#include "app/screens/common/error_view.h"
+#include "app/screens/common/refresh_on_change.h"
+#include "app/screens/common/start_from_page.h"
+#include "app/screens/platform/session_expired_view.h"
+#include "app/screens/platform_services/service_route_editor.h"
+#include "app/utils/alerts.h"
+#include "app/utils/client_launch.h"
+#include "app/utils/data_source.h"
+#include "app/utils/platform_rule_texts.h"
+#include "app/utils/route_status_text.h"
+#include "app/utils/service_open.h"
+#include "app/utils/service_route_texts.h"
+#include "i18n/translations.h"
+#include "runtime/async.h"
+
+using namespace qv::theme;
+using Selection = AnonymizationServiceProvider::MultirouteSelectionStatus;
+
+namespace {
+
+constexpr int kMargin = 40;
+constexpr QRgb kReferenceGrey = 0xFF757575;
+constexpr QRgb kBootMark = 0xFF287CC7;
+constexpr QRgb kOffline = 0xFFAA0000;
+constexpr QRgb kRefreshIdle = 0xFF9E9E9E;
+const QString kNineBlanks(9, QLatin1Char(' '));
+
+QString rowName(const QString& id, const char* part) {
+    return QStringLiteral("service-%1-%2").arg(id, QLatin1String(part));
+}
+
+QLabel* cellLabel(QWidget* parent, int px = 12, Qt::Alignment align = Qt::AlignLeft) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText); // names, filters and addresses come from outside
+    label->setWordWrap(true);
+    label->setFont(manrope(px));
+    label->setAlignment(align | Qt::AlignVCenter);
+    qv::setTextColor(label, QColor(kNavy));
+    return label;
+}
+
+void setText(QLabel* label, const QString& text) {
+    if (label->text() != text)
+        label->setText(text);
+}
+
+QVButton* rowButton(QWidget* parent, const QString& name, std::function<void()> onPressed) {
+    QVButtonParams p;
+    p.width = 125;
+    p.height = 30;
+    p.textStyle.size = 15;
+    p.onPressed = std::move(onPressed);
+    auto* button = new QVButton(std::move(p), parent);
+    button->setObjectName(name);
+    return button;
+}
+
+void applyRowButton(QVButton* button, const QString& label, bool primary, bool enabled) {
+    button->setLabel(label);
+    button->setButtonType(primary ? QVButtonType::primary : QVButtonType::secondary);
+    button->setButtonDisabled(!enabled);
+}
+
+QVStatusIndicatorState indicatorOf(UserRouteStatus s) {
+    if (s == UserRouteStatus::ROUTE_ACTIVE)
+        return QVStatusIndicatorState::active;
+    if (s == UserRouteStatus::ROUTE_INACTIVE)
+        return QVStatusIndicatorState::inactive;
+    return QVStatusIndicatorState::loading;
+}
+
+QStringList headerTexts(const QString& lead) {
+    const Translations& tr = t();
+    const auto& ap = tr.anonymisation_platform;
+    return {lead + ap.status() + QStringLiteral("\n ") + ap.refresh_routes(),
+            ap.route_id(),
+            ap.tenant(),
+            tr.pellatine_services.service_info(),
+            ap.source(),
+            ap.source_filters(),
+            ap.quorvane_tunnel_route(),
+            ap.quorvane_privacy_route(),
+            tr.common.actions(),
+            tr.common.start_on_apps_boot()};
+}
+
+service_route::NodeLookup lookupIn(const PellatineAccessProvider& access) {
+    service_route::NodeLookup l;
+    l.pool = [&access](NodeRole role) { return access.getNodePool(role); };
+    l.nodeByIP = [&access](const QString& address) { return access.getNodeByIP(address); };
+    return l;
+}
+
+} // namespace
+
+// The widgets of one service's row; the data table owns them once they are handed to it.
+struct AnonymizationServiceLeft::Row {
+    QWidget* boxCell;
+    QVCheckbox* box;
+    QWidget* statusCell;
+    QVStatusIndicator* indicator;
+    QVIcon* offlineMark;
+    QLabel* status;
+    QVIconButton* refresh;
+    QLabel* refreshPeriod;
+    QLabel* routeId;
+    QLabel* tenant;
+    QWidget* infoCell;
+    QLabel* name;
+    QLabel* localUri;
+    QLabel* reference;
+    QLabel* source;
+    QLabel* sourceFilter;
+    QLabel* tunnel;
+    QLabel* privacy;
+    QWidget* actions;
+    QVButton* connect;
+    QVButton* edit;
+    QVButton* open;
+    QWidget* bootCell;
+    QVIcon* bootMark;
+    QLabel* bootBlank;
+
+    QVTableRow cells() const {
+        return {QVTableCell(boxCell),      QVTableCell(statusCell), QVTableCell(routeId),
+                QVTableCell(tenant),       QVTableCell(infoCell),   QVTableCell(source),
+                QVTableCell(sourceFilter), QVTableCell(tunnel),     QVTableCell(privacy),
+                QVTableCell(actions),      QVTableCell(bootCell)};
+    }
+};
+
+bool& AnonymizationServiceLeft::isAllSelected() {
+    static bool value = false;
+    return value;
+}
+
+AnonymizationServiceLeft::AnonymizationServiceLeft(AnonymizationServiceProvider& services,
+                                                   GlobalProvider& global,
+                                                   PellatineAccessProvider& access,
+                                                   TokenValidityProvider& token,
+                                                   AppRouterProvider& router, QWidget* parent)
+    : QWidget(parent), services_(services), global_(global), access_(access), token_(token),
+      router_(router) {
+    setObjectName(QStringLiteral("anonymizationServiceLeft"));
+    stack_ = new QStackedLayout(this);
+    stack_->setContentsMargins(0, 0, 0, 0);
+    expired_ =
+        new SessionExpiredView(token_, router_, [&services] { return services.stopAllRoutes(); });
+    stack_->addWidget(expired_);
+    error_ = new qv::ErrorView(this);
+    stack_->addWidget(error_);
+    loading_ = new QWidget(this);
+    loading_->setObjectName(QStringLiteral("servicesLoading"));
+    auto* centre = new QVBoxLayout(loading_);
+    centre->addWidget(new QVLoadingIcon(50, QColor(kNavy), loading_), 0, Qt::AlignCenter);
+    stack_->addWidget(loading_);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("servicesScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    content_ = new QWidget(scroll);
+    content_->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(content_);
+    stack_->addWidget(scroll);
+
+    title_ = new QLabel(content_);
+    title_->setObjectName(QStringLiteral("servicesTitle"));
+    title_->setFont(manrope(26, 700));
+    qv::setTextColor(title_, QColor(kNavy));
+
+    multiRoute_ = new QVButton(QVButtonParams{}, content_);
+    multiRoute_->setObjectName(QStringLiteral("multiRouteButton"));
+    totalRoutes_ = new QLabel(content_);
+    totalRoutes_->setObjectName(QStringLiteral("totalActiveRoutes"));
+    totalRoutes_->setFont(bodyLarge().font());
+    totalRoutes_->setWordWrap(true);
+    totalRoutes_->setFixedWidth(300);
+    qv::setTextColor(totalRoutes_, QColor(kNavy));
+    autoRetry_ = new QVCheckbox(
+        false, [this](bool v) { askAutoRetry(v); }, true, content_);
+    autoRetry_->setObjectName(QStringLiteral("autoRetryBox"));
+    autoRetryText_ = new QLabel(content_);
+    autoRetryText_->setFont(bodySmall().font());
+    qv::setTextColor(autoRetryText_, QColor(kNavy));
+
+    noServices_ = new QWidget(content_);
+    noServices_->setObjectName(QStringLiteral("noServicesBlock"));
+    noServicesText_ = cellLabel(noServices_);
+    noServicesText_->setFont(bodySmall().font());
+    noServicesText_->setObjectName(QStringLiteral("noServicesText"));
+    QList<QVTableCell> blanks;
+    for (int c = 0; c < 10; ++c)
+        blanks.append(QVTableCell(kNineBlanks));
+    noServicesTable_ = new QVDataTable({}, {blanks}, {}, noServices_);
+    auto* noColumn = new QVBoxLayout(noServices_);
+    noColumn->setContentsMargins(0, 0, 0, 0);
+    noColumn->setSpacing(0);
+    noColumn->addSpacing(20);
+    noColumn->addWidget(noServicesText_);
+    noColumn->addSpacing(20);
+    noColumn->addWidget(noServicesTable_, 0, Qt::AlignHCenter);
+
+    selectAll_ = new QVCheckbox(false, [this](bool v) {
+        isAllSelected() = v;
+        if (v)
+            services_.getselectedRouteIndices();
+        else
+            services_.clearcheckBox();
+        watcher_->schedule();
+    });
+    selectAll_->setObjectName(QStringLiteral("selectAllBox"));
+    QMap<int, QVColumnWidth> widths;
+    for (int c : {0, 1, 2, 3, 9})
+        widths.insert(c, QVColumnWidth::intrinsic());
+    for (int c : {4, 5, 6, 7, 8})
+        widths.insert(c, QVColumnWidth::flex(1));
+    table_ = new QVDataTable({}, {}, widths, content_);
+    table_->setObjectName(QStringLiteral("servicesTable"));
+
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(kMargin, 0, kMargin, 20);
+    column->setSpacing(0);
+    column->addSpacing(40);
+    column->addWidget(title_);
+    column->addSpacing(20);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(0);
+    top->addWidget(multiRoute_);
+    top->addSpacing(20);
+    top->addWidget(totalRoutes_);
+    top->addStretch(1);
+    auto* option = new QWidget(content_);
+    option->setFixedWidth(550);
+    auto* optionRow = new QHBoxLayout(option);
+    optionRow->setContentsMargins(0, 0, 0, 0);
+    optionRow->setSpacing(4);
+    optionRow->addWidget(autoRetry_, 0, Qt::AlignVCenter);
+    optionRow->addWidget(autoRetryText_, 1, Qt::AlignVCenter);
+    top->addWidget(option);
+    column->addLayout(top);
+    column->addWidget(noServices_);
+    column->addSpacing(10);
+    column->addWidget(table_);
+    column->addStretch(1);
+
+    watcher_ = new qv::RefreshOnChange(this, [this] { refresh(); });
+    watcher_->watch(services_);
+    watcher_->watch(global_);
+    watcher_->watchLocale();
+    refresh();
+}
+
+AnonymizationServiceLeft::~AnonymizationServiceLeft() = default;
+
+void AnonymizationServiceLeft::setErrorText(std::optional<QString> text) {
+    if (errorText_ == text)
+        return;
+    errorText_ = std::move(text);
+    refresh();
+}
+
+void AnonymizationServiceLeft::refresh() {
+    if (token_.isChanged()) {
+        expired_->refresh();
+        stack_->setCurrentWidget(expired_);
+        return;
+    }
+    if (errorText_) {
+        error_->setError(*errorText_, /*withContactLine=*/false);
+        stack_->setCurrentWidget(error_);
+        return;
+    }
+    if (!services_.isReady()) {
+        stack_->setCurrentWidget(loading_);
+        return;
+    }
+    stack_->setCurrentIndex(3);
+    const Translations& tr = t();
+    // A fixed name, the same in every language.
+    title_->setText(QStringLiteral("Anonymisation Platform Services"));
+
+    const bool selected = services_.isMultipleRoutesSelected();
+    qv::setShown(multiRoute_, selected);
+    if (selected) {
+        const Selection status = services_.getButtonMessage();
+        QVButtonParams p;
+        p.width = 225;
+        p.height = 30;
+        p.textStyle.size = 14;
+        p.label = getButtonLabelForSelectedRoutes(status);
+        p.type = status == Selection::connectAll || status == Selection::connectSelected
+                     ? QVButtonType::primary
+                     : QVButtonType::secondary;
+        p.onPressed = [this] {
+            qv::startFromPage(this, connectOrDisconnectSelected(),
+                              QStringLiteral("services multi-route"));
+        };
+        multiRoute_->apply(std::move(p));
+    }
+    const int active = global_.getTotalActiveRoutes();
+    totalRoutes_->setText(
+        active > 0 ? tr.anonymisation_platform.total_number_of_active_routes_activeroutes(active)
+                   : QString());
+    autoRetry_->setValue(services_.autoRetry());
+    autoRetryText_->setText(
+        tr.pellatine_access.auto_retry_on_connection_lost_npreserve_connectivity());
+
+    const bool none = services_.serviceConstraints().empty();
+    qv::setShown(noServices_, none);
+    qv::setShown(table_, !none);
+    if (none) {
+        noServicesText_->setText(
+            tr.pellatine_services.you_dont_yet_have_any_service_if_you_want_to_access_ser());
+        QList<QVTableCell> headers;
+        for (const QString& h : headerTexts(QStringLiteral("   ")))
+            headers.append(QVTableCell(h));
+        noServicesTable_->setHeaders(headers);
+    }
+    refreshTable();
+}
+
+void AnonymizationServiceLeft::refreshTable() {
+    const QStringList headers = headerTexts(QStringLiteral("  "));
+    if (headers != shownHeaders_) {
+        shownHeaders_ = headers;
+        QList<QVTableCell> cells{QVTableCell(selectAll_)};
+        for (const QString& header : headers)
+            cells.append(QVTableCell(header));
+        table_->setHeaders(cells);
+    }
+    selectAll_->setValue(isAllSelected());
+
+    QStringList keys;
+    for (const auto& [id, rule] : services_.serviceConstraints()) {
+        keys.append(id);
+        auto found = rows_.find(id);
+        Row& row = found != rows_.end() ? *found->second : makeRow(id);
+        update(row, id);
+    }
+    if (keys != shownKeys_) {
+        for (auto it = rows_.begin(); it != rows_.end();)
+            it = services_.serviceConstraints().contains(it->first) ? std::next(it)
+                                                                    : rows_.erase(it);
+        QList<QVTableRow> cells;
+        for (const QString& id : keys)
+            cells.append(rows_.at(id)->cells());
+        shownKeys_ = keys;
+        table_->setRows(cells, keys);
+    }
+}
+
+AnonymizationServiceLeft::Row& AnonymizationServiceLeft::makeRow(const QString& id) {
+    ++rowsMade_;
+    auto row = std::make_unique<Row>();
+    Row& r = *row;
+
+    r.boxCell = new QWidget;
+    r.box = new QVCheckbox(
+        false,
+        [this, id](bool v) {
+            services_.setSelected(id, v);
+            watcher_->schedule();
+        },
+        true, r.boxCell);
+    r.box->setObjectName(rowName(id, "select"));
+    auto* boxColumn = new QVBoxLayout(r.boxCell);
+    boxColumn->setContentsMargins(0, 30, 0, 30);
+    boxColumn->addWidget(r.box, 0, Qt::AlignCenter);
+
+    r.statusCell = new QWidget;
+    r.indicator = new QVStatusIndicator(15, QVStatusIndicatorState::inactive, r.statusCell);
+    r.indicator->setObjectName(rowName(id, "indicator"));
+    r.offlineMark = new QVIcon(MaterialIcon::close, 15, QColor(kOffline), r.statusCell);
+    r.offlineMark->setObjectName(rowName(id, "offline"));
+    r.status = cellLabel(r.statusCell, 12, Qt::AlignHCenter);
+    r.status->setObjectName(rowName(id, "status"));
+    r.refresh = new QVIconButton(
+        MaterialIcon::sync, 18, QColor(Qt::black), [this, id] { restart(id); }, r.statusCell);
+    r.refresh->setObjectName(rowName(id, "refresh"));
+    r.refreshPeriod = cellLabel(r.statusCell, 12, Qt::AlignHCenter);
+    r.refreshPeriod->setObjectName(rowName(id, "refreshPeriod"));
+    auto* statusColumn = new QVBoxLayout(r.statusCell);
+    statusColumn->setContentsMargins(0, 0, 0, 0);
+    statusColumn->setSpacing(5);
+    statusColumn->addWidget(r.indicator, 0, Qt::AlignHCenter);
+    statusColumn->addWidget(r.offlineMark, 0, Qt::AlignHCenter);
+    statusColumn->addWidget(r.status, 0, Qt::AlignHCenter);
+    statusColumn->addWidget(r.refresh, 0, Qt::AlignHCenter);
+    statusColumn->addWidget(r.refreshPeriod, 0, Qt::AlignHCenter);
+
+    r.routeId = cellLabel(nullptr, 12, Qt::AlignHCenter);
+    r.routeId->setObjectName(rowName(id, "routeId"));
+    r.routeId->setText(service_route::shortRouteId(id));
+    r.tenant = cellLabel(nullptr, 12);
+    r.tenant->setObjectName(rowName(id, "tenant"));
+
+    r.infoCell = new QWidget;
+    r.name = cellLabel(r.infoCell);
+    r.name->setObjectName(rowName(id, "name"));
+    r.localUri = cellLabel(r.infoCell);
+    r.localUri->setObjectName(rowName(id, "localUri"));
+    for (QLabel* l : {r.name, r.localUri})
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    r.reference = cellLabel(r.infoCell, 11);
+    r.reference->setObjectName(rowName(id, "activeReference"));
+    qv::setTextColor(r.reference, QColor(kReferenceGrey));
+    auto* infoColumn = new QVBoxLayout(r.infoCell);
+    infoColumn->setContentsMargins(0, 0, 0, 0);
+    infoColumn->setSpacing(2);
+    infoColumn->addStretch(1);
+    infoColumn->addWidget(r.name);
+    infoColumn->addWidget(r.localUri);
+    infoColumn->addWidget(r.reference);
+    infoColumn->addStretch(1);
+
+    r.source = cellLabel(nullptr);
+    r.source->setObjectName(rowName(id, "source"));
+    r.sourceFilter = cellLabel(nullptr);
+    r.sourceFilter->setObjectName(rowName(id, "sourceFilter"));
+    r.tunnel = cellLabel(nullptr);
+    r.tunnel->setObjectName(rowName(id, "tunnelRoute"));
+    r.privacy = cellLabel(nullptr);
+    r.privacy->setObjectName(rowName(id, "privacyRoute"));
+
+    r.actions = new QWidget;
+    r.connect = rowButton(r.actions, rowName(id, "connect"), [this, id] {
+        const QuorvaneAnonServiceConstraint* rule = services_.serviceConstraints().find(id);
+        if (!rule)
+            return;
+        qv::startFromPage(this, services_.connectOrDisconnect(id, this, rule->quorvaneServices),
+                          QStringLiteral("service route connect"));
+    });
+    r.edit = rowButton(r.actions, rowName(id, "edit"), [this, id] { edit(id); });
+    r.open = rowButton(r.actions, rowName(id, "open"), [this, id] { open(id); });
+    auto* actionColumn = new QVBoxLayout(r.actions);
+    actionColumn->setContentsMargins(0, 10, 0, 10);
+    actionColumn->setSpacing(5);
+    actionColumn->addWidget(r.connect, 0, Qt::AlignLeft);
+    actionColumn->addWidget(r.edit, 0, Qt::AlignLeft);
+    actionColumn->addWidget(r.open, 0, Qt::AlignLeft);
+
+    r.bootCell = new QWidget;
+    r.bootCell->setObjectName(rowName(id, "startOnBoot"));
+    r.bootMark = new QVIcon(MaterialIcon::check, 30, QColor(kBootMark), r.bootCell);
+    r.bootBlank = cellLabel(r.bootCell);
+    r.bootBlank->setText(kNineBlanks);
+    auto* bootRow = new QHBoxLayout(r.bootCell);
+    bootRow->setContentsMargins(0, 0, 0, 0);
+    bootRow->addWidget(r.bootMark, 0, Qt::AlignCenter);
+    bootRow->addWidget(r.bootBlank, 0, Qt::AlignCenter);
+
+    return *rows_.emplace(id, std::move(row)).first->second;
+}
+
+void AnonymizationServiceLeft::update(Row& r, const QString& id) {
+    const QuorvaneAnonServiceConstraint& rule = *services_.serviceConstraints().find(id);
+    const QuorvaneTenantAccess& access = rule.quorvaneServices;
+    const UserRouteStatus status = services_.getRouteStatusByKey(id);
+    const bool waiting = services_.isWaiting(id);
+    const service_route::ServiceRowState s =
+        service_route::serviceRowState(access.active, status, waiting, rule.route.has_value());
+    const Translations& tr = t();
+
+    const auto& selection = services_.selectedKeys();
+    r.box->setValue(std::find(selection.begin(), selection.end(), id) != selection.end());
+    r.box->setCheckboxEnabled(services_.canSelectCheckbox(id));
+
+    qv::setShown(r.indicator, s.online);
+    qv::setShown(r.offlineMark, !s.online);
+    r.indicator->setState(indicatorOf(status));
+    setText(r.status, s.online ? getCurrentStatusText(status) : tr.pellatine_services.offline());
+    r.refresh->setColor(s.refreshActive ? QColor(Qt::black) : QColor(kRefreshIdle));
+    r.refresh->setEnabled(s.refreshEnabled);
+    setText(r.refreshPeriod,
+            rule.refreshPeriod.isEmpty() ? QStringLiteral("Off") : rule.refreshPeriod);
+
+    setText(r.tenant, access.tenantName);
+    setText(r.name, tr.pellatine_services.name_name(access.nickname));
+    setText(r.localUri, tr.pellatine_services.local_uri_uri(access.localURI.toString()));
+    const bool known = KnownRoutes::isKnown(rule.route);
+    qv::setShown(r.reference, known);
+    if (known)
+        setText(r.reference, tr.anonymisation_platform.active_reference_id() +
+                                 QStringLiteral(": ") + QString::number(rule.route->id));
+
+    setText(r.source, dataSourceStringToDisplay(rule.dataSource));
+    setText(r.sourceFilter, rule.dataSourceFilter);
+    const service_route::NodeLookup nodes = lookupIn(access_);
+    const std::optional<QuorvaneRoute> running =
+        known ? std::optional<QuorvaneRoute>(*rule.route) : std::nullopt;
+    setText(r.tunnel,
+            service_route::getRouteDataForTableDisplay(rule.tunnelRouteConstraint, running, nodes));
+    setText(r.privacy,
+            service_route::getConstraintDataForTableDisplay(
+                rule.quorvaneRouteConstraint.value_or(QuorvaneRouteConstraint{}), nodes));
+
+    applyRowButton(r.connect, s.connectLabel, s.connectPrimary, s.connectEnabled);
+    applyRowButton(r.edit, tr.common.edit(), s.connectPrimary, s.editEnabled);
+    applyRowButton(r.open, tr.pellatine_services.open(), s.openPrimary, s.openEnabled);
+
+    qv::setShown(r.bootMark, rule.startOnBoot);
+    qv::setShown(r.bootBlank, !rule.startOnBoot);
+}
+
+void AnonymizationServiceLeft::edit(const QString& id) {
+    const QuorvaneAnonServiceConstraint* rule = services_.serviceConstraints().find(id);
+    if (!rule)
+        return;
+    services_.setTunnelRouteConstraint(rule->tunnelRouteConstraint.clone());
+    services_.setRouteConstraint(rule->quorvaneRouteConstraint
+                                     ? rule->quorvaneRouteConstraint->clone()
+                                     : QuorvaneRouteConstraint{});
+    services_.showRouteDetails(id);
+    openServiceRouteEditor(this, ServiceRouteEditorHolders{services_, access_, router_}, id,
+                           /*toEdit=*/true);
+}
+
+void AnonymizationServiceLeft::open(const QString& id) {
+    const QuorvaneAnonServiceConstraint* rule = services_.serviceConstraints().find(id);
+    if (!rule)
+        return;
+    const QPointer<QObject> context(this);
+    qv::startFromPage(
+        this,
+        [](QuorvaneTenantAccess service, QPointer<QObject> page) -> QCoro::Task<> {
+            const ServiceLink link = co_await fetchClientLaunch(service);
+            co_await openService(page, link);
+        }(rule->quorvaneServices, context),
+        QStringLiteral("service open"));
+}
+
+void AnonymizationServiceLeft::restart(const QString& id) {
+    const QuorvaneAnonServiceConstraint* rule = services_.serviceConstraints().find(id);
+    // Nothing is shown either way.
+    if (rule && rule->route && services_.isServiceActive(id))
+        qv::spawn(RPCClient::instance().restartApServiceRoute(rule->route->id),
+                  QStringLiteral("service route restart"));
+}
+
+void AnonymizationServiceLeft::askAutoRetry(bool value) {
+    if (services_.isAnyRoutesActive()) {
+        showAlertCannotChangeData();
+        watcher_->schedule(); // the box goes back to the flag
+        return;
+    }
+    qv::startFromPage(this, services_.setAutoRetry(value), QStringLiteral("services auto retry"));
+}
+
+QCoro::Task<> AnonymizationServiceLeft::connectOrDisconnectSelected() {
+    const QPointer<AnonymizationServiceLeft> self(this);
+    AnonymizationServiceProvider* services = &services_;
+    co_await services->connectOrDisconnectMutlipleRoutes(this);
+    // Cleared after a failure too.
+    services->clearcheckBox();
+    isAllSelected() = false;
+    if (self)
+        self->watcher_->schedule();
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The node panel of one chain of the service route editor: the choice goes into the editor form's
+// tunnel or privacy chain; while the service's route is not inactive the buttons are locked and
+// show the nodes in use. The tunnel has no exit node.
+
+#include <QString>
+
+#include "app/providers/anonymization_service_provider.h"
+#include "app/screens/common/node_customization.h"
+
+class ServiceNodeCustomization : public RouteConstraintCustomization {
+    Q_OBJECT
+public:
+    ServiceNodeCustomization(PellatineAccessProvider& access,
+                             AnonymizationServiceProvider& services, AppRouterProvider& router,
+                             QString serviceId, RouteConstraintType type,
+                             QWidget* parent = nullptr);
+
+protected:
+    QString getNodeDisplayConstraint(NodeRole role) const override;
+    bool isLocked() const override;
+    void store(NodeRole role, QuorvaneNodeConstraint choice) override;
+
+private:
+    AnonymizationServiceProvider& services_;
+    QString serviceId_;
+    RouteConstraintType type_;
+};

@@ -1,0 +1,292 @@
+#include "app/screens/platform_services/service_route_editor.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "app/components/qv_button.h"
+#include "app/components/qv_checkbox.h"
+#include "app/components/qv_collapsible.h"
+#include "app/components/qv_input.h"
+#include "app/components/qv_modal.h"
+#include "app/components/qv_text_controller.h"
+#include "app/components/theme.h"
+#include "app/components/widget_util.h"
+#include "app/providers/anonymization_service_provider.h"
+#include "app/screens/common/refresh_on_change.h"
+#include "app/screens/common/select_dialog.h"
+#include "app/screens/common/start_from_page.h"
+#include "app/screens/platform_services/service_node_customization.h"
+#include "app/utils/data_source.h"
+#include "app/utils/platform_rule_texts.h"
+#include "app/utils/rule_import_checks.h"
+#include "i18n/translations.h"
+
+using namespace qv::theme;
+
+namespace {
+
+constexpr int kContentWidth = 500;
+constexpr int kLeftColumn = 200;
+
+QLabel* blackLabel(QWidget* parent, const QFont& font) {
+    auto* label = new QLabel(parent);
+    label->setFont(font);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText); // names come from the service
+    qv::setTextColor(label, QColor(Qt::black));
+    return label;
+}
+
+} // namespace
+
+AnonymiseServiceAdvanced::AnonymiseServiceAdvanced(ServiceRouteEditorHolders holders,
+                                                   QString serviceKey, bool toEdit,
+                                                   QPointer<QWidget> page, QWidget* parent)
+    : QWidget(parent), services_(holders.services), serviceKey_(std::move(serviceKey)),
+      toEdit_(toEdit), page_(std::move(page)) {
+    setObjectName(QStringLiteral("serviceRouteEditor"));
+    auto* content = content_ = new QWidget(this);
+    content->setFixedWidth(kContentWidth);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(20, 16, 20, 16);
+    outer->addWidget(content);
+
+    organization_ = blackLabel(content, manrope(16, 700));
+    organization_->setObjectName(QStringLiteral("organizationText"));
+    organization_->setAlignment(Qt::AlignHCenter);
+    name_ = blackLabel(content, manrope(16, 700));
+    name_->setObjectName(QStringLiteral("serviceNameText"));
+    name_->setAlignment(Qt::AlignHCenter);
+
+    QVButtonParams source;
+    source.width = qv::kFill;
+    source.height = 44;
+    source.type = QVButtonType::select;
+    source.onPressed = [this] { selectDataSource(); };
+    dataSource_ = new QVButton(std::move(source), content);
+    dataSource_->setObjectName(QStringLiteral("dataSourceButton"));
+
+    sourceFilter_ = new QVTextController(this);
+    QVInputParams filter;
+    filter.type = QVInputType::multiRoute;
+    filter.controller = sourceFilter_;
+    // Held to what a stored rule may hold.
+    filter.inputFormatters = {&limitRuleText};
+    sourceFilterInput_ = new QVInput(std::move(filter), content);
+    sourceFilterInput_->setObjectName(QStringLiteral("sourceFilterField"));
+    connect(sourceFilter_, &QVTextController::changed, this,
+            [this] { services_.setDataSourceFilterController(sourceFilter_->text()); });
+
+    refreshPeriod_ = new QComboBox(content);
+    refreshPeriod_->setObjectName(QStringLiteral("refreshPeriodBox"));
+    refreshPeriod_->setFont(manrope(12));
+    refreshPeriod_->setView(new QListView(refreshPeriod_));
+    refreshPeriod_->setStyleSheet(
+        QStringLiteral("QComboBox { background: white; color: black; border: none; padding: 4px; }"
+                       "QComboBox QAbstractItemView { background: white; color: black; }"));
+    refreshPeriod_->setMaxVisibleItems(6); // a menu at most 150 high
+    connect(refreshPeriod_, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0)
+            services_.setRefreshPeriod(refreshPeriod_->itemText(index), serviceKey_);
+    });
+    refreshText_ = blackLabel(content, manrope(12));
+    refreshText_->setObjectName(QStringLiteral("refreshPeriodText"));
+    startOnBoot_ = new QVCheckbox(
+        services_.startOnBoot(), [this](bool v) { services_.setStartOnBoot(v); }, true, content);
+    startOnBoot_->setObjectName(QStringLiteral("startOnBootBox"));
+    startOnBootText_ = blackLabel(content, manrope(12));
+
+    QVButtonParams cancel;
+    cancel.type = QVButtonType::link;
+    cancel.height = 30;
+    cancel.onPressed = [this] { close(); };
+    cancel_ = new QVButton(std::move(cancel), content);
+    cancel_->setObjectName(QStringLiteral("cancelServiceRouteButton"));
+    QVButtonParams save;
+    save.width = 110;
+    save.height = 30;
+    save.textStyle.size = 14;
+    save.onPressed = [this] { this->save(); };
+    save_ = new QVButton(std::move(save), content);
+    save_->setObjectName(QStringLiteral("saveServiceRouteButton"));
+
+    routeTitle_ = blackLabel(content, manrope(15, 600));
+    const RouteConstraintType types[] = {RouteConstraintType::tunnel, RouteConstraintType::privacy};
+    const char* headerNames[] = {"tunnelPanelHeader", "privacyPanelHeader"};
+    auto* panelsBox = new QWidget;
+    auto* panelColumn = new QVBoxLayout(panelsBox);
+    panelColumn->setContentsMargins(0, 15, 0, 0);
+    panelColumn->setSpacing(8);
+    for (int i = 0; i < 2; ++i) {
+        auto* nodes = new ServiceNodeCustomization(holders.access, services_, holders.router,
+                                                   serviceKey_, types[i]);
+        panels_[std::size_t(i)] = new QVCollapsible(
+            nodes, [this, i](bool open) { toggle(i, open); }, panelsBox);
+        panels_[std::size_t(i)]->header()->setObjectName(QString::fromLatin1(headerNames[i]));
+        panelColumn->addWidget(panels_[std::size_t(i)]);
+    }
+    panelColumn->addStretch(1);
+    auto* scroll = new QScrollArea(content);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(panelsBox);
+    scroll->viewport()->setAutoFillBackground(false);
+    panelsBox->setAutoFillBackground(false);
+
+    auto* divider = new QFrame(content);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: #D0D0D0;"));
+
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(organization_);
+    column->addWidget(name_);
+    column->addSpacing(20);
+    column->addWidget(divider);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(20);
+    auto* left = new QVBoxLayout;
+    left->setSpacing(0);
+    left->addSpacing(10);
+    left->addWidget(dataSource_);
+    left->addSpacing(15);
+    left->addWidget(sourceFilterInput_);
+    left->addSpacing(25);
+    auto* refreshRow = new QHBoxLayout;
+    refreshRow->setSpacing(4);
+    refreshRow->addWidget(refreshPeriod_);
+    refreshRow->addWidget(refreshText_, 1);
+    left->addLayout(refreshRow);
+    left->addSpacing(10);
+    auto* bootRow = new QHBoxLayout;
+    bootRow->setSpacing(20);
+    bootRow->addWidget(startOnBoot_);
+    bootRow->addWidget(startOnBootText_, 1);
+    left->addLayout(bootRow);
+    left->addSpacing(250);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->addWidget(cancel_);
+    buttons->addWidget(save_);
+    buttons->addStretch(1);
+    left->addLayout(buttons);
+    left->addStretch(1);
+    auto* leftBox = new QWidget(content);
+    leftBox->setFixedWidth(kLeftColumn);
+    leftBox->setLayout(left);
+    row->addWidget(leftBox, 0, Qt::AlignTop);
+    auto* right = new QVBoxLayout;
+    right->setSpacing(8);
+    right->addWidget(routeTitle_);
+    right->addWidget(scroll, 1);
+    row->addLayout(right, 1);
+    column->addLayout(row, 1);
+
+    sourceFilter_->setText(services_.dataSourceFilterController());
+    auto* watcher = new qv::RefreshOnChange(this, [this] { refresh(); });
+    watcher->watch(services_);
+    watcher->watchLocale();
+    refresh();
+}
+
+QSize AnonymiseServiceAdvanced::sizeHint() const {
+    return QSize(kContentWidth + 40, 620);
+}
+
+void AnonymiseServiceAdvanced::refresh() {
+    const Translations& tr = t();
+    const auto& ap = tr.anonymisation_platform;
+    organization_->setText(tr.pellatine_services.organization_name(services_.tenantName()));
+    name_->setText(tr.pellatine_services.name_name(services_.nickname()));
+    const QString source = services_.selectedDataSource();
+    dataSource_->setLabel(source.isEmpty() ? ap.select_data_source() : source);
+    sourceFilterInput_->setLabel(ap.enter_source_filter());
+    // Only a change from elsewhere is shown: the typed text and its cursor stay.
+    if (sourceFilter_->text() != services_.dataSourceFilterController())
+        sourceFilter_->setText(services_.dataSourceFilterController());
+
+    QStringList periods = ruleRefreshLabels();
+    // A stored label the menu does not offer still shows as the service's own.
+    if (!periods.contains(services_.refreshPeriod()))
+        periods.append(services_.refreshPeriod());
+    if (refreshPeriod_->count() != periods.size() ||
+        refreshPeriod_->itemText(refreshPeriod_->count() - 1) != periods.last()) {
+        refreshPeriod_->clear();
+        refreshPeriod_->addItems(periods);
+    }
+    refreshPeriod_->setCurrentIndex(int(periods.indexOf(services_.refreshPeriod())));
+    refreshPeriod_->setToolTip(ap.select_refreshn_period());
+    refreshText_->setText(ap.select_refreshn_period());
+    startOnBoot_->setValue(services_.startOnBoot());
+    startOnBootText_->setText(tr.common.start_on_apps_boot());
+    cancel_->setLabel(tr.common.cancel());
+    save_->setLabel(tr.common.save());
+    routeTitle_->setText(ap.define_your_quorvane_route());
+    panels_[0]->setTexts(ap.tunnel_route(), ap.click_here_to_expand());
+    panels_[1]->setTexts(ap.privacy_route(), ap.click_here_to_expand());
+}
+
+void AnonymiseServiceAdvanced::toggle(int index, bool open) {
+    // One panel open at a time.
+    if (open)
+        panels_[std::size_t(1 - index)]->setOpen(false);
+    panels_[std::size_t(index)]->setOpen(open);
+}
+
+void AnonymiseServiceAdvanced::selectDataSource() {
+    const QStringList items = services_.dataSources();
+    const QString current = services_.selectedDataSource().isEmpty()
+                                ? QString::fromLatin1(LOCAL_TRAFFIC_CAPTURE)
+                                : services_.selectedDataSource();
+    showSelectDialog(
+        this,
+        [self = QPointer<AnonymiseServiceAdvanced>(this), items](int index) {
+            if (self && index >= 0 && index < items.size())
+                self->services_.setDataSourceConstarint(items[index], self->serviceKey_);
+        },
+        items, t().pellatine_access.select_data_source(), int(items.indexOf(current)));
+    // Closing the picker without a choice leaves the default in the form.
+    if (services_.selectedDataSource().isEmpty())
+        services_.setDataSourceConstarint(QString::fromLatin1(LOCAL_TRAFFIC_CAPTURE), serviceKey_);
+}
+
+void AnonymiseServiceAdvanced::save() {
+    // Copies the form before its first wait; its failure is alerted on the page.
+    QObject* context = page_ ? static_cast<QObject*>(page_.data()) : this;
+    qv::startFromPage(context, services_.editandSaveRoute(serviceKey_, context),
+                      QStringLiteral("service route save"));
+    close();
+}
+
+void AnonymiseServiceAdvanced::close() {
+    services_.setDataSourceFilterController(QString());
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* modal = qobject_cast<QVModal*>(w)) {
+            modal->closeModal(); // the opener empties the two chains
+            return;
+        }
+}
+
+QVModal* openServiceRouteEditor(QWidget* parent, ServiceRouteEditorHolders holders,
+                                const QString& serviceKey, bool toEdit) {
+    QVModalHost* host = QVModalHost::of(parent);
+    if (!host)
+        return nullptr;
+    auto* editor = new AnonymiseServiceAdvanced(holders, serviceKey, toEdit, parent);
+    auto* modal = new QVModal(QString(), editor);
+    modal->setObjectName(QStringLiteral("serviceRouteEditorDialog"));
+    return host->open(modal,
+                      [services = QPointer<AnonymizationServiceProvider>(&holders.services)] {
+                          if (!services)
+                              return;
+                          services->setTunnelRouteConstraint(QuorvaneRouteConstraint{});
+                          services->setRouteConstraint(QuorvaneRouteConstraint{});
+                      });
+}
