@@ -67,6 +67,7 @@ TEST_F(AccessJourney, ConnectToACountryWatchItConnectThenDisconnect) {
     startProgram();
     ASSERT_TRUE(find(QStringLiteral("pellatineAccessPage")));
     EXPECT_EQ(textOf(QStringLiteral("connectButton")), "Connect");
+    // shot: j01_idle
 
     ASSERT_TRUE(nodesLoaded());
     const std::size_t mark = journal.size();
@@ -74,8 +75,10 @@ TEST_F(AccessJourney, ConnectToACountryWatchItConnectThenDisconnect) {
     pickRow(QStringLiteral("Germany"));
     click(QStringLiteral("connectButton"));
     EXPECT_EQ(textOf(QStringLiteral("connectButton")), "Waiting...");
+    // shot: j01_waiting
     ASSERT_TRUE(waitForText(QStringLiteral("connectButton"), QStringLiteral("Connecting...")));
     ASSERT_TRUE(waitForText(QStringLiteral("statusText"), QStringLiteral("Status: Connected")));
+    // shot: j01_connected
     EXPECT_EQ(textOf(QStringLiteral("connectButton")), "Disconnect");
     EXPECT_EQ(textOf(QStringLiteral("exitCountry")), "Germany");
     EXPECT_TRUE(textOf(QStringLiteral("exitFirstLine")).startsWith("Your public IP is: "))
@@ -157,6 +160,7 @@ TEST_F(AccessJourney, CustomiseTheNodesAndUseTheMap) {
         ASSERT_TRUE(shownButton) << role;
         EXPECT_TRUE(shownButton->isButtonDisabled()) << role;
     }
+    // shot: j02_map_labels
 
     click(QStringLiteral("mapToggleButton"));
     EXPECT_TRUE(waitUntil([&] { return window->width() == 600; })) << window->width();
