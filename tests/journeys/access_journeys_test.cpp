@@ -3,6 +3,8 @@
 
 #include "app/components/qv_checkbox.h"
 #include "app/components/qv_notice_bar.h"
+#include "app/components/qv_sidebar.h"
+#include "app/providers/pellatine_access_provider.h"
 
 namespace {
 
@@ -10,16 +12,39 @@ using namespace std::chrono_literals;
 
 class AccessJourney : public qvtest::JourneyTest {
 protected:
+    // As a user waits for the page to have its nodes before choosing among them.
+    bool nodesLoaded() {
+        return waitUntil([] {
+            return !qv::get<PellatineAccessProvider>().getCountryPool(NodeRole::vant).isEmpty();
+        });
+    }
+    // The page's first fetch answered: the service has seen its last request (the options, after
+    // the node lists), and the program has taken the answer; a click before it would be undone.
+    bool pageLoaded() {
+        if (!nodesLoaded())
+            return false;
+        const bool asked = waitUntil([&] {
+            const QStringList r = requests();
+            const qsizetype nodes = r.lastIndexOf(QStringLiteral("get_nodes_list"));
+            return nodes >= 0 &&
+                   r.indexOf(QStringLiteral("get_pel_access_auto_retry"), nodes) > nodes;
+        });
+        qvtest::pumpUntilIdle(2s);
+        clock.settle();
+        return asked;
+    }
     // Picks the row of the open list dialog that reads the text.
     void pickRow(const QString& text) {
         clock.advance(100ms); // the dialog opens a moment after the press
         ASSERT_TRUE(find(QStringLiteral("selectDialog")));
+        ASSERT_TRUE(find(QStringLiteral("selectRow-0")));
         for (int i = 0;; ++i) {
             const QString row = QStringLiteral("selectRow-%1").arg(i);
             ASSERT_TRUE(has(row)) << "no row reads " << text.toStdString();
             if (textOf(row) == text) {
                 click(row);
                 clock.advance(100ms); // the choice lands once the dialog has gone
+                ASSERT_TRUE(waitUntil([&] { return !has(QStringLiteral("selectDialog")); }));
                 return;
             }
         }
@@ -53,38 +78,51 @@ protected:
     }
 };
 
-// Off: its steps do not yet reach what they assert; being worked on.
+// Off: over the link that reads on the main loop the whole connect can pass within one pump, and
+// now and then "Waiting..." and "Connecting..." are not seen; being worked on.
 TEST_F(AccessJourney, DISABLED_ConnectToACountryWatchItConnectThenDisconnect) {
     startService({QStringLiteral("signed-in")});
     startProgram();
     ASSERT_TRUE(find(QStringLiteral("pellatineAccessPage")));
     EXPECT_EQ(textOf(QStringLiteral("connectButton")), "Connect");
+    // shot: j01_idle
 
+    ASSERT_TRUE(nodesLoaded());
+    const std::size_t mark = journal.size();
     click(QStringLiteral("selectTargetCountryButton"));
     pickRow(QStringLiteral("Germany"));
-    const std::size_t mark = journal.size();
+    // The choice is stored before the user goes on.
+    ASSERT_TRUE(waitUntil([&] { return received("do_set_access_route_constraint", mark); }));
     click(QStringLiteral("connectButton"));
-    EXPECT_EQ(textOf(QStringLiteral("connectButton")), "Waiting...");
+    EXPECT_TRUE(waitForText(QStringLiteral("connectButton"), QStringLiteral("Waiting...")));
+    // shot: j01_waiting
     ASSERT_TRUE(waitForText(QStringLiteral("connectButton"), QStringLiteral("Connecting...")));
     ASSERT_TRUE(waitForText(QStringLiteral("statusText"), QStringLiteral("Status: Connected")));
+    // shot: j01_connected
     EXPECT_EQ(textOf(QStringLiteral("connectButton")), "Disconnect");
     EXPECT_EQ(textOf(QStringLiteral("exitCountry")), "Germany");
     EXPECT_TRUE(textOf(QStringLiteral("exitFirstLine")).startsWith("Your public IP is: "))
         << textOf(QStringLiteral("exitFirstLine")).toStdString();
     ASSERT_TRUE(waitUntil([&] { return notificationBodies().contains("Status: Connected"); }));
 
-    // The order the service must see them in.
-    QStringList wanted{"do_set_access_route_constraint", "save_application_mode",
-                       "do_set_connection_settings", "get_access_route_constraint",
-                       "do_route_start"};
-    QStringList seen;
-    for (const QString& r : requests(mark))
-        if (wanted.contains(r) && !seen.contains(r))
-            seen << r;
-    EXPECT_EQ(seen, wanted);
+    const auto* access = find(QStringLiteral("sideBar-pellatineAccess"));
+    ASSERT_TRUE(access);
+    EXPECT_TRUE(QVSidebar::itemOf(access).showDot);
+
+    // In this order, whatever else is asked between them.
+    const QStringList wanted{"do_set_access_route_constraint", "save_application_mode",
+                             "do_set_connection_settings", "get_access_route_constraint",
+                             "do_route_start"};
+    const QStringList all = requests(mark);
+    qsizetype at = 0;
+    for (const QString& r : wanted) {
+        at = all.indexOf(r, at);
+        ASSERT_GE(at, 0) << r.toStdString() << " missing or out of order in "
+                         << all.join(' ').toStdString();
+    }
     const auto constraint = sent("do_set_access_route_constraint", mark);
     ASSERT_FALSE(constraint.empty());
-    EXPECT_EQ(constraint.back().dump().find("Germany") != std::string::npos, true)
+    EXPECT_EQ(constraint.back()["routeConstraint"]["pr"]["country"], Json("Germany"))
         << constraint.back().dump();
 
     click(QStringLiteral("sideBar-pellatineServices"));
@@ -97,8 +135,7 @@ TEST_F(AccessJourney, DISABLED_ConnectToACountryWatchItConnectThenDisconnect) {
     EXPECT_TRUE(received("do_route_stop", mark));
 }
 
-// Off: its steps do not yet reach what they assert; being worked on.
-TEST_F(AccessJourney, DISABLED_CustomiseTheNodesAndUseTheMap) {
+TEST_F(AccessJourney, CustomiseTheNodesAndUseTheMap) {
     enum { automatic, byContinent, byCountry, byAddress };
     startService({QStringLiteral("signed-in")});
     startProgram();
@@ -110,20 +147,15 @@ TEST_F(AccessJourney, DISABLED_CustomiseTheNodesAndUseTheMap) {
     EXPECT_TRUE(waitUntil([&] { return window->width() == 1200; })) << window->width();
     EXPECT_EQ(textOf(QStringLiteral("mapToggleButton")), "Hide map");
 
+    ASSERT_TRUE(nodesLoaded());
     click(QStringLiteral("customizeNodesButton"));
     ASSERT_TRUE(find(QStringLiteral("accessNodeCustomization")));
     click(QStringLiteral("node-master"));
     ASSERT_TRUE(find(QStringLiteral("selectDialog")));
-    click(QStringLiteral("selectRow-2"));
+    click(QStringLiteral("selectRow-%1").arg(byCountry));
     clock.advance(50ms);
-    ASSERT_TRUE(find(QStringLiteral("selectDialog")));
-    bool france = false;
-    for (int i = 0; has(QStringLiteral("selectRow-%1").arg(i)) && !france; ++i)
-        if (textOf(QStringLiteral("selectRow-%1").arg(i)) == "France") {
-            click(QStringLiteral("selectRow-%1").arg(i));
-            france = true;
-        }
-    ASSERT_TRUE(france) << "no master node in France";
+    // The simulated service has its master nodes in Germany, not in France.
+    pickRow(QStringLiteral("Germany"));
     EXPECT_FALSE(chooseHop("vant", byAddress, 0).isEmpty());
     const QString pu1 = chooseHop("pu1", byAddress, 0);
     EXPECT_EQ(chooseHop("pu2", byAddress, 0), pu1);
@@ -139,7 +171,7 @@ TEST_F(AccessJourney, DISABLED_CustomiseTheNodesAndUseTheMap) {
     ASSERT_TRUE(waitForText(QStringLiteral("statusText"), QStringLiteral("Status: Connected")));
     const auto started = sent("do_route_start", mark);
     ASSERT_EQ(started.size(), 1u);
-    EXPECT_EQ(started[0].dump().find("France") != std::string::npos, true) << started[0].dump();
+    EXPECT_EQ(started[0].dump().find("Germany") != std::string::npos, true) << started[0].dump();
     for (const char* role : {"pu1", "pu2", "slave", "master", "vant"}) {
         const QString button = QStringLiteral("node-") + QString::fromLatin1(role);
         EXPECT_TRUE(textOf(button).contains("Current: "))
@@ -148,6 +180,7 @@ TEST_F(AccessJourney, DISABLED_CustomiseTheNodesAndUseTheMap) {
         ASSERT_TRUE(shownButton) << role;
         EXPECT_TRUE(shownButton->isButtonDisabled()) << role;
     }
+    // shot: j02_map_labels
 
     click(QStringLiteral("mapToggleButton"));
     EXPECT_TRUE(waitUntil([&] { return window->width() == 600; })) << window->width();
@@ -158,6 +191,7 @@ TEST_F(AccessJourney, TheKillSwitchNeedsAutoRetryAndNothingChangesWhileConnected
     startService({QStringLiteral("signed-in")});
     startProgram();
     ASSERT_TRUE(find(QStringLiteral("pellatineAccessPage")));
+    ASSERT_TRUE(pageLoaded());
     ASSERT_TRUE(boxesRead(true, false));
     click(QStringLiteral("autoRetryBox"));
     ASSERT_TRUE(boxesRead(false, false));

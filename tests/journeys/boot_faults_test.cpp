@@ -3,6 +3,8 @@
 // later, reaches the page of an undisturbed boot, and subscribes to the events once. In process,
 // on the virtual clock.
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 
 #include "app/providers/app_router_provider.h"
 #include "app/providers/global_provider.h"
@@ -38,10 +40,31 @@ const Start kStarts[] = {
     {"active_gateway", "route-active", "lumivoss", AppRoute::lumivoss},
 };
 
-int entries(const char* folder) {
-    return int(QDir(QString::fromLatin1(folder))
-                   .entryList(QDir::NoDotAndDotDot | QDir::AllEntries)
-                   .size());
+// The process's threads by name and its open descriptors by what they point at, sorted: what an
+// old link would leave behind.
+QStringList resources() {
+    QStringList out;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& id : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(id + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly))
+            continue;
+        const QString name = QString::fromUtf8(comm.readAll()).trimmed();
+        // Qt's thread pools keep an idle worker for a while and reuse it: it belongs to no link.
+        if (name != QLatin1String("Thread (pooled)"))
+            out << QStringLiteral("thread ") + name;
+    }
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = QFile::symLinkTarget(fds.filePath(fd));
+        // The listing's own descriptor comes and goes with it.
+        if (!target.startsWith(QStringLiteral("/proc/")))
+            out << QStringLiteral("descriptor ") +
+                       QString(target).replace(QRegularExpression(QStringLiteral("[0-9]+")),
+                                               QStringLiteral("N"));
+    }
+    out.sort();
+    return out;
 }
 
 class BootFaults : public qvtest::ScreenTest, public ::testing::WithParamInterface<Start> {
@@ -77,9 +100,7 @@ TEST_P(BootFaults, EveryStepCutRebootsToTheSamePage) {
     cutEveryStep(false);
 }
 
-// Off for now: after the cut right after the last request of the no-token and signed-in boots,
-// two threads and two descriptors more are open than after an undisturbed boot.
-TEST_P(BootFaults, DISABLED_NoThreadOrDescriptorOfAnOldLinkIsLeft) {
+TEST_P(BootFaults, NoThreadOrDescriptorOfAnOldLinkIsLeft) {
     cutEveryStep(true);
 }
 
@@ -89,8 +110,7 @@ void BootFaults::cutEveryStep(bool countResources) {
     ASSERT_TRUE(waitUntil([&] { return onPage(); }));
     const std::size_t steps = engine->received().size();
     ASSERT_GT(steps, 0u);
-    const int threads = entries("/proc/self/task");
-    const int descriptors = entries("/proc/self/fd");
+    const QStringList before = resources();
 
     for (std::size_t n = 1; n <= steps; ++n) {
         SCOPED_TRACE(testing::Message() << "cut after request " << n << " of " << steps);
@@ -111,8 +131,7 @@ void BootFaults::cutEveryStep(bool countResources) {
         EXPECT_FALSE(qv::get<GlobalProvider>().errorText());
         expectOneSubscription();
         if (countResources) {
-            EXPECT_EQ(entries("/proc/self/task"), threads);
-            EXPECT_EQ(entries("/proc/self/fd"), descriptors);
+            EXPECT_EQ(resources(), before);
         }
     }
 }

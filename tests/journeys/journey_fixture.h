@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 
 #include "app/application.h"
 #include "app/desktop/push_notification.h"
@@ -103,7 +104,9 @@ protected:
         QObject::connect(&service, &QProcess::readyReadStandardOutput, [this] { readJournal(); });
         service.start(QStringLiteral(QV_BINARY_DIR "/quorvaned-sim"), args);
         ASSERT_TRUE(service.waitForStarted(5000)) << service.errorString().toStdString();
-        ASSERT_TRUE(pumpUntil([&] { return listening_; }, kStep)) << "the service did not start";
+        ASSERT_TRUE(pumpUntil([&] { return listening_; }, kStep))
+            << "the service did not start: state " << int(service.state()) << ", exit "
+            << service.exitCode() << ", " << service.errorString().toStdString();
     }
     // A command to the service (close-link, token-invalid, route-status <id> <STATUS>).
     void command(const char* line) {
@@ -154,7 +157,13 @@ protected:
         QObject::connect(window.get(), &MainAppOnDesktop::shutDownFinished,
                          [&] { finished = true; });
         window->close();
-        ASSERT_TRUE(pumpUntil([&] { return finished; }, kStep));
+        pumpEvents();
+        clock.advance(MainAppOnDesktop::kShutDownPause);
+        ASSERT_TRUE(waitUntil([&] { return finished; }));
+        // Its end asked main()'s loop to end; Qt keeps that request for the next loop to run, so
+        // one runs here and spends it, as main()'s would.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
         closeProgram();
     }
     void closeProgram() {

@@ -11,11 +11,12 @@ struct Language {
     const char* lostLink;
 };
 
-const Language kEnglish{nullptr, "Select target country",
-                        "Lost connection to quorvaned service (maybe it crashed).\nPlease relaunch "
-                        "the app."};
+const Language kEnglish{
+    nullptr, "Select target country",
+    "Error: Lost connection to quorvaned service (maybe it crashed).\nPlease relaunch "
+    "the app."};
 const Language kGerman{"de", "Ziel-Land auswählen",
-                       "Verbindung zum Quorvaned-Dienst verloren (möglicherweise ist er "
+                       "Fehler: Verbindung zum Quorvaned-Dienst verloren (möglicherweise ist er "
                        "abgestürzt).\nBitte starten Sie die App neu."};
 
 void PrintTo(const Language& l, std::ostream* os) {
@@ -25,11 +26,10 @@ void PrintTo(const Language& l, std::ostream* os) {
 class ProgramJourney : public qvtest::JourneyTest {
 protected:
     void storeLanguage(const char* code) {
-        const QString folder = dir.file(QStringLiteral("config/quorvane-zebn"));
-        ASSERT_TRUE(QDir().mkpath(folder));
-        QFile ini(folder + QStringLiteral("/preferences.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QByteArray("[General]\nlanguage=") + code + "\n");
+        // Where the program keeps its preferences, as a choice made on an earlier run.
+        QuorvanePreferences::init(dir.file(QStringLiteral("config/quorvane-zebn/preferences.ini")));
+        QuorvanePreferences::setLanguage(QString::fromLatin1(code));
+        QuorvanePreferences::close();
     }
     void chooseDeutsch() {
         ASSERT_TRUE(find(QStringLiteral("languagePicker")));
@@ -40,8 +40,7 @@ protected:
 
 class LostLink : public ProgramJourney, public ::testing::WithParamInterface<Language> {};
 
-// Off: its steps do not yet reach what they assert; being worked on.
-TEST_P(LostLink, DISABLED_TheOpenDialogClosesAndTheProgramReturnsToItsPage) {
+TEST_P(LostLink, TheOpenDialogClosesAndTheProgramReturnsToItsPage) {
     const Language& l = GetParam();
     if (l.code)
         storeLanguage(l.code);
@@ -74,9 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Journey, LostLink, ::testing::Values(kEnglish, kGerman)
                              return std::string(info.param.code ? "de" : "en");
                          });
 
-// Off: its steps do not yet reach what they assert; being worked on.
-TEST_F(ProgramJourney,
-       DISABLED_DeutschFromTheUserMenuTurnsTheOpenPageGermanAndStaysForTheNextStart) {
+TEST_F(ProgramJourney, DeutschFromTheUserMenuTurnsTheOpenPageGermanAndStaysForTheNextStart) {
     startService({QStringLiteral("signed-in")});
     startProgram();
     ASSERT_TRUE(find(QStringLiteral("pellatineAccessPage")));

@@ -31,6 +31,7 @@ TEST_F(SettingsJourney, DISABLED_AnotherPortRestartsTheServiceAndTheProgramComes
     startService({QStringLiteral("signed-in")});
     startProgram();
     openSettings();
+    // shot: j12_settings
     EXPECT_TRUE(
         textOf(QStringLiteral("versionLine")).contains(QString::fromLatin1(Config::APP_VERSION)))
         << textOf(QStringLiteral("versionLine")).toStdString();
