@@ -1,5 +1,6 @@
 // Journeys on the Pellatine Access page, through the program's main window against quorvaned-sim.
 #include "tests/journeys/journey_fixture.h"
+#include "tests/journeys/journey_shots.h"
 
 #include "app/components/qv_checkbox.h"
 #include "app/components/qv_notice_bar.h"
@@ -85,7 +86,7 @@ TEST_F(AccessJourney, DISABLED_ConnectToACountryWatchItConnectThenDisconnect) {
     startProgram();
     ASSERT_TRUE(find(QStringLiteral("pellatineAccessPage")));
     EXPECT_EQ(textOf(QStringLiteral("connectButton")), "Connect");
-    // shot: j01_idle
+    qvjourney::shot(window.get(), QStringLiteral("j01_idle"));
 
     ASSERT_TRUE(nodesLoaded());
     const std::size_t mark = journal.size();
@@ -95,10 +96,10 @@ TEST_F(AccessJourney, DISABLED_ConnectToACountryWatchItConnectThenDisconnect) {
     ASSERT_TRUE(waitUntil([&] { return received("do_set_access_route_constraint", mark); }));
     click(QStringLiteral("connectButton"));
     EXPECT_TRUE(waitForText(QStringLiteral("connectButton"), QStringLiteral("Waiting...")));
-    // shot: j01_waiting
+    qvjourney::shot(window.get(), QStringLiteral("j01_waiting"));
     ASSERT_TRUE(waitForText(QStringLiteral("connectButton"), QStringLiteral("Connecting...")));
     ASSERT_TRUE(waitForText(QStringLiteral("statusText"), QStringLiteral("Status: Connected")));
-    // shot: j01_connected
+    qvjourney::shot(window.get(), QStringLiteral("j01_connected"));
     EXPECT_EQ(textOf(QStringLiteral("connectButton")), "Disconnect");
     EXPECT_EQ(textOf(QStringLiteral("exitCountry")), "Germany");
     EXPECT_TRUE(textOf(QStringLiteral("exitFirstLine")).startsWith("Your public IP is: "))
@@ -180,7 +181,7 @@ TEST_F(AccessJourney, CustomiseTheNodesAndUseTheMap) {
         ASSERT_TRUE(shownButton) << role;
         EXPECT_TRUE(shownButton->isButtonDisabled()) << role;
     }
-    // shot: j02_map_labels
+    qvjourney::shot(window.get(), QStringLiteral("j02_map_labels"));
 
     click(QStringLiteral("mapToggleButton"));
     EXPECT_TRUE(waitUntil([&] { return window->width() == 600; })) << window->width();

@@ -1,6 +1,7 @@
 // The settings dialog as a user meets it: the port's restart prompt and the link the restart
 // drops, the DNS field's checks.
 #include "tests/journeys/journey_fixture.h"
+#include "tests/journeys/journey_shots.h"
 
 #include "app/components/qv_notice_bar.h"
 
@@ -31,7 +32,7 @@ TEST_F(SettingsJourney, DISABLED_AnotherPortRestartsTheServiceAndTheProgramComes
     startService({QStringLiteral("signed-in")});
     startProgram();
     openSettings();
-    // shot: j12_settings
+    qvjourney::shot(window.get(), QStringLiteral("j12_settings"));
     EXPECT_TRUE(
         textOf(QStringLiteral("versionLine")).contains(QString::fromLatin1(Config::APP_VERSION)))
         << textOf(QStringLiteral("versionLine")).toStdString();
