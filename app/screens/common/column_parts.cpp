@@ -1,5 +1,6 @@
 #include "app/screens/common/column_parts.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPalette>
@@ -11,6 +12,7 @@
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
 #include "app/screens/common/select_dialog.h"
+#include "app/utils/platform_rule_texts.h"
 #include "i18n/translations.h"
 
 namespace qv {
@@ -42,6 +44,17 @@ QWidget* optionRow(QWidget* parent, QVCheckbox* box, QLabel* text) {
     layout->addWidget(box, 0, Qt::AlignTop);
     layout->addWidget(text, 1, Qt::AlignVCenter);
     return row;
+}
+
+void showRefreshPeriods(QComboBox* menu, const QString& current) {
+    QStringList periods = ruleRefreshLabels();
+    if (!periods.contains(current))
+        periods.append(current);
+    if (menu->count() != periods.size() || menu->itemText(menu->count() - 1) != periods.last()) {
+        menu->clear();
+        menu->addItems(periods);
+    }
+    menu->setCurrentIndex(int(periods.indexOf(current)));
 }
 
 ScrollColumn scrollColumn(QWidget* parent, const QString& name, bool whiteViewport) {

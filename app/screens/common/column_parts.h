@@ -11,6 +11,7 @@
 #include "models/route.h"
 #include "models/user_route_status.h"
 
+class QComboBox;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -27,6 +28,11 @@ QLabel* columnLabel(QWidget* parent, const QFont& font);
 QVButton* columnLink(QWidget* parent, std::function<void()> onPressed);
 // A check box before its text; the box asks its owner.
 QWidget* optionRow(QWidget* parent, QVCheckbox* box, QLabel* text);
+
+// The refresh periods a rule or service can have in menu, the current one chosen; a stored label
+// the menu does not offer still shows as the entry's own. The menu is filled anew only when its
+// items change, so an open menu is not disturbed.
+void showRefreshPeriods(QComboBox* menu, const QString& current);
 
 // A vertical scroll area without frame or horizontal bar, and the widget it scrolls. The
 // viewport is the parent's background, or white (in a dialog).

@@ -15,6 +15,7 @@
 #include "app/providers/anonymization_platform_provider.h"
 #include "app/providers/global_provider.h"
 #include "app/providers/token_validity_provider.h"
+#include "app/screens/common/column_parts.h"
 #include "app/screens/common/error_view.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/screens/common/start_from_page.h"
@@ -78,16 +79,9 @@ AnonPlatformLeft::AnonPlatformLeft(AnonymizationPlatformProvider& platform, Glob
     error_ = new qv::ErrorView(this);
     stack_->addWidget(error_);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("platformScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    content_ = new QWidget(scroll);
-    content_->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(content_);
-    stack_->addWidget(scroll);
+    const qv::ScrollColumn scroll = qv::scrollColumn(this, QStringLiteral("platformScroll"));
+    content_ = scroll.content;
+    stack_->addWidget(scroll.scroll);
 
     title_ = new QLabel(content_);
     title_->setObjectName(QStringLiteral("platformTitle"));

@@ -19,6 +19,7 @@
 #include "app/components/widget_util.h"
 #include "app/providers/anonymization_platform_provider.h"
 #include "app/providers/holder_errors.h"
+#include "app/screens/common/column_parts.h"
 #include "app/screens/common/node_customization_platform.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/screens/common/select_dialog.h"
@@ -251,16 +252,7 @@ void AnonPlatformAdvanced::refresh() {
     const QString source = platform_.selectedDataSource();
     dataSource_->setLabel(source.isEmpty() ? ap.select_data_source() : source);
 
-    QStringList periods = ruleRefreshLabels();
-    // A label the menu does not offer still shows as the rule's own.
-    if (!periods.contains(platform_.refreshPeriod()))
-        periods.append(platform_.refreshPeriod());
-    if (refreshPeriod_->count() != periods.size() ||
-        refreshPeriod_->itemText(refreshPeriod_->count() - 1) != periods.last()) {
-        refreshPeriod_->clear();
-        refreshPeriod_->addItems(periods);
-    }
-    refreshPeriod_->setCurrentIndex(int(periods.indexOf(platform_.refreshPeriod())));
+    qv::showRefreshPeriods(refreshPeriod_, platform_.refreshPeriod());
     refreshPeriod_->setToolTip(ap.select_refreshn_period());
     refreshText_->setText(ap.select_refreshn_period());
     startOnBoot_->setValue(platform_.startOnBoot());

@@ -21,6 +21,7 @@
 #include "app/providers/pellatine_access_provider.h"
 #include "app/providers/token_validity_provider.h"
 #include "app/rpc_client/rpc_client.h"
+#include "app/screens/common/column_parts.h"
 #include "app/screens/common/error_view.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/screens/common/start_from_page.h"
@@ -136,16 +137,9 @@ AnonymizationServiceLeft::AnonymizationServiceLeft(AnonymizationServiceProvider&
     centre->addWidget(new QVLoadingIcon(50, QColor(kNavy), loading_), 0, Qt::AlignCenter);
     stack_->addWidget(loading_);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("servicesScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    content_ = new QWidget(scroll);
-    content_->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(content_);
-    stack_->addWidget(scroll);
+    const qv::ScrollColumn scroll = qv::scrollColumn(this, QStringLiteral("servicesScroll"));
+    content_ = scroll.content;
+    stack_->addWidget(scroll.scroll);
 
     title_ = new QLabel(content_);
     title_->setObjectName(QStringLiteral("servicesTitle"));

@@ -17,6 +17,7 @@
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
 #include "app/providers/anonymization_service_provider.h"
+#include "app/screens/common/column_parts.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/screens/common/select_dialog.h"
 #include "app/screens/common/start_from_page.h"
@@ -213,16 +214,7 @@ void AnonymiseServiceAdvanced::refresh() {
     if (sourceFilter_->text() != services_.dataSourceFilterController())
         sourceFilter_->setText(services_.dataSourceFilterController());
 
-    QStringList periods = ruleRefreshLabels();
-    // A stored label the menu does not offer still shows as the service's own.
-    if (!periods.contains(services_.refreshPeriod()))
-        periods.append(services_.refreshPeriod());
-    if (refreshPeriod_->count() != periods.size() ||
-        refreshPeriod_->itemText(refreshPeriod_->count() - 1) != periods.last()) {
-        refreshPeriod_->clear();
-        refreshPeriod_->addItems(periods);
-    }
-    refreshPeriod_->setCurrentIndex(int(periods.indexOf(services_.refreshPeriod())));
+    qv::showRefreshPeriods(refreshPeriod_, services_.refreshPeriod());
     refreshPeriod_->setToolTip(ap.select_refreshn_period());
     refreshText_->setText(ap.select_refreshn_period());
     startOnBoot_->setValue(services_.startOnBoot());
