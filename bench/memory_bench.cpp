@@ -95,11 +95,6 @@ long residentWhen(const QString& program, const QStringList& arguments, const ch
     return kib;
 }
 
-long median(std::vector<long> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 int measure(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir(QStringLiteral("/tmp/qv-memory-XXXXXX"));
@@ -128,7 +123,7 @@ int measure(int argc, char** argv) {
     }
     service.terminate();
     service.waitForFinished(3000);
-    const long p = median(program), m = median(minimal);
+    const long p = qvbench::median(program), m = qvbench::median(minimal);
     std::printf("resident memory on the Access page with the map (300 nodes): median %.1f MiB; "
                 "minimal Qt window: median %.1f MiB\n",
                 p / 1024.0, m / 1024.0);

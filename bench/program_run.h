@@ -2,7 +2,9 @@
 // What the benches that run the program as a process share: the simulated service in a temporary
 // folder, the program's environment there, and the resident size of a process.
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +15,13 @@
 #include <QThread>
 
 namespace qvbench {
+
+// The middle value; with an even count, the mean of the middle two.
+template <class T> T median(std::vector<T> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
 
 // quorvaned-sim on the sockets of base with these arguments, its errors shown unless quiet; false
 // (and said) when its sockets did not appear within 5 s.

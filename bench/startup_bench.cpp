@@ -128,12 +128,6 @@ std::map<std::string, double> phasesOf(const QString& program, const QStringList
     return at;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 int measure(int argc, char** argv, bool phases) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir(QStringLiteral("/tmp/qv-startup-XXXXXX"));
@@ -165,13 +159,14 @@ int measure(int argc, char** argv, bool phases) {
         }
         std::vector<std::pair<double, std::string>> order;
         for (auto& [name, values] : series[0])
-            order.emplace_back(median(values), name);
+            order.emplace_back(qvbench::median(values), name);
         std::sort(order.begin(), order.end());
         std::printf("medians from process start   program   minimal\n");
         for (const auto& [ms, name] : order) {
             const auto other = series[1].find(name);
             if (other != series[1].end())
-                std::printf("%-28s %7.1f ms %7.1f ms\n", name.c_str(), ms, median(other->second));
+                std::printf("%-28s %7.1f ms %7.1f ms\n", name.c_str(), ms,
+                            qvbench::median(other->second));
             else
                 std::printf("%-28s %7.1f ms\n", name.c_str(), ms);
         }
@@ -196,7 +191,7 @@ int measure(int argc, char** argv, bool phases) {
     }
     service.terminate();
     service.waitForFinished(3000);
-    const double p = median(program), m = median(minimal);
+    const double p = qvbench::median(program), m = qvbench::median(minimal);
     std::printf(
         "first paint of the sign-in card: median %.1f ms; minimal Qt window: median %.1f ms\n", p,
         m);
