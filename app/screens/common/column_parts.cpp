@@ -136,4 +136,22 @@ void addColumnTail(QVBoxLayout* column, const ColumnTail& tail) {
     column->addWidget(tail.customize);
 }
 
+MultiRouteHead multiRouteHead(QWidget* content, const QString& titleName,
+                              std::function<void(bool)> onAutoRetry) {
+    MultiRouteHead h;
+    h.title = new QLabel(content);
+    h.title->setFont(theme::manrope(26, 700));
+    setTextColor(h.title, QColor(theme::kNavy));
+    h.title->setObjectName(titleName);
+    h.multiRoute = new QVButton(QVButtonParams{}, content);
+    h.multiRoute->setObjectName(QStringLiteral("multiRouteButton"));
+    h.totalRoutes = columnLabel(content, theme::bodyLarge().font());
+    h.totalRoutes->setObjectName(QStringLiteral("totalActiveRoutes"));
+    h.totalRoutes->setMaximumWidth(300);
+    h.autoRetry = new QVCheckbox(false, std::move(onAutoRetry), true, content);
+    h.autoRetry->setObjectName(QStringLiteral("autoRetryBox"));
+    h.autoRetryText = columnLabel(content, theme::bodySmall().font());
+    return h;
+}
+
 } // namespace qv

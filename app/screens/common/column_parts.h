@@ -1,7 +1,8 @@
 #pragma once
 // Small pieces the feature columns share: a plain-text label, a full-width link button, an
 // option row (a check box before its text), a scrolling column, the route's status dot and the
-// target-country picker, and the spacing of a column from its exit lines down.
+// target-country picker, the spacing of a column from its exit lines down, and the head of a
+// panel of many routes.
 
 #include <functional>
 
@@ -67,5 +68,17 @@ QVStatusIndicatorState routeIndicatorState(UserRouteStatus status);
 // choice arrives as the new exit hop: empty for "Automatic", only the country otherwise.
 void selectTargetCountry(QWidget* parent, const QStringList& countries, const QString& shown,
                          std::function<void(QuorvaneNodeConstraint)> onChosen);
+
+// The head of a panel of many routes: its title, the button that starts or stops the selected
+// routes, the count of active routes and the auto-retry option (the box asks through onAutoRetry).
+struct MultiRouteHead {
+    QLabel* title;
+    QVButton* multiRoute;
+    QLabel* totalRoutes;
+    QVCheckbox* autoRetry;
+    QLabel* autoRetryText;
+};
+MultiRouteHead multiRouteHead(QWidget* content, const QString& titleName,
+                              std::function<void(bool)> onAutoRetry);
 
 } // namespace qv
