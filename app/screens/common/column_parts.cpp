@@ -154,4 +154,29 @@ MultiRouteHead multiRouteHead(QWidget* content, const QString& titleName,
     return h;
 }
 
+void showMultiRouteHead(const MultiRouteHead& head, const MultiRouteState& state,
+                        std::function<void()> onPressed) {
+    const bool shown = !state.buttonLabel.isEmpty();
+    setShown(head.multiRoute, shown);
+    if (shown) {
+        QVButtonParams p;
+        p.width = 225;
+        p.height = 30;
+        p.textStyle.size = 14;
+        p.label = state.buttonLabel;
+        p.type = state.buttonConnects ? QVButtonType::primary : QVButtonType::secondary;
+        p.onPressed = std::move(onPressed);
+        head.multiRoute->apply(std::move(p));
+    }
+    const Translations& tr = t();
+    head.totalRoutes->setText(
+        state.activeRoutes > 0
+            ? tr.anonymisation_platform.total_number_of_active_routes_activeroutes(
+                  state.activeRoutes)
+            : QString());
+    head.autoRetry->setValue(state.autoRetry);
+    head.autoRetryText->setText(
+        tr.pellatine_access.auto_retry_on_connection_lost_npreserve_connectivity());
+}
+
 } // namespace qv

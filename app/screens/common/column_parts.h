@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QStringList>
 
+#include "app/utils/platform_rule_texts.h"
 #include "models/route.h"
 #include "models/user_route_status.h"
 
@@ -80,5 +81,26 @@ struct MultiRouteHead {
 };
 MultiRouteHead multiRouteHead(QWidget* content, const QString& titleName,
                               std::function<void(bool)> onAutoRetry);
+// Shows the button only with a label (primary when pressing it connects) and the count only
+// above nought.
+struct MultiRouteState {
+    QString buttonLabel;
+    bool buttonConnects;
+    int activeRoutes;
+    bool autoRetry;
+};
+void showMultiRouteHead(const MultiRouteHead& head, const MultiRouteState& state,
+                        std::function<void()> onPressed);
+// What a holder of many routes has the head show.
+template <class Holder> MultiRouteState multiRouteState(const Holder& holder, int activeRoutes) {
+    using Status = typename Holder::MultirouteSelectionStatus;
+    MultiRouteState state{QString(), false, activeRoutes, holder.autoRetry()};
+    if (holder.isMultipleRoutesSelected()) {
+        const Status status = holder.getButtonMessage();
+        state.buttonLabel = getButtonLabelForSelectedRoutes(status);
+        state.buttonConnects = status == Status::connectAll || status == Status::connectSelected;
+    }
+    return state;
+}
 
 } // namespace qv

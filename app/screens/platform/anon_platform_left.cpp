@@ -179,32 +179,12 @@ void AnonPlatformLeft::refresh() {
     // A fixed name, the same in every language.
     head_.title->setText(tr.no_translate.anonymisation_platform_access());
 
-    const bool selected = platform_.isMultipleRoutesSelected();
-    qv::setShown(head_.multiRoute, selected);
-    if (selected) {
-        const Selection status = platform_.getButtonMessage();
-        QVButtonParams p;
-        p.width = 225;
-        p.height = 30;
-        p.textStyle.size = 14;
-        p.label = getButtonLabelForSelectedRoutes(status);
-        p.type = status == Selection::connectAll || status == Selection::connectSelected
-                     ? QVButtonType::primary
-                     : QVButtonType::secondary;
-        p.onPressed = [this] {
-            qv::startFromPage(this, connectOrDisconnectSelected(),
-                              QStringLiteral("platform multi-route"));
-        };
-        head_.multiRoute->apply(std::move(p));
-    }
-    const int active = global_.getTotalActiveRoutes();
-    head_.totalRoutes->setText(active > 0 ? ap.total_number_of_active_routes_activeroutes(active)
-                                          : QString());
-
-    head_.autoRetry->setValue(platform_.autoRetry());
+    qv::showMultiRouteHead(head_, qv::multiRouteState(platform_, global_.getTotalActiveRoutes()),
+                           [this] {
+                               qv::startFromPage(this, connectOrDisconnectSelected(),
+                                                 QStringLiteral("platform multi-route"));
+                           });
     killSwitch_->setValue(platform_.killSwitch());
-    head_.autoRetryText->setText(
-        tr.pellatine_access.auto_retry_on_connection_lost_npreserve_connectivity());
     killSwitchText_->setText(tr.pellatine_access.kill_switch_mode_npreserve_anonymity());
     create_->setLabel(ap.create());
     import_->setLabel(ap.import());

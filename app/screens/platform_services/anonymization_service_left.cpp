@@ -243,31 +243,11 @@ void AnonymizationServiceLeft::refresh() {
     // A fixed name, the same in every language.
     head_.title->setText(QStringLiteral("Anonymisation Platform Services"));
 
-    const bool selected = services_.isMultipleRoutesSelected();
-    qv::setShown(head_.multiRoute, selected);
-    if (selected) {
-        const Selection status = services_.getButtonMessage();
-        QVButtonParams p;
-        p.width = 225;
-        p.height = 30;
-        p.textStyle.size = 14;
-        p.label = getButtonLabelForSelectedRoutes(status);
-        p.type = status == Selection::connectAll || status == Selection::connectSelected
-                     ? QVButtonType::primary
-                     : QVButtonType::secondary;
-        p.onPressed = [this] {
-            qv::startFromPage(this, connectOrDisconnectSelected(),
-                              QStringLiteral("services multi-route"));
-        };
-        head_.multiRoute->apply(std::move(p));
-    }
-    const int active = global_.getTotalActiveRoutes();
-    head_.totalRoutes->setText(
-        active > 0 ? tr.anonymisation_platform.total_number_of_active_routes_activeroutes(active)
-                   : QString());
-    head_.autoRetry->setValue(services_.autoRetry());
-    head_.autoRetryText->setText(
-        tr.pellatine_access.auto_retry_on_connection_lost_npreserve_connectivity());
+    qv::showMultiRouteHead(head_, qv::multiRouteState(services_, global_.getTotalActiveRoutes()),
+                           [this] {
+                               qv::startFromPage(this, connectOrDisconnectSelected(),
+                                                 QStringLiteral("services multi-route"));
+                           });
 
     const bool none = services_.serviceConstraints().empty();
     qv::setShown(noServices_, none);
