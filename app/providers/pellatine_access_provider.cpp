@@ -69,10 +69,19 @@ QCoro::Task<> PellatineAccessProvider::fetchData() {
 
     const std::optional<QuorvaneRouteConstraint> stored = co_await getQuorvaneRouteConstraint();
     routeConstraint_ = stored.value_or(QuorvaneRouteConstraint{});
+    const std::uint64_t writes = optionWrites_;
     const AutoRetryParams retry = co_await client.getPelAccessAutoRetryParams();
-    autoRetry_ = retry.autoRetry;
-    killSwitch_ = retry.killSwitch;
+    takeOptions(retry.autoRetry, retry.killSwitch, writes);
     emit changed();
+}
+
+void PellatineAccessProvider::takeOptions(bool autoRetry, bool killSwitch,
+                                          std::uint64_t writesBefore) {
+    // A box ticked while the read was under way keeps what the user chose.
+    if (optionWrites_ != writesBefore)
+        return;
+    autoRetry_ = autoRetry;
+    killSwitch_ = killSwitch;
 }
 
 QCoro::Task<> PellatineAccessProvider::fetchDataRetrying() {
@@ -182,6 +191,7 @@ QCoro::Task<> PellatineAccessProvider::setStartOnBoot(bool value) {
 
 QCoro::Task<> PellatineAccessProvider::setKillSwitch(bool value) {
     const bool inForce = killSwitch_;
+    ++optionWrites_;
     killSwitch_ = value;
     try {
         QCoro::Task<> send = sendKillSwitch(accessRetrySetter(), value);
@@ -198,6 +208,7 @@ QCoro::Task<> PellatineAccessProvider::setKillSwitch(bool value) {
 QCoro::Task<> PellatineAccessProvider::setAutoRetry(bool value) {
     const bool retryInForce = autoRetry_;
     bool killInForce = killSwitch_;
+    ++optionWrites_;
     autoRetry_ = value;
     if (!value)
         killSwitch_ = false;
@@ -321,9 +332,9 @@ void PellatineAccessProvider::clearPellatineAccess() {
 }
 
 QCoro::Task<> PellatineAccessProvider::clearReadyState() {
+    const std::uint64_t writes = optionWrites_;
     const AutoRetryParams retry = co_await RPCClient::instance().getPelAccessAutoRetryParams();
-    autoRetry_ = retry.autoRetry;
-    killSwitch_ = retry.killSwitch;
+    takeOptions(retry.autoRetry, retry.killSwitch, writes);
     showCustomNodes_ = false;
     emit changed();
 }

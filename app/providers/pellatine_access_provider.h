@@ -3,6 +3,7 @@
 // left automatic. Also the node catalogue of every node-choice panel.
 
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -99,6 +100,9 @@ private:
     WaitingMark waiting_;
     bool autoRetry_ = false;
     bool killSwitch_ = false;
+    // Counts the option writes: a read of the options that a write overtook is stale.
+    std::uint64_t optionWrites_ = 0;
+    void takeOptions(bool autoRetry, bool killSwitch, std::uint64_t writesBefore);
     bool showCustomNodes_ = false;
     QuorvaneRouteConstraint routeConstraint_;
     std::vector<QuorvaneNode> allNodes_;

@@ -53,4 +53,35 @@ TEST_F(AccessOptions, RefusedOptionsFallBackToWhatIsInForce) {
     }
 }
 
+// A read of the options answered after the user ticked a box must not put the old value back.
+TEST_F(AccessOptions, ABoxTickedWhileTheOptionsAreReadKeepsTheChoice) {
+    struct Row {
+        const char* name;
+        bool readAtReboot; // else the page's first fetch
+        bool killSwitch;   // the box ticked; else auto retry
+    };
+    const Row rows[] = {{"auto retry during the first fetch", false, false},
+                        {"kill switch during the read at a reboot", true, true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        engine->state().pelAccessRetry = Json{{"autoRetry", r.killSwitch}, {"killSwitch", false}};
+        ASSERT_TRUE(run(access().fetchData()).ok());
+        const int readsBefore = count(QStringLiteral("get_pel_access_auto_retry"));
+        engine->hold(QStringLiteral("get_pel_access_auto_retry"));
+        const auto read =
+            qvtest::startTask(r.readAtReboot ? access().clearReadyState() : access().fetchData());
+        ASSERT_TRUE(qvtest::pumpUntil(
+            [&] { return count(QStringLiteral("get_pel_access_auto_retry")) > readsBefore; }));
+        ASSERT_TRUE(
+            run(r.killSwitch ? access().setKillSwitch(true) : access().setAutoRetry(true)).ok());
+        engine->release(QStringLiteral("get_pel_access_auto_retry"));
+        ASSERT_TRUE(qvtest::pumpUntil([&] { return read->done; }));
+        EXPECT_TRUE(read->ok());
+        const bool shown = r.killSwitch ? access().killSwitch() : access().autoRetry();
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(
+            engine->state().pelAccessRetry[r.killSwitch ? "killSwitch" : "autoRetry"].get<bool>());
+    }
+}
+
 } // namespace
