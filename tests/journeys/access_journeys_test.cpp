@@ -1,139 +1,128 @@
 // Journeys on the Pellatine Access page, through the program's main window against quorvaned-sim.
-#include "tests/journeys/journey_fixture.h"
+#include "tests/journeys/access_journey.h"
 #include "tests/journeys/journey_shots.h"
 
-#include "app/components/qv_checkbox.h"
-#include "app/components/qv_notice_bar.h"
 #include "app/components/qv_sidebar.h"
-#include "app/providers/pellatine_access_provider.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-class AccessJourney : public qvtest::JourneyTest {
-protected:
-    // As a user waits for the page to have its nodes before choosing among them.
-    bool nodesLoaded() {
-        return waitUntil([] {
-            return !qv::get<PellatineAccessProvider>().getCountryPool(NodeRole::vant).isEmpty();
-        });
-    }
-    // The page's first fetch answered: the service has seen its last request (the options, after
-    // the node lists), and the program has taken the answer; a click before it would be undone.
-    bool pageLoaded() {
-        if (!nodesLoaded())
-            return false;
-        const bool asked = waitUntil([&] {
-            const QStringList r = requests();
-            const qsizetype nodes = r.lastIndexOf(QStringLiteral("get_nodes_list"));
-            return nodes >= 0 &&
-                   r.indexOf(QStringLiteral("get_pel_access_auto_retry"), nodes) > nodes;
-        });
-        qvtest::pumpUntilIdle(2s);
-        clock.settle();
-        return asked;
-    }
-    // Picks the row of the open list dialog that reads the text.
-    void pickRow(const QString& text) {
-        clock.advance(100ms); // the dialog opens a moment after the press
-        ASSERT_TRUE(find(QStringLiteral("selectDialog")));
-        ASSERT_TRUE(find(QStringLiteral("selectRow-0")));
-        for (int i = 0;; ++i) {
-            const QString row = QStringLiteral("selectRow-%1").arg(i);
-            ASSERT_TRUE(has(row)) << "no row reads " << text.toStdString();
-            if (textOf(row) == text) {
-                click(row);
-                clock.advance(100ms); // the choice lands once the dialog has gone
-                ASSERT_TRUE(waitUntil([&] { return !has(QStringLiteral("selectDialog")); }));
-                return;
-            }
-        }
-    }
-    // A hop's two pickers: the kind, then (after the first has gone) the choice; returns its text.
-    QString chooseHop(const char* role, int kind, int row) {
-        click(QStringLiteral("node-") + QString::fromLatin1(role));
-        if (!find(QStringLiteral("selectDialog")))
-            return {};
-        click(QStringLiteral("selectRow-%1").arg(kind));
-        clock.advance(50ms); // the second picker opens once the first has gone
-        const QString name = QStringLiteral("selectRow-%1").arg(row);
-        const QString text = textOf(name);
-        click(name);
-        waitUntil([&] { return !has(QStringLiteral("selectDialog")); });
-        return text;
-    }
-    bool ticked(const char* box) {
-        const auto* b = qobject_cast<QVCheckbox*>(find(QString::fromLatin1(box)));
-        return b && b->value();
-    }
-    // Waits until both boxes show these values.
-    bool boxesRead(bool autoRetry, bool killSwitch) {
-        return waitUntil([&] {
-            return ticked("autoRetryBox") == autoRetry && ticked("killSwitchBox") == killSwitch;
-        });
-    }
-    QString notice() const {
-        QVNoticeBar* bar = window ? QVNoticeBar::of(window.get()) : nullptr;
-        return bar && bar->isShowing() ? bar->message() : QString();
-    }
-};
+using qvjourney::AccessJourney;
 
-// Off: over the link that reads on the main loop the whole connect can pass within one pump, and
-// now and then "Waiting..." and "Connecting..." are not seen; being worked on.
-TEST_F(AccessJourney, DISABLED_ConnectToACountryWatchItConnectThenDisconnect) {
+// The service keeps the route start's answer, and each later step of the route, until the
+// journey lets it go: every step is seen however fast the link.
+TEST_F(AccessJourney, ConnectToACountryWatchItConnectThenDisconnect) {
     startService({QStringLiteral("signed-in")});
     startProgram();
     ASSERT_TRUE(find(QStringLiteral("pellatineAccessPage")));
     EXPECT_EQ(textOf(QStringLiteral("connectButton")), "Connect");
+    ASSERT_TRUE(pageLoaded());
     qvjourney::shot(window.get(), QStringLiteral("j01_idle"));
 
-    ASSERT_TRUE(nodesLoaded());
     const std::size_t mark = journal.size();
     click(QStringLiteral("selectTargetCountryButton"));
     pickRow(QStringLiteral("Germany"));
     // The choice is stored before the user goes on.
     ASSERT_TRUE(waitUntil([&] { return received("do_set_access_route_constraint", mark); }));
+    command("route-steps manual");
+    command("hold do_route_start");
     click(QStringLiteral("connectButton"));
+    ASSERT_TRUE(waitUntil([&] { return received("do_route_start", mark); }));
     EXPECT_TRUE(waitForText(QStringLiteral("connectButton"), QStringLiteral("Waiting...")));
     qvjourney::shot(window.get(), QStringLiteral("j01_waiting"));
+
+    command("release do_route_start");
     ASSERT_TRUE(waitForText(QStringLiteral("connectButton"), QStringLiteral("Connecting...")));
+    EXPECT_EQ(textOf(QStringLiteral("statusText")), "Status: Connecting...");
+    const std::int64_t id = privacyRouteId();
+    ASSERT_GE(id, 0);
+    command(QStringLiteral("route-status %1 ROUTE_ACTIVE").arg(id));
     ASSERT_TRUE(waitForText(QStringLiteral("statusText"), QStringLiteral("Status: Connected")));
+    EXPECT_TRUE(waitForText(QStringLiteral("connectButton"), QStringLiteral("Disconnect")));
     qvjourney::shot(window.get(), QStringLiteral("j01_connected"));
-    EXPECT_EQ(textOf(QStringLiteral("connectButton")), "Disconnect");
     EXPECT_EQ(textOf(QStringLiteral("exitCountry")), "Germany");
     EXPECT_TRUE(textOf(QStringLiteral("exitFirstLine")).startsWith("Your public IP is: "))
         << textOf(QStringLiteral("exitFirstLine")).toStdString();
-    ASSERT_TRUE(waitUntil([&] { return notificationBodies().contains("Status: Connected"); }));
-
+    EXPECT_TRUE(waitUntil([&] { return notificationBodies().contains("Status: Connected"); }))
+        << notificationBodies().join(" | ").toStdString();
     const auto* access = find(QStringLiteral("sideBar-pellatineAccess"));
     ASSERT_TRUE(access);
     EXPECT_TRUE(QVSidebar::itemOf(access).showDot);
 
-    // In this order, whatever else is asked between them.
-    const QStringList wanted{"do_set_access_route_constraint", "save_application_mode",
-                             "do_set_connection_settings", "get_access_route_constraint",
-                             "do_route_start"};
-    const QStringList all = requests(mark);
-    qsizetype at = 0;
-    for (const QString& r : wanted) {
-        at = all.indexOf(r, at);
-        ASSERT_GE(at, 0) << r.toStdString() << " missing or out of order in "
-                         << all.join(' ').toStdString();
-    }
+    EXPECT_EQ(missingInOrder({"do_set_access_route_constraint", "save_application_mode",
+                              "do_set_connection_settings", "get_access_route_constraint",
+                              "do_route_start"},
+                             mark),
+              "");
     const auto constraint = sent("do_set_access_route_constraint", mark);
     ASSERT_FALSE(constraint.empty());
     EXPECT_EQ(constraint.back()["routeConstraint"]["pr"]["country"], Json("Germany"))
         << constraint.back().dump();
+    const auto started = sent("do_route_start", mark);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0]["routeConstraint"]["pr"]["country"], Json("Germany")) << started[0].dump();
 
     click(QStringLiteral("sideBar-pellatineServices"));
-    EXPECT_TRUE(waitUntil([&] { return notice() == "Please firstly disconnect"; }));
+    EXPECT_TRUE(waitUntil([&] { return notice() == "Please firstly disconnect"; }))
+        << notice().toStdString();
     EXPECT_TRUE(has(QStringLiteral("pellatineAccessPage")));
 
+    const std::size_t stopMark = journal.size();
+    click(QStringLiteral("connectButton"));
+    ASSERT_TRUE(waitForText(QStringLiteral("connectButton"), QStringLiteral("Disconnecting...")));
+    const auto stopped = sent("do_route_stop", stopMark);
+    ASSERT_EQ(stopped.size(), 1u);
+    EXPECT_EQ(stopped[0]["routeId"], Json(id));
+    command(QStringLiteral("route-status %1 ROUTE_INACTIVE").arg(id));
+    ASSERT_TRUE(waitForText(QStringLiteral("connectButton"), QStringLiteral("Connect")));
+    EXPECT_EQ(textOf(QStringLiteral("statusText")), "Status: Disconnected");
+}
+
+// The service tells when its last attempt was on the program's own clock, so the count follows
+// the journey's virtual seconds.
+TEST_F(AccessJourney, AReconnectCountsDownReasksThenGivesUpAndCancelStopsTheRoutes) {
+    startService({QStringLiteral("route-active")});
+    startProgram();
+    ASSERT_TRUE(find(QStringLiteral("pellatineAccessPage")));
+    ASSERT_TRUE(waitForText(QStringLiteral("statusText"), QStringLiteral("Status: Connected")));
+    const std::int64_t id = privacyRouteId();
+    ASSERT_GE(id, 0);
+    const auto at = [](const QDateTime& t) { return t.toUTC().toString(Qt::ISODateWithMs); };
+    const QDateTime attempt = qv::scheduler().now();
+    command(QStringLiteral("reconnecting %1 12000 %2").arg(id).arg(at(attempt)));
+    const QString countdown = QStringLiteral("connectButtonCountdown");
+    ASSERT_TRUE(waitForText(countdown, QStringLiteral("Retrying in 12s")));
+    EXPECT_EQ(textOf(QStringLiteral("statusText")), "Status: Reconnecting...");
+    clock.advance(1s);
+    EXPECT_TRUE(waitForText(countdown, QStringLiteral("Retrying in 11s")));
+
+    // The next attempt falls when the count runs out: the re-ask finds it and counts again.
+    const std::size_t asks = sent("get_auto_reconnect_status").size();
+    const std::size_t lookups = sent("get_route").size();
+    command(QStringLiteral("reconnecting %1 12000 %2").arg(id).arg(at(attempt.addSecs(12))));
+    ASSERT_TRUE(waitUntil([&] { return sent("get_route").size() > lookups; }));
+    clock.advance(10s);
+    EXPECT_TRUE(waitForText(countdown, QStringLiteral("Reconnecting...")));
+    EXPECT_EQ(sent("get_auto_reconnect_status").size(), asks);
+    clock.advance(1s);
+    EXPECT_TRUE(waitForText(countdown, QStringLiteral("Retrying in 12s")));
+    EXPECT_EQ(sent("get_auto_reconnect_status").size(), asks + 1);
+
+    command(QStringLiteral("route-status %1 MAX_ATTEMPTS_REACHED").arg(id));
+    ASSERT_TRUE(waitForText(QStringLiteral("statusText"),
+                            QStringLiteral("Status: Max reconnection attempts reached")));
+    ASSERT_TRUE(waitForText(QStringLiteral("connectButton"), QStringLiteral("Cancel")));
+    EXPECT_FALSE(has(countdown));
+
+    const std::size_t mark = journal.size();
     click(QStringLiteral("connectButton"));
     ASSERT_TRUE(waitForText(QStringLiteral("connectButton"), QStringLiteral("Connect")));
     EXPECT_EQ(textOf(QStringLiteral("statusText")), "Status: Disconnected");
-    EXPECT_TRUE(received("do_route_stop", mark));
+    EXPECT_EQ(missingInOrder({"get_all_routes", "do_route_stop"}, mark), "");
+    const auto stopped = sent("do_route_stop", mark);
+    ASSERT_EQ(stopped.size(), 1u);
+    EXPECT_EQ(stopped[0]["routeId"], Json(id));
 }
 
 TEST_F(AccessJourney, CustomiseTheNodesAndUseTheMap) {

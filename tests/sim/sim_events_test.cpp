@@ -62,6 +62,37 @@ TEST_F(SimEvents, StopBeforeActivationCancelsTheActivation) {
               Statuses({"PENDING_START", "PENDING_STOP", "ROUTE_INACTIVE"}));
 }
 
+TEST_F(SimEvents, ManualStepsWaitForTheTesterAndAHeldStartSendsItsEventAfterItsAnswer) {
+    qv::sim::applyScenario(engine, QStringLiteral("signed-in"));
+    engine.setManualRouteSteps(true);
+    engine.hold("do_route_start");
+    RawLink link(engine);
+    const QString start =
+        link.send("do_route_start", {{"mode", "privacy"}, {"routeConstraint", kChain}});
+    EXPECT_TRUE(link.lines.empty());
+    engine.release("do_route_start");
+    ASSERT_EQ(link.lines.size(), 2u);
+    EXPECT_EQ(json::parse(link.lines[0])["reqId"], toStd(start));
+    const auto id = link.replyTo(start)["data"]["routeId"].get<std::int64_t>();
+    clock.advance(60s);
+    EXPECT_EQ(link.routeStatuses(id), Statuses({"PENDING_START"}));
+    engine.setRouteStatus(id, QStringLiteral("ROUTE_ACTIVE"));
+    link.call("do_route_stop", {{"routeId", id}});
+    clock.advance(60s);
+    EXPECT_EQ(link.routeStatuses(id), Statuses({"PENDING_START", "ROUTE_ACTIVE", "PENDING_STOP"}));
+}
+
+TEST_F(SimEvents, AHeldReconnectionAnswersItsAttemptUntilMovedOn) {
+    qv::sim::applyScenario(engine, QStringLiteral("route-active"));
+    RawLink link(engine);
+    engine.holdReconnection(1, 12000ms, QStringLiteral("2026-03-14T09:30:00.000Z"));
+    clock.advance(60s);
+    EXPECT_EQ(link.routeStatuses(1), Statuses({"RECONNECTING"}));
+    const Json status = link.call("get_auto_reconnect_status", {{"routeId", 1}})["data"];
+    EXPECT_EQ(status["current_delay_ms"], 12000);
+    EXPECT_EQ(status["time_of_last_attempt"], "2026-03-14T09:30:00.000Z");
+}
+
 TEST_F(SimEvents, ReconnectingRouteReportsEachAttempt) {
     qv::sim::applyScenario(engine, QStringLiteral("route-active"));
     engine.setRouteDelay(1000ms);

@@ -9,6 +9,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QSocketNotifier>
 #include <QTextStream>
 
@@ -62,6 +63,21 @@ bool runCommand(qv::sim::SimEngine& engine, const QString& line) {
         if (!ok)
             return false;
         engine.setRouteStatus(id, words[2]);
+    } else if (words.size() == 2 && words[0] == QLatin1String("route-steps") &&
+               (words[1] == QLatin1String("manual") || words[1] == QLatin1String("auto"))) {
+        engine.setManualRouteSteps(words[1] == QLatin1String("manual"));
+    } else if ((words.size() == 3 || words.size() == 4) &&
+               words[0] == QLatin1String("reconnecting")) {
+        bool idOk = false;
+        bool delayOk = false;
+        const std::int64_t id = words[1].toLongLong(&idOk);
+        const qint64 delay = words[2].toLongLong(&delayOk);
+        const QDateTime last = words.size() == 4
+                                   ? QDateTime::fromString(words[3], Qt::ISODateWithMs)
+                                   : QDateTime::currentDateTimeUtc();
+        if (!idOk || !delayOk || delay < 0 || !last.isValid())
+            return false;
+        engine.holdReconnection(id, qv::Millis(delay), last.toUTC().toString(Qt::ISODateWithMs));
     } else {
         return line.isEmpty();
     }
@@ -96,7 +112,9 @@ int main(int argc, char** argv) {
             "Read commands from standard input, one a line: close-link, "
             "close-link-after <n> (right after the n-th request from now), hold [<procedure>] "
             "(keep its replies, or every reply, back), release [<procedure>], token-invalid, "
-            "route-status <id> <STATUS>."));
+            "route-status <id> <STATUS>, route-steps manual|auto (routes started or stopped "
+            "from now on wait for route-status), reconnecting <id> <delay-ms> [<time of the "
+            "last attempt, ISO 8601>] (reconnecting until route-status moves it on)."));
     const QCommandLineOption timeScaleOption(
         QStringLiteral("time-scale"),
         QStringLiteral("Multiply the scenarios' delays by this factor (e.g. 0.1: the flaky link "

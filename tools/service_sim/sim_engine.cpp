@@ -366,15 +366,15 @@ void SimEngine::reply(SessionId session, const QString& reqId, const QString& pr
     envelope["errorClass"] = r.errorClass ? Json(*r.errorClass) : Json();
     const QString line = toQ(json::dump(envelope));
     if (holdingAll_ || holding_.count(procedure)) {
-        held_.push_back(HeldReply{session, procedure, line});
-    } else {
-        auto d = replyDelays_.find(procedure);
-        const qv::Millis delay = d != replyDelays_.end() ? d->second : defaultReplyDelay_;
-        if (delay.count() > 0)
-            after(delay, [this, session, line] { send(session, line); });
-        else
-            send(session, line);
+        held_.push_back(HeldReply{session, procedure, line, std::move(r.after)});
+        return;
     }
+    auto d = replyDelays_.find(procedure);
+    const qv::Millis delay = d != replyDelays_.end() ? d->second : defaultReplyDelay_;
+    if (delay.count() > 0)
+        after(delay, [this, session, line] { send(session, line); });
+    else
+        send(session, line);
     for (auto& fn : r.after)
         fn();
 }
@@ -420,8 +420,11 @@ void SimEngine::release(const QString& procedure) {
             keep.push_back(std::move(h));
     }
     held_ = std::move(keep);
-    for (const HeldReply& h : go)
+    for (HeldReply& h : go) {
         send(h.session, h.line);
+        for (auto& fn : h.after)
+            fn();
+    }
 }
 
 void SimEngine::failWith(const QString& procedure, const QString& errorClass, Json data,
@@ -553,6 +556,8 @@ std::int64_t SimEngine::startRoute(Json route, SimReply& reply, const QString& f
     appendActionLog("ROUTE_STARTED", "INFO", "SUCCESS", route, mode);
     logger().info(QStringLiteral("sim: %1 route %2 starting").arg(feature).arg(id));
     reply.after.push_back([this, id] { pushRouteStatus(id, QStringLiteral("PENDING_START")); });
+    if (manualRouteSteps_)
+        return id;
     routeTimers_[id] = after(routeDelay_, [this, id, mode] {
         routeTimers_.erase(id);
         setRouteStatus(id, QStringLiteral("ROUTE_ACTIVE"));
@@ -582,6 +587,8 @@ void SimEngine::stopRoute(std::int64_t id, SimReply& reply) {
     reconnects_.erase(id);
     (*route)["status"] = "PENDING_STOP";
     reply.after.push_back([this, id] { pushRouteStatus(id, QStringLiteral("PENDING_STOP")); });
+    if (manualRouteSteps_)
+        return;
     routeTimers_[id] = after(routeDelay_, [this, id] {
         routeTimers_.erase(id);
         setRouteStatus(id, QStringLiteral("ROUTE_INACTIVE"));
@@ -599,6 +606,8 @@ void SimEngine::restartRoute(std::int64_t id, SimReply& reply) {
     reconnects_.erase(id);
     (*route)["status"] = "PENDING_START";
     reply.after.push_back([this, id] { pushRouteStatus(id, QStringLiteral("PENDING_START")); });
+    if (manualRouteSteps_)
+        return;
     routeTimers_[id] = after(routeDelay_, [this, id] {
         routeTimers_.erase(id);
         setRouteStatus(id, QStringLiteral("ROUTE_ACTIVE"));
@@ -613,6 +622,15 @@ void SimEngine::startReconnection(std::int64_t id, int attempts, qv::Millis dela
     setRouteStatus(id, state_.killSwitch ? QStringLiteral("RECONNECTING_WITH_KILLSW")
                                          : QStringLiteral("RECONNECTING"));
     routeTimers_[id] = after(routeDelay_, [this, id] { reconnectStep(id); });
+}
+
+void SimEngine::holdReconnection(std::int64_t id, qv::Millis delay, const QString& lastAttemptAt) {
+    if (!state_.findRoute(id))
+        return;
+    cancelRouteTimer(id);
+    reconnects_[id] = Reconnect{int(state_.maxAutoReconnect), 1, delay, true, lastAttemptAt};
+    setRouteStatus(id, state_.killSwitch ? QStringLiteral("RECONNECTING_WITH_KILLSW")
+                                         : QStringLiteral("RECONNECTING"));
 }
 
 void SimEngine::reconnectStep(std::int64_t id) {

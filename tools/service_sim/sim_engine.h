@@ -30,7 +30,8 @@ using namespace std::chrono_literals;
 struct SimReply {
     Json data = Json::object();
     std::optional<std::string> errorClass;
-    // Run once the reply has been sent (or held, or delayed): events that follow the answer.
+    // Run once the reply has been sent (or delayed), a held one's when it is released: events
+    // that follow the answer.
     std::vector<std::function<void()>> after;
 
     static SimReply ok(Json data = Json::object());
@@ -134,6 +135,9 @@ public:
     // How long a route takes for each step (pending start to active, pending stop to inactive).
     void setRouteDelay(qv::Millis delay) { routeDelay_ = delay; }
     qv::Millis routeDelay() const { return routeDelay_; }
+    // Manual: routes started or stopped from now on stay pending until setRouteStatus moves
+    // them, so a test sees every step for as long as it likes.
+    void setManualRouteSteps(bool manual) { manualRouteSteps_ = manual; }
     // Run at every new link (scenarios use it to act some time after the interface connects).
     void onConnected(std::function<void(SimEngine&)> fn) { connectHooks_.push_back(std::move(fn)); }
 
@@ -150,6 +154,9 @@ public:
     // The route loses its link and reconnects: `attempts` waits of `delay`, then active again
     // (or MAX_ATTEMPTS_REACHED when `recovers` is false).
     void startReconnection(std::int64_t id, int attempts, qv::Millis delay, bool recovers = true);
+    // The route is reconnecting, its last attempt at `lastAttemptAt` and the next one `delay`
+    // after it, and stays so until setRouteStatus moves it on.
+    void holdReconnection(std::int64_t id, qv::Millis delay, const QString& lastAttemptAt);
     // The wire object of get_auto_reconnect_status for a route.
     Json reconnectStatus(std::int64_t id) const;
     // Nodes for the hops of a constraint (a tunnel route has no exit hop); an error reply when
@@ -173,6 +180,8 @@ private:
         SessionId session;
         QString procedure;
         QString line;
+        // The events that follow the answer follow it when it is released.
+        std::vector<std::function<void()>> after;
     };
     struct Failure {
         QString errorClass;
@@ -214,6 +223,7 @@ private:
     std::map<QString, qv::Millis> replyDelays_;
     qv::Millis defaultReplyDelay_{0};
     qv::Millis routeDelay_{1500};
+    bool manualRouteSteps_ = false;
 
     std::map<std::int64_t, qv::TimerId> routeTimers_;
     std::map<std::int64_t, Reconnect> reconnects_;

@@ -37,6 +37,24 @@ std::int64_t activeAccessRoute(SimEngine& e) {
     return e.addActiveRoute(std::move(route));
 }
 
+// The gateway left running: its stored rule (exit in Germany, the loopback source) and its
+// route connected.
+void activeGateway(SimEngine& e) {
+    signIn(e);
+    SimState& s = e.state();
+    Json rule = s.lumivossRouteConstraint.value_or(Json::object());
+    Json route = routeSkeleton("privacy");
+    e.pickNodes(rule.value("quorvaneRouteConstraint", Json()), route);
+    const std::int64_t id = e.addActiveRoute(std::move(route));
+    rule["dataSource"] = "network_interface_lo";
+    rule["isRoutertrafficEnabled"] = false;
+    rule["quorvaneRoute"] = *s.findRoute(id);
+    s.lumivossRouteConstraint = std::move(rule);
+    s.lumivossRunning = true;
+    s.lumivossSources = {QStringLiteral("network_interface_lo")};
+    s.applicationMode = QStringLiteral("lumivoss");
+}
+
 // 300 nodes in all: the lists are cycled through, each copy a little beside its original, with
 // addresses from the benchmarking range so that nothing real is named.
 void manyNodes(SimState& s) {
@@ -128,6 +146,7 @@ const std::vector<std::pair<QString, QString>>& scenarios() {
         {"no-token", "nobody is signed in (the default)"},
         {"signed-in", "the demo user is signed in"},
         {"route-active", "signed in, with an access route already connected"},
+        {"lumivoss-active", "signed in, in the Lumivoss mode, the gateway and its route running"},
         {"token-expires", "signed in; the token is reported invalid 20 s after each connection"},
         {"reconnecting", "a connected access route loses its link 5 s after each connection and "
                          "reconnects after three attempts"},
@@ -166,6 +185,8 @@ bool applyScenario(SimEngine& e, const QString& name, double timeScale) {
         signIn(e);
     } else if (name == QLatin1String("route-active")) {
         activeAccessRoute(e);
+    } else if (name == QLatin1String("lumivoss-active")) {
+        activeGateway(e);
     } else if (name == QLatin1String("token-expires")) {
         signIn(e);
         e.onConnected([scaled](SimEngine& engine) {
