@@ -1,5 +1,5 @@
-// The Pellatine Services page as a user meets it: connect a web service, open it, the offline
-// service, the info dialog.
+// The Pellatine Services page as a user meets it: connect a web service, open it, a service whose
+// own client is missing, the offline service, the info dialog.
 #include "tests/journeys/journey_fixture.h"
 
 namespace {
@@ -9,6 +9,7 @@ using namespace std::chrono_literals;
 const QString kWiki = QStringLiteral("65f0bb0000000000000000b1");    // online, http
 const QString kGit = QStringLiteral("65f0bb0000000000000000b2");     // online, https
 const QString kPayroll = QStringLiteral("65f0bb0000000000000000b6"); // offline
+const QString kChat = QStringLiteral("65f0bb0000000000000000b7");    // its own client, or the web
 
 QString part(const QString& id, const char* name) {
     return QStringLiteral("service-%1-%2").arg(id, QLatin1String(name));
@@ -20,12 +21,24 @@ protected:
         const auto* b = qobject_cast<QVButton*>(find(name));
         return b && b->isButtonDisabled();
     }
+    // The desktop as the fixture records it, with no native client installed: only web
+    // addresses are taken.
+    void withoutNativeClients() {
+        qv::ports::Links desktop;
+        desktop.open = [this](const QUrl& url) {
+            links.append(url.toString());
+            return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+        };
+        qv::ports::install(std::move(desktop));
+    }
 };
 
-// Off: its steps do not yet reach what they assert; being worked on.
-TEST_F(ServicesJourney, DISABLED_ConnectOpenAndReadAboutTheServices) {
-    startService({QStringLiteral("signed-in")});
+TEST_F(ServicesJourney, ConnectOpenAndReadAboutTheServices) {
+    // The starts are answered on release, so that the wait before them can be seen.
+    startService({QStringLiteral("signed-in"), QStringLiteral("native-client"),
+                  QStringLiteral("held-starts")});
     startProgram();
+    withoutNativeClients();
     ASSERT_TRUE(find(QStringLiteral("pellatineAccessPage")));
     click(QStringLiteral("sideBar-pellatineServices"));
     ASSERT_TRUE(find(QStringLiteral("pellatineServicePage")));
@@ -37,12 +50,23 @@ TEST_F(ServicesJourney, DISABLED_ConnectOpenAndReadAboutTheServices) {
 
     const std::size_t mark = journal.size();
     click(part(kWiki, "connect"));
-    EXPECT_EQ(textOf(part(kWiki, "connect")), "Waiting...");
-    ASSERT_TRUE(waitForText(part(kWiki, "connect"), QStringLiteral("Disconnect")));
+    EXPECT_TRUE(waitForText(part(kWiki, "connect"), QStringLiteral("Waiting...")))
+        << textOf(part(kWiki, "connect")).toStdString();
+    EXPECT_TRUE(disabled(part(kWiki, "connect")));
+    command("release");
+    ASSERT_TRUE(waitForText(part(kWiki, "connect"), QStringLiteral("Disconnect")))
+        << textOf(part(kWiki, "connect")).toStdString();
     EXPECT_EQ(sent("do_route_start", mark).size(), 1u);
     click(part(kWiki, "open"));
     ASSERT_TRUE(waitUntil([&] { return !links.isEmpty(); }));
-    EXPECT_EQ(links.back(), "http://10.20.0.12:8080/wiki");
+    EXPECT_EQ(links, QStringList{"http://10.20.0.12:8080/wiki"});
+
+    click(part(kChat, "connect"));
+    ASSERT_TRUE(waitForText(part(kChat, "connect"), QStringLiteral("Disconnect")));
+    links.clear();
+    click(part(kChat, "open"));
+    ASSERT_TRUE(waitUntil([&] { return links.size() >= 2; })) << links.join(' ').toStdString();
+    EXPECT_EQ(links, (QStringList{"teamchat://10.20.0.70", "http://10.20.0.70:8065/chat"}));
 
     click(part(kGit, "info"));
     ASSERT_TRUE(find(QStringLiteral("serviceInfoDialog")));

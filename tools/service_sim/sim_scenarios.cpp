@@ -84,6 +84,58 @@ void manyNodes(SimState& s) {
     }
 }
 
+// Starts the route a stored rule describes, already active, and records it in the rule.
+void runStoredRule(SimEngine& e, Json& rule, Json route, const char* chain) {
+    e.pickNodes(rule[chain], route);
+    const std::int64_t id = e.addActiveRoute(std::move(route));
+    rule["Route"] = *e.state().findRoute(id);
+}
+
+// The platform page's mode with a third rule, the first rule's route running (so the boot opens
+// the page).
+void activePlatformRoute(SimEngine& e) {
+    signIn(e);
+    SimState& s = e.state();
+    s.applicationMode = QStringLiteral("anonymisationPlatform");
+    Json& rules = s.platformRouteConstraints;
+    if (rules.contains("1") && !rules.contains("3")) {
+        Json third = rules["1"];
+        third["Id"] = 3;
+        third["filterName"] = "Backups via Germany";
+        third["refreshPeriod"] = "Off";
+        rules["3"] = std::move(third);
+    }
+    if (rules.contains("1"))
+        runStoredRule(e, rules["1"], routeSkeleton("privacy"), "quorvaneRouteConstraint");
+}
+
+// The services page's mode, the second stored service's route running.
+void activeServiceRoute(SimEngine& e) {
+    signIn(e);
+    SimState& s = e.state();
+    s.applicationMode = QStringLiteral("anonymisationServices");
+    Json& rules = s.apServiceRouteConstraints;
+    if (s.services.size() < 2 || !rules.contains(s.services[1]["_id"].get<std::string>()))
+        return;
+    Json& rule = rules[s.services[1]["_id"].get<std::string>()];
+    Json route = routeSkeleton("tunnel");
+    route["service"] = rule["quorvaneServices"];
+    runStoredRule(e, rule, std::move(route), "tunnelRouteConstraint");
+}
+
+// A service with a native client of its own and a web page to fall back on.
+void nativeClientService(SimState& s) {
+    Json service = s.services.empty() ? Json::object() : s.services.front();
+    service["_id"] = "65f0bb0000000000000000b7";
+    service["nickname"] = "Team chat";
+    service["localIP"] = "10.20.0.70";
+    service["status"] = {{"active", true}};
+    service["localURIs"] = Json::array(
+        {{{"scheme", "http"}, {"ip", "10.20.0.70"}, {"port", 8065}, {"path", "/chat"}}});
+    service["clientLaunch"] = {{"method", "os"}, {"nativeUri", "teamchat://10.20.0.70"}};
+    s.services.push_back(std::move(service));
+}
+
 } // namespace
 
 const std::vector<std::pair<QString, QString>>& scenarios() {
@@ -104,6 +156,13 @@ const std::vector<std::pair<QString, QString>>& scenarios() {
         {"slow", "every reply takes 800 ms"},
         {"big-log", "the service log is 4 MB"},
         {"pre-boot-error", "the service reports an error it met before it could boot"},
+        {"platform-active", "signed in on the platform page (three rules, the first one's route "
+                            "running)"},
+        {"services-active", "signed in on the platform services page (the second service's "
+                            "route running)"},
+        {"native-client", "one more service, opened by its own client or else its web page"},
+        {"held-starts", "answers to route starts and route reads are kept back until the "
+                        "command release"},
     };
     return list;
 }
@@ -166,6 +225,15 @@ bool applyScenario(SimEngine& e, const QString& name, double timeScale) {
         s.serviceLogSize = 4 * 1024 * 1024;
     } else if (name == QLatin1String("pre-boot-error")) {
         s.preBootError = QStringLiteral("The network driver could not be loaded");
+    } else if (name == QLatin1String("platform-active")) {
+        activePlatformRoute(e);
+    } else if (name == QLatin1String("services-active")) {
+        activeServiceRoute(e);
+    } else if (name == QLatin1String("native-client")) {
+        nativeClientService(s);
+    } else if (name == QLatin1String("held-starts")) {
+        for (const char* held : {"do_route_start", "do_set_user_route_from_config", "get_route"})
+            e.hold(QString::fromLatin1(held));
     } else {
         return false;
     }
