@@ -10,18 +10,21 @@ using qvjourney::AccessJourney;
 
 class GatewayJourney : public AccessJourney {
 protected:
-    // Waits until the gateway's stop has gone through to the saving of its rule without a route.
-    bool stopSaved(std::size_t from) {
-        return waitUntil([&] {
-            return missingInOrder({"do_route_stop", "do_lumivoss_mode_stop",
-                                   "do_set_lumivoss_route_constraint"},
-                                  from)
-                .empty();
-        });
-    }
-    // Waits until the route's last event has been taken: the route has left the program's table.
-    bool routeGone(std::int64_t id) {
-        return waitUntil([&] { return !qv::get<GlobalProvider>().routes().find(id); });
+    // Disconnect: the route stops, then the mode, then the rule is saved without a route; done
+    // once the route's last event has been taken (it has left the program's table).
+    void disconnect(std::int64_t route) {
+        const std::size_t from = journal.size();
+        const QStringList order{"do_route_stop", "do_lumivoss_mode_stop",
+                                "do_set_lumivoss_route_constraint"};
+        click(QStringLiteral("connectButton"));
+        ASSERT_TRUE(waitUntil([&] { return missingInOrder(order, from).empty(); }))
+            << missingInOrder(order, from);
+        EXPECT_EQ(sent("do_route_stop", from).front()["routeId"], Json(route));
+        EXPECT_TRUE(savedRule(from)["quorvaneRoute"].is_null()) << savedRule(from).dump();
+        ASSERT_TRUE(waitUntil([&] { return !qv::get<GlobalProvider>().routes().find(route); }));
+        EXPECT_TRUE(waitForText(QStringLiteral("connectButton"), QStringLiteral("Connect")));
+        EXPECT_TRUE(
+            waitForText(QStringLiteral("statusText"), QStringLiteral("Status: Disconnected")));
     }
     // The rule the last save since `from` stored.
     Json savedRule(std::size_t from) const {
@@ -43,17 +46,10 @@ TEST_F(GatewayJourney, ChooseTheSourcesAndCountryConnectOnceThenDisconnect) {
     const std::int64_t bootRoute = privacyRouteId();
     ASSERT_GE(bootRoute, 0);
 
-    std::size_t mark = journal.size();
-    click(QStringLiteral("connectButton"));
-    ASSERT_TRUE(stopSaved(mark));
-    EXPECT_EQ(sent("do_route_stop", mark).front()["routeId"], Json(bootRoute));
-    EXPECT_TRUE(savedRule(mark)["quorvaneRoute"].is_null()) << savedRule(mark).dump();
-    ASSERT_TRUE(routeGone(bootRoute));
-    ASSERT_TRUE(waitForText(QStringLiteral("connectButton"), QStringLiteral("Connect")));
-    EXPECT_TRUE(waitForText(QStringLiteral("statusText"), QStringLiteral("Status: Disconnected")));
+    ASSERT_NO_FATAL_FAILURE(disconnect(bootRoute));
     ASSERT_TRUE(waitUntil([&] { return !change->isButtonDisabled(); }));
 
-    mark = journal.size();
+    std::size_t mark = journal.size();
     click(QStringLiteral("changeDataSourceButton"));
     ASSERT_TRUE(find(QStringLiteral("dataSourceDialog")));
     EXPECT_FALSE(has(QStringLiteral("dataSource-local_traffic_capture")));
@@ -106,14 +102,7 @@ TEST_F(GatewayJourney, ChooseTheSourcesAndCountryConnectOnceThenDisconnect) {
     ASSERT_TRUE(saved.is_object() && saved["id"].is_number_integer()) << saved.dump();
     const std::int64_t route = saved["id"].get<std::int64_t>();
     EXPECT_NE(route, bootRoute);
-    mark = journal.size();
-    click(QStringLiteral("connectButton"));
-    ASSERT_TRUE(stopSaved(mark));
-    EXPECT_EQ(sent("do_route_stop", mark).front()["routeId"], Json(route));
-    EXPECT_TRUE(savedRule(mark)["quorvaneRoute"].is_null()) << savedRule(mark).dump();
-    ASSERT_TRUE(routeGone(route));
-    EXPECT_TRUE(waitForText(QStringLiteral("connectButton"), QStringLiteral("Connect")));
-    EXPECT_TRUE(waitForText(QStringLiteral("statusText"), QStringLiteral("Status: Disconnected")));
+    disconnect(route);
 }
 
 } // namespace
