@@ -8,6 +8,11 @@ function(qv_warnings target)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
         target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-restrict
             -Wno-stringop-overflow)
+        # The sanitizers' instrumentation makes g++ 12 see std::optional<QString> as maybe
+        # uninitialised where it is not.
+        if(QV_SANITIZE)
+            target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+        endif()
     endif()
     if(QV_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
