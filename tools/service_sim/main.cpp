@@ -56,6 +56,14 @@ bool runCommand(qv::sim::SimEngine& engine, const QString& line) {
         if (!ok || n < 1)
             return false;
         qv::sim::closeLinkAfterRequest(engine, std::size_t(n));
+    } else if (words.size() >= 3 && words[0] == QLatin1String("fail")) {
+        // The rest of the line after the class is the error's data.
+        const QString data = line.section(QLatin1Char(' '), 3, -1, QString::SectionSkipEmpty);
+        const Json parsed =
+            data.isEmpty() ? Json::object() : Json::parse(data.toStdString(), nullptr, false);
+        if (parsed.is_discarded())
+            return false;
+        engine.failWith(words[1], words[2], parsed, 1);
     } else if (words.size() == 3 && words[0] == QLatin1String("route-status")) {
         bool ok = false;
         const std::int64_t id = words[1].toLongLong(&ok);
@@ -96,7 +104,8 @@ int main(int argc, char** argv) {
             "Read commands from standard input, one a line: close-link, "
             "close-link-after <n> (right after the n-th request from now), hold [<procedure>] "
             "(keep its replies, or every reply, back), release [<procedure>], token-invalid, "
-            "route-status <id> <STATUS>."));
+            "route-status <id> <STATUS>, fail <procedure> <class> [<data as JSON>] (the next "
+            "request of the procedure gets that error)."));
     const QCommandLineOption timeScaleOption(
         QStringLiteral("time-scale"),
         QStringLiteral("Multiply the scenarios' delays by this factor (e.g. 0.1: the flaky link "
