@@ -136,4 +136,47 @@ void addColumnTail(QVBoxLayout* column, const ColumnTail& tail) {
     column->addWidget(tail.customize);
 }
 
+MultiRouteHead multiRouteHead(QWidget* content, const QString& titleName,
+                              std::function<void(bool)> onAutoRetry) {
+    MultiRouteHead h;
+    h.title = new QLabel(content);
+    h.title->setFont(theme::manrope(26, 700));
+    setTextColor(h.title, QColor(theme::kNavy));
+    h.title->setObjectName(titleName);
+    h.multiRoute = new QVButton(QVButtonParams{}, content);
+    h.multiRoute->setObjectName(QStringLiteral("multiRouteButton"));
+    h.totalRoutes = columnLabel(content, theme::bodyLarge().font());
+    h.totalRoutes->setObjectName(QStringLiteral("totalActiveRoutes"));
+    h.totalRoutes->setMaximumWidth(300);
+    h.autoRetry = new QVCheckbox(false, std::move(onAutoRetry), true, content);
+    h.autoRetry->setObjectName(QStringLiteral("autoRetryBox"));
+    h.autoRetryText = columnLabel(content, theme::bodySmall().font());
+    return h;
+}
+
+void showMultiRouteHead(const MultiRouteHead& head, const MultiRouteState& state,
+                        std::function<void()> onPressed) {
+    const bool shown = !state.buttonLabel.isEmpty();
+    setShown(head.multiRoute, shown);
+    if (shown) {
+        QVButtonParams p;
+        p.width = 225;
+        p.height = 30;
+        p.textStyle.size = 14;
+        p.label = state.buttonLabel;
+        p.type = state.buttonConnects ? QVButtonType::primary : QVButtonType::secondary;
+        p.onPressed = std::move(onPressed);
+        head.multiRoute->apply(std::move(p));
+    }
+    const Translations& tr = t();
+    head.totalRoutes->setText(
+        state.activeRoutes > 0
+            ? tr.anonymisation_platform.total_number_of_active_routes_activeroutes(
+                  state.activeRoutes)
+            : QString());
+    head.autoRetry->setValue(state.autoRetry);
+    head.autoRetryText->setText(
+        tr.pellatine_access.auto_retry_on_connection_lost_npreserve_connectivity());
+}
+
 } // namespace qv

@@ -1,13 +1,15 @@
 #pragma once
 // Small pieces the feature columns share: a plain-text label, a full-width link button, an
 // option row (a check box before its text), a scrolling column, the route's status dot and the
-// target-country picker, and the spacing of a column from its exit lines down.
+// target-country picker, the spacing of a column from its exit lines down, and the head of a
+// panel of many routes.
 
 #include <functional>
 
 #include <QFont>
 #include <QStringList>
 
+#include "app/utils/platform_rule_texts.h"
 #include "models/route.h"
 #include "models/user_route_status.h"
 
@@ -67,5 +69,38 @@ QVStatusIndicatorState routeIndicatorState(UserRouteStatus status);
 // choice arrives as the new exit hop: empty for "Automatic", only the country otherwise.
 void selectTargetCountry(QWidget* parent, const QStringList& countries, const QString& shown,
                          std::function<void(QuorvaneNodeConstraint)> onChosen);
+
+// The head of a panel of many routes: its title, the button that starts or stops the selected
+// routes, the count of active routes and the auto-retry option (the box asks through onAutoRetry).
+struct MultiRouteHead {
+    QLabel* title;
+    QVButton* multiRoute;
+    QLabel* totalRoutes;
+    QVCheckbox* autoRetry;
+    QLabel* autoRetryText;
+};
+MultiRouteHead multiRouteHead(QWidget* content, const QString& titleName,
+                              std::function<void(bool)> onAutoRetry);
+// Shows the button only with a label (primary when pressing it connects) and the count only
+// above nought.
+struct MultiRouteState {
+    QString buttonLabel;
+    bool buttonConnects;
+    int activeRoutes;
+    bool autoRetry;
+};
+void showMultiRouteHead(const MultiRouteHead& head, const MultiRouteState& state,
+                        std::function<void()> onPressed);
+// What a holder of many routes has the head show.
+template <class Holder> MultiRouteState multiRouteState(const Holder& holder, int activeRoutes) {
+    using Status = typename Holder::MultirouteSelectionStatus;
+    MultiRouteState state{QString(), false, activeRoutes, holder.autoRetry()};
+    if (holder.isMultipleRoutesSelected()) {
+        const Status status = holder.getButtonMessage();
+        state.buttonLabel = getButtonLabelForSelectedRoutes(status);
+        state.buttonConnects = status == Status::connectAll || status == Status::connectSelected;
+    }
+    return state;
+}
 
 } // namespace qv

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 
 #include "app/components/qv_button.h"
 #include "app/components/qv_elided_label.h"
@@ -54,6 +55,25 @@ void setHopLinesText(QLabel* label, const QString& text) {
     for (const QString& line : text.split(QLatin1Char('\n')))
         widest = qMax(widest, metrics.horizontalAdvance(line));
     label->setMinimumWidth(qMin(widest + 1, kHopLinesLeast));
+}
+
+QLabel* tableReferenceLabel(QWidget* parent, const QString& name) {
+    QLabel* label = tableCellLabel(parent, 11);
+    label->setObjectName(name);
+    setTextColor(label, QColor(0xFF757575));
+    return label;
+}
+
+QWidget* stackedCell(std::initializer_list<QWidget*> lines) {
+    auto* cell = new QWidget;
+    auto* column = new QVBoxLayout(cell);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    column->addStretch(1);
+    for (QWidget* line : lines)
+        column->addWidget(line);
+    column->addStretch(1);
+    return cell;
 }
 
 QVButton* tableRowButton(QWidget* parent, const QString& name, int textSize,

@@ -1,8 +1,10 @@
 #pragma once
 // Cells the feature tables share: plain-text labels (wrapping or cut short with an ellipsis), the
-// rows' 125 × 30 action buttons, the status dot of a row's route and the start-on-boot mark.
+// rows' 125 × 30 action buttons, the status dot of a row's route, the start-on-boot mark and a
+// cell of stacked lines.
 
 #include <functional>
+#include <initializer_list>
 
 #include <QString>
 
@@ -29,6 +31,11 @@ void setCellText(QLabel* label, const QString& text);
 // A route text of a hop a line: a hop's line wraps only when the column is narrower than its
 // widest line or, past that, than a share of the table (the column's least width).
 void setHopLinesText(QLabel* label, const QString& text);
+
+// The grey line under a row's name that shows the active reference.
+QLabel* tableReferenceLabel(QWidget* parent, const QString& name);
+// A cell of lines one under the other, centred in the row's height.
+QWidget* stackedCell(std::initializer_list<QWidget*> lines);
 
 // A row's action button, 125 × 30.
 QVButton* tableRowButton(QWidget* parent, const QString& name, int textSize,

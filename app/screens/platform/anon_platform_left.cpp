@@ -83,23 +83,8 @@ AnonPlatformLeft::AnonPlatformLeft(AnonymizationPlatformProvider& platform, Glob
     content_ = scroll.content;
     stack_->addWidget(scroll.scroll);
 
-    title_ = new QLabel(content_);
-    title_->setObjectName(QStringLiteral("platformTitle"));
-    title_->setFont(manrope(26, 700));
-    qv::setTextColor(title_, QColor(kNavy));
-
-    multiRoute_ = new QVButton(QVButtonParams{}, content_);
-    multiRoute_->setObjectName(QStringLiteral("multiRouteButton"));
-    totalRoutes_ = new QLabel(content_);
-    totalRoutes_->setObjectName(QStringLiteral("totalActiveRoutes"));
-    totalRoutes_->setFont(bodyLarge().font());
-    totalRoutes_->setWordWrap(true);
-    totalRoutes_->setMaximumWidth(300);
-    qv::setTextColor(totalRoutes_, QColor(kNavy));
-    autoRetry_ = new QVCheckbox(
-        false, [this](bool v) { askAutoRetry(v); }, true, content_);
-    autoRetry_->setObjectName(QStringLiteral("autoRetryBox"));
-    autoRetryText_ = smallText(content_);
+    head_ = qv::multiRouteHead(content_, QStringLiteral("platformTitle"),
+                               [this](bool v) { askAutoRetry(v); });
     killSwitch_ = new QVCheckbox(
         false, [this](bool v) { askKillSwitch(v); }, true, content_);
     killSwitch_->setObjectName(QStringLiteral("killSwitchBox"));
@@ -136,19 +121,19 @@ AnonPlatformLeft::AnonPlatformLeft(AnonymizationPlatformProvider& platform, Glob
     column->setContentsMargins(kMargin, 0, kMargin, 20);
     column->setSpacing(0);
     column->addSpacing(40);
-    column->addWidget(title_);
+    column->addWidget(head_.title);
     column->addSpacing(20);
     auto* top = new QHBoxLayout;
     top->setSpacing(0);
-    top->addWidget(multiRoute_);
+    top->addWidget(head_.multiRoute);
     top->addSpacing(20);
-    top->addWidget(totalRoutes_, 1);
+    top->addWidget(head_.totalRoutes, 1);
     top->addStretch(1);
     auto* options = new QWidget(content_);
     options->setMaximumWidth(550);
     auto* optionRow = new QHBoxLayout(options);
     optionRow->setContentsMargins(0, 0, 0, 0);
-    optionRow->addWidget(optionTile(options, autoRetry_, autoRetryText_), 1);
+    optionRow->addWidget(optionTile(options, head_.autoRetry, head_.autoRetryText), 1);
     optionRow->addWidget(optionTile(options, killSwitch_, killSwitchText_), 1);
     top->addWidget(options, 2);
     top->addWidget(create_);
@@ -192,34 +177,14 @@ void AnonPlatformLeft::refresh() {
     const Translations& tr = t();
     const auto& ap = tr.anonymisation_platform;
     // A fixed name, the same in every language.
-    title_->setText(tr.no_translate.anonymisation_platform_access());
+    head_.title->setText(tr.no_translate.anonymisation_platform_access());
 
-    const bool selected = platform_.isMultipleRoutesSelected();
-    qv::setShown(multiRoute_, selected);
-    if (selected) {
-        const Selection status = platform_.getButtonMessage();
-        QVButtonParams p;
-        p.width = 225;
-        p.height = 30;
-        p.textStyle.size = 14;
-        p.label = getButtonLabelForSelectedRoutes(status);
-        p.type = status == Selection::connectAll || status == Selection::connectSelected
-                     ? QVButtonType::primary
-                     : QVButtonType::secondary;
-        p.onPressed = [this] {
-            qv::startFromPage(this, connectOrDisconnectSelected(),
-                              QStringLiteral("platform multi-route"));
-        };
-        multiRoute_->apply(std::move(p));
-    }
-    const int active = global_.getTotalActiveRoutes();
-    totalRoutes_->setText(active > 0 ? ap.total_number_of_active_routes_activeroutes(active)
-                                     : QString());
-
-    autoRetry_->setValue(platform_.autoRetry());
+    qv::showMultiRouteHead(head_, qv::multiRouteState(platform_, global_.getTotalActiveRoutes()),
+                           [this] {
+                               qv::startFromPage(this, connectOrDisconnectSelected(),
+                                                 QStringLiteral("platform multi-route"));
+                           });
     killSwitch_->setValue(platform_.killSwitch());
-    autoRetryText_->setText(
-        tr.pellatine_access.auto_retry_on_connection_lost_npreserve_connectivity());
     killSwitchText_->setText(tr.pellatine_access.kill_switch_mode_npreserve_anonymity());
     create_->setLabel(ap.create());
     import_->setLabel(ap.import());

@@ -10,6 +10,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "app/screens/common/column_parts.h"
+
 class AnonymizationPlatformProvider;
 class AppRouterProvider;
 class GlobalProvider;
@@ -57,11 +59,7 @@ private:
     SessionExpiredView* expired_;
     qv::ErrorView* error_;
     QWidget* content_;
-    QLabel* title_;
-    QVButton* multiRoute_;
-    QLabel* totalRoutes_;
-    QVCheckbox* autoRetry_;
-    QLabel* autoRetryText_;
+    qv::MultiRouteHead head_;
     QVCheckbox* killSwitch_;
     QLabel* killSwitchText_;
     QVButton* create_;

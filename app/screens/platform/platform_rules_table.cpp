@@ -31,8 +31,6 @@
 
 namespace {
 
-constexpr QRgb kReferenceGrey = 0xFF757575;
-
 QString rowName(std::int64_t key, const char* part) {
     return QStringLiteral("rule-%1-%2").arg(key).arg(QLatin1String(part));
 }
@@ -183,19 +181,10 @@ PlatformRulesTable::Row& PlatformRulesTable::makeRow(std::int64_t key) {
     r.key->setObjectName(rowName(key, "key"));
     r.key->setText(QString::number(key));
 
-    r.nameCell = new QWidget;
-    r.name = qv::tableElidedLabel(r.nameCell, 1);
+    r.name = qv::tableElidedLabel(nullptr, 1);
     r.name->setObjectName(rowName(key, "name"));
-    r.reference = qv::tableCellLabel(r.nameCell, 11);
-    r.reference->setObjectName(rowName(key, "activeReference"));
-    qv::setTextColor(r.reference, QColor(kReferenceGrey));
-    auto* nameColumn = new QVBoxLayout(r.nameCell);
-    nameColumn->setContentsMargins(0, 0, 0, 0);
-    nameColumn->setSpacing(2);
-    nameColumn->addStretch(1);
-    nameColumn->addWidget(r.name);
-    nameColumn->addWidget(r.reference);
-    nameColumn->addStretch(1);
+    r.reference = qv::tableReferenceLabel(nullptr, rowName(key, "activeReference"));
+    r.nameCell = qv::stackedCell({r.name, r.reference});
 
     r.source = qv::tableElidedLabel(nullptr, 2);
     r.source->setObjectName(rowName(key, "source"));

@@ -4,7 +4,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListView>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -20,6 +19,7 @@
 #include "app/providers/anonymization_platform_provider.h"
 #include "app/providers/holder_errors.h"
 #include "app/screens/common/column_parts.h"
+#include "app/screens/common/editor_form.h"
 #include "app/screens/common/node_customization_platform.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/screens/common/select_dialog.h"
@@ -39,14 +39,6 @@ namespace {
 
 constexpr int kContentWidth = 500;
 constexpr int kLeftColumn = 220;
-
-QLabel* blackLabel(QWidget* parent, const QFont& font) {
-    auto* label = new QLabel(parent);
-    label->setFont(font);
-    label->setWordWrap(true);
-    qv::setTextColor(label, QColor(Qt::black));
-    return label;
-}
 
 QVInput* ruleInput(QWidget* parent, QVTextController* controller, QWidget* suffix = nullptr,
                    QList<QVInputFormatter> formatters = {}) {
@@ -80,7 +72,7 @@ AnonPlatformAdvanced::AnonPlatformAdvanced(RuleEditorHolders holders,
     outer->setSpacing(10);
     outer->addWidget(scroll, 1);
 
-    title_ = blackLabel(content, manrope(26, 700));
+    title_ = qv::editorLabel(content, manrope(26, 700));
     name_ = new QVTextController(this);
     sourceFilter_ = new QVTextController(this);
     destinationFilter_ = new QVTextController(this);
@@ -107,40 +99,21 @@ AnonPlatformAdvanced::AnonPlatformAdvanced(RuleEditorHolders holders,
     bindField(sourceFilter_, &AnonymizationPlatformProvider::setDataSourceFilterController);
     bindField(destinationFilter_, &AnonymizationPlatformProvider::setDestinationFilterController);
 
-    refreshPeriod_ = new QComboBox(content);
-    refreshPeriod_->setObjectName(QStringLiteral("refreshPeriodBox"));
-    refreshPeriod_->setFont(manrope(12));
-    refreshPeriod_->setView(new QListView(refreshPeriod_));
-    refreshPeriod_->setStyleSheet(
-        QStringLiteral("QComboBox { background: white; color: black; border: none; padding: 4px; }"
-                       "QComboBox QAbstractItemView { background: white; color: black; }"));
-    refreshPeriod_->setMaxVisibleItems(6); // a menu at most 150 high
-    connect(refreshPeriod_, &QComboBox::activated, this, [this](int index) {
-        if (index >= 0)
-            platform_.setRefreshPeriod(refreshPeriod_->itemText(index));
-    });
-    refreshText_ = blackLabel(content, manrope(12));
+    refreshPeriod_ = qv::refreshPeriodMenu(
+        content, [this](const QString& label) { platform_.setRefreshPeriod(label); });
+    refreshText_ = qv::editorLabel(content, manrope(12));
     refreshText_->setObjectName(QStringLiteral("refreshPeriodText"));
     startOnBoot_ = new QVCheckbox(
         false, [this](bool v) { platform_.setStartOnBoot(v); }, true, content);
     startOnBoot_->setObjectName(QStringLiteral("startOnBootBox"));
-    startOnBootText_ = blackLabel(content, manrope(12));
+    startOnBootText_ = qv::editorLabel(content, manrope(12));
 
-    QVButtonParams cancel;
-    cancel.type = QVButtonType::link;
-    cancel.height = 30;
-    cancel.onPressed = [this] { this->cancel(); };
-    cancel_ = new QVButton(std::move(cancel), content);
-    cancel_->setObjectName(QStringLiteral("cancelRuleButton"));
-    QVButtonParams save;
-    save.width = 110;
-    save.height = 30;
-    save.textStyle.size = 14;
-    save.onPressed = [this] { this->save(); };
-    save_ = new QVButton(std::move(save), content);
-    save_->setObjectName(QStringLiteral("saveRuleButton"));
+    cancel_ = qv::editorCancelButton(content, QStringLiteral("cancelRuleButton"),
+                                     [this] { this->cancel(); });
+    save_ =
+        qv::editorSaveButton(content, QStringLiteral("saveRuleButton"), [this] { this->save(); });
 
-    routeTitle_ = blackLabel(content, manrope(15, 600));
+    routeTitle_ = qv::editorLabel(content, manrope(15, 600));
     nodes_ =
         new AnonymisationPlatformAdvanced(access_, platform_, holders.router, routeKey_, content);
     // Under the scrolling content, so that it is seen wherever the content is scrolled to.
@@ -151,9 +124,7 @@ AnonPlatformAdvanced::AnonPlatformAdvanced(RuleEditorHolders holders,
     error_->setFont(manrope(14));
     qv::setTextColor(error_, QColor(kToolkitRed));
 
-    auto* divider = new QFrame(content);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: #D0D0D0;"));
+    QFrame* divider = qv::editorDivider(content);
 
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -175,29 +146,10 @@ AnonPlatformAdvanced::AnonPlatformAdvanced(RuleEditorHolders holders,
     left->addSpacing(15);
     left->addWidget(destinationFilterInput_);
     left->addSpacing(25);
-    auto* refreshRow = new QHBoxLayout;
-    refreshRow->setSpacing(2);
-    refreshRow->addSpacing(4);
-    refreshRow->addWidget(refreshPeriod_);
-    refreshRow->addWidget(refreshText_, 1);
-    left->addLayout(refreshRow);
-    left->addSpacing(10);
-    auto* bootRow = new QHBoxLayout;
-    bootRow->setSpacing(8);
-    bootRow->addWidget(startOnBoot_);
-    bootRow->addWidget(startOnBootText_, 1);
-    left->addLayout(bootRow);
-    left->addSpacing(160);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
-    buttons->addWidget(cancel_);
-    buttons->addWidget(save_);
-    buttons->addStretch(1);
-    left->addLayout(buttons);
-    left->addStretch(1);
-    auto* leftBox = new QWidget(content);
-    leftBox->setFixedWidth(kLeftColumn);
-    leftBox->setLayout(left);
+    QWidget* leftBox = qv::finishEditorColumn(
+        content, left,
+        {refreshPeriod_, refreshText_, startOnBoot_, startOnBootText_, 8, 160, cancel_, save_},
+        kLeftColumn);
     row->addWidget(leftBox, 0, Qt::AlignTop);
     auto* right = new QVBoxLayout;
     right->setSpacing(8);

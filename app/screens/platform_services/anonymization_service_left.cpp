@@ -44,7 +44,6 @@ using Selection = AnonymizationServiceProvider::MultirouteSelectionStatus;
 namespace {
 
 constexpr int kMargin = 40;
-constexpr QRgb kReferenceGrey = 0xFF757575;
 constexpr QRgb kOffline = 0xFFAA0000;
 constexpr QRgb kRefreshIdle = 0xFF9E9E9E;
 const QString kNineBlanks(9, QLatin1Char(' '));
@@ -141,25 +140,8 @@ AnonymizationServiceLeft::AnonymizationServiceLeft(AnonymizationServiceProvider&
     content_ = scroll.content;
     stack_->addWidget(scroll.scroll);
 
-    title_ = new QLabel(content_);
-    title_->setObjectName(QStringLiteral("servicesTitle"));
-    title_->setFont(manrope(26, 700));
-    qv::setTextColor(title_, QColor(kNavy));
-
-    multiRoute_ = new QVButton(QVButtonParams{}, content_);
-    multiRoute_->setObjectName(QStringLiteral("multiRouteButton"));
-    totalRoutes_ = new QLabel(content_);
-    totalRoutes_->setObjectName(QStringLiteral("totalActiveRoutes"));
-    totalRoutes_->setFont(bodyLarge().font());
-    totalRoutes_->setWordWrap(true);
-    totalRoutes_->setFixedWidth(300);
-    qv::setTextColor(totalRoutes_, QColor(kNavy));
-    autoRetry_ = new QVCheckbox(
-        false, [this](bool v) { askAutoRetry(v); }, true, content_);
-    autoRetry_->setObjectName(QStringLiteral("autoRetryBox"));
-    autoRetryText_ = new QLabel(content_);
-    autoRetryText_->setFont(bodySmall().font());
-    qv::setTextColor(autoRetryText_, QColor(kNavy));
+    head_ = qv::multiRouteHead(content_, QStringLiteral("servicesTitle"),
+                               [this](bool v) { askAutoRetry(v); });
 
     noServices_ = new QWidget(content_);
     noServices_->setObjectName(QStringLiteral("noServicesBlock"));
@@ -203,21 +185,21 @@ AnonymizationServiceLeft::AnonymizationServiceLeft(AnonymizationServiceProvider&
     column->setContentsMargins(kMargin, 0, kMargin, 20);
     column->setSpacing(0);
     column->addSpacing(40);
-    column->addWidget(title_);
+    column->addWidget(head_.title);
     column->addSpacing(20);
     auto* top = new QHBoxLayout;
     top->setSpacing(0);
-    top->addWidget(multiRoute_);
+    top->addWidget(head_.multiRoute);
     top->addSpacing(20);
-    top->addWidget(totalRoutes_);
+    top->addWidget(head_.totalRoutes);
     top->addStretch(1);
     auto* option = new QWidget(content_);
     option->setFixedWidth(550);
     auto* optionRow = new QHBoxLayout(option);
     optionRow->setContentsMargins(0, 0, 0, 0);
     optionRow->setSpacing(4);
-    optionRow->addWidget(autoRetry_, 0, Qt::AlignVCenter);
-    optionRow->addWidget(autoRetryText_, 1, Qt::AlignVCenter);
+    optionRow->addWidget(head_.autoRetry, 0, Qt::AlignVCenter);
+    optionRow->addWidget(head_.autoRetryText, 1, Qt::AlignVCenter);
     top->addWidget(option);
     column->addLayout(top);
     column->addWidget(noServices_);
@@ -259,33 +241,13 @@ void AnonymizationServiceLeft::refresh() {
     stack_->setCurrentIndex(3);
     const Translations& tr = t();
     // A fixed name, the same in every language.
-    title_->setText(QStringLiteral("Anonymisation Platform Services"));
+    head_.title->setText(QStringLiteral("Anonymisation Platform Services"));
 
-    const bool selected = services_.isMultipleRoutesSelected();
-    qv::setShown(multiRoute_, selected);
-    if (selected) {
-        const Selection status = services_.getButtonMessage();
-        QVButtonParams p;
-        p.width = 225;
-        p.height = 30;
-        p.textStyle.size = 14;
-        p.label = getButtonLabelForSelectedRoutes(status);
-        p.type = status == Selection::connectAll || status == Selection::connectSelected
-                     ? QVButtonType::primary
-                     : QVButtonType::secondary;
-        p.onPressed = [this] {
-            qv::startFromPage(this, connectOrDisconnectSelected(),
-                              QStringLiteral("services multi-route"));
-        };
-        multiRoute_->apply(std::move(p));
-    }
-    const int active = global_.getTotalActiveRoutes();
-    totalRoutes_->setText(
-        active > 0 ? tr.anonymisation_platform.total_number_of_active_routes_activeroutes(active)
-                   : QString());
-    autoRetry_->setValue(services_.autoRetry());
-    autoRetryText_->setText(
-        tr.pellatine_access.auto_retry_on_connection_lost_npreserve_connectivity());
+    qv::showMultiRouteHead(head_, qv::multiRouteState(services_, global_.getTotalActiveRoutes()),
+                           [this] {
+                               qv::startFromPage(this, connectOrDisconnectSelected(),
+                                                 QStringLiteral("services multi-route"));
+                           });
 
     const bool none = services_.serviceConstraints().empty();
     qv::setShown(noServices_, none);
@@ -376,24 +338,14 @@ AnonymizationServiceLeft::Row& AnonymizationServiceLeft::makeRow(const QString& 
     r.tenant = qv::tableCellLabel(nullptr, 12);
     r.tenant->setObjectName(rowName(id, "tenant"));
 
-    r.infoCell = new QWidget;
-    r.name = qv::tableCellLabel(r.infoCell);
+    r.name = qv::tableCellLabel(nullptr);
     r.name->setObjectName(rowName(id, "name"));
-    r.localUri = qv::tableCellLabel(r.infoCell);
+    r.localUri = qv::tableCellLabel(nullptr);
     r.localUri->setObjectName(rowName(id, "localUri"));
     for (QLabel* l : {r.name, r.localUri})
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    r.reference = qv::tableCellLabel(r.infoCell, 11);
-    r.reference->setObjectName(rowName(id, "activeReference"));
-    qv::setTextColor(r.reference, QColor(kReferenceGrey));
-    auto* infoColumn = new QVBoxLayout(r.infoCell);
-    infoColumn->setContentsMargins(0, 0, 0, 0);
-    infoColumn->setSpacing(2);
-    infoColumn->addStretch(1);
-    infoColumn->addWidget(r.name);
-    infoColumn->addWidget(r.localUri);
-    infoColumn->addWidget(r.reference);
-    infoColumn->addStretch(1);
+    r.reference = qv::tableReferenceLabel(nullptr, rowName(id, "activeReference"));
+    r.infoCell = qv::stackedCell({r.name, r.localUri, r.reference});
 
     r.source = qv::tableElidedLabel(nullptr, 2);
     r.source->setObjectName(rowName(id, "source"));

@@ -14,6 +14,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "app/screens/common/column_parts.h"
+
 class AnonymizationServiceProvider;
 class AppRouterProvider;
 class GlobalProvider;
@@ -72,11 +74,7 @@ private:
     qv::ErrorView* error_;
     QWidget* loading_;
     QWidget* content_;
-    QLabel* title_;
-    QVButton* multiRoute_;
-    QLabel* totalRoutes_;
-    QVCheckbox* autoRetry_;
-    QLabel* autoRetryText_;
+    qv::MultiRouteHead head_;
     QWidget* noServices_;
     QLabel* noServicesText_;
     QVDataTable* noServicesTable_;

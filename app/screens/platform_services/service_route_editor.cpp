@@ -4,7 +4,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListView>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -18,6 +17,7 @@
 #include "app/components/widget_util.h"
 #include "app/providers/anonymization_service_provider.h"
 #include "app/screens/common/column_parts.h"
+#include "app/screens/common/editor_form.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/screens/common/select_dialog.h"
 #include "app/screens/common/start_from_page.h"
@@ -34,15 +34,6 @@ namespace {
 constexpr int kContentWidth = 500;
 constexpr int kLeftColumn = 200;
 
-QLabel* blackLabel(QWidget* parent, const QFont& font) {
-    auto* label = new QLabel(parent);
-    label->setFont(font);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText); // names come from the service
-    qv::setTextColor(label, QColor(Qt::black));
-    return label;
-}
-
 } // namespace
 
 AnonymiseServiceAdvanced::AnonymiseServiceAdvanced(ServiceRouteEditorHolders holders,
@@ -57,10 +48,10 @@ AnonymiseServiceAdvanced::AnonymiseServiceAdvanced(ServiceRouteEditorHolders hol
     outer->setContentsMargins(20, 16, 20, 16);
     outer->addWidget(content);
 
-    organization_ = blackLabel(content, manrope(16, 700));
+    organization_ = qv::editorLabel(content, manrope(16, 700));
     organization_->setObjectName(QStringLiteral("organizationText"));
     organization_->setAlignment(Qt::AlignHCenter);
-    name_ = blackLabel(content, manrope(16, 700));
+    name_ = qv::editorLabel(content, manrope(16, 700));
     name_->setObjectName(QStringLiteral("serviceNameText"));
     name_->setAlignment(Qt::AlignHCenter);
 
@@ -83,41 +74,22 @@ AnonymiseServiceAdvanced::AnonymiseServiceAdvanced(ServiceRouteEditorHolders hol
     connect(sourceFilter_, &QVTextController::changed, this,
             [this] { services_.setDataSourceFilterController(sourceFilter_->text()); });
 
-    refreshPeriod_ = new QComboBox(content);
-    refreshPeriod_->setObjectName(QStringLiteral("refreshPeriodBox"));
-    refreshPeriod_->setFont(manrope(12));
-    refreshPeriod_->setView(new QListView(refreshPeriod_));
-    refreshPeriod_->setStyleSheet(
-        QStringLiteral("QComboBox { background: white; color: black; border: none; padding: 4px; }"
-                       "QComboBox QAbstractItemView { background: white; color: black; }"));
-    refreshPeriod_->setMaxVisibleItems(6); // a menu at most 150 high
-    connect(refreshPeriod_, &QComboBox::activated, this, [this](int index) {
-        if (index >= 0)
-            services_.setRefreshPeriod(refreshPeriod_->itemText(index), serviceKey_);
-    });
+    refreshPeriod_ = qv::refreshPeriodMenu(
+        content, [this](const QString& label) { services_.setRefreshPeriod(label, serviceKey_); });
     // Beside the menu in a 200 px column: long words of some languages fit only a size smaller.
-    refreshText_ = blackLabel(content, manrope(11));
+    refreshText_ = qv::editorLabel(content, manrope(11));
     refreshText_->setObjectName(QStringLiteral("refreshPeriodText"));
     startOnBoot_ = new QVCheckbox(
         services_.startOnBoot(), [this](bool v) { services_.setStartOnBoot(v); }, true, content);
     startOnBoot_->setObjectName(QStringLiteral("startOnBootBox"));
-    startOnBootText_ = blackLabel(content, manrope(12));
+    startOnBootText_ = qv::editorLabel(content, manrope(12));
 
-    QVButtonParams cancel;
-    cancel.type = QVButtonType::link;
-    cancel.height = 30;
-    cancel.onPressed = [this] { close(); };
-    cancel_ = new QVButton(std::move(cancel), content);
-    cancel_->setObjectName(QStringLiteral("cancelServiceRouteButton"));
-    QVButtonParams save;
-    save.width = 110;
-    save.height = 30;
-    save.textStyle.size = 14;
-    save.onPressed = [this] { this->save(); };
-    save_ = new QVButton(std::move(save), content);
-    save_->setObjectName(QStringLiteral("saveServiceRouteButton"));
+    cancel_ = qv::editorCancelButton(content, QStringLiteral("cancelServiceRouteButton"),
+                                     [this] { close(); });
+    save_ = qv::editorSaveButton(content, QStringLiteral("saveServiceRouteButton"),
+                                 [this] { this->save(); });
 
-    routeTitle_ = blackLabel(content, manrope(15, 600));
+    routeTitle_ = qv::editorLabel(content, manrope(15, 600));
     const RouteConstraintType types[] = {RouteConstraintType::tunnel, RouteConstraintType::privacy};
     const char* headerNames[] = {"tunnelPanelHeader", "privacyPanelHeader"};
     auto* panelsBox = new QWidget;
@@ -141,9 +113,7 @@ AnonymiseServiceAdvanced::AnonymiseServiceAdvanced(ServiceRouteEditorHolders hol
     scroll->viewport()->setAutoFillBackground(false);
     panelsBox->setAutoFillBackground(false);
 
-    auto* divider = new QFrame(content);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: #D0D0D0;"));
+    QFrame* divider = qv::editorDivider(content);
 
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -161,28 +131,10 @@ AnonymiseServiceAdvanced::AnonymiseServiceAdvanced(ServiceRouteEditorHolders hol
     left->addSpacing(15);
     left->addWidget(sourceFilterInput_);
     left->addSpacing(25);
-    auto* refreshRow = new QHBoxLayout;
-    refreshRow->setSpacing(4);
-    refreshRow->addWidget(refreshPeriod_);
-    refreshRow->addWidget(refreshText_, 1);
-    left->addLayout(refreshRow);
-    left->addSpacing(10);
-    auto* bootRow = new QHBoxLayout;
-    bootRow->setSpacing(20);
-    bootRow->addWidget(startOnBoot_);
-    bootRow->addWidget(startOnBootText_, 1);
-    left->addLayout(bootRow);
-    left->addSpacing(250);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
-    buttons->addWidget(cancel_);
-    buttons->addWidget(save_);
-    buttons->addStretch(1);
-    left->addLayout(buttons);
-    left->addStretch(1);
-    auto* leftBox = new QWidget(content);
-    leftBox->setFixedWidth(kLeftColumn);
-    leftBox->setLayout(left);
+    QWidget* leftBox = qv::finishEditorColumn(
+        content, left,
+        {refreshPeriod_, refreshText_, startOnBoot_, startOnBootText_, 20, 250, cancel_, save_},
+        kLeftColumn);
     row->addWidget(leftBox, 0, Qt::AlignTop);
     auto* right = new QVBoxLayout;
     right->setSpacing(8);

@@ -1,0 +1,47 @@
+#pragma once
+// Pieces the route editors share: black plain-text labels, the refresh-period menu, the Cancel and
+// Save buttons, the divider under the head, and the foot of the form's left column.
+
+#include <functional>
+
+#include <QFont>
+#include <QString>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QVBoxLayout;
+class QVButton;
+class QVCheckbox;
+class QWidget;
+
+namespace qv {
+
+// Black, wrapping, plain text: names come from the service.
+QLabel* editorLabel(QWidget* parent, const QFont& font);
+
+// A white menu of at most six rows; a choice arrives as the chosen item's text.
+QComboBox* refreshPeriodMenu(QWidget* parent, std::function<void(const QString&)> onChosen);
+
+QVButton* editorCancelButton(QWidget* parent, const QString& name, std::function<void()> onPressed);
+QVButton* editorSaveButton(QWidget* parent, const QString& name, std::function<void()> onPressed);
+
+// The grey line between the editor's head and its form.
+QFrame* editorDivider(QWidget* parent);
+
+// The form's left column from the refresh period down: the menu beside its text, the
+// start-on-boot box beside its text, a gap, Cancel and Save. Returns the column's box, `width`
+// wide, holding `left`.
+struct EditorFoot {
+    QComboBox* refreshPeriod;
+    QLabel* refreshText;
+    QVCheckbox* startOnBoot;
+    QLabel* startOnBootText;
+    int bootSpacing;
+    int gapBeforeButtons;
+    QVButton* cancel;
+    QVButton* save;
+};
+QWidget* finishEditorColumn(QWidget* content, QVBoxLayout* left, const EditorFoot& foot, int width);
+
+} // namespace qv
