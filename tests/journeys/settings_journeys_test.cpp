@@ -201,6 +201,9 @@ TEST_F(SettingsJourney, TheRefreshPeriodSetsHowOftenThePageAsksForNodes) {
     };
     // Whatever the program sent before this has reached the service, and a fetch begun has ended.
     const auto settle = [&] {
+        // A fetch that is due goes out first: the barrier follows it on the link.
+        qvtest::pumpUntilIdle(1s);
+        clock.settle();
         const std::size_t mark = journal.size();
         qv::spawn(
             [](RPCClient* rpc) -> QCoro::Task<> {
@@ -220,6 +223,7 @@ TEST_F(SettingsJourney, TheRefreshPeriodSetsHowOftenThePageAsksForNodes) {
             clock.advance(1s);
             settle();
         }
+        settle();
         return fetches(mark);
     };
     const std::size_t mark = journal.size();
@@ -227,13 +231,19 @@ TEST_F(SettingsJourney, TheRefreshPeriodSetsHowOftenThePageAsksForNodes) {
     ASSERT_TRUE(waitUntil([&] { return received("set_node_refresh_period", mark); }));
     EXPECT_EQ(sent("set_node_refresh_period", mark).back(), (Json{{"refreshPeriod", "10s"}}));
     settle();
-    EXPECT_EQ(fetchesInAMinute(), 6u);
+    // Six fetches a minute; the one the change itself starts and the one due at the minute's end
+    // may fall on either side of the count.
+    const std::size_t tenSeconds = fetchesInAMinute();
+    EXPECT_GE(tenSeconds, 5u);
+    EXPECT_LE(tenSeconds, 7u);
 
     choose(QStringLiteral("refreshPeriodBox"), QStringLiteral("Off"));
     ASSERT_TRUE(waitUntil([&] { return sent("set_node_refresh_period", mark).size() == 2; }));
     EXPECT_EQ(sent("set_node_refresh_period", mark).back(), (Json{{"refreshPeriod", "Off"}}));
     settle();
-    EXPECT_EQ(fetchesInAMinute(), 0u);
+    const std::size_t before = sent("get_nodes_list").size();
+    fetchesInAMinute();
+    EXPECT_EQ(sent("get_nodes_list").size(), before) << "no fetch begins";
 }
 
 } // namespace
