@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app/components/keyboard_tap.h"
 #include "app/components/qv_icon.h"
 #include "app/components/widget_util.h"
 #include "runtime/async.h"
@@ -19,6 +20,8 @@ constexpr qreal kSelectPaddingLeft = 12;
 
 QVButton::QVButton(QVButtonParams params, QWidget* parent) : QAbstractButton(parent) {
     setObjectName(QStringLiteral("QVButton"));
+    // Enter presses a focused button as Space does.
+    qv::tapByKeyboard(this, [this] { click(); });
     setFocusPolicy(Qt::StrongFocus);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (isInactive() || !params_.onPressed)

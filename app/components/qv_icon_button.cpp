@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "app/components/keyboard_tap.h"
 #include "app/components/qv_icon.h"
 #include "app/components/widget_util.h"
 #include "runtime/async.h"
@@ -11,7 +12,9 @@ QVIconButton::QVIconButton(char16_t glyph, qreal iconSize, QColor color,
     : QAbstractButton(parent), glyph_(glyph), iconSize_(iconSize), color_(color), area_(area) {
     setFixedSize(area_, area_);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
+    qv::tapByKeyboard(this, [this] { click(); });
+    // The icon says nothing to assistive tools: the tool tip names the button.
+    qv::nameFromToolTip(this);
     connect(this, &QAbstractButton::clicked, this, [onPressed = std::move(onPressed)] {
         if (onPressed)
             qv::guard(QStringLiteral("QVIconButton.onPressed"), onPressed);

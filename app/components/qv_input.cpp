@@ -63,6 +63,16 @@ QVInputFormatter allow(const QString& characters) {
 
 } // namespace QVInputFormatters
 
+namespace {
+
+// The label names the field and its editor, which has the focus, for assistive tools.
+void nameForAssistiveTools(QWidget* field, QWidget* editor, const QString& label) {
+    field->setAccessibleName(label);
+    editor->setAccessibleName(label);
+}
+
+} // namespace
+
 QVInput::QVInput(QVInputParams params, QWidget* parent)
     : QWidget(parent), params_(std::move(params)) {
     setObjectName(QStringLiteral("QVInput"));
@@ -102,6 +112,8 @@ void QVInput::build() {
         multi_->setPalette(pal);
         multi_->viewport()->setAutoFillBackground(false);
         multi_->setInputMethodHints(Qt::ImhMultiLine);
+        // Tab moves on to the next control, as in every other field.
+        multi_->setTabChangesFocus(true);
         multi_->installEventFilter(this);
         connect(multi_, &QTextEdit::textChanged, this, &QVInput::onEditorChanged);
         connect(multi_, &QTextEdit::cursorPositionChanged, this, [this] {
@@ -158,6 +170,7 @@ void QVInput::build() {
         applyTextHiding();
     }
     setFocusProxy(editor());
+    nameForAssistiveTools(this, editor(), params_.label);
 
     QSizePolicy policy(qv::isFill(params_.width) ? QSizePolicy::Expanding : QSizePolicy::Fixed,
                        QSizePolicy::Fixed);
@@ -175,6 +188,7 @@ void QVInput::setLabel(const QString& label) {
     if (params_.label == label)
         return;
     params_.label = label;
+    nameForAssistiveTools(this, editor(), label);
     update();
 }
 

@@ -1,5 +1,6 @@
 #include "app/components/qv_modal.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -157,6 +158,25 @@ protected:
             return;
         }
         QWidget::keyPressEvent(e);
+    }
+    // Tab goes round the top dialog's own controls: nothing under a barrier can be reached.
+    bool focusNextPrevChild(bool next) override {
+        Layer* top = host_->layers_.isEmpty() ? this : host_->layers_.last();
+        if (top != this)
+            return top->focusNextPrevChild(next);
+        QWidget* from = QApplication::focusWidget();
+        if (!from || !isAncestorOf(from))
+            from = this;
+        QWidget* w = from;
+        do {
+            w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+            if (w != this && isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
+                (w->focusPolicy() & Qt::TabFocus)) {
+                w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        } while (w && w != from);
+        return true;
     }
 
 private:

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/components/assets.h"
+#include "app/components/keyboard_tap.h"
 #include "app/components/qv_icon.h"
 #include "app/components/theme.h"
 #include "runtime/async.h"
@@ -21,6 +22,7 @@ public:
         setObjectName(QStringLiteral("QVSidebar.entry"));
         setFixedHeight(QVSidebar::kEntryHeight);
         setCursor(Qt::PointingHandCursor);
+        qv::tapByKeyboard(this, [this] { select(); });
     }
     void set(const NavItem& item, bool highlighted) {
         if (item == item_ && highlighted == highlighted_)
@@ -37,6 +39,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (e->button() != Qt::LeftButton || !rect().contains(e->position().toPoint()))
             return;
+        select();
+    }
+    void select() {
         if (*onSelect_) {
             // A copy: the owner may replace the entries while handling the tap.
             const NavItem item = item_;
@@ -50,6 +55,8 @@ protected:
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.setRenderHint(QPainter::TextAntialiasing);
         const QColor c(highlighted_ ? kLinkBlue : kGrey);
+        if (hasFocus())
+            p.fillRect(rect(), QColor(0, 0, 0, 10));
         if (highlighted_)
             p.fillRect(QRectF(0, (height() - 42) / 2.0, 2, 42), QColor(kLinkBlue));
         // Icon, 2 px, label, 10 px, centred in the rest of the box.

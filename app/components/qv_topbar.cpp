@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/components/assets.h"
+#include "app/components/keyboard_tap.h"
 #include "app/components/qv_icon.h"
 #include "app/components/spacing.h"
 #include "app/components/tap_label.h"
@@ -34,6 +35,7 @@ public:
     explicit UserButton(QWidget* parent) : QAbstractButton(parent) {
         setObjectName(QStringLiteral("QVTopbar.user"));
         setCursor(Qt::PointingHandCursor);
+        qv::tapByKeyboard(this, [this] { click(); });
         setFont(labelLarge().font());
     }
     QSize sizeHint() const override {
@@ -60,7 +62,7 @@ protected:
         p.setRenderHint(QPainter::TextAntialiasing);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         const qreal radius = qMin<qreal>(32, r.height() / 2);
-        if (hovered_ || isDown()) {
+        if (hovered_ || isDown() || hasFocus()) {
             p.setPen(Qt::NoPen);
             p.setBrush(qv::stateLayerColor(Qt::white, isDown()));
             p.drawRoundedRect(r, radius, radius);
@@ -92,6 +94,10 @@ public:
         setCursor(Qt::PointingHandCursor);
         setMouseTracking(true);
         setAccessibleName(text_);
+        qv::tapByKeyboard(this, [this] {
+            if (onTap_)
+                onTap_();
+        });
     }
     QString text() const { return text_; }
     bool isDanger() const { return danger_; }
@@ -118,7 +124,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
-        if (hovered_)
+        if (hovered_ || hasFocus())
             p.fillRect(rect(), QColor(0, 0, 0, 10));
         const QColor c(danger_ ? kMenuDanger : kNavy);
         qv::paintIcon(p, QRectF(16, (height() - 20) / 2.0, 20, 20), icon_, c);

@@ -57,6 +57,14 @@ bool runCommand(qv::sim::SimEngine& engine, const QString& line) {
         if (!ok || n < 1)
             return false;
         qv::sim::closeLinkAfterRequest(engine, std::size_t(n));
+    } else if (words.size() >= 3 && words[0] == QLatin1String("fail")) {
+        // The rest of the line after the class is the error's data.
+        const QString data = line.section(QLatin1Char(' '), 3, -1, QString::SectionSkipEmpty);
+        const Json parsed =
+            data.isEmpty() ? Json::object() : Json::parse(data.toStdString(), nullptr, false);
+        if (parsed.is_discarded())
+            return false;
+        engine.failWith(words[1], words[2], parsed, 1);
     } else if (words.size() == 3 && words[0] == QLatin1String("route-status")) {
         bool ok = false;
         const std::int64_t id = words[1].toLongLong(&ok);
@@ -114,7 +122,9 @@ int main(int argc, char** argv) {
             "(keep its replies, or every reply, back), release [<procedure>], token-invalid, "
             "route-status <id> <STATUS>, route-steps manual|auto (routes started or stopped "
             "from now on wait for route-status), reconnecting <id> <delay-ms> [<time of the "
-            "last attempt, ISO 8601>] (reconnecting until route-status moves it on)."));
+            "last attempt, ISO 8601>] (reconnecting until route-status moves it on), fail "
+            "<procedure> <class> [<data as JSON>] (the next request of the procedure gets that "
+            "error)."));
     const QCommandLineOption timeScaleOption(
         QStringLiteral("time-scale"),
         QStringLiteral("Multiply the scenarios' delays by this factor (e.g. 0.1: the flaky link "

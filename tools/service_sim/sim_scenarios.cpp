@@ -55,6 +55,34 @@ void activeGateway(SimEngine& e) {
     s.applicationMode = QStringLiteral("lumivoss");
 }
 
+Json actionLogEntry(const char* timestamp, const char* level, const char* action, int id,
+                    const char* name, const char* mode) {
+    return Json{{"timestamp", timestamp},
+                {"level", level},
+                {"action", action},
+                {"route", {{"id", id}, {"name", name}, {"data_source", "network_interface_eth0"}}},
+                {"user", "demo@quorvane.example"},
+                {"status", "SUCCESS"},
+                {"connection_mode", mode}};
+}
+
+// In the order the service keeps them; newest first they read Backup, Office, Wiki, Git.
+Json actionLogs() {
+    Json wiki =
+        actionLogEntry("2026-03-14T07:00:00Z", "INFO", "ROUTE_EDITED", 4, "Wiki", "services");
+    wiki["changes"] = {{"refresh_period", {{"old", "Off"}, {"new", "1h"}}}};
+    Json backup =
+        actionLogEntry("2026-03-14T09:00:00Z", "ERROR", "ROUTE_FAILED", 2, "Backup", "services");
+    backup["user"] = "system";
+    backup["error"] = "Exit node did not answer";
+    return Json::array(
+        {actionLogEntry("2026-03-14T08:00:00Z", "INFO", "ROUTE_CREATED", 1, "Office", "access"),
+         backup,
+         actionLogEntry("2026-03-13T09:00:00+02:00", "WARNING", "ROUTE_RECONNECTING", 3, "Git",
+                        "access"),
+         wiki});
+}
+
 // 300 nodes in all: the lists are cycled through, each copy a little beside its original, with
 // addresses from the benchmarking range so that nothing real is named.
 void manyNodes(SimState& s) {
@@ -163,6 +191,8 @@ const std::vector<std::pair<QString, QString>>& scenarios() {
         {"native-client", "one more service, opened by its own client or else its web page"},
         {"held-starts", "answers to route starts and route reads are kept back until the "
                         "command release"},
+        {"action-logs", "signed in, with four entries in the action log (one failure, one "
+                        "warning)"},
     };
     return list;
 }
@@ -223,6 +253,9 @@ bool applyScenario(SimEngine& e, const QString& name, double timeScale) {
         e.setReplyDelay(scaled(800ms));
     } else if (name == QLatin1String("big-log")) {
         s.serviceLogSize = 4 * 1024 * 1024;
+    } else if (name == QLatin1String("action-logs")) {
+        signIn(e);
+        s.actionLogs = actionLogs();
     } else if (name == QLatin1String("pre-boot-error")) {
         s.preBootError = QStringLiteral("The network driver could not be loaded");
     } else if (name == QLatin1String("platform-active")) {

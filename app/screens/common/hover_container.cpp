@@ -1,9 +1,11 @@
 #include "app/screens/common/hover_container.h"
 
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "app/components/keyboard_tap.h"
 #include "app/components/theme.h"
 #include "runtime/async.h"
 
@@ -16,6 +18,17 @@ HoverContainer::HoverContainer(QWidget* child, std::function<void()> onTap, QWid
     layout->addWidget(child_);
     // The content shows the tint through and leaves the taps to the row.
     child_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QStringList texts;
+    for (const QLabel* label : child_->findChildren<QLabel*>())
+        if (!label->text().isEmpty())
+            texts << label->text();
+    if (const auto* label = qobject_cast<const QLabel*>(child_))
+        texts.prepend(label->text());
+    setAccessibleName(texts.join(QLatin1Char(' ')));
+    qv::tapByKeyboard(this, [this] {
+        if (onTap_)
+            onTap_();
+    });
 }
 
 void HoverContainer::setHovered(bool hovered) {
@@ -50,7 +63,7 @@ void HoverContainer::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void HoverContainer::paintEvent(QPaintEvent*) {
-    if (!hovered_)
+    if (!hovered_ && !hasFocus())
         return;
     QPainter p(this);
     p.fillRect(rect(), QColor::fromRgba(qv::theme::kHoverTint));

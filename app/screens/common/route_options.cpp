@@ -44,6 +44,10 @@ void RouteOptions::refresh() {
         tr.pellatine_access.auto_retry_on_connection_lost_preserve_connectivity());
     killSwitchText_->setText(tr.pellatine_access.kill_switch_mode_preserve_anonymity());
     startOnBootText_->setText(tr.common.start_on_app_open());
+    // The boxes are named for assistive tools by the texts beside them.
+    autoRetry_->setAccessibleName(autoRetryText_->text());
+    killSwitch_->setAccessibleName(killSwitchText_->text());
+    startOnBoot_->setAccessibleName(startOnBootText_->text());
 }
 
 void RouteOptions::ask(const std::function<void(bool)>& set, bool value, bool needsAutoRetry) {

@@ -115,6 +115,8 @@ void ServiceCard::update(const QuorvaneTenantAccess& access, std::optional<UserR
     open_->setLabel(t().pellatine_services.open());
     open_->setButtonType(s.openEnabled ? QVButtonType::primary : QVButtonType::secondary);
     open_->setButtonDisabled(!s.openEnabled);
+    // The icon alone says nothing to assistive tools: the button is named for the dialog it opens.
+    info_->setAccessibleName(t().pellatine_services.service_info());
 }
 
 void ServiceCard::resizeEvent(QResizeEvent* event) {

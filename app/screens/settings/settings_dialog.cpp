@@ -271,6 +271,13 @@ void SettingsContent::refresh() {
     dns_->setLabel(t().common.address());
     dnsInvalidText_->setText(t().warning.invalid_dns_address());
     dnsLockedText_->setText(t().warning.stop_all_active_routes_to_change_dns_setting());
+    // The switches are named for assistive tools by the labels beside them.
+    for (auto [label, control] : {std::pair<QLabel*, QWidget*>{runOnBootLabel_, runOnBoot_},
+                                  {debugLabel_, debugLog_},
+                                  {datetimeLabel_, datetimeLog_},
+                                  {portLabel_, port_},
+                                  {ipv6Label_, ipv6_}})
+        control->setAccessibleName(label->text());
 
     runOnBoot_->setValue(isRunOnBootEnabled_);
     debugLog_->setValue(sdkConfig_.logLevel == SDKLogLevel::Debug);
