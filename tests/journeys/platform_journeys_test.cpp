@@ -28,6 +28,8 @@ protected:
     void openPlatformPage(QStringList scenarios) {
         startService(QStringList{QStringLiteral("platform-active")} + scenarios);
         startProgram();
+        // The rules table wants the wide window, as its user makes it.
+        window->resize(1200, 720);
         ASSERT_TRUE(find(QStringLiteral("anonymisationPlatformPage")));
         ASSERT_TRUE(find(rule(3, "name")));
     }
