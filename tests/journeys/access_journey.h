@@ -59,22 +59,6 @@ protected:
         clock.settle();
         return asked;
     }
-    // Picks the row of the open list dialog that reads the text.
-    void pickRow(const QString& text) {
-        clock.advance(100ms); // the dialog opens a moment after the press
-        ASSERT_TRUE(find(QStringLiteral("selectDialog")));
-        ASSERT_TRUE(find(QStringLiteral("selectRow-0")));
-        for (int i = 0;; ++i) {
-            const QString row = QStringLiteral("selectRow-%1").arg(i);
-            ASSERT_TRUE(has(row)) << "no row reads " << text.toStdString();
-            if (textOf(row) == text) {
-                click(row);
-                clock.advance(100ms); // the choice lands once the dialog has gone
-                ASSERT_TRUE(waitUntil([&] { return !has(QStringLiteral("selectDialog")); }));
-                return;
-            }
-        }
-    }
     // A hop's two pickers: the kind, then (after the first has gone) the choice; returns its text.
     QString chooseHop(const char* role, int kind, int row) {
         click(QStringLiteral("node-") + QString::fromLatin1(role));

@@ -290,6 +290,24 @@ protected:
     std::unique_ptr<NotificationServerLink> busServer;
     std::unique_ptr<QDBusConnection> busClient;
 
+protected:
+    // Picks the row of the open list dialog that reads the text.
+    void pickRow(const QString& text) {
+        clock.advance(100ms); // the dialog opens a moment after the press
+        ASSERT_TRUE(find(QStringLiteral("selectDialog")));
+        ASSERT_TRUE(find(QStringLiteral("selectRow-0")));
+        for (int i = 0;; ++i) {
+            const QString row = QStringLiteral("selectRow-%1").arg(i);
+            ASSERT_TRUE(has(row)) << "no row reads " << text.toStdString();
+            if (textOf(row) == text) {
+                click(row);
+                clock.advance(100ms); // the choice lands once the dialog has gone
+                ASSERT_TRUE(waitUntil([&] { return !has(QStringLiteral("selectDialog")); }));
+                return;
+            }
+        }
+    }
+
 private:
     void setEnv(const char* name, const QString& value) {
         savedEnv_.emplace_back(QByteArray(name), qEnvironmentVariableIsSet(name)

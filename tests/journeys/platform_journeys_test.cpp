@@ -64,21 +64,6 @@ protected:
         qvtest::pumpEvents();
         EXPECT_EQ(input->text(), text) << name.toStdString();
     }
-    // Picks the row of the open list picker that reads the text.
-    void pickRow(const QString& text) {
-        clock.advance(100ms); // the picker may open a moment after the press
-        ASSERT_TRUE(find(QStringLiteral("selectRow-0")));
-        for (int i = 0;; ++i) {
-            const QString row = QStringLiteral("selectRow-%1").arg(i);
-            ASSERT_TRUE(has(row)) << "no row reads " << text.toStdString();
-            if (textOf(row) == text) {
-                click(row);
-                clock.advance(100ms);
-                ASSERT_TRUE(waitUntil([&] { return !has(QStringLiteral("selectDialog")); }));
-                return;
-            }
-        }
-    }
     // A hop's two pickers: the kind, then (once the first has gone) the first entry; its text.
     QString chooseHop(const QString& hop, int kind) {
         click(hop);
