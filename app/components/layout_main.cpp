@@ -33,7 +33,8 @@ void LayoutMain::setContent(QWidget* content) {
     if (!content)
         content = new QWidget(this);
     content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    row_->replaceWidget(content_, content);
+    // The layout hands back the item that held the old page: it is ours to delete.
+    delete row_->replaceWidget(content_, content);
     delete content_;
     content_ = content;
     content_->show();
