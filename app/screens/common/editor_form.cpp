@@ -52,8 +52,13 @@ QVButton* editorCancelButton(QWidget* parent, const QString& name,
 }
 
 QVButton* editorSaveButton(QWidget* parent, const QString& name, std::function<void()> onPressed) {
+    return smallPrimaryButton(parent, name, 110, std::move(onPressed));
+}
+
+QVButton* smallPrimaryButton(QWidget* parent, const QString& name, int width,
+                             std::function<void()> onPressed) {
     QVButtonParams p;
-    p.width = 110;
+    p.width = width;
     p.height = 30;
     p.textStyle.size = 14;
     p.onPressed = std::move(onPressed);

@@ -25,6 +25,9 @@ QComboBox* refreshPeriodMenu(QWidget* parent, std::function<void(const QString&)
 
 QVButton* editorCancelButton(QWidget* parent, const QString& name, std::function<void()> onPressed);
 QVButton* editorSaveButton(QWidget* parent, const QString& name, std::function<void()> onPressed);
+// A primary button 30 high with 14 px text, `width` wide: Save, and a page's row of actions.
+QVButton* smallPrimaryButton(QWidget* parent, const QString& name, int width,
+                             std::function<void()> onPressed);
 
 // The grey line between the editor's head and its form.
 QFrame* editorDivider(QWidget* parent);

@@ -16,6 +16,7 @@
 #include "app/providers/global_provider.h"
 #include "app/providers/token_validity_provider.h"
 #include "app/screens/common/column_parts.h"
+#include "app/screens/common/editor_form.h"
 #include "app/screens/common/error_view.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/screens/common/start_from_page.h"
@@ -34,14 +35,7 @@ namespace {
 constexpr int kMargin = 40;
 
 QVButton* pageButton(QWidget* parent, const char* name, std::function<void()> onPressed) {
-    QVButtonParams p;
-    p.width = 130;
-    p.height = 30;
-    p.textStyle.size = 14;
-    p.onPressed = std::move(onPressed);
-    auto* button = new QVButton(std::move(p), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    return button;
+    return qv::smallPrimaryButton(parent, QString::fromLatin1(name), 130, std::move(onPressed));
 }
 
 QLabel* smallText(QWidget* parent) {
