@@ -4,7 +4,9 @@
 #include <memory>
 #include <unordered_map>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 
 #include "runtime/async.h"
@@ -25,7 +27,8 @@ public:
     }
     TimerId singleShot(Millis delay, std::function<void()> fn) override {
         const TimerId id = ++next_;
-        auto* timer = new QTimer();
+        // Owned by the application, so that one still pending when it ends goes with it.
+        auto* timer = new QTimer(QCoreApplication::instance());
         timer->setSingleShot(true);
         timer->setTimerType(Qt::PreciseTimer);
         timers_[id] = timer;
@@ -41,14 +44,16 @@ public:
         auto it = timers_.find(id);
         if (it == timers_.end())
             return;
-        it->second->stop();
-        it->second->deleteLater();
+        if (QTimer* timer = it->second) {
+            timer->stop();
+            timer->deleteLater();
+        }
         timers_.erase(it);
     }
 
 private:
     TimerId next_ = 0;
-    std::unordered_map<TimerId, QTimer*> timers_;
+    std::unordered_map<TimerId, QPointer<QTimer>> timers_;
 };
 
 Scheduler* g_override = nullptr;

@@ -79,6 +79,9 @@ void GlobalProvider::reset() {
 
 void GlobalProvider::setAppCrash() {
     errorText_ = t().error.lost_connection_to_quorvaned_service_maybe_it_crashed_p();
+    // The loading screen already shown during a boot is not rebuilt by the navigation to it, so
+    // it learns of the text from here.
+    emit changed();
 }
 
 void GlobalProvider::subscribeEvents() {

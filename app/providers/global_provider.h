@@ -50,8 +50,7 @@ public:
     QCoro::Task<> fetchRouteTable();
     // Empties the table and clears the error text; notifies nobody.
     void reset();
-    // The lost-link text, without notifying: the application's crash handling shows the loading
-    // screen next.
+    // The lost-link text; the application's crash handling shows the loading screen next.
     void setAppCrash();
 
     QCoro::Task<> dispatchRouteStatusChanged(UserRouteEventArgs event);

@@ -1,13 +1,10 @@
 // The boot survives the link being cut at every one of its steps: for each request the boot sends,
 // the service closes the link right after it; the program shows the lost connection, reboots 5 s
 // later, reaches the page of an undisturbed boot, and subscribes to the events once. In process,
-// on the virtual clock.
-#include <QDir>
-#include <QFile>
-#include <QRegularExpression>
-
+// on the virtual clock (one start also over the real sockets: boot_faults_sockets_test.cpp).
 #include "app/providers/app_router_provider.h"
 #include "app/providers/global_provider.h"
+#include "tests/journeys/process_resources.h"
 #include "tests/support/screen_fixture.h"
 #include "tools/service_sim/sim_hooks.h"
 
@@ -39,33 +36,6 @@ const Start kStarts[] = {
      AppRoute::anonymizationServices},
     {"active_gateway", "route-active", "lumivoss", AppRoute::lumivoss},
 };
-
-// The process's threads by name and its open descriptors by what they point at, sorted: what an
-// old link would leave behind.
-QStringList resources() {
-    QStringList out;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString& id : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(id + QStringLiteral("/comm")));
-        if (!comm.open(QIODevice::ReadOnly))
-            continue;
-        const QString name = QString::fromUtf8(comm.readAll()).trimmed();
-        // Qt's thread pools keep an idle worker for a while and reuse it: it belongs to no link.
-        if (name != QLatin1String("Thread (pooled)"))
-            out << QStringLiteral("thread ") + name;
-    }
-    const QDir fds(QStringLiteral("/proc/self/fd"));
-    for (const QString& fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
-        const QString target = QFile::symLinkTarget(fds.filePath(fd));
-        // The listing's own descriptor comes and goes with it.
-        if (!target.startsWith(QStringLiteral("/proc/")))
-            out << QStringLiteral("descriptor ") +
-                       QString(target).replace(QRegularExpression(QStringLiteral("[0-9]+")),
-                                               QStringLiteral("N"));
-    }
-    out.sort();
-    return out;
-}
 
 class BootFaults : public qvtest::ScreenTest, public ::testing::WithParamInterface<Start> {
 protected:
@@ -110,7 +80,7 @@ void BootFaults::cutEveryStep(bool countResources) {
     ASSERT_TRUE(waitUntil([&] { return onPage(); }));
     const std::size_t steps = engine->received().size();
     ASSERT_GT(steps, 0u);
-    const QStringList before = resources();
+    const QStringList before = qvtest::processResources();
 
     for (std::size_t n = 1; n <= steps; ++n) {
         SCOPED_TRACE(testing::Message() << "cut after request " << n << " of " << steps);
@@ -124,6 +94,10 @@ void BootFaults::cutEveryStep(bool countResources) {
         })) << "route "
             << int(route());
         ASSERT_TRUE(QuorvaneApplication::instance().isRebootPending());
+        // Shown, also when the boot's loading screen was already up.
+        ASSERT_TRUE(waitUntil([&] { return has(QStringLiteral("loadingErrorText")); }));
+        EXPECT_EQ(textOf(QStringLiteral("loadingErrorText")),
+                  QStringLiteral("Error: ") + QString::fromUtf8(kLost));
         advance(4900ms);
         EXPECT_EQ(route(), AppRoute::loading);
         advance(100ms);
@@ -131,7 +105,7 @@ void BootFaults::cutEveryStep(bool countResources) {
         EXPECT_FALSE(qv::get<GlobalProvider>().errorText());
         expectOneSubscription();
         if (countResources) {
-            EXPECT_EQ(resources(), before);
+            EXPECT_EQ(qvtest::processResources(), before);
         }
     }
 }

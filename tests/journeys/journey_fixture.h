@@ -108,10 +108,14 @@ protected:
             << "the service did not start: state " << int(service.state()) << ", exit "
             << service.exitCode() << ", " << service.errorString().toStdString();
     }
-    // A command to the service (close-link, token-invalid, route-status <id> <STATUS>).
+    // A command to the service (close-link, token-invalid, route-status <id> <STATUS>); returns
+    // once the service has carried it out.
     void command(const char* line) {
+        const int before = commandsDone_;
         service.write(QByteArray(line) + '\n');
         service.waitForBytesWritten(2000);
+        ASSERT_TRUE(pumpUntil([&] { return commandsDone_ > before; }, kStep))
+            << "the service did not take " << line;
     }
     void stopService() {
         if (service.state() == QProcess::NotRunning)
@@ -331,6 +335,8 @@ private:
             pending_.remove(0, end + 1);
             if (line.startsWith("quorvaned-sim listening on "))
                 listening_ = true;
+            if (line.startsWith("done "))
+                ++commandsDone_;
             if (!line.startsWith("request "))
                 continue;
             const qsizetype space = line.indexOf(' ', 8);
@@ -343,6 +349,7 @@ private:
 
     QByteArray pending_;
     bool listening_ = false;
+    int commandsDone_ = 0;
     std::vector<std::pair<QByteArray, std::optional<QByteArray>>> savedEnv_;
 };
 

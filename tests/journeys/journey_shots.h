@@ -23,8 +23,9 @@ inline void shot(QWidget* window, const QString& name) {
     const QString file = name + qEnvironmentVariable("QV_SHOTS_SUFFIX") + QStringLiteral(".png");
     for (const AppLocale language : {AppLocale::en, AppLocale::de}) {
         locale.setLocale(language);
-        // Texts are set anew and laid out before the picture.
-        for (int i = 0; i < 3; ++i)
+        // Texts are set anew and laid out before the picture; a column's scroll bar coming or
+        // going lays its texts out once more, so a few passes are not enough.
+        for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents();
         const QString folder =
             dir + (language == AppLocale::en ? QStringLiteral("/en") : QStringLiteral("/de"));

@@ -113,7 +113,8 @@ int main(int argc, char** argv) {
                                             QStringLiteral("NAME"));
     const QCommandLineOption journalOption(
         QStringLiteral("journal"),
-        QStringLiteral("Print every request received as a line \"request <procedure> <data>\"."));
+        QStringLiteral("Print every request received as a line \"request <procedure> <data>\", "
+                       "and \"done <command>\" after each command read."));
     const QCommandLineOption commandsOption(
         QStringLiteral("commands"),
         QStringLiteral(
@@ -181,24 +182,30 @@ int main(int argc, char** argv) {
     std::unique_ptr<QSocketNotifier> commandNotifier;
     if (parser.isSet(commandsOption)) {
         commandNotifier = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
-        QObject::connect(commandNotifier.get(), &QSocketNotifier::activated, &app,
-                         [&engine, &err, &commandNotifier, pending = QByteArray()]() mutable {
-                             char buffer[4096];
-                             const auto n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-                             if (n <= 0) { // the tester has gone: stop listening to it
-                                 commandNotifier->setEnabled(false);
-                                 return;
-                             }
-                             pending.append(buffer, n);
-                             qsizetype end;
-                             while ((end = pending.indexOf('\n')) >= 0) {
-                                 const QString line =
-                                     QString::fromUtf8(pending.left(end)).trimmed();
-                                 pending.remove(0, end + 1);
-                                 if (!runCommand(engine, line))
-                                     err << "quorvaned-sim: unknown command " << line << "\n";
-                             }
-                         });
+        const bool journal = parser.isSet(journalOption);
+        QObject::connect(
+            commandNotifier.get(), &QSocketNotifier::activated, &app,
+            [&engine, &err, &out, &commandNotifier, journal, pending = QByteArray()]() mutable {
+                char buffer[4096];
+                const auto n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+                if (n <= 0) { // the tester has gone: stop listening to it
+                    commandNotifier->setEnabled(false);
+                    return;
+                }
+                pending.append(buffer, n);
+                qsizetype end;
+                while ((end = pending.indexOf('\n')) >= 0) {
+                    const QString line = QString::fromUtf8(pending.left(end)).trimmed();
+                    pending.remove(0, end + 1);
+                    if (!runCommand(engine, line))
+                        err << "quorvaned-sim: unknown command " << line << "\n";
+                    // The tester may wait for this before its next step.
+                    if (journal && !line.isEmpty()) {
+                        out << "done " << line << "\n";
+                        out.flush();
+                    }
+                }
+            });
     }
 
     if (!server.listen()) {

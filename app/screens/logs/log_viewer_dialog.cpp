@@ -188,25 +188,26 @@ QCoro::Task<> LogsDialogContent::fetchLogs() {
         refresh();
         co_return;
     }
-    co_await qv::sleepFor(kScrollDelay);
-    if (self)
-        co_await self->scrollToEnd();
+    scroll_.start(kScrollDelay, [this] { scrollToEnd(); });
 }
 
-QCoro::Task<> LogsDialogContent::scrollToEnd() {
-    const QPointer<LogsDialogContent> self(this);
-    const QEasingCurve ease(QEasingCurve::OutCubic);
-    const int from = view_->verticalScrollBar()->value();
+void LogsDialogContent::scrollToEnd() {
+    scrollFrom_ = view_->verticalScrollBar()->value();
+    scrollFrame_ = 0;
+    scroll_.startPeriodic(kFrame, [this] { scrollStep(); });
+}
+
+void LogsDialogContent::scrollStep() {
+    static const QEasingCurve ease(QEasingCurve::OutCubic);
     const int frames = int(kScrollDuration / kFrame);
-    for (int i = 1; i <= frames; ++i) {
-        co_await qv::sleepFor(kFrame);
-        if (!self)
-            co_return;
-        QScrollBar* bar = view_->verticalScrollBar();
-        // The end as laid out now: the view may still be laying out a long text.
-        const int to = bar->maximum();
-        bar->setValue(from + qRound((to - from) * ease.valueForProgress(qreal(i) / frames)));
-    }
+    ++scrollFrame_;
+    QScrollBar* bar = view_->verticalScrollBar();
+    // The end as laid out now: the view may still be laying out a long text.
+    const int to = bar->maximum();
+    bar->setValue(scrollFrom_ +
+                  qRound((to - scrollFrom_) * ease.valueForProgress(qreal(scrollFrame_) / frames)));
+    if (scrollFrame_ >= frames)
+        scroll_.stop();
 }
 
 void LogsDialogContent::copyToClipboard() {

@@ -8,6 +8,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "runtime/scheduler.h"
+
 class QLabel;
 class QPlainTextEdit;
 class QStackedWidget;
@@ -37,7 +39,10 @@ protected:
 private:
     void refresh();
     QCoro::Task<> fetchLogs();
-    QCoro::Task<> scrollToEnd();
+    // The view runs to the end of the log in frames on the program's clock; a timer the dialog
+    // owns, so nothing waits on a dialog that has gone.
+    void scrollToEnd();
+    void scrollStep();
     void copyToClipboard();
     void sendEmail();
 
@@ -48,6 +53,9 @@ private:
     QString errorText_;
     bool copied_ = false;
     bool loadStarted_ = false;
+    qv::Timer scroll_;
+    int scrollFrom_ = 0;
+    int scrollFrame_ = 0;
 
     QWidget* tools_;
     QVIconButton* copy_;

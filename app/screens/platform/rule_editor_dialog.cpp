@@ -181,7 +181,7 @@ QSize AnonPlatformAdvanced::sizeHint() const {
 void AnonPlatformAdvanced::bindField(QVTextController* controller,
                                      void (AnonymizationPlatformProvider::*set)(QString)) {
     connect(controller, &QVTextController::changed, this,
-            [this, controller, set] { (platform_.*set)(controller->text()); });
+            [platform = &platform_, controller, set] { (platform->*set)(controller->text()); });
 }
 
 void AnonPlatformAdvanced::syncField(QVTextController* controller, const QString& formText) {

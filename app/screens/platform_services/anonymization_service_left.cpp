@@ -214,7 +214,11 @@ AnonymizationServiceLeft::AnonymizationServiceLeft(AnonymizationServiceProvider&
     refresh();
 }
 
-AnonymizationServiceLeft::~AnonymizationServiceLeft() = default;
+AnonymizationServiceLeft::~AnonymizationServiceLeft() {
+    // The box has no parent until the table first shows its header row.
+    if (!selectAll_->parent())
+        delete selectAll_;
+}
 
 void AnonymizationServiceLeft::setErrorText(std::optional<QString> text) {
     if (errorText_ == text)
