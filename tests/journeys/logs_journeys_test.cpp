@@ -6,6 +6,7 @@
 
 #include <QCalendarWidget>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -14,6 +15,7 @@
 #include "app/components/qv_chip.h"
 #include "app/components/qv_icon.h"
 #include "app/components/qv_icon_button.h"
+#include "app/components/qv_notice_bar.h"
 #include "app/components/qv_tab_bar.h"
 #include "app/components/qv_table.h"
 #include "app/desktop/log_rotation.h"
@@ -92,6 +94,56 @@ protected:
         edit->setTime(time);
         click(QStringLiteral("timePickerOk"));
     }
+    // Changes the shown tab's log folder as the user does: a relative path is refused before
+    // anything is sent; an absolute one is stored, the log read again and a green bar says so.
+    void changeFolder(const char* store, const char* read, const QString& folder) {
+        const auto typeFolder = [&](const QString& text) {
+            click(QStringLiteral("changeLogPathButton"));
+            auto* field = qobject_cast<QLineEdit*>(find(QStringLiteral("logFolderField")));
+            ASSERT_TRUE(field);
+            field->setText(text);
+            click(QStringLiteral("logFolderSave"));
+            EXPECT_TRUE(waitUntil([&] { return !has(QStringLiteral("logFolderDialog")); }));
+        };
+        std::size_t mark = journal.size();
+        ASSERT_NO_FATAL_FAILURE(typeFolder(QStringLiteral("relative/logs")));
+        EXPECT_TRUE(waitUntil([&] { return bar() && bar()->isShowing(); }));
+        EXPECT_EQ(bar()->message(), "Failed to update: The folder must be an absolute path.");
+        EXPECT_FALSE(received(store, mark));
+
+        mark = journal.size();
+        ASSERT_NO_FATAL_FAILURE(typeFolder(folder));
+        ASSERT_TRUE(waitUntil([&] { return received(read, mark); }));
+        ASSERT_EQ(sent(store, mark).size(), 1u);
+        EXPECT_EQ(sent(store, mark)[0].dump().find(folder.toStdString()) != std::string::npos,
+                  true);
+        EXPECT_TRUE(waitUntil([&] {
+            return bar()->message() == QStringLiteral("Log path updated to: ") + folder;
+        })) << bar()->message().toStdString();
+        EXPECT_EQ(bar()->background().green() > bar()->background().red(), true);
+        EXPECT_TRUE(waitForText(QStringLiteral("logFolderPath"), folder));
+    }
+    // Exports the shown log through the save dialog, saved under the offered name in the folder;
+    // the JSON written.
+    Json exportTo(const char* button, const QString& folder) {
+        // Qt's own dialog, whatever the desktop offers.
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+        click(QString::fromLatin1(button));
+        QFileDialog* dialog = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (dialog = window->findChild<QFileDialog*>()); }));
+        if (!dialog)
+            return {};
+        dialog->setDirectory(folder);
+        const QString file = dialog->selectedFiles().value(0);
+        EXPECT_TRUE(file.startsWith(folder + QLatin1Char('/'))) << file.toStdString();
+        QMetaObject::invokeMethod(dialog, "accept"); // as Save does
+        EXPECT_TRUE(waitUntil([&] { return QFile::exists(file); })) << file.toStdString();
+        QFile written(file);
+        if (!written.open(QIODevice::ReadOnly))
+            return {};
+        return Json::parse(written.readAll().toStdString(), nullptr, false);
+    }
+    QVNoticeBar* bar() const { return window ? QVNoticeBar::of(window.get()) : nullptr; }
     bool applyOffered() {
         auto* apply = qobject_cast<QVButton*>(find(QStringLiteral("applyButton")));
         return apply && !apply->isInactive();
@@ -191,7 +243,7 @@ TEST_F(LogsJourney, TheReportMailsTodaysLogFilesOrSaysNoMailClientWasFound) {
     EXPECT_EQ(textOf(QStringLiteral("noEmailAppDialog")), "No Email App Found");
 }
 
-TEST_F(LogsJourney, TheActionLogSortsResetsAndShowsAnEntrysDetails) {
+TEST_F(LogsJourney, TheActionLogSortsResetsShowsDetailsMovesItsFolderAndExports) {
     startService({QStringLiteral("action-logs")});
     startProgram();
     ASSERT_NO_FATAL_FAILURE(openAuditLogs());
@@ -226,15 +278,30 @@ TEST_F(LogsJourney, TheActionLogSortsResetsAndShowsAnEntrysDetails) {
         EXPECT_EQ(sortChip(), s.chip);
     }
 
-    // Backup is the second entry the service keeps.
-    click(QStringLiteral("log-1-details"));
-    ASSERT_TRUE(find(QStringLiteral("logDetailsDialog")));
-    EXPECT_EQ(textOf(QStringLiteral("logDetailsTitle")), "Log Details - Backup");
-    click(QStringLiteral("logDetailsClose"));
-    EXPECT_TRUE(waitUntil([&] { return !has(QStringLiteral("logDetailsDialog")); }));
+    // Office (an access entry) and Backup (a services entry) are the first two the service keeps.
+    for (const auto& [row, title] : {std::pair{"log-0-details", "Log Details - Office"},
+                                     std::pair{"log-1-details", "Log Details - Backup"}}) {
+        click(QString::fromLatin1(row));
+        ASSERT_TRUE(find(QStringLiteral("logDetailsDialog")));
+        EXPECT_EQ(textOf(QStringLiteral("logDetailsTitle")), title);
+        EXPECT_TRUE(has(QStringLiteral("logDetailsSection"))) << title;
+        click(QStringLiteral("logDetailsClose"));
+        EXPECT_TRUE(waitUntil([&] { return !has(QStringLiteral("logDetailsDialog")); }));
+    }
+
+    ASSERT_NO_FATAL_FAILURE(changeFolder("set_action_log_file_path", "get_action_log",
+                                         dir.file(QStringLiteral("actions"))));
+    const Json exported = exportTo("exportLogsButton", dir.path());
+    ASSERT_TRUE(exported.is_array()) << exported.dump();
+    ASSERT_EQ(exported.size(), 4u);
+    // In the order the service keeps them, whatever the table's sort.
+    EXPECT_EQ(exported[0]["route"]["name"], "Office");
+    EXPECT_EQ(exported[1]["route"]["name"], "Backup");
 }
 
-TEST_F(LogsJourney, TheTrafficLogAsksForItsPeriodAndACustomRangeMustEndAfterItStarts) {
+TEST_F(LogsJourney, TheTrafficLogShowsItsRowsMovesItsFolderExportsAndAsksForItsPeriod) {
+    // The service keeps the traffic of the last days of its own clock.
+    clock.advance(qv::Millis(clock.now().msecsTo(QDateTime::currentDateTime())));
     startService({QStringLiteral("signed-in")});
     startProgram();
     ASSERT_TRUE(find(QStringLiteral("pellatineAccessPage")));
@@ -252,6 +319,22 @@ TEST_F(LogsJourney, TheTrafficLogAsksForItsPeriodAndACustomRangeMustEndAfterItSt
     };
     ASSERT_TRUE(waitUntil([&] { return received("get_traffic_logs", mark); }));
     EXPECT_EQ(span(mark), 24 * 3600 * 1000);
+    auto* table = qobject_cast<QVDataTable*>(find(QStringLiteral("trafficLogTable")));
+    ASSERT_TRUE(table);
+    ASSERT_TRUE(waitUntil([&] { return table->rowCount() > 0; }));
+    const int rows = table->rowCount();
+
+    click(QStringLiteral("traffic-7c1e0001-0000-4000-8000-000000001111-details"));
+    ASSERT_TRUE(find(QStringLiteral("trafficRouteDetails")));
+    click(QStringLiteral("trafficDetailsClose"));
+    EXPECT_TRUE(waitUntil([&] { return !has(QStringLiteral("trafficRouteDetails")); }));
+
+    ASSERT_NO_FATAL_FAILURE(changeFolder("set_traffic_logs_folder", "get_traffic_logs",
+                                         dir.file(QStringLiteral("traffic"))));
+    ASSERT_TRUE(waitUntil([&] { return table->rowCount() == rows; }));
+    const Json exported = exportTo("exportTrafficButton", dir.path());
+    ASSERT_TRUE(exported.is_object()) << exported.dump();
+    EXPECT_FALSE(exported["route_entries"].empty()) << exported.dump();
 
     std::size_t step = journal.size();
     choose(QStringLiteral("periodBox"), traffic_log::periodLabel(TimePeriod::last1Hour));
