@@ -9,6 +9,7 @@
 
 #include "config/config.h"
 #include "runtime/async.h"
+#include "runtime/freed_memory.h"
 #include "runtime/logger.h"
 #include "shared/link_lost_error.h"
 
@@ -348,7 +349,7 @@ void RPCTransportPipes::releaseBuffers() {
     }
     // A long line leaves freed pages behind in the allocator; a link ends rarely, so hand them
     // back to the system now.
-    ::malloc_trim(0);
+    qv::returnFreedMemory();
 }
 
 void RPCTransportPipes::joinAndClose() {

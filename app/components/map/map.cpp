@@ -68,8 +68,10 @@ void SimpleMap::paint(QPainter& painter, const QTransform& view, const QSize& vi
 
 void SimpleMap::renderLayer(const QTransform& full, const QRectF& visible, const QSize& viewport,
                             qreal dpr) {
-    const double mx = viewport.width() / 2.0;
-    const double my = viewport.height() / 2.0;
+    // A quarter of the view on each side: a drag of that much only moves the layer, and the
+    // layer stays near twice the view's pixels rather than four times.
+    const double mx = viewport.width() / 4.0;
+    const double my = viewport.height() / 4.0;
     const QRectF boxOnView = full.mapRect(QRectF(QPointF(0, 0), naturalSize()));
     const QRectF area = visible.adjusted(-mx, -my, mx, my).intersected(boxOnView);
     const QPointF origin(std::floor(area.left()), std::floor(area.top()));

@@ -1,5 +1,6 @@
 #include "app/screens/sign_in/landing_page_layout.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -13,6 +14,8 @@
 #include "app/screens/common/refresh_on_change.h"
 #include "app/screens/settings/language_picker.h"
 #include "i18n/translations.h"
+#include "runtime/freed_memory.h"
+#include "runtime/logger.h"
 
 using namespace qv::theme;
 
@@ -37,16 +40,37 @@ QLabel* logoLabel(QWidget* parent) {
     return logo;
 }
 
+// The picture takes megabytes once decoded: it is kept while a landing page holds it, not for the
+// program's life. The next page is built before the last one goes, so it is decoded once.
+std::shared_ptr<const QPixmap> landingPicture() {
+    static std::weak_ptr<const QPixmap> held;
+    if (std::shared_ptr<const QPixmap> shared = held.lock())
+        return shared;
+    // Through an image: a pixmap loaded by name would stay in Qt's pixmap cache.
+    QPixmap picture =
+        QPixmap::fromImage(QImage(QStringLiteral(":/assets/quorvane_background.jpg")));
+    if (picture.isNull())
+        logger().warning(QStringLiteral("Missing image asset: assets/quorvane_background.jpg"));
+    // Its megabytes go back to the system with it.
+    std::shared_ptr<const QPixmap> shared(new QPixmap(std::move(picture)), [](const QPixmap* gone) {
+        delete gone;
+        qv::returnFreedMemory();
+    });
+    held = shared;
+    return shared;
+}
+
 } // namespace
 
-LandingBackground::LandingBackground(QWidget* parent) : QWidget(parent) {
+LandingBackground::LandingBackground(QWidget* parent)
+    : QWidget(parent), picture_(landingPicture()) {
     setObjectName(QStringLiteral("landingBackground"));
 }
 
 void LandingBackground::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
-    const QPixmap pm = qv::assetPixmap(QStringLiteral("assets/quorvane_background.jpg"));
+    const QPixmap& pm = *picture_;
     if (pm.isNull() || pm.width() == 0)
         return;
     const int h = pm.height() * width() / pm.width();

@@ -2,6 +2,9 @@
 // The welcome frame of the screens before the main view: the background picture, the logo and
 // the tagline above the screen's content, and the footer with the version and the language link.
 
+#include <memory>
+
+#include <QPixmap>
 #include <QWidget>
 
 class AuthProvider;
@@ -15,6 +18,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+
+private:
+    std::shared_ptr<const QPixmap> picture_;
 };
 
 class LandingPageLayout : public QWidget {

@@ -1,0 +1,9 @@
+#pragma once
+// Hands the allocator's freed pages back to the system: the program keeps them between large
+// replies, so after a large block is gone for good its pages stay resident until this runs.
+
+namespace qv {
+
+void returnFreedMemory();
+
+} // namespace qv
