@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextCursor>
 
 #include "app/components/qv_icon.h"
 #include "app/components/qv_icon_button.h"
@@ -60,6 +61,29 @@ TEST_F(LogViewer, LoadsTheLogAndScrollsToItsEnd) {
     advance(LogsDialogContent::kScrollDelay);
     EXPECT_LT(bar()->value(), bar()->maximum()); // on its way
     scrollDone();
+    EXPECT_EQ(bar()->value(), bar()->maximum());
+}
+
+TEST_F(LogViewer, TheEndOfALastLineThatWrapsIsInView) {
+    const QString last = QStringLiteral("[info] the last entry, ") + QString(30, u'x') +
+                         QStringLiteral(" long enough to wrap over several lines ") +
+                         QString(30, u'y') + QStringLiteral(" end");
+    // Lines that wrap all the way: the view learns how many lines each takes only as it shows it.
+    QStringList lines;
+    for (int i = 0; i < 200; ++i)
+        lines << QStringLiteral("[debug] entry %1 of a log whose every line is long enough to wrap "
+                                "in the viewer at least once")
+                     .arg(i);
+    setLog(lines.join(QLatin1Char('\n')) + QLatin1Char('\n') + last);
+    open();
+    scrollDone();
+    view()->viewport()->repaint(); // what the user sees: the shown lines laid out
+    settle();
+    QTextCursor end(view()->document());
+    end.movePosition(QTextCursor::End);
+    const QRect shown = view()->cursorRect(end);
+    EXPECT_GE(shown.top(), 0);
+    EXPECT_LE(shown.bottom(), view()->viewport()->height()) << view()->viewport()->height();
     EXPECT_EQ(bar()->value(), bar()->maximum());
 }
 
