@@ -1,5 +1,6 @@
 #include "app/components/qv_tab_bar.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -14,6 +15,7 @@ QVTabBar::QVTabBar(QList<QVTab> tabs, std::function<void(int)> onSelected, QWidg
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     setFont(qv::theme::manrope(kFontPx, 600));
+    setFocusPolicy(Qt::TabFocus); // a click chooses a tab, it does not focus the bar
 }
 
 void QVTabBar::setLabels(const QStringList& labels) {
@@ -74,6 +76,14 @@ void QVTabBar::paintEvent(QPaintEvent*) {
                    Qt::AlignVCenter | Qt::AlignLeft, text);
         if (i == current_)
             p.fillRect(QRectF(box.left(), box.bottom() - 1, box.width(), 2), color_);
+        if (i == current_ && hasFocus()) {
+            QColor ring = color_;
+            ring.setAlphaF(0.6);
+            p.setPen(QPen(ring, 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(x - 6, box.top() + 5.5, content + 12, box.height() - 12), 4,
+                              4);
+        }
     }
 }
 
@@ -86,10 +96,34 @@ void QVTabBar::mouseReleaseEvent(QMouseEvent* e) {
     e->accept();
     const int at = tabAt(e->position().toPoint());
     const int pressed = std::exchange(pressed_, -1);
-    if (at < 0 || at != pressed || at == current_)
+    if (at >= 0 && at == pressed)
+        choose(at);
+}
+
+void QVTabBar::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right) {
+        choose(current_ + (e->key() == Qt::Key_Left ? -1 : 1));
+        e->accept();
         return;
-    current_ = at;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void QVTabBar::focusInEvent(QFocusEvent* e) {
+    QWidget::focusInEvent(e);
+    update();
+}
+
+void QVTabBar::focusOutEvent(QFocusEvent* e) {
+    QWidget::focusOutEvent(e);
+    update();
+}
+
+void QVTabBar::choose(int index) {
+    if (index < 0 || index >= tabs_.size() || index == current_)
+        return;
+    current_ = index;
     update();
     if (onSelected_)
-        qv::guard(QStringLiteral("QVTabBar.onSelected"), [&] { onSelected_(at); });
+        qv::guard(QStringLiteral("QVTabBar.onSelected"), [&] { onSelected_(index); });
 }

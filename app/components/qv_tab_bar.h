@@ -1,6 +1,7 @@
 #pragma once
 // A row of tabs on a dark bar: each an icon and a label, the selected one underlined and at full
-// strength, the others at 30 % opacity. Tells its owner which tab was chosen.
+// strength, the others at 30 % opacity. Tells its owner which tab was chosen, by a click or, once
+// reached with Tab, by the Left and Right arrows.
 
 #include <functional>
 
@@ -38,9 +39,13 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
 
 private:
     int tabAt(const QPoint& p) const;
+    void choose(int index);
 
     QList<QVTab> tabs_;
     std::function<void(int)> onSelected_;

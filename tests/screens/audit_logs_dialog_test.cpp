@@ -60,6 +60,25 @@ TEST_F(AuditLogs, TabsKeepTheirStateAndTheBackArrowCloses) {
     EXPECT_FALSE(has("auditLogsModal"));
 }
 
+TEST_F(AuditLogs, TheTabsAreChosenFromTheKeyboard) {
+    auto* tabs = find<QVTabBar>("auditLogsTabs");
+    EXPECT_EQ(tabs->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    tabs->setFocus(Qt::TabFocusReason);
+    struct Step {
+        Qt::Key key;
+        int tab;
+        const char* shown;
+    };
+    for (const Step& s :
+         {Step{Qt::Key_Left, 0, "actionLogsScreen"}, Step{Qt::Key_Right, 1, "trafficLogsScreen"},
+          Step{Qt::Key_Right, 1, "trafficLogsScreen"}, Step{Qt::Key_Left, 0, "actionLogsScreen"}}) {
+        QTest::keyClick(tabs, s.key);
+        settle();
+        EXPECT_EQ(tabs->currentIndex(), s.tab);
+        EXPECT_TRUE(has(s.shown)) << s.shown;
+    }
+}
+
 TEST_F(AuditLogs, ALostLinkClosesIt) {
     qv::ports::alerts().closeAllDialogs();
     settle();
