@@ -106,7 +106,8 @@ void QVModal::paintEvent(QPaintEvent*) {
 class QVModalHost::Layer : public QWidget {
 public:
     Layer(QVModalHost* host, QVModal* modal, std::function<void()> onClosed)
-        : QWidget(host), host_(host), modal_(modal), onClosed_(std::move(onClosed)) {
+        : QWidget(host), host_(host), modal_(modal), onClosed_(std::move(onClosed)),
+          returnTo_(QApplication::focusWidget()) {
         setObjectName(QStringLiteral("QVModalHost.barrier"));
         setFocusPolicy(Qt::StrongFocus);
         modal_->setParent(this);
@@ -120,6 +121,11 @@ public:
         return QWidget::eventFilter(watched, event);
     }
     QVModal* modal() const { return modal_; }
+    // What had the keyboard focus when the dialog opened, while it can take it back.
+    QWidget* returnTo() const {
+        QWidget* w = returnTo_;
+        return w && w->isVisible() && w->isEnabled() && w->window() == window() ? w : nullptr;
+    }
     void place() {
         setGeometry(host_->rect());
         if (modal_)
@@ -185,6 +191,7 @@ private:
     QVModalHost* host_;
     QPointer<QVModal> modal_;
     std::function<void()> onClosed_;
+    QPointer<QWidget> returnTo_;
     bool pressedOutside_ = false;
 };
 
@@ -263,7 +270,14 @@ void QVModalHost::removeLayer(Layer* layer) {
     layer->hide();
     if (layers_.isEmpty())
         hide();
-    else
+    // The keyboard goes back to where it was when the dialog opened, unless that lies under a
+    // dialog still open.
+    QWidget* back = layer->returnTo();
+    if (back && !layers_.isEmpty() && !layers_.last()->isAncestorOf(back))
+        back = nullptr;
+    if (back)
+        back->setFocus(Qt::OtherFocusReason);
+    else if (!layers_.isEmpty())
         layers_.last()->setFocus(Qt::OtherFocusReason);
     layer->finish();
     layer->deleteLater();

@@ -103,6 +103,32 @@ TEST_F(Overlay, DialogsStackAndCloseAllForTheLostLink) {
     EXPECT_EQ(closed, 3);
 }
 
+TEST_F(Overlay, TheKeyboardGoesBackWhereItWasWhenADialogCloses) {
+    // The opener is not the first control of the window.
+    auto* before = new QPushButton("Before", window.get());
+    auto* opener = new QPushButton("Open", window.get());
+    before->show();
+    opener->show();
+    opener->setFocus();
+    qvtest::pumpEvents();
+    int closed = 0;
+    QVModal* first = openSimple(&closed);
+    QWidget* inner = QApplication::focusWidget();
+    ASSERT_TRUE(inner && first->parentWidget()->isAncestorOf(inner)); // in the first dialog
+    openSimple(&closed);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), inner); // the dialog below, not the window under it
+    QTest::keyClick(inner, Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), opener);
+
+    // Something that has gone meanwhile is not looked for.
+    openSimple(&closed);
+    opener->hide();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(host->count(), 0);
+    EXPECT_NE(QApplication::focusWidget(), opener);
+}
+
 TEST_F(Overlay, DialogsWithoutTitleUndismissableFillingTheWindowAndWithActions) {
     int closed = 0;
     QVModal* bare = openSimple(&closed);
