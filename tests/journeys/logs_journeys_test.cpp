@@ -128,7 +128,10 @@ protected:
     Json exportTo(const char* button, const QString& folder) {
         // Qt's own dialog, whatever the desktop offers.
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-        click(QString::fromLatin1(button));
+        // Offered once the log has loaded, as the user sees it.
+        const QString name = QString::fromLatin1(button);
+        EXPECT_TRUE(waitUntil([&] { return find(name) && find(name)->isEnabled(); })) << button;
+        click(name);
         QFileDialog* dialog = nullptr;
         EXPECT_TRUE(waitUntil([&] { return (dialog = window->findChild<QFileDialog*>()); }));
         if (!dialog)
