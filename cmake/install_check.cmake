@@ -1,52 +1,40 @@
-# Run by the install test: cmake --install into PREFIX, then look at what landed there.
-file(REMOVE_RECURSE ${PREFIX})
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
-    RESULT_VARIABLE status OUTPUT_QUIET)
-if(NOT status EQUAL 0)
-    message(FATAL_ERROR "cmake --install failed (${status})")
-endif()
+# Run by the install test: cmake --install into PREFIX (the default set, then the simulator
+# component), then look at what landed there and start the programs from it.
+include(${CMAKE_CURRENT_LIST_DIR}/program_check.cmake)
 
-set(expected bin/quorvane-zebn share/applications/quorvane-zebn.desktop)
-foreach(side IN LISTS ICON_SIZES)
-    list(APPEND expected share/icons/hicolor/${side}x${side}/apps/quorvane-zebn.png)
+file(REMOVE_RECURSE ${PREFIX})
+foreach(component "" simulator)
+    set(args)
+    if(component)
+        set(args --component ${component})
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX} ${args}
+        RESULT_VARIABLE status OUTPUT_QUIET)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "cmake --install ${args} failed (${status})")
+    endif()
 endforeach()
-foreach(f IN LISTS expected)
+
+foreach(f bin/quorvane-zebn bin/quorvaned-sim share/applications/quorvane-zebn.desktop
+        share/doc/quorvane-zebn/copyright share/doc/quorvane-zebn/changelog.gz)
     if(NOT EXISTS ${PREFIX}/${f})
         message(FATAL_ERROR "missing after install: ${f}")
     endif()
 endforeach()
-execute_process(COMMAND test -x ${PREFIX}/bin/quorvane-zebn RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-    message(FATAL_ERROR "bin/quorvane-zebn is not executable")
+foreach(program quorvane-zebn quorvaned-sim)
+    execute_process(COMMAND test -x ${PREFIX}/bin/${program} RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "bin/${program} is not executable")
+    endif()
+    qv_check_links(${PREFIX}/bin/${program})
+endforeach()
+# The simulator runs from there: its help lists the scenarios and it ends.
+execute_process(COMMAND ${PREFIX}/bin/quorvaned-sim --help
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT status EQUAL 0 OR NOT out MATCHES "Scenarios:")
+    message(FATAL_ERROR "quorvaned-sim --help from the prefix (${status}):\n${out}")
 endif()
 
-file(READ ${PREFIX}/share/applications/quorvane-zebn.desktop entry)
-foreach(line "Name=Quorvane ZEBN" "Categories=Network;" "Exec=quorvane-zebn" "Icon=quorvane-zebn")
-    string(FIND "${entry}" "\n${line}\n" at)
-    if(at LESS 0)
-        message(FATAL_ERROR "the desktop entry lacks the line \"${line}\"")
-    endif()
-endforeach()
-
-# Each icon is a PNG of its own size: the width and height sit at bytes 16-23.
-foreach(side IN LISTS ICON_SIZES)
-    file(READ ${PREFIX}/share/icons/hicolor/${side}x${side}/apps/quorvane-zebn.png head
-        LIMIT 24 HEX)
-    string(SUBSTRING "${head}" 0 16 magic)
-    string(SUBSTRING "${head}" 32 8 width)
-    string(SUBSTRING "${head}" 40 8 height)
-    math(EXPR width "0x${width}")
-    math(EXPR height "0x${height}")
-    if(NOT magic STREQUAL "89504e470d0a1a0a" OR NOT width EQUAL side OR NOT height EQUAL side)
-        message(FATAL_ERROR "icon ${side}: not a ${side}x${side} PNG (${width}x${height})")
-    endif()
-endforeach()
-
-if(VALIDATE)
-    execute_process(COMMAND ${VALIDATE} ${PREFIX}/share/applications/quorvane-zebn.desktop
-        RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
-    if(NOT status EQUAL 0 OR NOT out STREQUAL "")
-        message(FATAL_ERROR "desktop-file-validate: ${out}")
-    endif()
-endif()
+qv_check_desktop_entry(${PREFIX}/share/applications/quorvane-zebn.desktop "${VALIDATE}")
+qv_check_icons(${PREFIX} "${ICON_SIZES}")
 file(REMOVE_RECURSE ${PREFIX})

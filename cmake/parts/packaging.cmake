@@ -1,19 +1,76 @@
-# Installation as a desktop application: the program, its desktop entry and its icon.
+# Installation as a desktop application: the program, its desktop entry, its icon and the Debian
+# documents.
 #   cmake --install build --prefix /usr/local
+# The simulated service only when asked for:
+#   cmake --install build --component simulator --prefix /usr/local
+# A Debian package of the default installation, build/quorvane-zebn_<version>_<arch>.deb:
+#   cmake --build build --target package      (or: cd build && cpack -G DEB)
 
 include(GNUInstallDirs)
 
+set(QV_PACKAGE_MAINTAINER "Quorvane ZEBN developers <${QV_SUPPORT_EMAIL}>" CACHE STRING
+    "Maintainer of the Debian package, as \"Name <address>\"")
+if(NOT QV_PACKAGE_MAINTAINER MATCHES "^[^<>\n]+ <[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+>$")
+    message(FATAL_ERROR "QV_PACKAGE_MAINTAINER must read \"Name <address>\", "
+        "not \"${QV_PACKAGE_MAINTAINER}\"")
+endif()
+
 if(TARGET quorvane-zebn)
-    install(TARGETS quorvane-zebn RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    set(QV_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/quorvane-zebn)
+    install(TARGETS quorvane-zebn RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
     install(FILES ${CMAKE_SOURCE_DIR}/packaging/quorvane-zebn.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT program)
     foreach(side IN LISTS QV_APP_ICON_SIZES)
         install(FILES ${QV_ARTWORK_DIR}/hicolor/${side}x${side}/apps/quorvane-zebn.png
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${side}x${side}/apps)
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${side}x${side}/apps
+            COMPONENT program)
     endforeach()
 
-    # Installs into a scratch prefix and checks what lands there; the entry is also checked by
-    # desktop-file-validate when the machine has it.
+    # The copyright file and the changelog that every Debian package carries; the changelog
+    # compressed without a time stamp, so that the same sources give the same package.
+    set(QV_PACKAGING_OUT ${CMAKE_BINARY_DIR}/packaging)
+    configure_file(${CMAKE_SOURCE_DIR}/packaging/copyright ${QV_PACKAGING_OUT}/copyright @ONLY)
+    configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog ${QV_PACKAGING_OUT}/changelog @ONLY)
+    find_program(QV_GZIP gzip REQUIRED)
+    add_custom_command(OUTPUT ${QV_PACKAGING_OUT}/changelog.gz
+        COMMAND ${QV_GZIP} -9nkf ${QV_PACKAGING_OUT}/changelog
+        DEPENDS ${QV_PACKAGING_OUT}/changelog
+        COMMENT "Compressing the changelog"
+        VERBATIM)
+    add_custom_target(qv-package-docs ALL DEPENDS ${QV_PACKAGING_OUT}/changelog.gz)
+    install(FILES ${QV_PACKAGING_OUT}/copyright ${QV_PACKAGING_OUT}/changelog.gz
+        DESTINATION ${QV_DOC_DIR} COMPONENT program)
+
+    set(CPACK_GENERATOR DEB)
+    set(CPACK_PACKAGE_NAME quorvane-zebn)
+    set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+    set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+    set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop interface of the Quorvane anonymising network")
+    # Lines of the long description end where a control file wants them, before 80 columns.
+    string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+        "Quorvane ZEBN sends the computer's traffic through an anonymising network."
+        "This program signs the user in to the local Quorvane service, lets them"
+        "choose how traffic leaves the computer (Pellatine Access with a chain of"
+        "nodes to an exit country, Pellatine Services, the Anonymisation Platform"
+        "rules and services, the Lumivoss gateway), and shows every route's status"
+        "live with desktop notifications and a world map. It needs the Quorvane"
+        "service, quorvaned, running on the same computer.")
+    set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${QV_PACKAGE_MAINTAINER})
+    set(CPACK_DEBIAN_PACKAGE_SECTION net)
+    set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+    # dpkg-shlibdeps adds the libraries the program links; these it loads or uses at run time.
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS
+        "fonts-manrope, fonts-material-design-icons-iconfont, qt6-qpa-plugins")
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+    set(CPACK_STRIP_FILES ON)
+    # Directories that the package creates are root's and world-readable, whatever the umask.
+    set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+        GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    include(CPack)
+
+    # Installs into a scratch prefix, checks what lands there and that the programs run from it;
+    # the entry is also checked by desktop-file-validate when the machine has it.
     find_program(QV_DESKTOP_FILE_VALIDATE desktop-file-validate)
     add_test(NAME Install.ProgramEntryAndIcons
         COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
@@ -21,4 +78,26 @@ if(TARGET quorvane-zebn)
             "-DICON_SIZES=${QV_APP_ICON_SIZES}"
             -P ${CMAKE_SOURCE_DIR}/cmake/install_check.cmake)
     set_tests_properties(Install.ProgramEntryAndIcons PROPERTIES LABELS base)
+
+    # Builds the package, unpacks it and looks at it; needs the Debian tools.
+    find_program(QV_DPKG_DEB dpkg-deb)
+    find_program(QV_LINTIAN lintian)
+    if(QV_DPKG_DEB AND QV_LINTIAN)
+        add_test(NAME Package.DebianPackage
+            COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
+                -DWORK=${CMAKE_BINARY_DIR}/package-check -DVERSION=${PROJECT_VERSION}
+                -DCPACK=${CMAKE_CPACK_COMMAND}
+                -DDPKG_DEB=${QV_DPKG_DEB} -DLINTIAN=${QV_LINTIAN}
+                -DVALIDATE=${QV_DESKTOP_FILE_VALIDATE} "-DICON_SIZES=${QV_APP_ICON_SIZES}"
+                -P ${CMAKE_SOURCE_DIR}/cmake/package_check.cmake)
+        set_tests_properties(Package.DebianPackage PROPERTIES LABELS base)
+    else()
+        message(STATUS "dpkg-deb or lintian missing: the package test does not run "
+            "(./scripts/setup installs both)")
+    endif()
+endif()
+
+if(TARGET quorvaned-sim)
+    install(TARGETS quorvaned-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+        COMPONENT simulator EXCLUDE_FROM_ALL)
 endif()
