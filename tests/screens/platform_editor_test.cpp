@@ -111,6 +111,7 @@ TEST_F(RuleEditor, AnUnparsableDestinationKeepsEveryInput) {
     EXPECT_NEAR(redAlpha(), 128, 16);
     advance(150ms);
     EXPECT_EQ(editor->errorOpacity(), 1.0);
+    advance(20ms); // the frame after the end
     EXPECT_EQ(redAlpha(), 255);
     EXPECT_TRUE(editorOpen());
     EXPECT_EQ(fieldText("ruleNameField"), "Office");
