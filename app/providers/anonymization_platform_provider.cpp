@@ -18,6 +18,7 @@
 #include "app/rpc_client/rpc_client.h"
 #include "app/utils/alerts.h"
 #include "app/utils/data_source.h"
+#include "app/utils/platform_rule_texts.h"
 #include "app/utils/ports.h"
 #include "app/utils/rule_import_checks.h"
 #include "i18n/translations.h"
@@ -284,7 +285,7 @@ QCoro::Task<> AnonymizationPlatformProvider::fetchDestinationText(
     std::int64_t key, std::vector<QuorvanePlatformDestinationConstraints> filters) {
     // A failure is shown once, here; the cell then stays empty until the filters change.
     const QPointer<AnonymizationPlatformProvider> self(this);
-    const QString text = co_await displayDestinationFilter(key, nullptr);
+    const QString text = co_await destinationLines(key, kShownDestinationLines);
     if (!self)
         co_return;
     const auto entry = destinationTexts_.find(key);
@@ -296,23 +297,14 @@ QCoro::Task<> AnonymizationPlatformProvider::fetchDestinationText(
 
 QCoro::Task<QString> AnonymizationPlatformProvider::displayDestinationFilter(std::int64_t key,
                                                                              QObject*) {
+    return destinationLines(key, -1);
+}
+
+QCoro::Task<QString> AnonymizationPlatformProvider::destinationLines(std::int64_t key,
+                                                                     qsizetype limit) {
     std::exception_ptr failure;
     try {
-        QStringList shown;
-        for (const QString& text : co_await destinationTexts(key)) {
-            QStringList parts = text.split(QLatin1Char(';'));
-            if (parts.size() < 3)
-                throw GeneralError(
-                    QStringLiteral("Destination filter \"%1\" has fewer than three parts")
-                        .arg(text));
-            for (QString& part : parts)
-                part = part.trimmed();
-            shown << t().common.protocol() + QStringLiteral(": ") + parts[0] +
-                         QStringLiteral("; ") + t().common.address() + QStringLiteral(": ") +
-                         parts[1] + QStringLiteral("; ") + t().common.port() +
-                         QStringLiteral(": ") + parts[2];
-        }
-        co_return shown.join(QLatin1Char('\n'));
+        co_return destinationFilterLines(co_await destinationTexts(key), limit);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -94,9 +94,9 @@ public:
     void resetRouteSettings(QObject* context);
     void clearMultiRouteTextControllers();
     QCoro::Task<QString> displayDestinationFilter(std::int64_t key, QObject* context);
-    // The rule's destination filters as the table shows them, asked of the service once per
-    // rule and filters: none until the answer is in (it notifies then), "" after a failure, which
-    // is shown once.
+    // The rule's destination filters as the table shows them (the first lines, then "…"), asked
+    // of the service once per rule and filters: none until the answer is in (it notifies then),
+    // "" after a failure, which is shown once.
     std::optional<QString> destinationFilterText(std::int64_t key);
     QCoro::Task<QString> serializeDestinationFilter(std::int64_t key, QObject* context);
     QCoro::Task<> connectOrDisconnect(QObject* context, std::int64_t key,
@@ -145,6 +145,8 @@ private:
     // The rule's recorded route goes, in the table and in the service.
     QCoro::Task<> forgetRoute(std::int64_t key);
     QCoro::Task<> parseDestinationText();
+    // displayDestinationFilter's text, cut after `limit` lines (none when negative).
+    QCoro::Task<QString> destinationLines(std::int64_t key, qsizetype limit);
     QCoro::Task<> saveFromForm(std::int64_t key);
     QCoro::Task<QStringList> destinationTexts(std::int64_t key);
     QCoro::Task<> fetchDestinationText(std::int64_t key,

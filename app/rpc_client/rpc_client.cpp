@@ -1,7 +1,5 @@
 #include "app/rpc_client/rpc_client.h"
 
-#include <QStringBuilder>
-
 #include "runtime/async.h"
 #include "runtime/logger.h"
 #include "shared/envelope.h"
@@ -27,8 +25,32 @@ Json interpretReply(Reply reply) {
     return std::move(reply.data);
 }
 
+// A request or reply is logged up to this many characters: a service log of megabytes would
+// otherwise be copied whole into the log at every load.
+constexpr qsizetype kLoggedChars = 2000;
+
+// The UTF-8 line as logged: cut after kLoggedChars UTF-16 units (never inside a character),
+// then " … (N characters)" with the length of the whole line.
+QString loggedLine(const std::string& line) {
+    qsizetype units = 0;
+    std::size_t cut = line.size();
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const unsigned char byte = static_cast<unsigned char>(line[i]);
+        if ((byte & 0xC0) == 0x80)
+            continue; // a continuation byte
+        const qsizetype width = byte >= 0xF0 ? 2 : 1;
+        if (cut == line.size() && units + width > kLoggedChars)
+            cut = i;
+        units += width;
+    }
+    if (units <= kLoggedChars)
+        return toQ(line);
+    return QString::fromUtf8(line.data(), qsizetype(cut)) +
+           QStringLiteral(" … (%1 characters)").arg(units);
+}
+
 // The debug line of a reply: {"data": ..., "errorClass": ...} with the secrets masked, built in
-// UTF-8 and converted once, since the reply can be megabytes.
+// UTF-8 and converted once it is cut, since the reply can be megabytes.
 QString replyLine(const QString& name, const Reply& reply) {
     std::string line = "✨ [RPCClient] " + toStd(name) + " ==> {\"data\":";
     masking::appendMaskedText(line, reply.data);
@@ -37,7 +59,14 @@ QString replyLine(const QString& name, const Reply& reply) {
     else if (reply.unknownErrorClass)
         line += ",\"errorClass\":" + json::dump(Json(toStd(*reply.unknownErrorClass)));
     line += '}';
-    return toQ(line);
+    return loggedLine(line);
+}
+
+QString requestLine(const QString& name, const Json& data) {
+    std::string line = "✨ [RPCClient] invokeMethod<String>(" + toStd(name) + ", { \"json_data\": ";
+    masking::appendMaskedText(line, data);
+    line += " })";
+    return loggedLine(line);
 }
 
 } // namespace
@@ -135,10 +164,7 @@ void RPCClient::onStreamEnd(std::uint64_t generation) {
 
 QCoro::Task<Json> RPCClient::_makeRPCRequest(RPCProcedureName procedure, Json data) {
     const QString name = enumQName(procedure);
-    // Built in one piece (QStringBuilder): replies can be megabytes.
-    logger().debug(QStringLiteral("✨ [RPCClient] invokeMethod<String>(") % name %
-                   QStringLiteral(", { \"json_data\": ") % masking::maskedText(data) %
-                   QStringLiteral(" })"));
+    logger().debug(requestLine(name, data));
     if (!channelMethod_)
         throw LinkLostError();
     // Only locals after this: a test client may be gone when a late reply resumes us.

@@ -1,6 +1,7 @@
 #include "app/utils/platform_rule_texts.h"
 
 #include "app/utils/route_status_text.h"
+#include "shared/errors.h"
 
 namespace {
 
@@ -91,4 +92,26 @@ QStringList ruleRefreshLabels() {
     return {QStringLiteral("Off"), QStringLiteral("5m"),  QStringLiteral("10m"),
             QStringLiteral("20m"), QStringLiteral("30m"), QStringLiteral("1h"),
             QStringLiteral("3h"),  QStringLiteral("1d")};
+}
+
+QString destinationFilterLines(const QStringList& serialised, qsizetype limit) {
+    for (const QString& text : serialised)
+        if (text.count(QLatin1Char(';')) < 2)
+            throw GeneralError(
+                QStringLiteral("Destination filter \"%1\" has fewer than three parts").arg(text));
+    const qsizetype shown = limit < 0 ? serialised.size() : qMin(limit, serialised.size());
+    QStringList lines;
+    lines.reserve(shown + 1);
+    const auto& c = t().common;
+    for (qsizetype i = 0; i < shown; ++i) {
+        QStringList parts = serialised[i].split(QLatin1Char(';'));
+        for (QString& part : parts)
+            part = part.trimmed();
+        lines << c.protocol() + QStringLiteral(": ") + parts[0] + QStringLiteral("; ") +
+                     c.address() + QStringLiteral(": ") + parts[1] + QStringLiteral("; ") +
+                     c.port() + QStringLiteral(": ") + parts[2];
+    }
+    if (shown < serialised.size())
+        lines << QStringLiteral("…");
+    return lines.join(QLatin1Char('\n'));
 }

@@ -55,6 +55,16 @@ QStringList ruleTableHeaderTexts(const QString& lead);
 // The country of the node of `pool` at `address` ("" when there is none or no address).
 QString countryInPool(const std::vector<QuorvaneNode>& pool, const std::optional<QString>& address);
 
+// The lines shown of a rule's destination filters in its table cell; more end in "…", so that
+// a rule of any length is one short cell.
+inline constexpr qsizetype kShownDestinationLines = 5;
+
+// The destination filters as shown, from the service's serialised texts
+// ("protocols;addresses;ports"): "Protocol: …; Address: …; Port: …" per filter, at most `limit`
+// lines (all when negative) and then "…". Throws GeneralError when a text has fewer than three
+// parts, wherever it is in the list.
+QString destinationFilterLines(const QStringList& serialised, qsizetype limit);
+
 // The refresh periods a rule can have, in menu order.
 QStringList ruleRefreshLabels();
 

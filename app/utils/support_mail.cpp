@@ -13,7 +13,6 @@
 #include "runtime/logger.h"
 
 namespace support_mail {
-
 namespace {
 
 QString& storedVersion() {
@@ -21,29 +20,12 @@ QString& storedVersion() {
     return version;
 }
 
-bool keptAsIs(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           std::string_view("-_.!~*'()").find(c) != std::string_view::npos;
-}
-
 } // namespace
 
 QByteArray encodeUriComponent(const QString& text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    const QByteArray bytes = text.toUtf8();
-    QByteArray out;
-    out.reserve(bytes.size() * 3);
-    for (const char c : bytes) {
-        if (keptAsIs(c)) {
-            out.append(c);
-            continue;
-        }
-        const auto b = static_cast<unsigned char>(c);
-        out.append('%');
-        out.append(kHex[b >> 4]);
-        out.append(kHex[b & 0xF]);
-    }
-    return out;
+    // Letters, digits and "-_.~" are kept by default; these are kept as a browser's
+    // encodeURIComponent keeps them.
+    return text.toUtf8().toPercentEncoding(QByteArrayLiteral("!~*'()"));
 }
 
 QByteArray emailSubject() {

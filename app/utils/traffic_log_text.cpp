@@ -164,6 +164,8 @@ double totalUpload(const TrafficLog* log) {
 }
 
 QString formatBytes(double bytes) {
+    if (bytes == 0)
+        return QStringLiteral("0 B");
     if (!std::isfinite(bytes) || bytes < 1000) {
         std::string text = shortest(bytes);
         if (std::isfinite(bytes) && text.find('.') == std::string::npos)

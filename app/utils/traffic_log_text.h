@@ -63,8 +63,8 @@ std::vector<GroupedRouteEntry> groupRoutesByUuid(const TrafficLog* log);
 double totalDownload(const TrafficLog* log);
 double totalUpload(const TrafficLog* log);
 
-// Decimal units: "512.0 B", "1.13 KB", "2.50 GB"; two decimals rounded half away from zero on
-// the exact value of the quotient.
+// Decimal units: "0 B", "512.0 B", "1.13 KB", "2.50 GB"; two decimals rounded half away from zero
+// on the exact value of the quotient.
 QString formatBytes(double bytes);
 // "59s", "59m", "2h 5m"; a negative duration as negative seconds.
 QString formatDuration(std::int64_t milliseconds);

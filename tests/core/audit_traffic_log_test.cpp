@@ -53,7 +53,7 @@ TEST(AuditTrafficLog, GroupsByRouteLatestEndFirst) {
     EXPECT_EQ(traffic_log::totalDownload(&log), 61);
     EXPECT_EQ(traffic_log::totalUpload(&log), 7);
     EXPECT_EQ(traffic_log::totalDownload(nullptr), 0);
-    EXPECT_EQ(traffic_log::formatBytes(traffic_log::totalUpload(nullptr)), "0.0 B");
+    EXPECT_EQ(traffic_log::formatBytes(traffic_log::totalUpload(nullptr)), "0 B");
 }
 
 TEST(AuditTrafficLog, VisitedServicesSummary) {
@@ -73,7 +73,8 @@ TEST(AuditTrafficLog, VisitedServicesSummary) {
 
 TEST(AuditTrafficLog, ByteFormat) {
     const std::pair<double, const char*> cases[] = {
-        {0, "0.0 B"},
+        {0, "0 B"},
+        {-0.0, "0 B"},
         {512, "512.0 B"},
         {999, "999.0 B"},
         {0.5, "0.5 B"},

@@ -1,9 +1,10 @@
 // The texts of the platform rules table: one hop, the five-hop route text, the state of a row's
-// buttons and the multi-route button's label.
+// buttons, the multi-route button's label and the destination cell's lines.
 #include <gtest/gtest.h>
 
 #include "app/providers/anonymization_platform_provider.h"
 #include "app/utils/platform_rule_texts.h"
+#include "shared/errors.h"
 
 namespace {
 
@@ -131,3 +132,35 @@ TEST(PlatformRuleTexts, MultiRouteLabels) {
 }
 
 } // namespace
+
+TEST(PlatformRuleTexts, DestinationLinesAreCutAfterTheLimit) {
+    const auto serialised = [](int n) {
+        QStringList texts;
+        for (int i = 0; i < n; ++i)
+            texts << QStringLiteral("tcp ; 10.0.0.%1; any").arg(i);
+        return texts;
+    };
+    const QString line0 = QStringLiteral("Protocol: tcp; Address: 10.0.0.0; Port: any");
+    const struct {
+        int filters;
+        qsizetype limit;
+        qsizetype lines;
+        bool cut;
+    } cases[] = {
+        {0, 5, 0, false}, {1, 5, 1, false},     {5, 5, 5, false},
+        {6, 5, 6, true},  {100000, 5, 6, true}, {7, -1, 7, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filters);
+        const QString text = destinationFilterLines(serialised(c.filters), c.limit);
+        const QStringList lines = text.isEmpty() ? QStringList() : text.split('\n');
+        EXPECT_EQ(lines.size(), c.lines);
+        if (c.filters > 0)
+            EXPECT_EQ(lines.first(), line0);
+        EXPECT_EQ(!lines.isEmpty() && lines.last() == QStringLiteral("…"), c.cut);
+    }
+    // A text of fewer than three parts fails the whole list, also beyond the lines shown.
+    QStringList bad = serialised(10);
+    bad << QStringLiteral("tcp;any");
+    EXPECT_THROW(destinationFilterLines(bad, 5), GeneralError);
+}

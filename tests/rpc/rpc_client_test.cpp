@@ -379,6 +379,60 @@ TEST_F(Client, SecretsAreMaskedInDebugLinesOnly) {
     EXPECT_FALSE(all.contains("secret")) << all.toStdString();
 }
 
+TEST_F(Client, LongRequestsAndRepliesAreCutInTheDebugLineAfterMasking) {
+    QStringList lines;
+    logger().setSink([&](const QString& l) { lines << l; });
+    // A secret long enough to cross the cut if it were not masked first, and a character of two
+    // UTF-16 units right across the cut.
+    const QString prefix = QStringLiteral(R"(✨ [RPCClient] invokeMethod<String>()"
+                                          R"(do_platform_user_login, { "json_data": )"
+                                          R"({"password":"********","note":")");
+    const int fill = 1999 - int(prefix.size());
+    const std::string secret(3000, 's');
+    const std::string request = R"({"password":")" + secret + R"(","note":")" +
+                                std::string(fill, 'n') + "\U0001F600" + std::string(500, 'n') +
+                                R"("})";
+    auto c = call(RPCProcedureName::do_platform_user_login, j(request.c_str()));
+    ASSERT_EQ(probe->sent.size(), 1);
+    const std::string log(5000, 'l');
+    probe->reply(0, j((R"({"content":")" + log + R"("})").c_str()));
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return c->done; }, 1s));
+    logger().setSink(nullptr);
+    EXPECT_EQ(c->value->at("content"), log) << "what is returned is not cut";
+
+    const auto lineWith = [&](const char* start) {
+        for (const QString& l : lines)
+            if (l.contains(QString::fromUtf8(start)))
+                return l.mid(l.indexOf(QString::fromUtf8(start)));
+        return QString();
+    };
+    const QString sent = lineWith("✨ [RPCClient] invokeMethod<String>(do_platform_user_login");
+    const QString got = lineWith("✨ [RPCClient] do_platform_user_login ==> ");
+    const struct {
+        const char* what;
+        QString line;
+        QString whole;
+    } cases[] = {
+        {"request", sent,
+         prefix + QString(fill, 'n') + QString::fromUtf8("\U0001F600") + QString(500, 'n') +
+             QStringLiteral(R"("} }))")},
+        {"reply", got,
+         QStringLiteral(R"(✨ [RPCClient] do_platform_user_login ==> {"data":{"content":")") +
+             QString(5000, 'l') + QStringLiteral(R"("}})")},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const QString tail = QStringLiteral(" … (%1 characters)").arg(k.whole.size());
+        ASSERT_TRUE(k.line.endsWith(tail)) << k.line.right(40).toStdString();
+        const QString head = k.line.chopped(tail.size());
+        EXPECT_LE(head.size(), 2000);
+        EXPECT_GE(head.size(), 1999);
+        EXPECT_TRUE(k.whole.startsWith(head)) << "the first 2,000 characters, none split";
+        EXPECT_FALSE(head.back().isHighSurrogate());
+        EXPECT_FALSE(k.line.contains(QStringLiteral("sss")));
+    }
+}
+
 TEST(MulticastEvent, ThrowingSubscriberDoesNotStopTheOthers) {
     qv::Event<int> event;
     std::vector<int> got;

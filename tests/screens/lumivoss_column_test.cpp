@@ -87,6 +87,8 @@ TEST_F(GatewayColumn, FirstRequestsAndTheRefreshByThePeriod) {
     engine->clearReceived();
     periods().updateSelectedRefreshPeriod(QStringLiteral("Off"));
     open();
+    EXPECT_EQ(order(), (std::vector<QString>{"get_lumivoss_route_constraint", "get_data_source"}))
+        << "Off: the stored settings first, the one fetch last";
     advance(120s);
     EXPECT_EQ(count(QStringLiteral("get_data_source")), 1) << "Off: one refresh";
     EXPECT_EQ(count(QStringLiteral("get_lumivoss_route_constraint")), 1);

@@ -1,6 +1,8 @@
 // The Pellatine Services page against the simulated service: the cards by service and route
 // state, connecting and opening a service, the refresh by the chosen period, the info dialog.
 #include <QMap>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "app/components/qv_icon.h"
 #include "app/providers/app_router_provider.h"
@@ -8,6 +10,7 @@
 #include "app/providers/page_refresh_provider.h"
 #include "app/providers/pellatine_service_provider.h"
 #include "app/screens/pellatine_services/pellatine_service_page.h"
+#include "app/screens/pellatine_services/service_card.h"
 #include "tests/support/screen_fixture.h"
 
 namespace {
@@ -317,6 +320,70 @@ TEST_F(ServicesPage, APlatformOutageKeepsTheListAndAnotherErrorShowsTheErrorView
               "Application encountered an unknown error.\n\nPlease contact Quorvane if the error "
               "still persists.");
     EXPECT_FALSE(has(part(kWiki, "connect")));
+}
+
+TEST_F(ServicesPage, AFailedFetchShowsTheErrorViewUntilAFetchSucceeds) {
+    periods().updateSelectedRefreshPeriod(QStringLiteral("30s"));
+    // The very first fetch: the error view, not a spinner that never ends.
+    failFetch("sdk", 1);
+    open();
+    EXPECT_TRUE(has(QStringLiteral("errorView")));
+    EXPECT_FALSE(has(QStringLiteral("servicesLoading")));
+    advance(30s);
+    EXPECT_FALSE(has(QStringLiteral("errorView"))) << "the service answers again";
+    EXPECT_TRUE(has(part(kWiki, "connect")));
+
+    // A later fetch: the same.
+    failFetch("sdk", 1);
+    advance(30s);
+    EXPECT_TRUE(has(QStringLiteral("errorView")));
+    advance(30s);
+    EXPECT_FALSE(has(QStringLiteral("errorView")));
+    EXPECT_TRUE(has(part(kWiki, "connect")));
+}
+
+TEST_F(ServicesPage, AnIdListedTwiceIsOneCardAndLeavesNothingBehind) {
+    Json twin = served(kWiki);
+    twin["nickname"] = "Intranet wiki again";
+    engine->state().services.push_back(twin);
+    open();
+    const auto cards = [&] { return window()->findChildren<ServiceCard*>().size(); };
+    const qsizetype distinct = qsizetype(engine->state().services.size()) - 1;
+    EXPECT_EQ(cards(), distinct);
+    EXPECT_EQ(textOf(part(kWiki, "name")), "Intranet wiki") << "the first entry of the id";
+    for (int i = 0; i < 3; ++i)
+        refetch();
+    EXPECT_EQ(cards(), distinct) << "no card is left over at a refresh";
+}
+
+TEST_F(ServicesPage, ALongListMakesItsCardsAsTheyComeIntoView) {
+    Json& list = engine->state().services;
+    const Json model = list[0];
+    list = Json::array();
+    constexpr int kServices = 300;
+    for (int i = 0; i < kServices; ++i) {
+        Json s = model;
+        s["_id"] = QStringLiteral("65f0cc%1").arg(i, 18, 10, QLatin1Char('0')).toStdString();
+        s["nickname"] = "Service " + std::to_string(i);
+        list.push_back(s);
+    }
+    open();
+    const auto cards = [&] { return window()->findChildren<ServiceCard*>().size(); };
+    const qsizetype first = cards();
+    EXPECT_GT(first, 0);
+    EXPECT_LT(first, 100) << "only the head of the list at first";
+    EXPECT_TRUE(has(QStringLiteral("service-65f0cc000000000000000000-name")));
+
+    // Scrolling to the end brings the next cards, in list order, until every one is made.
+    QScrollBar* bar = find<QScrollArea>(QStringLiteral("servicesScroll"))->verticalScrollBar();
+    for (int i = 0; i < kServices && cards() < kServices; ++i) {
+        bar->setValue(bar->maximum());
+        settle();
+    }
+    EXPECT_EQ(cards(), kServices);
+    const QWidget* last = find(QStringLiteral("service-65f0cc000000000000000299-name"));
+    const QWidget* before = find(QStringLiteral("service-65f0cc000000000000000298-name"));
+    EXPECT_GT(last->mapTo(window(), QPoint()).y(), before->mapTo(window(), QPoint()).y());
 }
 
 TEST_F(ServicesPage, AnEmptyListAndTheInfoDialog) {

@@ -100,6 +100,19 @@ TEST_F(RuleEditor, AnUnparsableDestinationKeepsEveryInput) {
                         "include protocols, addresses, and ports.";
     ASSERT_TRUE(waitUntil([&] { return has(QStringLiteral("ruleErrorText")); }));
     EXPECT_EQ(textOf(QStringLiteral("ruleErrorText")), red);
+    // The line fades in over 300 ms on the program's clock.
+    const auto* editor = find<AnonPlatformAdvanced>(QStringLiteral("ruleEditor"));
+    const auto redAlpha = [&] {
+        return find(QStringLiteral("ruleErrorText"))->palette().color(QPalette::WindowText).alpha();
+    };
+    EXPECT_EQ(editor->errorOpacity(), 0.0);
+    advance(150ms);
+    EXPECT_NEAR(editor->errorOpacity(), 0.5, 0.06);
+    EXPECT_NEAR(redAlpha(), 128, 16);
+    advance(150ms);
+    EXPECT_EQ(editor->errorOpacity(), 1.0);
+    advance(20ms); // the frame after the end
+    EXPECT_EQ(redAlpha(), 255);
     EXPECT_TRUE(editorOpen());
     EXPECT_EQ(fieldText("ruleNameField"), "Office");
     EXPECT_EQ(fieldText("sourceFilterField"), "src a");

@@ -47,9 +47,18 @@ TEST_F(PlatformPage, FetchesByThePeriodWithOneTimer) {
     for (const auto& r : rows) {
         SCOPED_TRACE(r.period);
         periods().updateSelectedRefreshPeriod(QString::fromLatin1(r.period));
+        engine->clearReceived();
         const std::size_t before = dataFetches();
         const std::size_t rulesBefore = sent("get_platform_route_constraint").size();
         open();
+        settle();
+        std::vector<QString> order;
+        for (const auto& request : engine->received())
+            if (request.procedure == QLatin1String("get_platform_route_constraint") ||
+                request.procedure == QLatin1String("get_data_source"))
+                order.push_back(request.procedure);
+        EXPECT_EQ(order, (std::vector<QString>{"get_platform_route_constraint", "get_data_source"}))
+            << "the rules first, the data fetch after them";
         for (const auto& [after, expected] : r.timeline) {
             advance(after);
             EXPECT_EQ(dataFetches() - before, expected) << after.count() << " ms more";
@@ -74,6 +83,34 @@ TEST_F(PlatformPage, AFailedRulesFetchShowsTheErrorUntilTheRulesAreRead) {
     EXPECT_FALSE(has(QStringLiteral("errorView")));
     EXPECT_TRUE(has(QStringLiteral("platformRulesTable")));
     EXPECT_TRUE(has(row(1, "name")));
+}
+
+TEST_F(PlatformPage, AnErrorEndsOnlyWithTheSuccessOfTheReadThatFailed) {
+    periods().updateSelectedRefreshPeriod(QStringLiteral("10s"));
+    const Json broken{{"code", 1010}, {"message", "broken"}};
+    // The data fetch fails while the rules are still being read; their late success must not
+    // hide that failure.
+    engine->hold(QStringLiteral("get_platform_route_constraint"));
+    engine->failWith(QStringLiteral("get_data_source"), QStringLiteral("sdk"), broken, 1);
+    open();
+    ASSERT_TRUE(waitUntil([&] { return has(QStringLiteral("errorView")); }));
+    engine->release(QStringLiteral("get_platform_route_constraint"));
+    settle();
+    EXPECT_TRUE(has(QStringLiteral("errorView"))) << "the rules read did not fail";
+    advance(10s); // the data fetch succeeds
+    EXPECT_FALSE(has(QStringLiteral("errorView")));
+    EXPECT_TRUE(has(row(1, "name")));
+
+    // The other way round: the rules fail, the data keeps coming, and the error stays until the
+    // rules are read.
+    show(new QWidget);
+    engine->failWith(QStringLiteral("get_platform_route_constraint"), QStringLiteral("sdk"), broken,
+                     2);
+    open();
+    settle();
+    ASSERT_TRUE(has(QStringLiteral("errorView")));
+    advance(10s); // data and a third reading of the rules succeed
+    EXPECT_FALSE(has(QStringLiteral("errorView")));
 }
 
 TEST_F(PlatformPage, OptionsAreRefusedWhileARuleRunsOrWithoutAutoRetry) {

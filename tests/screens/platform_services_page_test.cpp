@@ -1,6 +1,7 @@
 // The services page keeps the services fresh by the chosen period: the stored settings read first,
 // the loading view only where it belongs, one timer per showing, none on another route or when
-// off, the error text kept while the page lives, and an open editor left open by the loading view.
+// off, an error kept until the read that failed succeeds, and an open editor left open by the
+// loading view.
 #include "tests/screens/platform_services_support.h"
 
 namespace {
@@ -84,9 +85,8 @@ TEST_F(ServicesPageRefresh, FetchesByThePeriodWithOneTimerAndTheLoadingViewWhere
             EXPECT_EQ(look(), s.loading);
         }
         EXPECT_EQ(sent("get_ap_service_route_constraint").size() - loads, 1u);
-        if (std::string(r.period) != "Off") { // the stored settings go out first
-            EXPECT_EQ(requests(mark).value(0), "get_ap_service_route_constraint");
-        }
+        // The stored settings go out first, also before the one fetch of "Off".
+        EXPECT_EQ(requests(mark).value(0), "get_ap_service_route_constraint");
         EXPECT_TRUE(has(QStringLiteral("servicesTable")));
         show(new QWidget); // the page goes
         const std::size_t atClose = dataFetches();
@@ -113,15 +113,30 @@ TEST_F(ServicesPageRefresh, AReopenedPageStartsWithTheLoadingViewAndOneTimer) {
     }
 }
 
-TEST_F(ServicesPageRefresh, AFailedSettingsLoadKeepsItsErrorWhileThePageLives) {
+TEST_F(ServicesPageRefresh, AFailedReadKeepsItsErrorUntilThatReadSucceeds) {
     periods().updateSelectedRefreshPeriod(QStringLiteral("10s"));
+    const Json broken{{"code", 1010}, {"message", "broken"}};
+    // The settings fail, and again when they are read after the first data fetch.
     engine->failWith(QStringLiteral("get_ap_service_route_constraint"), QStringLiteral("sdk"),
-                     Json{{"code", 1010}, {"message", "broken"}}, 1);
+                     broken, 2);
     openPage();
     ASSERT_TRUE(waitUntil([&] { return has(QStringLiteral("errorView")); }));
     EXPECT_EQ(textOf(QStringLiteral("errorView")), "Application encountered an unknown error.");
-    advance(30s); // later fetches succeed
-    EXPECT_FALSE(has(QStringLiteral("servicesTable")));
+    settle();
+    EXPECT_TRUE(has(QStringLiteral("errorView"))) << "the data fetch alone does not end it";
+    advance(10s); // a data fetch, and the settings read once more
+    EXPECT_FALSE(has(QStringLiteral("errorView")));
+    EXPECT_TRUE(has(QStringLiteral("servicesTable")));
+    EXPECT_EQ(sent("get_ap_service_route_constraint").size(), 3u);
+
+    // A failed data fetch, until the next one succeeds.
+    engine->failWith(QStringLiteral("get_ap_service_auto_retry_params"), QStringLiteral("sdk"),
+                     broken, 1);
+    advance(10s);
+    EXPECT_TRUE(has(QStringLiteral("errorView")));
+    advance(10s);
+    EXPECT_FALSE(has(QStringLiteral("errorView")));
+    EXPECT_TRUE(has(QStringLiteral("servicesTable")));
 }
 
 TEST_F(ServicesPageRefresh, TheLoadingViewLeavesAnOpenEditorOpen) {

@@ -217,6 +217,19 @@ TEST_F(PlatformTable, TheDestinationCellAsksOncePerFiltersAndAFailureAlertsOnce)
               "Protocol: udp; Address: 10.20.0.1-10.20.0.99; Port: 53");
 }
 
+TEST_F(PlatformTable, TheDestinationCellOfAThousandFiltersShowsItsFirstLines) {
+    Json& filters = engine->state().platformRouteConstraints["1"]["destinationFilters"];
+    const Json model = filters[0];
+    for (int i = 1; i < 1000; ++i)
+        filters.push_back(model);
+    ASSERT_TRUE(run(platform().fetchRouteConstraints()).ok());
+    ASSERT_TRUE(waitUntil([&] { return textOf(row(1, "destination")).endsWith("…"); }));
+    const QStringList lines = textOf(row(1, "destination")).split('\n');
+    EXPECT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines.first(), "Protocol: tcp; Address: any; Port: !80");
+    EXPECT_LT(find(row(1, "destination"))->height(), 200);
+}
+
 TEST_F(PlatformTable, DeleteAsksFirstAndTheRowGoes) {
     click(row(2, "delete"));
     ASSERT_TRUE(has(QStringLiteral("deleteConfirmation")));

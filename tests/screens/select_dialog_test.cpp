@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
 class Picker : public qvtest::ScreenTest {
 protected:
     void SetUp() override {
@@ -100,10 +102,26 @@ TEST_F(Picker, TheRowUnderTheMouseIsTinted) {
     QTest::mouseMove(first, first->rect().center());
     settle();
     EXPECT_TRUE(first->isHovered());
+    // The tint comes over 50 ms on the program's clock.
+    EXPECT_EQ(first->tintLevel(), 0.0);
+    advance(25ms);
+    EXPECT_NEAR(first->tintLevel(), 0.5, 0.05);
+    const QColor half = first->grab().toImage().pixelColor(2, 2);
+    advance(25ms);
+    EXPECT_EQ(first->tintLevel(), 1.0);
+    const QColor full = first->grab().toImage().pixelColor(2, 2);
+    EXPECT_NE(full, half);
+    EXPECT_NE(half, second->grab().toImage().pixelColor(2, 2));
+
     QTest::mouseMove(second, second->rect().center());
     settle();
     EXPECT_FALSE(first->isHovered());
     EXPECT_TRUE(second->isHovered());
-    const QImage shot = second->grab().toImage();
-    EXPECT_NE(shot.pixelColor(2, 2), first->grab().toImage().pixelColor(2, 2));
+    advance(25ms);
+    EXPECT_NEAR(first->tintLevel(), 0.5, 0.05) << "and goes over 50 ms";
+    EXPECT_NEAR(second->tintLevel(), 0.5, 0.05);
+    advance(25ms);
+    EXPECT_EQ(first->tintLevel(), 0.0);
+    EXPECT_EQ(second->grab().toImage().pixelColor(2, 2), full);
+    EXPECT_NE(first->grab().toImage().pixelColor(2, 2), full);
 }

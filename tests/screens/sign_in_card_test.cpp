@@ -3,6 +3,8 @@
 
 #include <functional>
 
+#include <QLineEdit>
+
 #include "app/providers/app_router_provider.h"
 #include "app/providers/auth_provider.h"
 #include "app/screens/sign_in/auth_card.h"
@@ -119,6 +121,13 @@ TEST_F(SignInCard, PasswordFailuresAsTheUserReadsThem) {
     }
     type(QStringLiteral("emailField"), QStringLiteral("x"));
     EXPECT_EQ(error(), "");
+}
+
+TEST_F(SignInCard, ThePasswordIsMaskedWithBullets) {
+    replaceText(QStringLiteral("passwordField"), QStringLiteral("pw 42"));
+    const QLineEdit* edit = find<QVInput>(QStringLiteral("passwordField"))->lineEdit();
+    EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(edit->displayText(), QString(5, QChar(0x2022)));
 }
 
 TEST_F(SignInCard, PasswordSignInSendsTheTrimmedEmailAndThePasswordAsTyped) {

@@ -3,11 +3,13 @@
 // service (admin and operator), the signed-in user from the loopback back end.
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLineEdit>
 
 #include "app/components/qv_checkbox.h"
 #include "app/components/qv_chip.h"
 #include "app/components/qv_icon.h"
 #include "app/components/qv_icon_button.h"
+#include "app/components/qv_input.h"
 #include "app/screens/sign_in/web_user_management.h"
 #include "app/screens/sign_in/web_users_page.h"
 #include "shared/utils.h"
@@ -174,6 +176,24 @@ TEST_F(WebUsers, APasswordChangeSendsTheTypedPasswordsDigests) {
     EXPECT_EQ(textOf("confirmNewPasswordField"), "");
 }
 
+TEST_F(WebUsers, PasswordFieldsAreMaskedWithBullets) {
+    open();
+    fillChangePassword(kAdminPassword, kNewPassword, kNewPassword);
+    for (const char* field :
+         {"currentPasswordField", "newPasswordField", "confirmNewPasswordField"}) {
+        SCOPED_TRACE(field);
+        const QLineEdit* edit = find<QVInput>(field)->lineEdit();
+        EXPECT_EQ(edit->displayText(), QString(edit->text().size(), QChar(0x2022)));
+    }
+    pressEscape();
+    fillAddUser("carol", kNewPassword, false);
+    for (const char* field : {"newUserPasswordField", "newUserConfirmField"}) {
+        SCOPED_TRACE(field);
+        const QLineEdit* edit = find<QVInput>(field)->lineEdit();
+        EXPECT_EQ(edit->displayText(), QString(kNewPassword.size(), QChar(0x2022)));
+    }
+}
+
 TEST_F(WebUsers, ARefusedChangeIsShownAndKeepsTheDialog) {
     open();
     engine->failWith("change_current_auth_user_password", "sdk", kRefused, 1);
@@ -253,6 +273,32 @@ TEST_F(WebUsers, AddingAUser) {
     EXPECT_EQ(rows(), (QStringList{"admin", "operator", "carol"}));
     EXPECT_EQ(find<QVChip>("user-carol-role")->text(), "Admin");
     EXPECT_TRUE(has("user-carol-delete"));
+}
+
+TEST_F(WebUsers, ANameListedTwiceIsTwoRowsKeptInPlace) {
+    engine->state().webUsers.push_back(
+        {{"username", "operator"},
+         {"isAdmin", true},
+         {"hashedPassword", toStd(hashPassword(QStringLiteral("other-password-1")))}});
+    open();
+    EXPECT_EQ(rows(), (QStringList{"admin", "operator", "operator"}));
+    const auto section = find<WebUserManagement>("userManagementSection");
+    const auto operators = [&] {
+        return section->findChildren<QWidget*>(QStringLiteral("user-operator"));
+    };
+    const QList<QWidget*> before = operators();
+    ASSERT_EQ(before.size(), 2);
+    QStringList roles;
+    for (QWidget* row : before)
+        roles << row->findChild<QVChip*>(QStringLiteral("user-operator-role"))->text();
+    roles.sort();
+    EXPECT_EQ(roles, (QStringList{"Admin", "User"})) << "each row shows its own entry";
+
+    fillAddUser("carol", kNewPassword, false);
+    click("addUserSubmit");
+    ASSERT_TRUE(waitUntil([&] { return !has("addUserModal"); }));
+    EXPECT_EQ(rows(), (QStringList{"admin", "operator", "operator", "carol"}));
+    EXPECT_EQ(operators(), before) << "the rows are updated in place";
 }
 
 TEST_F(WebUsers, ARefusedAddIsShownAndKeepsTheDialog) {

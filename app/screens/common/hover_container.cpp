@@ -10,7 +10,8 @@
 #include "runtime/async.h"
 
 HoverContainer::HoverContainer(QWidget* child, std::function<void()> onTap, QWidget* parent)
-    : QWidget(parent), child_(child), onTap_(std::move(onTap)) {
+    : QWidget(parent), child_(child), onTap_(std::move(onTap)),
+      tint_(TINT_TRANSITION, [this] { update(); }) {
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* layout = new QVBoxLayout(this);
@@ -35,7 +36,7 @@ void HoverContainer::setHovered(bool hovered) {
     if (hovered_ == hovered)
         return;
     hovered_ = hovered;
-    update();
+    tint_.setTarget(hovered);
 }
 
 void HoverContainer::enterEvent(QEnterEvent* e) {
@@ -63,8 +64,12 @@ void HoverContainer::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void HoverContainer::paintEvent(QPaintEvent*) {
-    if (!hovered_ && !hasFocus())
+    // The keyboard's focus shows the whole tint at once.
+    const double level = hasFocus() ? 1.0 : tint_.level();
+    if (level <= 0)
         return;
+    QColor tint = QColor::fromRgba(qv::theme::kHoverTint);
+    tint.setAlphaF(float(tint.alphaF() * level));
     QPainter p(this);
-    p.fillRect(rect(), QColor::fromRgba(qv::theme::kHoverTint));
+    p.fillRect(rect(), tint);
 }

@@ -1,9 +1,12 @@
 #pragma once
-// A list row that tints itself while the mouse is over it and reports a tap anywhere on it.
+// A list row that tints itself while the mouse is over it (the tint comes and goes over 50 ms)
+// and reports a tap anywhere on it.
 
 #include <functional>
 
 #include <QWidget>
+
+#include "app/screens/common/fade.h"
 
 class HoverContainer : public QWidget {
     Q_OBJECT
@@ -11,7 +14,11 @@ public:
     // Takes the row's content; onTap runs on a press and release over the row.
     HoverContainer(QWidget* child, std::function<void()> onTap, QWidget* parent = nullptr);
 
+    static constexpr qv::Millis TINT_TRANSITION{50};
+
     bool isHovered() const { return hovered_; }
+    // How much of the hover tint is shown, 0 to 1.
+    double tintLevel() const { return tint_.level(); }
     QWidget* child() const { return child_; }
 
 protected:
@@ -28,4 +35,5 @@ private:
     std::function<void()> onTap_;
     bool hovered_ = false;
     bool pressed_ = false;
+    qv::Fade tint_;
 };

@@ -112,7 +112,11 @@ void RouteConstraintCustomization::openList(NodeRole role, QStringList items,
         if (self)
             onSelect(index);
     };
-    showSelectDialog(this, std::move(guarded), std::move(items), nodeDialogTitle(role));
+    showSelectDialog(this, std::move(guarded), std::move(items), pickerTitle(role));
+}
+
+QString RouteConstraintCustomization::pickerTitle(NodeRole role) const {
+    return nodeDialogTitle(role);
 }
 
 void RouteConstraintCustomization::selectConstraint(NodeRole role) {

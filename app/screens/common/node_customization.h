@@ -56,6 +56,9 @@ protected:
     virtual void selectConstraintByCountry(NodeRole role);
     virtual void selectConstraintByContinent(NodeRole role);
 
+    // The title of the role's pickers; the current language's by default.
+    virtual QString pickerTitle(NodeRole role) const;
+
     // The holder state onto the existing widgets.
     void refresh();
     // Redraws the panel once per event-loop turn; a kind adds its own holders to it.

@@ -53,16 +53,24 @@ bool PageRefresh::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void PageRefresh::firstShown() {
-    if (periods_.refreshPeriod().count() == 0)
-        spawn(periods_.handleDurationZeroCase(), QStringLiteral("page refresh when off"));
+    const bool storedFirst = bool(options_.onFirstFrame);
+    if (!storedFirst)
+        fetchOnceWhenOff();
     // After the first frame: the page shows before its first answer arrives.
-    firstFrame_.start(Millis(0), [this] {
-        if (options_.onFirstFrame)
+    firstFrame_.start(Millis(0), [this, storedFirst] {
+        if (storedFirst)
             options_.onFirstFrame();
         startTimer(periods_.refreshPeriod());
         connect(&periods_, &PageRefreshProvider::changed, this,
                 [this] { startTimer(periods_.refreshPeriod()); });
+        if (storedFirst)
+            fetchOnceWhenOff();
     });
+}
+
+void PageRefresh::fetchOnceWhenOff() {
+    if (periods_.refreshPeriod().count() == 0)
+        spawn(periods_.handleDurationZeroCase(), QStringLiteral("page refresh when off"));
 }
 
 void PageRefresh::startTimer(std::chrono::milliseconds period) {

@@ -13,11 +13,13 @@
 //     new qv::PageRefresh(this, periods, router, std::move(o));
 //
 // What it does:
-// - When the page is first shown and the period (PageRefreshProvider) is zero ("Off"): one fetch
-//   through PageRefreshProvider::handleDurationZeroCase, whose failure is only logged.
 // - Right after the first frame: onFirstFrame, then a fetch and, while the current route is the
 //   page's own, a periodic fetch at the period. A change of the period while the page is shown
 //   restarts both at once; a zero period stops them.
+// - With a zero period ("Off"): one fetch through PageRefreshProvider::handleDurationZeroCase,
+//   whose failure is only logged. A page with onFirstFrame (its stored settings or rules) makes
+//   it last, after the first frame; the others at once, when first shown.
+// - The page's error view: FailedReads keeps it while a read that failed has not succeeded again.
 // - One fetch at a time: a tick while a fetch (or its retry loop) runs joins it. A platform error
 //   is logged as a warning and retried every 5 seconds; any other error is logged and handed to
 //   onError; a lost link is silent. onSuccess and onError run only while the page exists.
@@ -59,6 +61,24 @@ struct PageRefreshOptions {
     std::function<void()> onFirstFrame;
 };
 
+// The reads that feed a page's error view (its data, its stored settings or rules): the view
+// stays while any read that failed has not succeeded since, so a later success of another read
+// never hides a failure, and the service answering again always ends the view.
+class FailedReads {
+public:
+    enum Read { data, stored };
+    // Records one read's outcome; answers whether the page still has a failed read.
+    bool record(Read read, bool failed) {
+        failed_[read] = failed;
+        return any();
+    }
+    bool failed(Read read) const { return failed_[read]; }
+    bool any() const { return failed_[data] || failed_[stored]; }
+
+private:
+    bool failed_[2] = {false, false};
+};
+
 class PageRefresh : public QObject {
     Q_OBJECT
 public:
@@ -77,6 +97,7 @@ protected:
 
 private:
     void firstShown();
+    void fetchOnceWhenOff();
     void startTimer(std::chrono::milliseconds period);
     QCoro::Task<> fetch();
 

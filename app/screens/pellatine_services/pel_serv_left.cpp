@@ -1,7 +1,10 @@
 #include "app/screens/pellatine_services/pel_serv_left.h"
 
+#include <set>
+
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -27,12 +30,14 @@
 namespace {
 
 constexpr int kMargin = 40;
+// Cards made at a time: more than a tall window shows, few enough for one short turn.
+constexpr std::size_t kCardBatch = 30;
 
 } // namespace
 
 PelServLeft::PelServLeft(PellatineServiceProvider& services, GlobalProvider& global,
                          PageRefreshProvider& periods, AppRouterProvider& router, QWidget* parent)
-    : QWidget(parent), services_(services), global_(global) {
+    : QWidget(parent), services_(services), global_(global), cardLimit_(kCardBatch) {
     setObjectName(QStringLiteral("pelServLeft"));
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
@@ -48,7 +53,12 @@ PelServLeft::PelServLeft(PellatineServiceProvider& services, GlobalProvider& glo
 
     const qv::ScrollColumn scroll = qv::scrollColumn(this, QStringLiteral("servicesScroll"));
     list_ = scroll.content;
+    scroll_ = scroll.scroll;
     stack_->addWidget(scroll.scroll);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { showMoreWhenNearTheEnd(); });
+    connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            [this] { showMoreWhenNearTheEnd(); });
 
     title_ = qv::columnLabel(list_, qv::theme::manrope(26, 700));
     title_->setObjectName(QStringLiteral("servicesTitle"));
@@ -107,16 +117,18 @@ QCoro::Task<> PelServLeft::fetchOnce() {
 }
 
 void PelServLeft::refresh() {
-    if (!services_.isReady()) {
-        stack_->setCurrentWidget(loading_);
-        return;
-    }
+    // The error first: a fetch that fails leaves the list not ready, and its retries must not
+    // hide the failure behind the loading view.
     if (errorText_) {
         error_->setError(*errorText_, /*withContactLine=*/true);
         stack_->setCurrentWidget(error_);
         return;
     }
-    stack_->setCurrentIndex(2);
+    if (!services_.isReady()) {
+        stack_->setCurrentWidget(loading_);
+        return;
+    }
+    stack_->setCurrentWidget(scroll_);
     // A fixed name, the same in every language.
     title_->setText(QStringLiteral("Pellatine Services"));
     empty_->setText(
@@ -128,10 +140,19 @@ void PelServLeft::refresh() {
 void PelServLeft::syncCards() {
     const auto& services = services_.services();
     const auto routes = global_.getServiceRoutes();
-    bool keysChanged = services.size() != cards_.size();
-    std::map<QString, ServiceCard*> kept;
+    // The first access of each id, up to the limit: a card per id, never one left unstored.
+    std::vector<const QuorvaneTenantAccess*> shown;
+    std::set<QString> ids;
     for (const QuorvaneTenantAccess& access : services) {
-        auto it = cards_.find(access.id);
+        if (shown.size() == cardLimit_)
+            break;
+        if (ids.insert(access.id).second)
+            shown.push_back(&access);
+    }
+    bool keysChanged = shown.size() != cards_.size();
+    std::map<QString, ServiceCard*> kept;
+    for (const QuorvaneTenantAccess* access : shown) {
+        auto it = cards_.find(access->id);
         ServiceCard* card = nullptr;
         if (it != cards_.end()) {
             card = it->second;
@@ -141,13 +162,13 @@ void PelServLeft::syncCards() {
             actions.connect = [this](const QString& id) { connectService(id); };
             actions.open = [this](const QString& id) { launchService(id); };
             actions.info = [this](const QString& id) { showInfo(id); };
-            card = new ServiceCard(access.id, std::move(actions), list_);
+            card = new ServiceCard(access->id, std::move(actions), list_);
             keysChanged = true;
         }
-        kept.emplace(access.id, card);
-        const QuorvaneRoute* route = routes.find(access.id);
-        card->update(access, route ? std::optional(route->status) : std::nullopt,
-                     services_.isWaiting(access.id));
+        kept.emplace(access->id, card);
+        const QuorvaneRoute* route = routes.find(access->id);
+        card->update(*access, route ? std::optional(route->status) : std::nullopt,
+                     services_.isWaiting(access->id));
     }
     for (auto& [id, card] : cards_)
         delete card;
@@ -157,10 +178,20 @@ void PelServLeft::syncCards() {
     // The cards in list order, each followed by a 10 px gap.
     while (QLayoutItem* item = cardsLayout_->takeAt(0))
         delete item;
-    for (const QuorvaneTenantAccess& access : services) {
-        cardsLayout_->addWidget(cards_.at(access.id));
+    for (const QuorvaneTenantAccess* access : shown) {
+        cardsLayout_->addWidget(cards_.at(access->id));
         cardsLayout_->addSpacing(10);
     }
+}
+
+void PelServLeft::showMoreWhenNearTheEnd() {
+    if (cards_.size() < cardLimit_ || stack_->currentWidget() != scroll_)
+        return; // every card is made, or the list is not shown
+    const QScrollBar* bar = scroll_->verticalScrollBar();
+    if (bar->maximum() - bar->value() > scroll_->viewport()->height())
+        return;
+    cardLimit_ += kCardBatch;
+    syncCards();
 }
 
 const QuorvaneTenantAccess* PelServLeft::serviceOf(const QString& id) const {

@@ -1,7 +1,9 @@
 #pragma once
 // The Pellatine Services list: one card per organisation service, kept by service id, under the
-// fixed title, with the loading view while the list is not ready and the error view after a
-// failed fetch. Keeps the list fresh at the chosen refresh period while it is shown.
+// fixed title, with the error view after a failed fetch (until a fetch succeeds) and the loading
+// view while the list is not ready. Keeps the list fresh at the chosen refresh period while it is
+// shown. Cards are made for the head of the list and a batch more each time the scroll nears the
+// end, so that a list of any length costs what is shown.
 
 #include <map>
 #include <optional>
@@ -16,6 +18,7 @@ class GlobalProvider;
 class PageRefreshProvider;
 class PellatineServiceProvider;
 class QLabel;
+class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
 class ServiceCard;
@@ -34,6 +37,7 @@ public:
 private:
     void refresh();
     void syncCards();
+    void showMoreWhenNearTheEnd();
     QCoro::Task<> fetchOnce();
     const QuorvaneTenantAccess* serviceOf(const QString& id) const;
     void connectService(const QString& id);
@@ -53,5 +57,8 @@ private:
     QLabel* title_;
     QLabel* empty_;
     QVBoxLayout* cardsLayout_;
+    QScrollArea* scroll_;
     std::map<QString, ServiceCard*> cards_;
+    // How many services (distinct ids, in list order) have their card.
+    std::size_t cardLimit_;
 };

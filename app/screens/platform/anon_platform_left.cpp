@@ -104,7 +104,7 @@ AnonPlatformLeft::AnonPlatformLeft(AnonymizationPlatformProvider& platform, Glob
     noRulesColumn->setSpacing(0);
     noRulesColumn->addWidget(noRulesText_);
     noRulesColumn->addSpacing(20);
-    noRulesColumn->addWidget(noRulesTable_);
+    noRulesColumn->addWidget(noRulesTable_, 0, Qt::AlignHCenter);
 
     tableGap_ = new QWidget(content_);
     tableGap_->setFixedHeight(10);

@@ -36,15 +36,16 @@ AnonymisationPlatformPage::AnonymisationPlatformPage(AnonymizationPlatformProvid
     qv::PageRefreshOptions o;
     o.route = AppRoute::anonymizationPlatform;
     o.fetch = [&platform] { return platform.fetchData(); };
-    // A later successful fetch clears the error; the rules, once they failed, are read again
-    // first, so that a cleared error never leaves an empty table standing for the rules.
+    // Each read's failure ends only with that read's success; rules that failed are read again
+    // after the next successful fetch, so that an empty table never stands for them.
     o.onSuccess = [this] {
-        if (rulesRead_)
-            setErrorText(std::nullopt);
-        else
+        if (failedReads_.failed(qv::FailedReads::stored))
             fetchRules();
+        showFailedReads(failedReads_.record(qv::FailedReads::data, false));
     };
-    o.onError = [this](std::exception_ptr) { setErrorText(unknownErrorText()); };
+    o.onError = [this](std::exception_ptr) {
+        showFailedReads(failedReads_.record(qv::FailedReads::data, true));
+    };
     o.onFirstFrame = [this] { fetchRules(); };
     // The access holder's, as on leaving the other feature pages.
     o.clearReadyState = [holder = QPointer<PellatineAccessProvider>(&access)] {
@@ -78,10 +79,9 @@ QCoro::Task<> AnonymisationPlatformPage::readRules(QPointer<AnonymisationPlatfor
     if (!page)
         co_return;
     page->rulesPending_ = false;
-    page->rulesRead_ = !failed;
-    page->setErrorText(failed ? std::optional<QString>(unknownErrorText()) : std::nullopt);
+    page->showFailedReads(page->failedReads_.record(qv::FailedReads::stored, failed));
 }
 
-void AnonymisationPlatformPage::setErrorText(std::optional<QString> text) {
-    left_->setErrorText(std::move(text));
+void AnonymisationPlatformPage::showFailedReads(bool anyFailed) {
+    left_->setErrorText(anyFailed ? std::optional<QString>(unknownErrorText()) : std::nullopt);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The Anonymisation Platform Access page: reads the stored rules once when first shown, keeps the
-// data sources, node lists and options fresh by the chosen period, and shows a failed fetch as
-// the panel's error text until a later fetch succeeds.
+// data sources, node lists and options fresh by the chosen period, and shows a failed read as
+// the panel's error text until that read succeeds.
 
 #include <optional>
 
@@ -9,6 +9,8 @@
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
+
+#include "app/screens/common/page_refresh.h"
 
 class AnonPlatformLeft;
 class AnonymizationPlatformProvider;
@@ -29,13 +31,13 @@ public:
     AnonPlatformLeft* panel() const { return left_; }
 
 private:
-    void setErrorText(std::optional<QString> text);
+    void showFailedReads(bool anyFailed);
     void fetchRules();
     static QCoro::Task<> readRules(QPointer<AnonymisationPlatformPage> page,
                                    QPointer<AnonymizationPlatformProvider> holder);
 
     AnonymizationPlatformProvider& platform_;
     AnonPlatformLeft* left_;
-    bool rulesRead_ = false;
+    qv::FailedReads failedReads_;
     bool rulesPending_ = false;
 };

@@ -90,13 +90,13 @@ PlatformRulesTable::PlatformRulesTable(AnonymizationPlatformProvider& platform,
     selectAll_->setObjectName(QStringLiteral("selectAllBox"));
     QMap<int, QVColumnWidth> widths;
     // The route text keeps a hop a line, so its column takes the width of its longest line; the
-    // actions keep their buttons' width. The text columns share the rest, the name and source
-    // columns cutting what is left.
-    for (int c : {0, 2, 7, 8})
+    // actions and the start-on-boot mark keep their own width. The text columns share the rest,
+    // the name and source columns cutting what is left.
+    for (int c : {0, 2, 7, 8, 9})
         widths.insert(c, QVColumnWidth::intrinsic());
     // Its one-line header would take the width of a long status text twice over.
     widths.insert(1, QVColumnWidth::fixed(110));
-    for (int c : {3, 4, 5, 6, 9})
+    for (int c : {3, 4, 5, 6})
         widths.insert(c, QVColumnWidth::flex(1));
     table_ = new QVDataTable({}, {}, widths, this);
     table_->setCellSidePadding(4); // many columns in the window's width

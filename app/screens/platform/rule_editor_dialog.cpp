@@ -56,7 +56,7 @@ AnonPlatformAdvanced::AnonPlatformAdvanced(RuleEditorHolders holders,
                                            std::optional<std::int64_t> routeKey, bool toEdit,
                                            QWidget* parent)
     : QWidget(parent), platform_(holders.platform), access_(holders.access), routeKey_(routeKey),
-      toEdit_(toEdit) {
+      toEdit_(toEdit), errorFade_(ERROR_FADE, [this] { showErrorLevel(); }) {
     setObjectName(QStringLiteral("ruleEditor"));
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -216,7 +216,17 @@ void AnonPlatformAdvanced::refresh() {
     save_->setButtonDisabled(filling_ || fillFailed_ || saving_);
     routeTitle_->setText(ap.define_your_quorvane_route());
     error_->setText(errorText_.value_or(QString()));
+    if (errorText_ && !errorFade_.target())
+        errorFade_.setTarget(true);
+    else if (!errorText_)
+        errorFade_.jumpTo(false);
     qv::setShown(error_, errorText_.has_value());
+}
+
+void AnonPlatformAdvanced::showErrorLevel() {
+    QColor red(kToolkitRed);
+    red.setAlphaF(float(errorFade_.level()));
+    qv::setTextColor(error_, red);
 }
 
 QCoro::Task<> AnonPlatformAdvanced::fill(std::int64_t key) {

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "app/screens/common/fade.h"
+
 #include <qcoro/qcorotask.h>
 
 class AnonymisationPlatformAdvanced;
@@ -42,6 +44,9 @@ public:
     bool toEdit() const { return toEdit_; }
     // The red line under the dialog; none while nothing went wrong.
     const std::optional<QString>& errorText() const { return errorText_; }
+    static constexpr qv::Millis ERROR_FADE{300};
+    // How far the red line has faded in, 0 to 1.
+    double errorOpacity() const { return errorFade_.level(); }
     // The form is being filled from the edited rule.
     bool isFilling() const { return filling_; }
 
@@ -49,6 +54,7 @@ public:
 
 private:
     void refresh();
+    void showErrorLevel();
     void bindField(QVTextController* controller,
                    void (AnonymizationPlatformProvider::*set)(QString));
     void syncField(QVTextController* controller, const QString& formText);
@@ -87,6 +93,8 @@ private:
     QLabel* routeTitle_;
     AnonymisationPlatformAdvanced* nodes_;
     QLabel* error_;
+    // The red line fades in when it appears.
+    qv::Fade errorFade_;
 };
 
 // Opens the editor in the dialog host of `parent`'s window (nullptr when there is none); whenever

@@ -18,23 +18,20 @@ QString unknownErrorText() {
     return QStringLiteral("Application encountered an unknown error.");
 }
 
-QCoro::Task<> loadSettings(QPointer<AnonymisationServicePage> page,
-                           QPointer<AnonymizationServiceProvider> holder,
-                           std::function<void()> onFailure) {
+// Answers whether the load failed (a lost link is no failure of the page's).
+QCoro::Task<bool> loadSettings(QPointer<AnonymizationServiceProvider> holder) {
     if (!holder)
-        co_return;
-    bool failed = false;
+        co_return false;
     try {
         // A platform error is the holder's to log.
         co_await holder->fetchRouteConstraints();
     } catch (const LinkLostError&) {
     } catch (...) {
-        failed = true;
         logger().error(QStringLiteral("Exception on reading the service settings: ") +
                        qv::describe(std::current_exception()));
+        co_return true;
     }
-    if (page && failed)
-        onFailure();
+    co_return false;
 }
 
 } // namespace
@@ -45,7 +42,7 @@ AnonymisationServicePage::AnonymisationServicePage(AnonymizationServiceProvider&
                                                    TokenValidityProvider& token,
                                                    PageRefreshProvider& periods,
                                                    AppRouterProvider& router, QWidget* parent)
-    : QWidget(parent),
+    : QWidget(parent), services_(services),
       left_(new AnonymizationServiceLeft(services, global, access, token, router)) {
     setObjectName(QStringLiteral("anonymisationServicePage"));
     auto* layout = new QVBoxLayout(this);
@@ -64,13 +61,18 @@ AnonymisationServicePage::AnonymisationServicePage(AnonymizationServiceProvider&
         const bool show = std::exchange(showLoadingNext_, periodChanged_);
         return services.fetchData(show);
     };
-    o.onSuccess = [] { logger().info(QStringLiteral("updated service list")); };
-    o.onError = [this](std::exception_ptr) { failed(); };
-    o.onFirstFrame = [this, &services] {
-        // Goes out before the first data fetch, which builds the rows from what it loaded.
-        qv::spawn(loadSettings(this, &services, [this] { failed(); }),
-                  QStringLiteral("service settings load"));
+    o.onSuccess = [this] {
+        logger().info(QStringLiteral("updated service list"));
+        // Settings that failed are loaded again, and their error stays until they are read.
+        if (failedReads_.failed(qv::FailedReads::stored))
+            loadStored();
+        showFailedReads(failedReads_.record(qv::FailedReads::data, false));
     };
+    o.onError = [this](std::exception_ptr) {
+        showFailedReads(failedReads_.record(qv::FailedReads::data, true));
+    };
+    // Goes out before the first data fetch, which builds the rows from what it loaded.
+    o.onFirstFrame = [this] { loadStored(); };
     o.clearReadyState = [holder = QPointer<AnonymizationServiceProvider>(&services)] {
         if (holder)
             holder->clearReadyState();
@@ -78,7 +80,21 @@ AnonymisationServicePage::AnonymisationServicePage(AnonymizationServiceProvider&
     new qv::PageRefresh(this, periods, router, std::move(o));
 }
 
-void AnonymisationServicePage::failed() {
-    // Kept while the page lives, also when later fetches succeed.
-    left_->setErrorText(unknownErrorText());
+void AnonymisationServicePage::loadStored() {
+    if (std::exchange(storedPending_, true))
+        return;
+    qv::spawn(
+        [](QPointer<AnonymisationServicePage> page,
+           QPointer<AnonymizationServiceProvider> holder) -> QCoro::Task<> {
+            const bool failed = co_await loadSettings(holder);
+            if (!page)
+                co_return;
+            page->storedPending_ = false;
+            page->showFailedReads(page->failedReads_.record(qv::FailedReads::stored, failed));
+        }(this, &services_),
+        QStringLiteral("service settings load"));
+}
+
+void AnonymisationServicePage::showFailedReads(bool anyFailed) {
+    left_->setErrorText(anyFailed ? std::optional<QString>(unknownErrorText()) : std::nullopt);
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The Anonymisation Platform Services page: loads the stored service settings once when first
-// shown, keeps the services data fresh by the chosen period, and keeps a failed load's error
-// text for as long as the page lives.
+// shown, keeps the services data fresh by the chosen period, and shows a failed read as the
+// panel's error text until that read succeeds.
 
 #include <QWidget>
+
+#include "app/screens/common/page_refresh.h"
 
 class AnonymizationServiceLeft;
 class AnonymizationServiceProvider;
@@ -24,9 +26,13 @@ public:
     AnonymizationServiceLeft* panel() const { return left_; }
 
 private:
-    void failed();
+    void loadStored();
+    void showFailedReads(bool anyFailed);
 
+    AnonymizationServiceProvider& services_;
     AnonymizationServiceLeft* left_;
+    qv::FailedReads failedReads_;
+    bool storedPending_ = false;
     // The first fetch of a showing and every fetch after a change of the period show the
     // loading view; the ticks of the first period keep the table on screen.
     bool showLoadingNext_ = true;

@@ -155,7 +155,6 @@ AnonymizationServiceLeft::AnonymizationServiceLeft(AnonymizationServiceProvider&
     auto* noColumn = new QVBoxLayout(noServices_);
     noColumn->setContentsMargins(0, 0, 0, 0);
     noColumn->setSpacing(0);
-    noColumn->addSpacing(20);
     noColumn->addWidget(noServicesText_);
     noColumn->addSpacing(20);
     noColumn->addWidget(noServicesTable_, 0, Qt::AlignHCenter);

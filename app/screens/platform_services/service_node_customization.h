@@ -1,7 +1,10 @@
 #pragma once
 // The node panel of one chain of the service route editor: the choice goes into the editor form's
 // tunnel or privacy chain; while the service's route is not inactive the buttons are locked and
-// show the nodes in use. The tunnel has no exit node.
+// show the nodes in use. The tunnel has no exit node. Each selector is its caption, 5 px and its
+// button, then 15 px; the pickers keep the titles of the language the panel was made in.
+
+#include <array>
 
 #include <QString>
 
@@ -20,9 +23,14 @@ protected:
     QString getNodeDisplayConstraint(NodeRole role) const override;
     bool isLocked() const override;
     void store(NodeRole role, QuorvaneNodeConstraint choice) override;
+    QString pickerTitle(NodeRole role) const override;
 
 private:
+    void spaceTheSelectors();
+
     AnonymizationServiceProvider& services_;
     QString serviceId_;
     RouteConstraintType type_;
+    // Taken when the panel is made: a language change shows when the editor opens again.
+    std::array<QString, 5> titles_;
 };

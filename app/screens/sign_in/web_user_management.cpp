@@ -1,6 +1,6 @@
 #include "app/screens/sign_in/web_user_management.h"
 
-#include <set>
+#include <map>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -268,18 +268,23 @@ void WebUserManagement::refresh() {
     headings_[2]->setText(a.actions());
 
     const auto& current = web_.currentUser();
-    std::set<QString> listed;
+    // A row per entry, kept by name and by which of that name's entries it is: a name the
+    // service lists twice is two rows, and a row keeps its place in the list as users come and
+    // go around it.
+    std::map<RowKey, WebUserRow*> kept;
+    std::map<QString, int> seen;
     int at = 0;
     for (const WebAuthCredentials& user : web_.users()) {
-        // A name the service lists twice is one row.
-        if (!listed.insert(user.username).second)
-            continue;
-        auto found = byName_.find(user.username);
-        WebUserRow* row = found != byName_.end() ? found->second : nullptr;
-        if (!row) {
+        const RowKey key{user.username, seen[user.username]++};
+        auto found = rowsByKey_.find(key);
+        WebUserRow* row = nullptr;
+        if (found != rowsByKey_.end()) {
+            row = found->second;
+            rowsByKey_.erase(found);
+        } else {
             row = new WebUserRow(user.username, actions_);
-            byName_.emplace(user.username, row);
         }
+        kept.emplace(key, row);
         if (rows_->indexOf(row) != at) {
             rows_->removeWidget(row);
             rows_->insertWidget(at, row);
@@ -287,12 +292,7 @@ void WebUserManagement::refresh() {
         row->showUser(user, current && current->username == user.username);
         ++at;
     }
-    for (auto it = byName_.begin(); it != byName_.end();) {
-        if (listed.count(it->first)) {
-            ++it;
-            continue;
-        }
-        delete it->second;
-        it = byName_.erase(it);
-    }
+    for (auto& [key, row] : rowsByKey_)
+        delete row;
+    rowsByKey_ = std::move(kept);
 }

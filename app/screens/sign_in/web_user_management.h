@@ -1,10 +1,12 @@
 #pragma once
 // The administrators' part of the users page: "User Management" with "Add New User", and the
 // table of all local web users (name with copy button and the "You" badge, role badge, delete
-// button on every row but one's own). Rows are kept by user name.
+// button on every row but one's own). One row per listed entry, kept by user name and position
+// among the entries of that name.
 
 #include <functional>
 #include <map>
+#include <utility>
 
 #include <QString>
 #include <QWidget>
@@ -46,5 +48,7 @@ private:
     QWidget* table_;
     QWidget* headingRow_;
     QVBoxLayout* rows_;
-    std::map<QString, WebUserRow*> byName_;
+    // A user name and which of its entries in the list (0 for the first).
+    using RowKey = std::pair<QString, int>;
+    std::map<RowKey, WebUserRow*> rowsByKey_;
 };
