@@ -167,8 +167,7 @@ struct World {
         linkService = std::make_unique<EchoService>(base + "/l", kBigChars);
         bareService = std::make_unique<EchoService>(base + "/b", kBigChars);
         RPCTransportPipes::Options o{QString::fromStdString(base + "/l_tx"),
-                                     QString::fromStdString(base + "/l_rx"), nullptr,
-                                     std::chrono::milliseconds(0)};
+                                     QString::fromStdString(base + "/l_rx"), nullptr};
         bool up = false;
         auto starter = [](RPCClient& c, RPCTransportPipes::Options o, bool* up) -> QCoro::Task<> {
             co_await c.start(std::make_unique<RPCTransportPipes>(std::move(o)));

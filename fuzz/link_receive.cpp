@@ -149,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     startClient(client,
                 std::make_unique<RPCTransportPipes>(
                     RPCTransportPipes::Options{QStringLiteral("f_tx"), QStringLiteral("f_rx"),
-                                               &service, std::chrono::milliseconds(0)}),
+                                               &service}),
                 &up);
     if (!pump([&] { return up; }))
         std::abort();

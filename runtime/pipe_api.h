@@ -2,6 +2,7 @@
 // The few socket operations the transport needs, behind an interface so that a scripted fake can
 // drive the failure paths. Every operation may be called from a worker thread.
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 
@@ -33,6 +34,9 @@ public:
     // wouldBlock when nothing has arrived yet.
     static constexpr long wouldBlock = -2;
     virtual long readNow(int, char*, std::size_t) { return wouldBlock; }
+    // How long an opened end needs before it carries lines. A named pipe needs a moment after
+    // opening; a connected Unix socket is ready when connect returns.
+    virtual std::chrono::milliseconds readyPause() const { return std::chrono::milliseconds(0); }
     // Wakes a read or write blocked on fd in another thread; fd stays open.
     virtual void cancel(int fd) = 0;
     virtual void close(int fd) = 0;

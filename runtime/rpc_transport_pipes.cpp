@@ -13,8 +13,6 @@
 #include "runtime/logger.h"
 #include "shared/link_lost_error.h"
 
-using namespace std::chrono_literals;
-
 namespace {
 constexpr qsizetype kInboxKept = qsizetype(1) << 20;
 // One read takes what the socket holds, up to this: a megabyte reply in a few dozen reads.
@@ -60,10 +58,11 @@ struct RPCTransportPipes::Shared {
         fds[worker] = fd;
         return !closed;
     }
-    // Waits up to delay; false when closed meanwhile.
+    // Waits up to delay (none on a socket); false when closed meanwhile.
     bool pause(std::chrono::milliseconds delay) {
         std::unique_lock lock(mutex);
-        wake.wait_for(lock, delay, [this] { return closed; });
+        if (delay.count() > 0)
+            wake.wait_for(lock, delay, [this] { return closed; });
         return !closed;
     }
 };
@@ -138,7 +137,7 @@ QByteArray utf16le(const QString& text) {
 } // namespace
 
 RPCTransportPipes::RPCTransportPipes()
-    : RPCTransportPipes(Options{Config::readPipePath(), Config::writePipePath(), nullptr, 50ms}) {}
+    : RPCTransportPipes(Options{Config::readPipePath(), Config::writePipePath(), nullptr}) {}
 
 RPCTransportPipes::RPCTransportPipes(Options options)
     : options_(std::move(options)), shared_(std::make_unique<Shared>()),
@@ -171,10 +170,10 @@ QCoro::Task<> RPCTransportPipes::start() {
         throw LinkLostError();
     startCalled_ = true;
     // Reports arrive through the receiver's queue, so none is handled before the wait below.
-    threads_[readWorker] = std::thread(runReader, shared_.get(), receiver_.get(), options_.readPath,
-                                       options_.api, options_.readyDelay);
-    threads_[writeWorker] = std::thread(runWriter, shared_.get(), receiver_.get(),
-                                        options_.writePath, options_.api, options_.readyDelay);
+    threads_[readWorker] =
+        std::thread(runReader, shared_.get(), receiver_.get(), options_.readPath, options_.api);
+    threads_[writeWorker] =
+        std::thread(runWriter, shared_.get(), receiver_.get(), options_.writePath, options_.api);
     // Nothing of this after the wait: the transport may be gone by the time it resumes.
     co_await startDone_.wait();
 }
@@ -387,7 +386,7 @@ void RPCTransportPipes::notifyDisconnect() {
 }
 
 void RPCTransportPipes::runReader(Shared* shared, Receiver* receiver, QString path,
-                                  qv::PipeApi* api, std::chrono::milliseconds readyDelay) {
+                                  qv::PipeApi* api) {
     const LogFn log = [receiver](qv::LogLevel level, QString text) {
         receiver->log(level, std::move(text));
     };
@@ -397,7 +396,7 @@ void RPCTransportPipes::runReader(Shared* shared, Receiver* receiver, QString pa
                    [fd](RPCTransportPipes& t) { t.onStarted(readWorker, fd); });
     if (fd < 0)
         return;
-    if (go && shared->pause(readyDelay)) {
+    if (go && shared->pause(api->readyPause())) {
         receiver->post("RPCTransportPipes ready",
                        [](RPCTransportPipes& t) { t.onReady(readWorker); });
         // A socket the main loop can watch is read there: a reply then wakes one thread, not two.
@@ -426,7 +425,7 @@ void RPCTransportPipes::runReader(Shared* shared, Receiver* receiver, QString pa
 }
 
 void RPCTransportPipes::runWriter(Shared* shared, Receiver* receiver, QString path,
-                                  qv::PipeApi* api, std::chrono::milliseconds readyDelay) {
+                                  qv::PipeApi* api) {
     const LogFn log = [receiver](qv::LogLevel level, QString text) {
         receiver->log(level, std::move(text));
     };
@@ -434,7 +433,7 @@ void RPCTransportPipes::runWriter(Shared* shared, Receiver* receiver, QString pa
     const bool go = fd >= 0 && shared->publish(writeWorker, fd);
     receiver->post("RPCTransportPipes started",
                    [fd](RPCTransportPipes& t) { t.onStarted(writeWorker, fd); });
-    if (!go || !shared->pause(readyDelay))
+    if (!go || !shared->pause(api->readyPause()))
         return;
     receiver->post("RPCTransportPipes ready", [](RPCTransportPipes& t) { t.onReady(writeWorker); });
     for (;;) {

@@ -32,8 +32,6 @@ public:
         QString readPath;  // service to us
         QString writePath; // us to service
         qv::PipeApi* api = nullptr;
-        // Pause between a socket opening and its worker reporting ready.
-        std::chrono::milliseconds readyDelay{50};
         // A longer line from the service ends the link (bytes on the wire).
         qsizetype maxLineBytes = Config::MAX_LINE_BYTES;
     };
@@ -72,10 +70,8 @@ private:
     void joinAndClose();
     void notifyDisconnect();
 
-    static void runReader(Shared* shared, Receiver* receiver, QString path, qv::PipeApi* api,
-                          std::chrono::milliseconds readyDelay);
-    static void runWriter(Shared* shared, Receiver* receiver, QString path, qv::PipeApi* api,
-                          std::chrono::milliseconds readyDelay);
+    static void runReader(Shared* shared, Receiver* receiver, QString path, qv::PipeApi* api);
+    static void runWriter(Shared* shared, Receiver* receiver, QString path, qv::PipeApi* api);
 
     Options options_;
     std::unique_ptr<Shared> shared_;

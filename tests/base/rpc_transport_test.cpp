@@ -97,11 +97,31 @@ struct Link {
     int disconnects = 0;
 };
 
+// The real sockets, with the pause a named pipe keeps between opening and being ready.
+class PipeLikeSockets final : public qv::PipeApi {
+public:
+    explicit PipeLikeSockets(std::chrono::milliseconds pause) : pause_(pause) {}
+    int open(const QString& path) override { return real_.open(path); }
+    std::optional<uid_t> peerUid(int fd) override { return real_.peerUid(fd); }
+    long read(int fd, char* buffer, std::size_t max) override {
+        return real_.read(fd, buffer, max);
+    }
+    bool write(int fd, const char* data, std::size_t size) override {
+        return real_.write(fd, data, size);
+    }
+    std::chrono::milliseconds readyPause() const override { return pause_; }
+    void cancel(int fd) override { real_.cancel(fd); }
+    void close(int fd) override { real_.close(fd); }
+    int lastError() const override { return real_.lastError(); }
+
+private:
+    qv::PipeApi& real_ = qv::realPipeApi();
+    std::chrono::milliseconds pause_;
+};
+
 class RealSockets : public ::testing::Test {
 protected:
-    RPCTransportPipes::Options options() {
-        return {dir.file("q_tx"), dir.file("q_rx"), nullptr, 0ms};
-    }
+    RPCTransportPipes::Options options() { return {dir.file("q_tx"), dir.file("q_rx"), nullptr}; }
     qvtest::TempDir dir;
 };
 
@@ -180,8 +200,9 @@ TEST_F(RealSockets, StopWhileTheReadIsBlocked) {
 
 TEST_F(RealSockets, StopBeforeReadyEndsTheLink) {
     Listener tx(dir.file("q_tx")), rx(dir.file("q_rx"));
+    PipeLikeSockets pipes(200ms); // the stop lands while both workers wait to report ready
     auto o = options();
-    o.readyDelay = 200ms; // the stop lands while both workers wait to report ready
+    o.api = &pipes;
     Link link(o);
     auto started = qvtest::startTask(link.transport.start());
     link.transport.stop();
@@ -194,8 +215,9 @@ TEST_F(RealSockets, StopBeforeReadyEndsTheLink) {
 
 TEST_F(RealSockets, DestroyedMidStartLeavesNothingRunning) {
     Listener tx(dir.file("q_tx")), rx(dir.file("q_rx"));
+    PipeLikeSockets pipes(5s);
     auto o = options();
-    o.readyDelay = 5s;
+    o.api = &pipes;
     auto link = std::make_unique<Link>(o);
     auto started = qvtest::startTask(link->transport.start());
     ASSERT_TRUE(qvtest::pumpUntil([&] { return tx.client() >= 0 && rx.client() >= 0; }, 2s));
@@ -209,7 +231,7 @@ TEST_F(RealSockets, DestroyedMidStartLeavesNothingRunning) {
 
 class FakeSockets : public ::testing::Test {
 protected:
-    RPCTransportPipes::Options options() { return {"r", "w", &api, 0ms}; }
+    RPCTransportPipes::Options options() { return {"r", "w", &api}; }
     qvtest::FakePipeApi api;
 };
 
@@ -254,7 +276,7 @@ TEST_F(FakeSockets, OnlyRootOrOurselvesMayOwnTheService) {
         owners.script("r", {true, row.uid, false});
         owners.script("w", {});
         qvtest::LogCapture log;
-        Link link({"r", "w", &owners, 0ms});
+        Link link({"r", "w", &owners});
         auto started = qvtest::runTask(link.transport.start());
         log.stop();
         if (row.accepted) {

@@ -37,7 +37,7 @@ protected:
         client.tokenManagerEvent.subscribe([this](const TokenManagerEventArgs&) { ++events; });
         const QString base = dir.file(QStringLiteral("quorvaned"));
         auto transport = std::make_unique<RPCTransportPipes>(RPCTransportPipes::Options{
-            base + QStringLiteral("_tx"), base + QStringLiteral("_rx"), nullptr, 0ms});
+            base + QStringLiteral("_tx"), base + QStringLiteral("_rx"), nullptr});
         ASSERT_TRUE(qvtest::runTask(client.start(std::move(transport))).ok());
         ASSERT_TRUE(service.accept());
     }

@@ -47,7 +47,7 @@ protected:
             return std::make_unique<qv::sim::SimTransport>(engine);
         const QString base = dir.file("quorvaned");
         return std::make_unique<RPCTransportPipes>(RPCTransportPipes::Options{
-            base + QStringLiteral("_tx"), base + QStringLiteral("_rx"), nullptr, 0ms});
+            base + QStringLiteral("_tx"), base + QStringLiteral("_rx"), nullptr});
     }
     qvtest::Outcome<Json> call(RPCProcedureName p, Json data = Json::object()) {
         return qvtest::runTask(client._makeRPCRequest(p, std::move(data)), 10s);

@@ -67,6 +67,8 @@ WorldOutline WorldOutline::fromJson(const Json& data) {
             SimpleMapInstruction instruction = SimpleMapInstruction::fromJson(country);
             QPainterPath path =
                 instruction.toPath(outline.attributes.mapWidth, outline.attributes.mapHeight);
+            // The path says it all from here on; the texts would only take room.
+            instruction.commands = QStringList();
             outline.countries.push_back({std::move(instruction), std::move(path)});
         } catch (const std::exception& e) {
             const QString entry = QStringLiteral("%1: %2").arg(which, QString::fromUtf8(e.what()));
@@ -77,8 +79,8 @@ WorldOutline WorldOutline::fromJson(const Json& data) {
     return outline;
 }
 
-const Json& SMapWorld::instructionsMercatorJSON() {
-    static const Json data = [] {
+Json SMapWorld::instructionsMercatorJSON() {
+    return [] {
         QFile file(QStringLiteral(":/map/world_outline.json"));
         if (!file.open(QIODevice::ReadOnly)) {
             logger().error(QStringLiteral("World outline: the built-in data is missing"));
@@ -92,7 +94,6 @@ const Json& SMapWorld::instructionsMercatorJSON() {
             return Json::object();
         }
     }();
-    return data;
 }
 
 const WorldOutline& SMapWorld::outline() {

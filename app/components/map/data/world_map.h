@@ -1,6 +1,7 @@
 #pragma once
 // The built-in world outline: 176 countries drawn from "m x,y", "l x,y" and "c" commands in
-// fractions of the map's Mercator box. Decoded, checked and turned into paths once, on first use.
+// fractions of the map's Mercator box. Decoded, checked and turned into paths once, on first use;
+// only the paths are kept.
 
 #include <vector>
 
@@ -15,7 +16,7 @@
 struct SimpleMapInstruction {
     QString code;
     QString name;
-    QStringList commands;
+    QStringList commands; // empty in the built outline, once turned into its path
 
     // A country object: "u", "n" and every element of "i" must be texts.
     static SimpleMapInstruction fromJson(const Json& country);
@@ -41,8 +42,8 @@ struct WorldOutline {
 
 class SMapWorld {
 public:
-    // The decoded built-in data; an empty object when the resource cannot be read.
-    static const Json& instructionsMercatorJSON();
+    // The built-in data, decoded anew (not held); an empty object when the resource cannot be read.
+    static Json instructionsMercatorJSON();
     // The checked outline with its paths; no countries (and the built-in box) when the data is
     // unusable, which is logged.
     static const WorldOutline& outline();
