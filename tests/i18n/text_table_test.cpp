@@ -60,7 +60,7 @@ TEST(TextTable, GroupsInLookupOrderWithTheirKeyCounts) {
         {"no_translate", 14},
         {"anonymisation_platform", 55},
         {"data_consumption", 3},
-        {"accessibility", 10},
+        {"accessibility", 11},
     };
     std::vector<std::pair<std::string, int>> runs;
     for (int key = 0; key < qv::i18n::keyCount(); ++key) {
@@ -70,7 +70,7 @@ TEST(TextTable, GroupsInLookupOrderWithTheirKeyCounts) {
         ++runs.back().second;
     }
     EXPECT_EQ(runs, expected);
-    EXPECT_EQ(qv::i18n::keyCount(), 412);
+    EXPECT_EQ(qv::i18n::keyCount(), 413);
 }
 
 TEST(TextTable, EveryKeyHasEnglishAndLocalesLackExactlyTheDashCells) {
@@ -108,11 +108,11 @@ TEST(TextTable, EveryKeyHasEnglishAndLocalesLackExactlyTheDashCells) {
             EXPECT_EQ(found->locale(), own ? locale : AppLocale::en);
         }
     }
-    EXPECT_EQ(present, (std::map<AppLocale, int>{{AppLocale::en, 412},
-                                                 {AppLocale::de, 405},
-                                                 {AppLocale::es, 406},
-                                                 {AppLocale::fr, 404},
-                                                 {AppLocale::it, 406}}));
+    EXPECT_EQ(present, (std::map<AppLocale, int>{{AppLocale::en, 413},
+                                                 {AppLocale::de, 406},
+                                                 {AppLocale::es, 407},
+                                                 {AppLocale::fr, 405},
+                                                 {AppLocale::it, 407}}));
 }
 
 TEST(TextTable, EveryLocaleUsesExactlyTheEnglishParameterNames) {
