@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "app/components/accessibility/accessible_factory.h"
 #include "app/components/assets.h"
 #include "app/components/theme.h"
 #include "app/desktop/quorvane_preferences.h"
@@ -25,6 +26,7 @@ void prepareApplication() {
     QApplication::setFont(qv::theme::manrope(14));
     // Hiding the window must not end the loop before the shut-down has run.
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    qv::a11y::installFactory();
 }
 
 std::unique_ptr<MainAppOnDesktop> openMainWindow() {

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 
 #include "app/components/tap_label.h"
 #include "app/components/theme.h"
@@ -11,6 +12,9 @@
 using namespace qv::theme;
 
 namespace {
+
+// The footer's backdrop reaches this far left and right of its text.
+constexpr int kBackdropPad = 12;
 
 QLabel* footerLabel(QLabel* l, int weight) {
     l->setTextFormat(Qt::PlainText);
@@ -33,7 +37,7 @@ LayoutCentered::LayoutCentered(LayoutCenteredParams params, QWidget* parent)
     footer_ = new QWidget(this);
     footer_->setObjectName(QStringLiteral("LayoutCentered.footer"));
     auto* row = new QHBoxLayout(footer_);
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(kBackdropPad, 0, kBackdropPad, 0);
     row->setSpacing(0);
     text_ = footerLabel(new QLabel(footer_), 400);
     bar_ = footerLabel(new QLabel(QStringLiteral("   |   "), footer_), 400);
@@ -114,5 +118,13 @@ bool LayoutCentered::eventFilter(QObject* watched, QEvent* event) {
     // The content or the footer changed its wanted size.
     if ((watched == child_ || watched == footer_) && event->type() == QEvent::LayoutRequest)
         place();
+    if (watched == footer_ && event->type() == QEvent::Paint) {
+        QPainter p(footer_);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgba(kFooterBackdrop));
+        const qreal radius = footer_->height() / 2.0;
+        p.drawRoundedRect(QRectF(footer_->rect()), radius, radius);
+    }
     return QWidget::eventFilter(watched, event);
 }

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app/components/accessibility/kit_accessible.h"
 #include "app/components/keyboard_tap.h"
 #include "app/components/qv_icon.h"
 #include "app/components/widget_util.h"
@@ -19,6 +20,11 @@ constexpr qreal kSelectPaddingLeft = 12;
 } // namespace
 
 QVButton::QVButton(QVButtonParams params, QWidget* parent) : QAbstractButton(parent) {
+    qv::a11y::Traits& a11y = qv::a11y::traits(this);
+    // A button drawn with a child alone is named by it.
+    a11y.name = [this] { return child_ ? child_->accessibleName() : QString(); };
+    a11y.state = [this](QAccessible::State& s) { s.busy = params_.loading; };
+    a11y.actions = {{QAccessibleActionInterface::pressAction(), [this] { click(); }}};
     setObjectName(QStringLiteral("QVButton"));
     // Enter presses a focused button as Space does.
     qv::tapByKeyboard(this, [this] { click(); });
@@ -89,6 +95,8 @@ void QVButton::refreshState() {
     lineHeight_ = fm.height();
     elidedWidth_ = -1;
 
+    qv::a11y::traits(this).role =
+        params_.type == QVButtonType::link ? QAccessible::Link : QAccessible::Button;
     const bool inactive = isInactive();
     setEnabled(!inactive);
     setCursor(inactive ? Qt::ArrowCursor : Qt::PointingHandCursor);

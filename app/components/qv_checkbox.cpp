@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app/components/accessibility/kit_accessible.h"
 #include "app/components/theme.h"
 #include "runtime/async.h"
 
@@ -13,6 +14,8 @@ using namespace qv::theme;
 QVCheckbox::QVCheckbox(bool value, std::function<void(bool)> onChanged, bool enabled,
                        QWidget* parent)
     : QWidget(parent), value_(value), enabled_(enabled), onChanged_(std::move(onChanged)) {
+    qv::a11y::describeToggle(
+        this, [this] { return value_; }, [this] { return enabled_; }, [this] { tap(); });
     setObjectName(QStringLiteral("QVCheckbox"));
     setFixedSize(kCheckboxHitArea, kCheckboxHitArea);
     setCheckboxEnabled(enabled);
@@ -26,10 +29,13 @@ void QVCheckbox::setValue(bool value) {
     if (value_ == value)
         return;
     value_ = value;
+    qv::a11y::raiseStateChange(this, qv::a11y::Flag::checked);
     update();
 }
 
 void QVCheckbox::setCheckboxEnabled(bool enabled) {
+    if (enabled_ != enabled)
+        qv::a11y::raiseStateChange(this, qv::a11y::Flag::disabled);
     enabled_ = enabled;
     setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setFocusPolicy(enabled ? Qt::StrongFocus : Qt::NoFocus);

@@ -4,16 +4,22 @@
 #include <QLabel>
 #include <QPainter>
 
+#include "app/components/accessibility/kit_accessible.h"
 #include "app/components/qv_icon.h"
 #include "app/components/qv_icon_button.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
+#include "i18n/translations.h"
 #include "runtime/async.h"
 
 QVChip::QVChip(QVChipParams params, QWidget* parent)
     : QWidget(parent), icon_(new QVIcon(0, 12, Qt::black, this)), text_(new QLabel(this)),
       strong_(new QLabel(this)), trailing_(new QVIcon(0, 12, Qt::black, this)),
       delete_(new QVIconButton(MaterialIcon::close, 14, Qt::black, {}, this, 18)) {
+    qv::a11y::Traits& a11y = qv::a11y::traits(this);
+    a11y.role = QAccessible::StaticText;
+    a11y.name = [this] { return text(); };
+    qv::a11y::traits(delete_).name = [this] { return t().accessibility.remove_item(text()); };
     setObjectName(QStringLiteral("QVChip"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     text_->setTextFormat(Qt::PlainText);

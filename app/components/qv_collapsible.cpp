@@ -5,12 +5,23 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include "app/components/accessibility/kit_accessible.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
 
 QVCollapsible::QVCollapsible(QWidget* body, std::function<void(bool)> onToggle, QWidget* parent)
     : QWidget(parent), header_(new QWidget(this)), title_(new QLabel(header_)),
       hint_(new QLabel(header_)), body_(body), onToggle_(std::move(onToggle)) {
+    qv::a11y::Traits& a11y = qv::a11y::traits(header_);
+    a11y.role = QAccessible::Button;
+    a11y.name = [this] { return title_->text(); };
+    a11y.description = [this] { return open_ ? QString() : hint_->text(); };
+    a11y.state = [this](QAccessible::State& s) {
+        s.expandable = true;
+        s.expanded = open_;
+    };
+    a11y.actions = {{QAccessibleActionInterface::toggleAction(), [this] { tapHeader(); }}};
+    header_->setObjectName(QStringLiteral("QVCollapsible.header"));
     header_->setCursor(Qt::PointingHandCursor);
     header_->installEventFilter(this);
     title_->setFont(qv::theme::manrope(13, 700));
@@ -40,6 +51,7 @@ void QVCollapsible::setOpen(bool open, bool animated) {
     if (open_ == open)
         return;
     open_ = open;
+    qv::a11y::raiseStateChange(header_, qv::a11y::Flag::expanded);
     qv::setShown(hint_, !open_);
     fromHeight_ = body_->isVisibleTo(this) ? body_->height() : 0;
     body_->show();
@@ -74,9 +86,14 @@ void QVCollapsible::setTexts(const QString& title, const QString& hint) {
 bool QVCollapsible::eventFilter(QObject* watched, QEvent* event) {
     if (watched == header_ && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && onToggle_)
-            onToggle_(!open_);
+        if (mouse->button() == Qt::LeftButton)
+            tapHeader();
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void QVCollapsible::tapHeader() {
+    if (onToggle_)
+        onToggle_(!open_);
 }

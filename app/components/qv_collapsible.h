@@ -30,6 +30,7 @@ protected:
 
 private:
     void step();
+    void tapHeader();
 
     QWidget* header_;
     QLabel* title_;

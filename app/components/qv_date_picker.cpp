@@ -36,6 +36,8 @@ QVDatePicker::QVDatePicker(const QVDatePickerParams& params, QWidget* parent)
           params.okLabel, [this] { emit answered(calendar_->selectedDate()); }, this)) {
     setObjectName(QStringLiteral("datePicker"));
     calendar_->setObjectName(QStringLiteral("datePickerCalendar"));
+    // The dialog's title says which day this is.
+    calendar_->setAccessibleName(params.title);
     cancel_->setObjectName(QStringLiteral("datePickerCancel"));
     ok_->setObjectName(QStringLiteral("datePickerOk"));
 

@@ -2,7 +2,9 @@
 
 #include <QPainter>
 
+#include "app/components/accessibility/kit_accessible.h"
 #include "app/components/theme.h"
+#include "i18n/translations.h"
 
 namespace qv {
 
@@ -75,6 +77,10 @@ void QVIcon::paintEvent(QPaintEvent*) {
 
 QVLoadingIcon::QVLoadingIcon(qreal size, QColor color, QWidget* parent)
     : QWidget(parent), size_(size), color_(color) {
+    qv::a11y::Traits& a11y = qv::a11y::traits(this);
+    a11y.role = QAccessible::Animation;
+    a11y.name = [] { return t().common.loading(); };
+    a11y.state = [](QAccessible::State& s) { s.busy = true; };
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFixedSize(sizeHint());
 }

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "app/components/accessibility/kit_accessible.h"
 #include "app/components/keyboard_tap.h"
 #include "app/components/qv_icon.h"
 #include "app/components/widget_util.h"
@@ -10,6 +11,9 @@
 QVIconButton::QVIconButton(char16_t glyph, qreal iconSize, QColor color,
                            std::function<void()> onPressed, QWidget* parent, int area)
     : QAbstractButton(parent), glyph_(glyph), iconSize_(iconSize), color_(color), area_(area) {
+    qv::a11y::Traits& a11y = qv::a11y::traits(this);
+    a11y.role = QAccessible::Button;
+    a11y.actions = {{QAccessibleActionInterface::pressAction(), [this] { click(); }}};
     setFixedSize(area_, area_);
     setCursor(Qt::PointingHandCursor);
     qv::tapByKeyboard(this, [this] { click(); });

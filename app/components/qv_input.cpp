@@ -9,9 +9,11 @@
 #include <QTextEdit>
 #include <QValidator>
 
+#include "app/components/accessibility/kit_accessible.h"
 #include "app/components/qv_icon.h"
 #include "app/components/qv_icon_button.h"
 #include "app/components/widget_util.h"
+#include "i18n/translations.h"
 #include "runtime/async.h"
 
 using namespace qv::theme;
@@ -152,7 +154,8 @@ void QVInput::build() {
         default:
             break;
         }
-        connect(line_, &QLineEdit::textEdited, this, &QVInput::onEditorChanged);
+        // Not only typed edits: text set in code or by assistive tools moves the label too.
+        connect(line_, &QLineEdit::textChanged, this, &QVInput::onEditorChanged);
         connect(line_, &QLineEdit::cursorPositionChanged, this, [this](int, int now) {
             if (!syncing_)
                 controller_->setCursorPosition(now);
@@ -166,6 +169,11 @@ void QVInput::build() {
                 MaterialIcon::visibilityOff, 24, QColor(kToolkitGrey), [this] { toggleHidden(); },
                 this, kEyeArea);
             eye_->setObjectName(QStringLiteral("QVInput.eye"));
+            // Named by what a tap does now, whatever the eye shows.
+            qv::a11y::traits(eye_).name = [this] {
+                return hidden_ ? t().accessibility.show_password()
+                               : t().accessibility.hide_password();
+            };
         }
         applyTextHiding();
     }
@@ -208,6 +216,7 @@ void QVInput::applyTextHiding() {
         const bool crossed = params_.eyeShowsNextState ? !hidden_ : hidden_;
         eye_->setGlyph(crossed ? MaterialIcon::visibilityOff : MaterialIcon::visibility);
         eye_->setColor(eyeColor());
+        qv::a11y::raiseEvent(eye_, QAccessible::NameChanged);
     }
 }
 

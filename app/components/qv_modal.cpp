@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "app/components/accessibility/kit_accessible.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
 #include "runtime/async.h"
@@ -19,6 +20,9 @@ using namespace qv::theme;
 
 QVModal::QVModal(const QString& title, QWidget* child, QWidget* parent)
     : QWidget(parent), title_(new QLabel(this)), child_(child) {
+    qv::a11y::Traits& a11y = qv::a11y::traits(this);
+    a11y.role = QAccessible::Dialog;
+    a11y.name = [this] { return title_->text(); };
     setObjectName(QStringLiteral("QVModal"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -108,6 +112,10 @@ public:
     Layer(QVModalHost* host, QVModal* modal, std::function<void()> onClosed)
         : QWidget(host), host_(host), modal_(modal), onClosed_(std::move(onClosed)),
           returnTo_(QApplication::focusWidget()) {
+        // The barrier holds the keyboard when the dialog has no control for it.
+        qv::a11y::Traits& a11y = qv::a11y::traits(this);
+        a11y.role = QAccessible::Pane;
+        a11y.name = [this] { return modal_ ? modal_->title() : QString(); };
         setObjectName(QStringLiteral("QVModalHost.barrier"));
         setFocusPolicy(Qt::StrongFocus);
         modal_->setParent(this);
@@ -217,6 +225,7 @@ QVModal* QVModalHost::open(QVModal* modal, std::function<void()> onClosed) {
     layer->place();
     layer->show();
     layer->raise();
+    qv::a11y::raiseEvent(modal, QAccessible::DialogStart);
     // Keyboard focus goes into the dialog, so that Escape reaches its barrier.
     QWidget* first = modal->nextInFocusChain();
     if (first && modal->isAncestorOf(first) && first->focusPolicy() != Qt::NoFocus)
@@ -267,6 +276,8 @@ void QVModalHost::closeAll() {
 void QVModalHost::removeLayer(Layer* layer) {
     if (!layers_.removeOne(layer))
         return;
+    if (layer->modal())
+        qv::a11y::raiseEvent(layer->modal(), QAccessible::DialogEnd);
     layer->hide();
     if (layers_.isEmpty())
         hide();

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "app/components/accessibility/kit_accessible.h"
 #include "app/components/widget_util.h"
 #include "runtime/async.h"
 
@@ -13,6 +14,9 @@ using namespace qv::theme;
 
 QVNoticeBar::QVNoticeBar(QWidget* window)
     : QWidget(window), text_(new QLabel(this)), action_(new QPushButton(this)) {
+    qv::a11y::Traits& a11y = qv::a11y::traits(this);
+    a11y.role = QAccessible::AlertMessage;
+    a11y.name = [this] { return message(); };
     setObjectName(QStringLiteral("QVNoticeBar"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 6, 8, 6);
@@ -58,6 +62,7 @@ void QVNoticeBar::showNotice(QVNotice notice) {
     show();
     raise();
     timer_.start(notice_.duration, [this] { hideNotice(); });
+    qv::a11y::raiseEvent(this, QAccessible::Alert);
 }
 
 void QVNoticeBar::setTexts(const QString& message, const QString& actionLabel) {

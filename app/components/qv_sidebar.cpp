@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "app/components/accessibility/kit_accessible.h"
 #include "app/components/assets.h"
 #include "app/components/keyboard_tap.h"
 #include "app/components/qv_icon.h"
@@ -19,6 +20,13 @@ class Entry : public QWidget {
 public:
     Entry(std::function<void(const NavItem&)>* onSelect, QWidget* parent)
         : QWidget(parent), onSelect_(onSelect) {
+        qv::a11y::Traits& a11y = qv::a11y::traits(this);
+        a11y.role = QAccessible::PageTab;
+        a11y.state = [this](QAccessible::State& s) {
+            s.selectable = true;
+            s.selected = highlighted_;
+        };
+        a11y.actions = {{QAccessibleActionInterface::pressAction(), [this] { select(); }}};
         setObjectName(QStringLiteral("QVSidebar.entry"));
         setFixedHeight(QVSidebar::kEntryHeight);
         setCursor(Qt::PointingHandCursor);
@@ -27,6 +35,8 @@ public:
     void set(const NavItem& item, bool highlighted) {
         if (item == item_ && highlighted == highlighted_)
             return;
+        if (highlighted != highlighted_)
+            qv::a11y::raiseStateChange(this, qv::a11y::Flag::selected);
         item_ = item;
         highlighted_ = highlighted;
         setAccessibleName(item.label);

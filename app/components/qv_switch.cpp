@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "app/components/accessibility/kit_accessible.h"
 #include "app/components/theme.h"
 #include "runtime/async.h"
 
@@ -16,6 +17,9 @@ constexpr int kKnobInset = 3;
 
 QVSwitch::QVSwitch(bool value, std::function<void(bool)> onChanged, QWidget* parent)
     : QWidget(parent), value_(value), onChanged_(std::move(onChanged)) {
+    // A check box on the bus: Qt has no switch role.
+    qv::a11y::describeToggle(
+        this, [this] { return value_; }, [this] { return enabled_; }, [this] { tap(); });
     setObjectName(QStringLiteral("QVSwitch"));
     setFixedSize(sizeHint());
     setSwitchEnabled(true);
@@ -29,10 +33,13 @@ void QVSwitch::setValue(bool value) {
     if (value_ == value)
         return;
     value_ = value;
+    qv::a11y::raiseStateChange(this, qv::a11y::Flag::checked);
     update();
 }
 
 void QVSwitch::setSwitchEnabled(bool enabled) {
+    if (enabled_ != enabled)
+        qv::a11y::raiseStateChange(this, qv::a11y::Flag::disabled);
     enabled_ = enabled;
     setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setFocusPolicy(enabled ? Qt::StrongFocus : Qt::NoFocus);

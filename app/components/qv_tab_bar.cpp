@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "app/components/accessibility/kit_accessible.h"
 #include "app/components/qv_icon.h"
 #include "app/components/theme.h"
 #include "runtime/async.h"
@@ -27,7 +28,13 @@ void QVTabBar::setLabels(const QStringList& labels) {
 void QVTabBar::setCurrentIndex(int index) {
     if (index < 0 || index >= tabs_.size() || index == current_)
         return;
+    select(index);
+}
+
+void QVTabBar::select(int index) {
+    qv::a11y::raiseStateChange(this, qv::a11y::Flag::selected, current_);
     current_ = index;
+    qv::a11y::raiseStateChange(this, qv::a11y::Flag::selected, current_);
     update();
 }
 
@@ -122,8 +129,7 @@ void QVTabBar::focusOutEvent(QFocusEvent* e) {
 void QVTabBar::choose(int index) {
     if (index < 0 || index >= tabs_.size() || index == current_)
         return;
-    current_ = index;
-    update();
+    select(index);
     if (onSelected_)
         qv::guard(QStringLiteral("QVTabBar.onSelected"), [&] { onSelected_(index); });
 }

@@ -1,6 +1,6 @@
 #pragma once
 // A row of tabs on a dark bar: each an icon and a label, the selected one underlined and at full
-// strength, the others at 30 % opacity. Tells its owner which tab was chosen, by a click or, once
+// strength, the others at half strength. Tells its owner which tab was chosen, by a click or, once
 // reached with Tab, by the Left and Right arrows.
 
 #include <functional>
@@ -26,6 +26,8 @@ public:
     QString label(int index) const { return tabs_.value(index).label; }
     // Where tab `index` is drawn (tests click there).
     QRect tabRect(int index) const;
+    // What a tap on tab `index` does: a new tab is shown and the owner told.
+    void choose(int index);
 
     QSize sizeHint() const override;
 
@@ -33,7 +35,7 @@ public:
     static constexpr int kIconSize = 16;
     static constexpr int kGap = 4;
     static constexpr int kFontPx = 12;
-    static constexpr qreal kUnselectedOpacity = 0.3;
+    static constexpr qreal kUnselectedOpacity = 0.51;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -45,7 +47,7 @@ protected:
 
 private:
     int tabAt(const QPoint& p) const;
-    void choose(int index);
+    void select(int index);
 
     QList<QVTab> tabs_;
     std::function<void(int)> onSelected_;

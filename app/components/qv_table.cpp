@@ -41,11 +41,13 @@ public:
         p.setHeightForWidth(true);
         setSizePolicy(p);
         font_ = bodySmall().merged(TextStyle{{}, 800, {}, {}, {}}).font();
+        setAccessibleName(text_);
     }
     void setText(const QString& t) {
         if (t == text_)
             return;
         text_ = t;
+        setAccessibleName(text_);
         laidWidth_ = -1;
         updateGeometry();
         update();

@@ -22,6 +22,8 @@ QVTimePicker::QVTimePicker(const QVTimePickerParams& params, QWidget* parent)
           this)) {
     setObjectName(QStringLiteral("timePicker"));
     edit_->setObjectName(QStringLiteral("timePickerEdit"));
+    // The dialog's title says which time this is.
+    edit_->setAccessibleName(params.title);
     cancel_->setObjectName(QStringLiteral("timePickerCancel"));
     ok_->setObjectName(QStringLiteral("timePickerOk"));
 

@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "app/components/accessibility/kit_accessible.h"
 #include "app/components/assets.h"
 #include "app/components/keyboard_tap.h"
 #include "app/components/qv_icon.h"
@@ -18,6 +19,8 @@
 #include "app/components/tap_label.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
+#include "config/config.h"
+#include "i18n/translations.h"
 #include "runtime/async.h"
 
 using namespace qv::theme;
@@ -33,6 +36,11 @@ constexpr int kEntryHeight = 48;
 class UserButton : public QAbstractButton {
 public:
     explicit UserButton(QWidget* parent) : QAbstractButton(parent) {
+        qv::a11y::Traits& a11y = qv::a11y::traits(this);
+        a11y.role = QAccessible::Button;
+        a11y.description = [] { return t().accessibility.user_menu(); };
+        a11y.state = [](QAccessible::State& s) { s.hasPopup = true; };
+        a11y.actions = {{QAccessibleActionInterface::pressAction(), [this] { click(); }}};
         setObjectName(QStringLiteral("QVTopbar.user"));
         setCursor(Qt::PointingHandCursor);
         qv::tapByKeyboard(this, [this] { click(); });
@@ -90,14 +98,14 @@ public:
               QWidget* parent)
         : QWidget(parent), icon_(icon), text_(std::move(text)), external_(external),
           danger_(danger), onTap_(std::move(onTap)) {
+        qv::a11y::Traits& a11y = qv::a11y::traits(this);
+        a11y.role = QAccessible::MenuItem;
+        a11y.actions = {{QAccessibleActionInterface::pressAction(), [this] { tap(); }}};
         setFixedHeight(kEntryHeight);
         setCursor(Qt::PointingHandCursor);
         setMouseTracking(true);
         setAccessibleName(text_);
-        qv::tapByKeyboard(this, [this] {
-            if (onTap_)
-                onTap_();
-        });
+        qv::tapByKeyboard(this, [this] { tap(); });
     }
     QString text() const { return text_; }
     bool isDanger() const { return danger_; }
@@ -117,7 +125,11 @@ protected:
         update();
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap_)
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+            tap();
+    }
+    void tap() {
+        if (onTap_)
             onTap_();
     }
     void paintEvent(QPaintEvent*) override {
@@ -166,6 +178,9 @@ protected:
 class MenuHeader : public QWidget {
 public:
     MenuHeader(QString name, QWidget* parent) : QWidget(parent), name_(std::move(name)) {
+        qv::a11y::Traits& a11y = qv::a11y::traits(this);
+        a11y.role = QAccessible::StaticText;
+        a11y.name = [this] { return name_; };
         setObjectName(QStringLiteral("QVTopbarMenu.header"));
         setFixedHeight(16 + 40 + 16);
     }
@@ -258,6 +273,8 @@ QVTopbar::QVTopbar(QVTopbarParams params, QWidget* parent)
         },
         content_);
     logo->setObjectName(QStringLiteral("QVTopbar.logo"));
+    // The logo is the product's name drawn.
+    logo->setAccessibleName(QString::fromLatin1(Config::APP_NAME));
     const QPixmap pm = qv::assetPixmap(QStringLiteral("assets/quorvane_logo_white_on_dark.png"));
     if (!pm.isNull()) {
         const int h = qRound(pm.height() * qreal(kLogoWidth) / pm.width());
@@ -363,6 +380,9 @@ void QVTopbar::paintEvent(QPaintEvent*) {
 QVTopbarMenu::QVTopbarMenu(QWidget* window, const QString& userName, const QStringList& labels,
                            std::function<void(QVTopbarItem)> onChosen)
     : QWidget(window), panel_(new MenuPanel(this)), onChosen_(std::move(onChosen)) {
+    qv::a11y::Traits& a11y = qv::a11y::traits(this);
+    a11y.role = QAccessible::PopupMenu;
+    a11y.name = [] { return t().accessibility.user_menu(); };
     setObjectName(QStringLiteral("QVTopbarMenu"));
     setFocusPolicy(Qt::StrongFocus);
     setGeometry(window->rect());
@@ -404,6 +424,7 @@ QVTopbarMenu::QVTopbarMenu(QWidget* window, const QString& userName, const QStri
     show();
     raise();
     setFocus(Qt::PopupFocusReason);
+    qv::a11y::raiseEvent(this, QAccessible::PopupMenuStart);
 }
 
 QWidget* QVTopbarMenu::entry(QVTopbarItem item) const {
@@ -427,6 +448,7 @@ void QVTopbarMenu::placeAt(QPoint anchor) {
 void QVTopbarMenu::choose(QVTopbarItem item) {
     auto fn = onChosen_;
     onChosen_ = nullptr;
+    qv::a11y::raiseEvent(this, QAccessible::PopupMenuEnd);
     hide();
     deleteLater();
     if (fn)
@@ -435,6 +457,7 @@ void QVTopbarMenu::choose(QVTopbarItem item) {
 
 void QVTopbarMenu::dismiss() {
     onChosen_ = nullptr;
+    qv::a11y::raiseEvent(this, QAccessible::PopupMenuEnd);
     hide();
     deleteLater();
 }

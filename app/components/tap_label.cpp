@@ -2,15 +2,25 @@
 
 #include <QMouseEvent>
 
+#include "app/components/accessibility/kit_accessible.h"
 #include "runtime/async.h"
 
 namespace qv {
 
 TapLabel::TapLabel(QString where, std::function<void()> onTap, QWidget* parent)
-    : QLabel(parent), where_(std::move(where)), onTap_(std::move(onTap)) {}
+    : QLabel(parent), where_(std::move(where)), onTap_(std::move(onTap)) {
+    qv::a11y::Traits& a11y = qv::a11y::traits(this);
+    a11y.role = QAccessible::Link;
+    a11y.actions = {{QAccessibleActionInterface::pressAction(), [this] { tap(); }}};
+}
 
 void TapLabel::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap_)
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        tap();
+}
+
+void TapLabel::tap() {
+    if (onTap_)
         guard(where_, onTap_);
 }
 

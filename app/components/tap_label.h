@@ -16,6 +16,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
+    void tap();
+
     QString where_;
     std::function<void()> onTap_;
 };

@@ -21,17 +21,18 @@ inline bool isFill(qreal v) {
 namespace qv::theme {
 
 // --- palette ----------------------------------------------------------------------------------
-inline constexpr QRgb kNavy = 0xFF142255;          // text and outlines
-inline constexpr QRgb kCyan = 0xFF13BEE5;          // active, checked, connected
-inline constexpr QRgb kGrey = 0xFF828AA5;          // inactive controls
-inline constexpr QRgb kLinkBlue = 0xFF297DC8;      // links, selected side-bar entry
-inline constexpr QRgb kGradientStart = 0xFF13BEE5; // main button, left
-inline constexpr QRgb kGradientEnd = 0xFF287CC7;   // main button, right; open eye
+inline constexpr QRgb kNavy = 0xFF142255;     // text and outlines
+inline constexpr QRgb kCyan = 0xFF13BEE5;     // active, checked, connected
+inline constexpr QRgb kGrey = 0xFF666F8E;     // inactive controls
+inline constexpr QRgb kLinkBlue = 0xFF2673B9; // links, selected side-bar entry
+// The palette's cyan and blue, dark enough for the main button's white label.
+inline constexpr QRgb kGradientStart = 0xFF0D819C; // main button, left
+inline constexpr QRgb kGradientEnd = 0xFF277AC3;   // main button, right; open eye
 inline constexpr QRgb kWhite = 0xFFFFFFFF;
 
 // The toolkit's own colours that the controls lean on without naming a value.
 inline constexpr QRgb kToolkitGrey = 0xFF9E9E9E;
-inline constexpr QRgb kToolkitRed = 0xFFF44336;
+inline constexpr QRgb kToolkitRed = 0xFFE91C0D;
 inline constexpr QRgb kToolkitGreen = 0xFF4CAF50;
 inline constexpr QRgb kToolkitBlue = 0xFF2196F3;
 inline constexpr qreal kDisabledOpacity = 0.38;
@@ -55,6 +56,8 @@ inline constexpr QRgb kMenuDivider = 0xFFE5E7EB;
 inline constexpr QRgb kSidebarBackground = 0xFFF3F4F6;
 inline constexpr QRgb kColumnBorder = 0xFFE3E4EB;
 inline constexpr QRgb kFooterText = 0xFFCECDCD;
+// Behind the footer: the picture under it turns from the navy wave to light blue.
+inline constexpr QRgb kFooterBackdrop = 0xC4142255;
 inline constexpr QRgb kNoticeBackground = 0xFF323232;
 inline constexpr QRgb kNoticeAction = 0xFFB6C4FF; // the light primary on the dark surface
 inline constexpr QRgb kHoverTint = 0x11000000;    // a list row under the mouse

@@ -3,6 +3,8 @@
 
 #ifdef QV_TEST_GUI
 #include <QApplication>
+
+#include "app/components/accessibility/accessible_factory.h"
 using TestApp = QApplication;
 #else
 #include <QCoreApplication>
@@ -12,5 +14,8 @@ using TestApp = QCoreApplication;
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     TestApp app(argc, argv);
+#ifdef QV_TEST_GUI
+    qv::a11y::installFactory();
+#endif
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,110 @@
+// Every text colour of the theme on what it is drawn on reaches WCAG 2.1 AA: 4.5:1, or 3:1 for
+// text of 24 px and more or bold text of 18.66 px and more. Disabled controls and placeholders
+// need not.
+#include <cmath>
+
+#include <QImage>
+
+#include "app/components/layout_centered.h"
+#include "app/components/qv_tab_bar.h"
+#include "tests/ui/ui_support.h"
+
+using namespace qv::theme;
+
+namespace {
+
+double channel(int v) {
+    const double c = v / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminance(QColor c) {
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+double contrast(QColor a, QColor b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// `top` with its alpha over an opaque `bottom`.
+QColor over(QColor top, QColor bottom) {
+    const double a = top.alphaF();
+    auto mix = [a](int t, int b) { return int(std::lround(t * a + b * (1 - a))); };
+    return QColor(mix(top.red(), bottom.red()), mix(top.green(), bottom.green()),
+                  mix(top.blue(), bottom.blue()));
+}
+
+QColor faded(QRgb rgb, qreal opacity) {
+    QColor c = QColor::fromRgba(rgb);
+    c.setAlphaF(opacity);
+    return c;
+}
+
+double threshold(int px, int weight) {
+    return px >= 24 || (px * 3 >= 56 && weight >= 700) ? 3.0 : 4.5;
+}
+
+struct Pair {
+    const char* what;
+    QColor text;
+    QColor background;
+    int px;
+    int weight;
+};
+
+} // namespace
+
+TEST(Contrast, EveryThemeTextOnItsBackgroundReachesAA) {
+    const QColor white(kWhite);
+    const QColor tableHeader = over(QColor::fromRgba(kTableHeaderBackground), white);
+    const QColor tabBar(kTopbarGradientStart);
+    // The footer lies on a picture that turns from navy to white; its backdrop over white is the
+    // lightest ground its text can have.
+    const QColor footer = over(QColor::fromRgba(kFooterBackdrop), white);
+    const Pair pairs[] = {
+        {"primary button, left end of the gradient", white, QColor(kGradientStart), 18, 700},
+        {"primary button, right end of the gradient", white, QColor(kGradientEnd), 18, 700},
+        {"avatar letter, left", white, QColor(kGradientStart), 16, 600},
+        {"avatar letter, right", white, QColor(kGradientEnd), 16, 600},
+        {"secondary button", QColor(kNavy), white, 18, 700},
+        {"select button", QColor(kNavy), white, 13, 600},
+        {"link button", QColor(kLinkBlue), white, 14, 700},
+        {"text, field text and labels", QColor(kNavy), white, 12, 400},
+        {"error line", QColor(kToolkitRed), white, 15, 700},
+        {"side bar entry", QColor(kGrey), QColor(kSidebarBackground), 10, 700},
+        {"side bar entry, chosen", QColor(kLinkBlue), QColor(kSidebarBackground), 10, 700},
+        {"user button", white, QColor(kTopbarGradientStart), 14, 500},
+        {"user button, right end of the bar", white, QColor(kTopbarGradientEnd), 14, 500},
+        {"user menu entry", QColor(kNavy), white, 14, 400},
+        {"user menu's sign-out", QColor(kMenuDanger), white, 14, 400},
+        {"user menu's name, left", QColor(kMenuUserName), QColor(kMenuHeaderStart), 14, 600},
+        {"user menu's name, right", QColor(kMenuUserName), QColor(kMenuHeaderEnd), 14, 600},
+        {"notice", white, QColor(kNoticeBackground), 14, 400},
+        {"notice's action", QColor(kNoticeAction), QColor(kNoticeBackground), 14, 600},
+        {"table header", QColor(kNavy), tableHeader, 14, 600},
+        {"footer", QColor(kFooterText), footer, 15, 400},
+        {"footer's link", QColor(kFooterText), footer, 15, 700},
+        {"tab, chosen", white, tabBar, QVTabBar::kFontPx, 600},
+        {"tab, not chosen", over(faded(kWhite, QVTabBar::kUnselectedOpacity), tabBar), tabBar,
+         QVTabBar::kFontPx, 600},
+    };
+    for (const Pair& p : pairs) {
+        const double ratio = contrast(p.text, p.background);
+        EXPECT_GE(ratio, threshold(p.px, p.weight))
+            << p.what << ": " << p.text.name().toStdString() << " on "
+            << p.background.name().toStdString() << " is " << ratio << ":1";
+    }
+}
+
+TEST(Contrast, TheRatioIsWcags) {
+    EXPECT_NEAR(contrast(Qt::black, Qt::white), 21.0, 1e-9);
+    EXPECT_NEAR(contrast(QColor(0x777777), Qt::white), 4.48, 0.01);
+    EXPECT_NEAR(contrast(Qt::white, QColor(0x777777)), 4.48, 0.01);
+    EXPECT_DOUBLE_EQ(threshold(24, 400), 3.0);
+    EXPECT_DOUBLE_EQ(threshold(19, 700), 3.0);
+    EXPECT_DOUBLE_EQ(threshold(18, 700), 4.5);
+    EXPECT_DOUBLE_EQ(threshold(23, 600), 4.5);
+    EXPECT_EQ(over(QColor(0, 0, 0, 0x0D), Qt::white), QColor(0xF2F2F2));
+}
