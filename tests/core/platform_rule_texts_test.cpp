@@ -155,8 +155,9 @@ TEST(PlatformRuleTexts, DestinationLinesAreCutAfterTheLimit) {
         const QString text = destinationFilterLines(serialised(c.filters), c.limit);
         const QStringList lines = text.isEmpty() ? QStringList() : text.split('\n');
         EXPECT_EQ(lines.size(), c.lines);
-        if (c.filters > 0)
+        if (c.filters > 0) {
             EXPECT_EQ(lines.first(), line0);
+        }
         EXPECT_EQ(!lines.isEmpty() && lines.last() == QStringLiteral("…"), c.cut);
     }
     // A text of fewer than three parts fails the whole list, also beyond the lines shown.
