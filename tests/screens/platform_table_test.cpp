@@ -227,7 +227,14 @@ TEST_F(PlatformTable, TheDestinationCellOfAThousandFiltersShowsItsFirstLines) {
     const QStringList lines = textOf(row(1, "destination")).split('\n');
     EXPECT_EQ(lines.size(), 6);
     EXPECT_EQ(lines.first(), "Protocol: tcp; Address: any; Port: !80");
-    EXPECT_LT(find(row(1, "destination"))->height(), 200);
+    // Ten times the filters, the same cell.
+    const int height = find(row(1, "destination"))->height();
+    for (int i = 1000; i < 10000; ++i)
+        filters.push_back(model);
+    ASSERT_TRUE(run(platform().fetchRouteConstraints()).ok());
+    settle();
+    EXPECT_EQ(textOf(row(1, "destination")).split('\n').size(), 6);
+    EXPECT_EQ(find(row(1, "destination"))->height(), height);
 }
 
 TEST_F(PlatformTable, DeleteAsksFirstAndTheRowGoes) {
