@@ -228,6 +228,7 @@ TEST_F(PlatformTable, TheDestinationCellOfAThousandFiltersShowsItsFirstLines) {
     EXPECT_EQ(lines.size(), 6);
     EXPECT_EQ(lines.first(), "Protocol: tcp; Address: any; Port: !80");
     // Ten times the filters, the same cell.
+    settle();
     const int height = find(row(1, "destination"))->height();
     for (int i = 1000; i < 10000; ++i)
         filters.push_back(model);
