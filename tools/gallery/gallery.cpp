@@ -7,6 +7,7 @@
 
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
+#include "tools/gallery/sweep.h"
 
 namespace gallery {
 
@@ -19,8 +20,18 @@ void settle(int rounds) {
         QApplication::processEvents();
 }
 
+Context Context::sweeping(QString language) {
+    Context c({}, std::move(language));
+    c.sweep_ = true;
+    return c;
+}
+
 void Context::snap(const QString& name, QWidget* widget) {
     settle();
+    if (sweep_) {
+        swept_.push_back({name, sweepWindow(widget->window())});
+        return;
+    }
     const QImage img = widget->grab().toImage();
     const QString path = out_.filePath(name + QStringLiteral(".png"));
     if (img.save(path))

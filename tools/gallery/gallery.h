@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 namespace gallery {
@@ -15,6 +16,9 @@ namespace gallery {
 class Context {
 public:
     Context(QDir out, QString language) : out_(std::move(out)), language_(std::move(language)) {}
+    // A context that writes no pictures but sweeps each window for controls a screen reader
+    // cannot announce (see sweep.h).
+    static Context sweeping(QString language);
     QString language() const { return language_; }
     bool german() const { return language_ == QLatin1String("de"); }
     // The English or the German text, by the language being rendered.
@@ -26,10 +30,19 @@ public:
     void snap(const QString& name, QWidget* widget);
     int written() const { return written_; }
 
+    struct Swept {
+        QString state;
+        QStringList offenders;
+    };
+    // The states swept since the last call, in order; clears them.
+    std::vector<Swept> takeSwept() { return std::exchange(swept_, {}); }
+
 private:
     QDir out_;
     QString language_;
     int written_ = 0;
+    bool sweep_ = false;
+    std::vector<Swept> swept_;
 };
 
 using Page = std::function<void(Context&)>;

@@ -1,39 +1,114 @@
 // Renders every page of the gallery into PNG files: OUTPUT/en/*.png and OUTPUT/de/*.png.
+// With --sweep it renders nothing but walks every state's accessible tree, in both languages,
+// and prints per page the objects a screen reader could not announce as controls; it fails when
+// there is one that the file given with --known does not list.
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QSet>
 #include <QTextStream>
 
 #include "app/components/theme.h"
 #include "tools/gallery/gallery.h"
 
+namespace {
+
+const QStringList kLanguages = {QStringLiteral("en"), QStringLiteral("de")};
+
+QSet<QString> readKnown(const QString& path) {
+    QSet<QString> known;
+    if (path.isEmpty())
+        return known;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        QTextStream(stderr) << "cannot read " << path << "\n";
+        return known;
+    }
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (!line.isEmpty() && !line.startsWith(QLatin1Char('#')))
+            known.insert(line);
+    }
+    return known;
+}
+
+int sweep(const QStringList& only, const QSet<QString>& known) {
+    QTextStream out(stdout);
+    int unknown = 0;
+    int total = 0;
+    for (const QString& lang : kLanguages) {
+        gallery::Context ctx = gallery::Context::sweeping(lang);
+        for (const auto& [name, page] : gallery::pages()) {
+            if (!only.isEmpty() && !only.contains(name))
+                continue;
+            page(ctx);
+            const auto swept = ctx.takeSwept();
+            int count = 0;
+            QStringList lines;
+            for (const auto& state : swept) {
+                count += int(state.offenders.size());
+                for (const QString& offender : state.offenders) {
+                    const QString key = name + QStringLiteral(": ") + offender;
+                    const bool isKnown = known.contains(key);
+                    unknown += isKnown ? 0 : 1;
+                    lines << QStringLiteral("    %1 %2 %3")
+                                 .arg(isKnown ? QStringLiteral("known") : QStringLiteral("NEW  "),
+                                      state.state, offender);
+                }
+            }
+            total += count;
+            out << QStringLiteral("%1 %2: %3 states, %4 objects without a control role or a name\n")
+                       .arg(lang, name)
+                       .arg(swept.size())
+                       .arg(count);
+            for (const QString& line : lines)
+                out << line << "\n";
+            out.flush();
+        }
+    }
+    out << total << " objects without a control role or a name, " << unknown << " not known\n";
+    return unknown > 0 ? 1 : 0;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc < 2) {
-        QTextStream(stderr) << "usage: qv-gallery OUTPUT_FOLDER [PAGE...]\n";
+    QStringList args = app.arguments().mid(1);
+    const bool sweeping = args.removeAll(QStringLiteral("--sweep")) > 0;
+    QString knownFile;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--known"));
+        at >= 0 && at + 1 < args.size()) {
+        knownFile = args.at(at + 1);
+        args.remove(at, 2);
+    }
+    if (!sweeping && args.isEmpty()) {
+        QTextStream(stderr) << "usage: qv-gallery OUTPUT_FOLDER [PAGE...]\n"
+                               "       qv-gallery --sweep [--known FILE] [PAGE...]\n";
         return 2;
     }
     qv::theme::registerFonts();
     app.setFont(qv::theme::manrope(14));
-    QStringList only;
-    for (int i = 2; i < argc; ++i)
-        only.append(QString::fromLocal8Bit(argv[i]));
+    if (sweeping)
+        return sweep(args, readKnown(knownFile));
 
+    const QString folder = args.takeFirst();
     int written = 0;
-    for (const QString& lang : {QStringLiteral("en"), QStringLiteral("de")}) {
-        QDir out(QString::fromLocal8Bit(argv[1]));
+    for (const QString& lang : kLanguages) {
+        QDir out(folder);
         out.mkpath(lang);
         out.cd(lang);
         gallery::Context ctx(out, lang);
         for (const auto& [name, page] : gallery::pages()) {
-            if (!only.isEmpty() && !only.contains(name))
+            if (!args.isEmpty() && !args.contains(name))
                 continue;
             page(ctx);
         }
         written += ctx.written();
     }
-    QTextStream(stdout) << written << " pictures written to " << argv[1] << "\n";
+    QTextStream(stdout) << written << " pictures written to " << folder << "\n";
     return written > 0 ? 0 : 1;
 }

@@ -11,6 +11,7 @@
 #include "app/components/qv_icon.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
+#include "app/screens/common/accessible_names.h"
 #include "app/screens/common/select_dialog.h"
 #include "app/utils/platform_rule_texts.h"
 #include "i18n/translations.h"
@@ -177,6 +178,7 @@ void showMultiRouteHead(const MultiRouteHead& head, const MultiRouteState& state
     head.autoRetry->setValue(state.autoRetry);
     head.autoRetryText->setText(
         tr.pellatine_access.auto_retry_on_connection_lost_npreserve_connectivity());
+    nameAfter(head.autoRetry, head.autoRetryText);
 }
 
 } // namespace qv

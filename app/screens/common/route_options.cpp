@@ -5,6 +5,7 @@
 
 #include "app/components/qv_checkbox.h"
 #include "app/components/theme.h"
+#include "app/screens/common/accessible_names.h"
 #include "app/screens/common/column_parts.h"
 #include "app/utils/alerts.h"
 #include "i18n/translations.h"
@@ -44,10 +45,9 @@ void RouteOptions::refresh() {
         tr.pellatine_access.auto_retry_on_connection_lost_preserve_connectivity());
     killSwitchText_->setText(tr.pellatine_access.kill_switch_mode_preserve_anonymity());
     startOnBootText_->setText(tr.common.start_on_app_open());
-    // The boxes are named for assistive tools by the texts beside them.
-    autoRetry_->setAccessibleName(autoRetryText_->text());
-    killSwitch_->setAccessibleName(killSwitchText_->text());
-    startOnBoot_->setAccessibleName(startOnBootText_->text());
+    nameAfter(autoRetry_, autoRetryText_);
+    nameAfter(killSwitch_, killSwitchText_);
+    nameAfter(startOnBoot_, startOnBootText_);
 }
 
 void RouteOptions::ask(const std::function<void(bool)>& set, bool value, bool needsAutoRetry) {

@@ -14,6 +14,7 @@
 #include "app/components/qv_modal.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
+#include "app/screens/common/accessible_names.h"
 #include "app/screens/logs/log_view_parts.h"
 #include "app/utils/action_log_details.h"
 #include "i18n/translations.h"
@@ -82,6 +83,7 @@ LogDetailsDialog::LogDetailsDialog(const ActionLog& entry, std::function<void()>
     auto* close =
         new QVIconButton(MaterialIcon::close, 20, QColor(kNavy), std::move(onClose), header, 36);
     close->setObjectName(QStringLiteral("logDetailsClose"));
+    qv::nameControl(close, t().audit_log.close());
     headerRow->addWidget(close);
 
     auto* body = new QVBoxLayout(content_);

@@ -16,6 +16,7 @@
 #include "app/providers/registry.h"
 #include "app/providers/web_authentication_provider.h"
 #include "app/rpc_client/rpc_client.h"
+#include "app/screens/common/accessible_names.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/screens/logs/action_log_table.h"
 #include "app/screens/logs/traffic_log_page.h"
@@ -47,6 +48,7 @@ AuditLogsScreen::AuditLogsScreen(RPCClient& rpc, WebAuthenticationProvider& web,
     auto* back = new QVIconButton(MaterialIcon::arrowBack, 22, Qt::white, std::move(onBack), bar,
                                   kTitleBarHeight);
     back->setObjectName(QStringLiteral("auditLogsBack"));
+    qv::nameControl(back, t().common.back());
     title_ = new QLabel(bar);
     title_->setTextFormat(Qt::PlainText);
     title_->setFont(manrope(20, 700));

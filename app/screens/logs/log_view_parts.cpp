@@ -16,6 +16,7 @@
 #include "app/components/qv_table.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
+#include "app/screens/common/accessible_names.h"
 #include "app/utils/log_folder.h"
 #include "i18n/translations.h"
 #include "runtime/async.h"
@@ -94,7 +95,7 @@ BarEnd addBarEnd(QWidget* bar, QHBoxLayout* row, const TotalSpec (&totals)[3],
     end.rule = verticalRule(bar);
     end.exportButton = toolButton(MaterialIcon::fileDownload, QString::fromLatin1(exportName),
                                   std::move(onExport), bar);
-    end.exportButton->setToolTip(QStringLiteral("Export logs"));
+    end.exportButton->setToolTip(t().accessibility.export_logs());
     end.reload = toolButton(MaterialIcon::refresh, QString::fromLatin1(reloadName),
                             std::move(onReload), bar);
     row->addWidget(end.rule);
@@ -109,6 +110,7 @@ FolderRow::FolderRow(std::function<void()> onEdit, QWidget* parent)
           new QVIconButton(MaterialIcon::edit, 16, QColor(kPrimary), std::move(onEdit), this, 28)) {
     path_->setObjectName(QStringLiteral("logFolderPath"));
     edit_->setObjectName(QStringLiteral("changeLogPathButton"));
+    qv::nameControl(edit_, t().audit_log.change_log_path());
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(12);
     path_->setFont(mono);

@@ -12,6 +12,7 @@
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
 #include "app/providers/lumivoss_provider.h"
+#include "app/screens/common/accessible_names.h"
 #include "app/screens/common/column_parts.h"
 #include "app/screens/common/hover_container.h"
 #include "app/screens/common/refresh_on_change.h"
@@ -59,6 +60,7 @@ private:
                                                                     : qv::theme::kNavy));
         capture_->setValue(lumivoss_.routerTrafficCapture());
         captureText_->setText(t().anonymisation_platform.do_you_want_to_capture_router_traffic());
+        qv::nameAfter(capture_, captureText_);
     }
 
     // Only when the service's list changes: the rows carry their source's name.

@@ -15,6 +15,7 @@
 #include "app/providers/anonymization_platform_provider.h"
 #include "app/providers/global_provider.h"
 #include "app/providers/token_validity_provider.h"
+#include "app/screens/common/accessible_names.h"
 #include "app/screens/common/column_parts.h"
 #include "app/screens/common/editor_form.h"
 #include "app/screens/common/error_view.h"
@@ -180,6 +181,7 @@ void AnonPlatformLeft::refresh() {
                            });
     killSwitch_->setValue(platform_.killSwitch());
     killSwitchText_->setText(tr.pellatine_access.kill_switch_mode_npreserve_anonymity());
+    qv::nameAfter(killSwitch_, killSwitchText_);
     create_->setLabel(ap.create());
     import_->setLabel(ap.import());
     export_->setLabel(ap.export_());

@@ -18,6 +18,7 @@
 #include "app/providers/known_routes.h"
 #include "app/providers/pellatine_access_provider.h"
 #include "app/rpc_client/rpc_client.h"
+#include "app/screens/common/accessible_names.h"
 #include "app/screens/common/reconnect_countdown.h"
 #include "app/screens/common/start_from_page.h"
 #include "app/screens/common/table_cells.h"
@@ -117,6 +118,7 @@ void PlatformRulesTable::refresh() {
         table_->setHeaders(cells);
     }
     selectAll_->setValue(isAllSelected());
+    qv::nameControl(selectAll_, t().accessibility.select_all());
 
     QStringList keys;
     for (const auto& [key, rule] : platform_.platformRoutes()) {
@@ -164,6 +166,7 @@ PlatformRulesTable::Row& PlatformRulesTable::makeRow(std::int64_t key) {
     auto* sync = new QVIconButton(
         MaterialIcon::sync, 18, QColor(Qt::black), [this, key] { restart(key); }, r.statusCell);
     sync->setObjectName(rowName(key, "refresh"));
+    qv::nameControl(sync, t().accessibility.restart_route());
     r.refreshPeriod = qv::tableCellLabel(r.statusCell, 12, Qt::AlignHCenter);
     r.refreshPeriod->setObjectName(rowName(key, "refreshPeriod"));
     auto* statusColumn = new QVBoxLayout(r.statusCell);
@@ -259,6 +262,7 @@ void PlatformRulesTable::update(Row& r, std::int64_t key) {
     const QString name = rule.filterName && !rule.filterName->isEmpty() ? *rule.filterName
                                                                         : QStringLiteral("No name");
     qv::setCellText(r.name, name);
+    qv::nameAfter(r.box, r.name);
     const bool known = KnownRoutes::isKnown(rule.route);
     qv::setShown(r.reference, known);
     if (known)

@@ -18,6 +18,7 @@
 #include "app/components/widget_util.h"
 #include "app/providers/anonymization_platform_provider.h"
 #include "app/providers/holder_errors.h"
+#include "app/screens/common/accessible_names.h"
 #include "app/screens/common/column_parts.h"
 #include "app/screens/common/editor_form.h"
 #include "app/screens/common/node_customization_platform.h"
@@ -93,6 +94,7 @@ AnonPlatformAdvanced::AnonPlatformAdvanced(RuleEditorHolders holders,
         MaterialIcon::infoOutline, 20, QColor(Qt::black), [this] { showFilterHelp(); }, nullptr,
         32);
     help->setObjectName(QStringLiteral("filterHelpButton"));
+    qv::nameControl(help, t().accessibility.show_filter_format());
     destinationFilterInput_ = ruleInput(content, destinationFilter_, help);
     destinationFilterInput_->setObjectName(QStringLiteral("destinationFilterField"));
     bindField(name_, &AnonymizationPlatformProvider::setFilterNameController);

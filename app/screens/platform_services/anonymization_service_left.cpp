@@ -21,6 +21,7 @@
 #include "app/providers/pellatine_access_provider.h"
 #include "app/providers/token_validity_provider.h"
 #include "app/rpc_client/rpc_client.h"
+#include "app/screens/common/accessible_names.h"
 #include "app/screens/common/column_parts.h"
 #include "app/screens/common/error_view.h"
 #include "app/screens/common/refresh_on_change.h"
@@ -276,6 +277,7 @@ void AnonymizationServiceLeft::refreshTable() {
         table_->setHeaders(cells);
     }
     selectAll_->setValue(isAllSelected());
+    qv::nameControl(selectAll_, t().accessibility.select_all());
 
     QStringList keys;
     for (const auto& [id, rule] : services_.serviceConstraints()) {
@@ -406,6 +408,8 @@ void AnonymizationServiceLeft::update(Row& r, const QString& id) {
 
     qv::setCellText(r.tenant, access.tenantName);
     qv::setCellText(r.name, tr.pellatine_services.name_name(access.nickname));
+    qv::nameAfter(r.box, r.name);
+    qv::nameControl(r.refresh, tr.accessibility.restart_route());
     qv::setCellText(r.localUri, tr.pellatine_services.local_uri_uri(access.localURI.toString()));
     const bool known = KnownRoutes::isKnown(rule.route);
     qv::setShown(r.reference, known);

@@ -26,6 +26,7 @@
 #include "app/providers/page_refresh_provider.h"
 #include "app/providers/registry.h"
 #include "app/rpc_client/rpc_client.h"
+#include "app/screens/common/accessible_names.h"
 #include "app/screens/common/alert_dialog.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/screens/settings/refresh_menu.h"
@@ -271,13 +272,12 @@ void SettingsContent::refresh() {
     dns_->setLabel(t().common.address());
     dnsInvalidText_->setText(t().warning.invalid_dns_address());
     dnsLockedText_->setText(t().warning.stop_all_active_routes_to_change_dns_setting());
-    // The switches are named for assistive tools by the labels beside them.
     for (auto [label, control] : {std::pair<QLabel*, QWidget*>{runOnBootLabel_, runOnBoot_},
                                   {debugLabel_, debugLog_},
                                   {datetimeLabel_, datetimeLog_},
                                   {portLabel_, port_},
                                   {ipv6Label_, ipv6_}})
-        control->setAccessibleName(label->text());
+        qv::nameAfter(control, label);
 
     runOnBoot_->setValue(isRunOnBootEnabled_);
     debugLog_->setValue(sdkConfig_.logLevel == SDKLogLevel::Debug);

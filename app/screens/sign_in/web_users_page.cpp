@@ -21,6 +21,7 @@
 #include "app/providers/registry.h"
 #include "app/providers/web_authentication_provider.h"
 #include "app/rpc_client/rpc_client.h"
+#include "app/screens/common/accessible_names.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/screens/sign_in/add_user_dialog.h"
 #include "app/screens/sign_in/change_password_dialog.h"
@@ -79,6 +80,7 @@ WebAuthenticationSettings::WebAuthenticationSettings(WebAuthenticationProvider& 
     auto* back =
         new QVIconButton(MaterialIcon::arrowBack, 24, Qt::white, std::move(onBack), bar, 44);
     back->setObjectName(QStringLiteral("webUsersBack"));
+    qv::nameControl(back, t().common.back());
     title_ = plainLabel("webUsersTitle", 20, 600, Qt::white);
     title_->setAlignment(Qt::AlignCenter);
     auto* barRow = new QHBoxLayout(bar);

@@ -1,0 +1,200 @@
+// A screen reader's user signs in and connects: the real program under Xvfb with its
+// accessibility on, a private session bus with the accessibility bus launched on it, and an AT-SPI
+// client that finds the controls by their names, types into the fields, presses the buttons by
+// their actions and reads the route's status from the tree. The service is quorvaned-sim over
+// real sockets in a temporary folder.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTest>
+
+#include "tests/support/private_bus.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr int kStartLimitMs = 20000;
+// The client gives up on a step after this; the test waits a little longer for its answer.
+constexpr int kStepLimitS = 30;
+constexpr int kAnswerLimitMs = (kStepLimitS + 10) * 1000;
+
+const QString kPython = QStringLiteral("/usr/bin/python3");
+const QString kLauncher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
+
+// What the journey needs from the machine, or why it cannot run.
+QString missingTool() {
+    for (const char* tool : {"dbus-daemon", "Xvfb"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            return QStringLiteral("%1 is not installed").arg(QLatin1String(tool));
+    if (!QFile::exists(kLauncher))
+        return QStringLiteral("at-spi-bus-launcher is not installed (at-spi2-core)");
+    QProcess probe;
+    probe.start(kPython, {QStringLiteral("-c"), QStringLiteral("import pyatspi")});
+    if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit ||
+        probe.exitCode() != 0)
+        return QStringLiteral("python3-pyatspi is not installed");
+    return {};
+}
+
+// The starts and ends of the helper processes; the last started ends first.
+class Processes {
+public:
+    ~Processes() {
+        for (auto it = started_.rbegin(); it != started_.rend(); ++it) {
+            QProcess* p = it->get();
+            if (p->state() == QProcess::NotRunning)
+                continue;
+            p->terminate();
+            if (!p->waitForFinished(3000)) {
+                p->kill();
+                p->waitForFinished(3000);
+            }
+        }
+    }
+    QProcess* start(const QString& program, const QStringList& args,
+                    const QProcessEnvironment& environment) {
+        auto& p = started_.emplace_back(std::make_unique<QProcess>());
+        p->setProcessEnvironment(environment);
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(program, args);
+        return p->waitForStarted(5000) ? p.get() : nullptr;
+    }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> started_;
+};
+
+// Everything the process wrote to its standard output so far, kept as it comes.
+void collect(QProcess* p, QByteArray* into) {
+    QObject::connect(p, &QProcess::readyReadStandardOutput, p,
+                     [p, into] { *into += p->readAllStandardOutput(); });
+}
+
+class ScreenReader : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QString missing = missingTool();
+        if (!missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString();
+        ASSERT_TRUE(dir.ok());
+        ASSERT_TRUE(bus.start()) << bus.error().toStdString();
+        environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), dir.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.file(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.file(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        environment.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
+
+        // Xvfb picks a free display and writes its number.
+        QProcess* x = processes.start(QStringLiteral("Xvfb"),
+                                      {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                       QStringLiteral("-screen"), QStringLiteral("0"),
+                                       QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                                       QStringLiteral("tcp")},
+                                      environment);
+        ASSERT_TRUE(x) << "Xvfb did not start";
+        QByteArray display;
+        collect(x, &display);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return display.contains('\n'); }, kStartLimitMs))
+            << "Xvfb gave no display";
+        environment.insert(QStringLiteral("DISPLAY"),
+                           QStringLiteral(":") + QString::fromLatin1(display.trimmed()));
+
+        ASSERT_TRUE(
+            processes.start(kLauncher, {QStringLiteral("--launch-immediately")}, environment))
+            << "at-spi-bus-launcher did not start";
+
+        const QString base = dir.file(QStringLiteral("quorvaned"));
+        QProcess* service =
+            processes.start(QStringLiteral(QV_BINARY_DIR "/quorvaned-sim"),
+                            {QStringLiteral("--rpc-path"), base, QStringLiteral("--scenario"),
+                             QStringLiteral("no-token")},
+                            environment);
+        ASSERT_TRUE(service) << "quorvaned-sim did not start";
+        collect(service, &journal);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return journal.contains("listening on "); }, kStartLimitMs));
+
+        QProcessEnvironment programEnvironment = environment;
+        programEnvironment.insert(QStringLiteral("QUORVANE_RPC_PATH"), base);
+        programEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        programEnvironment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"),
+                                  QStringLiteral("1"));
+        program =
+            processes.start(QStringLiteral(QV_BINARY_DIR "/quorvane-zebn"), {}, programEnvironment);
+        ASSERT_TRUE(program) << "the program did not start";
+        collect(program, &log);
+
+        client = processes.start(
+            kPython,
+            {QStringLiteral(QV_TEST_FIXTURES "/../journeys/screen_reader_client.py"),
+             QStringLiteral("--timeout"), QString::number(kStepLimitS)},
+            environment);
+        ASSERT_TRUE(client) << "the client did not start";
+        collect(client, &answers);
+        ASSERT_EQ(nextAnswer(), "ready");
+    }
+
+    // The client's answer to one command, or what went wrong.
+    QString ask(const QStringList& command) {
+        client->write(command.join(QLatin1Char('\t')).toUtf8() + '\n');
+        return nextAnswer();
+    }
+
+    QString nextAnswer() {
+        if (!QTest::qWaitFor([&] { return answers.contains('\n') || !running(); }, kAnswerLimitMs))
+            return QStringLiteral("no answer in time");
+        const qsizetype end = answers.indexOf('\n');
+        if (end < 0)
+            return QStringLiteral("a process ended: ") + QString::fromUtf8(log.right(2000));
+        const QString line = QString::fromUtf8(answers.left(end));
+        answers.remove(0, end + 1);
+        return line;
+    }
+
+    bool running() const {
+        return program->state() == QProcess::Running && client->state() == QProcess::Running;
+    }
+
+    qvtest::TempDir dir;
+    qvtest::PrivateBus bus;
+    QProcessEnvironment environment;
+    // Before the processes: they may still write while they are ended.
+    QByteArray journal, log, answers;
+    Processes processes;
+    QProcess* program = nullptr;
+    QProcess* client = nullptr;
+};
+
+// Waits for the kit's controls to offer their actions on the bus.
+TEST_F(ScreenReader, DISABLED_SignsInAndConnectsThroughTheAccessibilityBus) {
+    struct Step {
+        QStringList command;
+        QString answer; // the answer's first words
+    };
+    const Step steps[] = {
+        {{"app", "quorvane-zebn"}, "ok"},
+        {{"listen"}, "ok"},
+        {{"set-text", "Your email", "demo@quorvane.example"}, "ok"},
+        {{"set-text", "Password", "demo-password"}, "ok password text"},
+        {{"press", "Login"}, "ok push button"},
+        {{"press", "Connect"}, "ok push button"},
+        {{"find", "Status: Connected"}, "ok"},
+        // Told once, however often the page refreshed meanwhile.
+        {{"heard", "Status: Connected"}, "ok 1"},
+    };
+    for (const Step& step : steps) {
+        const QString answer = ask(step.command);
+        ASSERT_TRUE(answer == step.answer || answer.startsWith(step.answer + QLatin1Char(' ')))
+            << step.command.join(QLatin1Char(' ')).toStdString() << ": " << answer.toStdString()
+            << "\nprogram log:\n"
+            << log.right(3000).toStdString();
+    }
+    ask({QStringLiteral("quit")});
+}
+
+} // namespace
