@@ -170,7 +170,9 @@ protected:
     QProcess* client = nullptr;
 };
 
-// Waits for the kit's controls to offer their actions on the bus.
+// Off until it is steady under load: when several run at once, the press of "Login" can be
+// answered "no such object" although the sign-in went ahead. It passes when run alone
+// (--gtest_also_run_disabled_tests).
 TEST_F(ScreenReader, DISABLED_SignsInAndConnectsThroughTheAccessibilityBus) {
     struct Step {
         QStringList command;
