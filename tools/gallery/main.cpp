@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QTextStream>
 
+#include "app/components/accessibility/accessible_factory.h"
 #include "app/components/theme.h"
 #include "tools/gallery/gallery.h"
 
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     qv::theme::registerFonts();
+    qv::a11y::installFactory();
     app.setFont(qv::theme::manrope(14));
     if (sweeping)
         return sweep(args, readKnown(knownFile));
