@@ -112,12 +112,9 @@ public:
     Layer(QVModalHost* host, QVModal* modal, std::function<void()> onClosed)
         : QWidget(host), host_(host), modal_(modal), onClosed_(std::move(onClosed)),
           returnTo_(QApplication::focusWidget()) {
-        // The barrier holds the keyboard when the dialog has no control for it.
-        qv::a11y::Traits& a11y = qv::a11y::traits(this);
-        a11y.role = QAccessible::Pane;
-        a11y.name = [this] { return modal_ ? modal_->title() : QString(); };
+        // The barrier is no control: a click on it closes the dialog, and the keyboard stays in
+        // the dialog (see focusDialog), whose Escape comes up to here.
         setObjectName(QStringLiteral("QVModalHost.barrier"));
-        setFocusPolicy(Qt::StrongFocus);
         modal_->setParent(this);
         modal_->installEventFilter(this);
         modal_->show();
@@ -129,6 +126,26 @@ public:
         return QWidget::eventFilter(watched, event);
     }
     QVModal* modal() const { return modal_; }
+    // The keyboard goes to the dialog's first control, or to the dialog itself when it has none,
+    // so that a screen reader names the dialog and Escape reaches the barrier.
+    void focusDialog() {
+        if (!modal_) {
+            holdKeyboard();
+            return;
+        }
+        QWidget* first = modal_->nextInFocusChain();
+        if (first && modal_->isAncestorOf(first) && first->focusPolicy() != Qt::NoFocus)
+            first->setFocus(Qt::OtherFocusReason);
+        else
+            holdKeyboard();
+    }
+    // The dialog itself has the keyboard: Tab goes on to its first control.
+    void holdKeyboard() {
+        if (modal_)
+            modal_->setFocus(Qt::OtherFocusReason);
+        else
+            setFocus(Qt::OtherFocusReason);
+    }
     // What had the keyboard focus when the dialog opened, while it can take it back.
     QWidget* returnTo() const {
         QWidget* w = returnTo_;
@@ -226,12 +243,7 @@ QVModal* QVModalHost::open(QVModal* modal, std::function<void()> onClosed) {
     layer->show();
     layer->raise();
     qv::a11y::raiseEvent(modal, QAccessible::DialogStart);
-    // Keyboard focus goes into the dialog, so that Escape reaches its barrier.
-    QWidget* first = modal->nextInFocusChain();
-    if (first && modal->isAncestorOf(first) && first->focusPolicy() != Qt::NoFocus)
-        first->setFocus(Qt::OtherFocusReason);
-    else
-        layer->setFocus(Qt::OtherFocusReason);
+    layer->focusDialog();
     return modal;
 }
 
@@ -289,7 +301,7 @@ void QVModalHost::removeLayer(Layer* layer) {
     if (back)
         back->setFocus(Qt::OtherFocusReason);
     else if (!layers_.isEmpty())
-        layers_.last()->setFocus(Qt::OtherFocusReason);
+        layers_.last()->holdKeyboard();
     layer->finish();
     layer->deleteLater();
 }

@@ -124,6 +124,8 @@ QScrollArea* makeHalf(QWidget* parent, QWidget** content, QVBoxLayout** column) 
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Tab reaches each entry and scrolls to it: the area itself is no stop.
+    area->setFocusPolicy(Qt::NoFocus);
     area->viewport()->setAutoFillBackground(false);
     *content = new QWidget(area);
     *column = new QVBoxLayout(*content);

@@ -7,3 +7,12 @@ add_executable(qv-gallery ${QV_GALLERY_SOURCES})
 target_link_libraries(qv-gallery PRIVATE qv_ui qv_sim)
 qv_pch(qv-gallery widgets)
 qv_warnings(qv-gallery)
+
+# The accessibility sweep of every gallery state, one test per language: it fails on any object a
+# user can act on that has no control role or no name, and prints the count per page.
+foreach(lang IN ITEMS en de)
+    add_test(NAME Gallery.AccessibilitySweep.${lang}
+             COMMAND qv-gallery --sweep --language ${lang})
+    set_tests_properties(Gallery.AccessibilitySweep.${lang} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS accessibility)
+endforeach()

@@ -1,17 +1,20 @@
 // Renders every page of the gallery into PNG files: OUTPUT/en/*.png and OUTPUT/de/*.png.
 // With --sweep it renders nothing but walks every state's accessible tree, in both languages,
-// and prints per page the objects a screen reader could not announce as controls; it fails when
-// there is one that the file given with --known does not list.
+// (or in the one given with --language) and prints per page the objects a screen reader could
+// not announce as controls; it fails when there is one that the file given with --known does not
+// list.
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QSet>
 #include <QTextStream>
 
 #include "app/components/accessibility/accessible_factory.h"
 #include "app/components/theme.h"
 #include "tools/gallery/gallery.h"
+#include "tools/gallery/sweep.h"
 
 namespace {
 
@@ -34,11 +37,31 @@ QSet<QString> readKnown(const QString& path) {
     return known;
 }
 
-int sweep(const QStringList& only, const QSet<QString>& known) {
+// The sweep must still see what it is for: of a nameless box that takes the focus and a named
+// button, it reports the box alone.
+bool sweepSeesAFault() {
+    QWidget window;
+    auto* box = new QWidget(&window);
+    box->setFocusPolicy(Qt::StrongFocus);
+    box->setObjectName(QStringLiteral("namelessBox"));
+    auto* button = new QPushButton(QStringLiteral("Named"), &window);
+    button->move(0, 40);
+    window.resize(120, 80);
+    window.show();
+    const QStringList found = gallery::sweepWindow(&window);
+    return found.size() == 1 && found.first().contains(QStringLiteral("namelessBox"));
+}
+
+int sweep(const QStringList& languages, const QStringList& only, const QSet<QString>& known) {
     QTextStream out(stdout);
+    if (!sweepSeesAFault()) {
+        out << "the sweep no longer reports a nameless box that takes the focus\n";
+        return 1;
+    }
     int unknown = 0;
     int total = 0;
-    for (const QString& lang : kLanguages) {
+    int states = 0;
+    for (const QString& lang : languages) {
         gallery::Context ctx = gallery::Context::sweeping(lang);
         for (const auto& [name, page] : gallery::pages()) {
             if (!only.isEmpty() && !only.contains(name))
@@ -59,6 +82,7 @@ int sweep(const QStringList& only, const QSet<QString>& known) {
                 }
             }
             total += count;
+            states += int(swept.size());
             out << QStringLiteral("%1 %2: %3 states, %4 objects without a control role or a name\n")
                        .arg(lang, name)
                        .arg(swept.size())
@@ -68,8 +92,10 @@ int sweep(const QStringList& only, const QSet<QString>& known) {
             out.flush();
         }
     }
-    out << total << " objects without a control role or a name, " << unknown << " not known\n";
-    return unknown > 0 ? 1 : 0;
+    out << states << " states swept, " << total << " objects without a control role or a name, "
+        << unknown << " not known\n";
+    // A sweep that saw nothing has proved nothing.
+    return unknown > 0 || states == 0 ? 1 : 0;
 }
 
 } // namespace
@@ -80,22 +106,29 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     const bool sweeping = args.removeAll(QStringLiteral("--sweep")) > 0;
-    QString knownFile;
-    if (const qsizetype at = args.indexOf(QStringLiteral("--known"));
-        at >= 0 && at + 1 < args.size()) {
-        knownFile = args.at(at + 1);
+    // The value after an option, taken out of the arguments with it.
+    const auto option = [&args](const QString& name) {
+        const qsizetype at = args.indexOf(name);
+        if (at < 0 || at + 1 >= args.size())
+            return QString();
+        const QString value = args.at(at + 1);
         args.remove(at, 2);
-    }
-    if (!sweeping && args.isEmpty()) {
+        return value;
+    };
+    const QString knownFile = option(QStringLiteral("--known"));
+    const QString language = option(QStringLiteral("--language"));
+    if ((!sweeping && args.isEmpty()) || (!language.isEmpty() && !kLanguages.contains(language))) {
         QTextStream(stderr) << "usage: qv-gallery OUTPUT_FOLDER [PAGE...]\n"
-                               "       qv-gallery --sweep [--known FILE] [PAGE...]\n";
+                               "       qv-gallery --sweep [--language en|de] [--known FILE] "
+                               "[PAGE...]\n";
         return 2;
     }
     qv::theme::registerFonts();
     qv::a11y::installFactory();
     app.setFont(qv::theme::manrope(14));
     if (sweeping)
-        return sweep(args, readKnown(knownFile));
+        return sweep(language.isEmpty() ? kLanguages : QStringList{language}, args,
+                     readKnown(knownFile));
 
     const QString folder = args.takeFirst();
     int written = 0;

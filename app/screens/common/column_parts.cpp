@@ -61,6 +61,8 @@ void showRefreshPeriods(QComboBox* menu, const QString& current) {
 ScrollColumn scrollColumn(QWidget* parent, const QString& name, bool whiteViewport) {
     auto* scroll = new QScrollArea(parent);
     scroll->setObjectName(name);
+    // Tab reaches each control inside and scrolls to it: the area itself is no stop.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "app/components/accessibility/kit_accessible.h"
 #include "app/components/keyboard_tap.h"
 #include "app/components/theme.h"
 #include "runtime/async.h"
@@ -26,10 +27,26 @@ HoverContainer::HoverContainer(QWidget* child, std::function<void()> onTap, QWid
     if (const auto* label = qobject_cast<const QLabel*>(child_))
         texts.prepend(label->text());
     setAccessibleName(texts.join(QLatin1Char(' ')));
-    qv::tapByKeyboard(this, [this] {
-        if (onTap_)
-            onTap_();
-    });
+    qv::a11y::Traits& a11y = qv::a11y::traits(this);
+    a11y.role = QAccessible::ListItem;
+    a11y.state = [this](QAccessible::State& s) {
+        if (!selected_)
+            return;
+        s.selectable = true;
+        s.selected = selected_();
+    };
+    a11y.actions = {{QAccessibleActionInterface::pressAction(), [this] { tap(); }}};
+    qv::tapByKeyboard(this, [this] { tap(); });
+}
+
+void HoverContainer::setSelectedWhen(std::function<bool()> selected) {
+    selected_ = std::move(selected);
+}
+
+void HoverContainer::tap() {
+    // A copy: the tap may close the list and delete the row.
+    if (auto fn = onTap_)
+        qv::guard(QStringLiteral("list row tap"), fn);
 }
 
 void HoverContainer::setHovered(bool hovered) {
@@ -55,12 +72,12 @@ void HoverContainer::mousePressEvent(QMouseEvent* e) {
 }
 
 void HoverContainer::mouseReleaseEvent(QMouseEvent* e) {
-    const bool tap =
+    const bool tapped =
         pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
     pressed_ = false;
     e->accept();
-    if (tap && onTap_)
-        qv::guard(QStringLiteral("list row tap"), onTap_);
+    if (tapped)
+        tap();
 }
 
 void HoverContainer::paintEvent(QPaintEvent*) {

@@ -1,6 +1,7 @@
 #pragma once
 // A list row that tints itself while the mouse is over it (the tint comes and goes over 50 ms)
-// and reports a tap anywhere on it.
+// and reports a tap anywhere on it. On the accessibility bus it is an item of a list, pressed as
+// it is tapped.
 
 #include <functional>
 
@@ -20,6 +21,9 @@ public:
     // How much of the hover tint is shown, 0 to 1.
     double tintLevel() const { return tint_.level(); }
     QWidget* child() const { return child_; }
+    // The row is a choice among its list's: it says on the bus whether it is the chosen one.
+    void setSelectedWhen(std::function<bool()> selected);
+    bool isSelected() const { return selected_ && selected_(); }
 
 protected:
     void enterEvent(QEnterEvent* e) override;
@@ -30,9 +34,12 @@ protected:
 
 private:
     void setHovered(bool hovered);
+    void tap(); // the mouse's, the keyboard's and the bus's one way in
+
 
     QWidget* child_;
     std::function<void()> onTap_;
+    std::function<bool()> selected_;
     bool hovered_ = false;
     bool pressed_ = false;
     qv::Fade tint_;

@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "app/components/accessibility/kit_accessible.h"
 #include "app/components/qv_modal.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
@@ -55,6 +56,8 @@ QVModal* showSelectDialogRows(QWidget* parent, std::function<void(int)> onSelect
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes from row to row and scrolls to each; the area itself gives the keyboard nothing.
+    scroll->setFocusPolicy(Qt::NoFocus);
     // The rows sit on the dialog's white, whatever the style paints a scroll area with.
     QPalette white = scroll->viewport()->palette();
     white.setColor(QPalette::Window, Qt::white);
@@ -71,6 +74,9 @@ QVModal* showSelectDialogRows(QWidget* parent, std::function<void(int)> onSelect
     auto* modal = new QVModal(title, body);
     modal->setObjectName(QStringLiteral("selectDialog"));
     const QPointer<QVModal> guard(modal);
+    qv::a11y::Traits& list = qv::a11y::traits(column);
+    list.role = QAccessible::List;
+    list.name = [guard] { return guard ? guard->title() : QString(); };
     auto choose = std::make_shared<std::function<void(int)>>(std::move(onSelect));
     for (int i = 0; i < count; ++i) {
         auto* row = new HoverContainer(
@@ -84,6 +90,7 @@ QVModal* showSelectDialogRows(QWidget* parent, std::function<void(int)> onSelect
             },
             column);
         row->setObjectName(QStringLiteral("selectRow-%1").arg(i));
+        row->setSelectedWhen([i, selectedIndex] { return i == selectedIndex; });
         rows->addWidget(row);
     }
     rows->addSpacing(kEndGap);

@@ -99,6 +99,7 @@ void AuditLogsScreen::refresh() {
     const auto& a = t().audit_log;
     title_->setText(a.audit_logs());
     tabs_->setLabels({a.actions_logs(), a.traffic_logs()});
+    qv::nameControl(tabs_, a.audit_logs());
 }
 
 QVModal* showAuditLogDialog(QWidget* caller) {

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "app/components/accessibility/kit_accessible.h"
 #include "app/components/modal_answer.h"
 #include "app/components/qv_button.h"
 #include "app/components/qv_date_picker.h"
@@ -35,6 +36,12 @@ class DateRow : public QWidget {
 public:
     DateRow(const QString& title, std::function<void()> onTap, QWidget* parent)
         : QWidget(parent), onTap_(std::move(onTap)), value_(logs::textLabel(this, 14, 400, kNavy)) {
+        // A reader hears which end of the range the row sets, then the time it holds.
+        qv::a11y::Traits& a11y = qv::a11y::traits(this);
+        a11y.role = QAccessible::Button;
+        a11y.name = [title] { return title; };
+        a11y.description = [this] { return value_->text(); };
+        a11y.actions = {{QAccessibleActionInterface::pressAction(), [this] { tap(); }}};
         setCursor(Qt::PointingHandCursor);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(8, 8, 8, 8);
@@ -52,11 +59,16 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap_)
-            qv::guard(QStringLiteral("date row"), onTap_);
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+            tap();
     }
 
 private:
+    void tap() {
+        if (auto fn = onTap_)
+            qv::guard(QStringLiteral("date row"), fn);
+    }
+
     std::function<void()> onTap_;
     QLabel* value_;
 };

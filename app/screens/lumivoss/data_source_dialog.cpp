@@ -1,11 +1,14 @@
 #include "app/screens/lumivoss/data_source_dialog.h"
 
+#include <utility>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "app/components/accessibility/kit_accessible.h"
 #include "app/components/modal_answer.h"
 #include "app/components/qv_checkbox.h"
 #include "app/components/qv_modal.h"
@@ -33,6 +36,9 @@ public:
         column->setSpacing(8);
         const qv::ScrollColumn scroll =
             qv::scrollColumn(this, QStringLiteral("dataSourceScroll"), /*whiteViewport=*/true);
+        qv::a11y::Traits& list = qv::a11y::traits(scroll.content);
+        list.role = QAccessible::List;
+        list.name = [] { return t().pellatine_access.select_data_source(); };
         rows_ = new QVBoxLayout(scroll.content);
         rows_->setContentsMargins(0, 0, 0, 0);
         rows_->setSpacing(0);
@@ -55,6 +61,12 @@ private:
         if (sources != shown_)
             rebuild(sources);
         const QString chosen = lumivoss_.selectedDataSource();
+        if (chosen != chosen_) {
+            const QString before = std::exchange(chosen_, chosen);
+            for (int i = 0; i < shown_.size(); ++i)
+                if (shown_[i] == before || shown_[i] == chosen)
+                    qv::a11y::raiseStateChange(rowWidgets_[i], qv::a11y::Flag::selected);
+        }
         for (int i = 0; i < labels_.size(); ++i)
             qv::setTextColor(labels_[i], QColor(shown_[i] == chosen ? qv::theme::kToolkitBlue
                                                                     : qv::theme::kNavy));
@@ -78,6 +90,7 @@ private:
             auto* row = new HoverContainer(
                 label, [this, name] { lumivoss_.setDataSourceConstarint(name); });
             row->setObjectName(QStringLiteral("dataSource-") + name);
+            row->setSelectedWhen([this, name] { return name == chosen_; });
             rows_->insertWidget(i, row);
             rowWidgets_.append(row);
             labels_.append(label);
@@ -87,6 +100,7 @@ private:
     LumivossProvider& lumivoss_;
     QVBoxLayout* rows_;
     QStringList shown_;
+    QString chosen_;
     QList<QWidget*> rowWidgets_;
     QList<QLabel*> labels_;
     QVCheckbox* capture_;

@@ -60,6 +60,8 @@ AnonPlatformAdvanced::AnonPlatformAdvanced(RuleEditorHolders holders,
       toEdit_(toEdit), errorFade_(ERROR_FADE, [this] { showErrorLevel(); }) {
     setObjectName(QStringLiteral("ruleEditor"));
     auto* scroll = new QScrollArea(this);
+    // Tab reaches each field inside and scrolls to it: the area itself is no stop.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -106,6 +106,8 @@ AnonymiseServiceAdvanced::AnonymiseServiceAdvanced(ServiceRouteEditorHolders hol
     }
     panelColumn->addStretch(1);
     auto* scroll = new QScrollArea(content);
+    // Tab reaches each panel and control inside and scrolls to it: the area itself is no stop.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -109,6 +109,8 @@ class SettingsScroll : public QScrollArea {
 public:
     explicit SettingsScroll(QWidget* content) {
         setObjectName(QStringLiteral("settingsScroll"));
+        // Tab reaches each control inside and scrolls to it: the area itself is no stop.
+        setFocusPolicy(Qt::NoFocus);
         setWidget(content);
         setWidgetResizable(true);
         setFrameShape(QFrame::NoFrame);

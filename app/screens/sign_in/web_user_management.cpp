@@ -226,6 +226,8 @@ WebUserManagement::WebUserManagement(WebAuthenticationProvider& web, Actions act
 
     scroll_ = new QScrollArea;
     scroll_->setObjectName(QStringLiteral("usersTableScroll"));
+    // Tab reaches each row's buttons and scrolls to them: the area itself is no stop.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

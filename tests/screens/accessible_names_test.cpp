@@ -1,0 +1,169 @@
+// The screens' controls as a screen reader meets them: reached only through QAccessible, each has
+// the role a user expects and a name in the current language, and a language change renames it.
+#include <QAccessible>
+#include <QMetaEnum>
+
+#include "i18n/locale_settings.h"
+#include "tests/support/screen_fixture.h"
+
+namespace {
+
+// A control by its objectName, then the objectNames of the children inside it ("a/b").
+struct Control {
+    const char* path;
+    QAccessible::Role role;
+    const char* en;
+    const char* de;
+};
+
+// Where the controls are shown: the program's window in a scenario, then taps that open them.
+struct Screen {
+    const char* what;
+    const char* scenario;
+    const char* page;
+    std::vector<const char*> taps;
+    std::vector<Control> controls;
+};
+
+void PrintTo(const Screen& s, std::ostream* os) {
+    *os << s.what;
+}
+
+QString roleName(QAccessible::Role role) {
+    const char* key = QMetaEnum::fromType<QAccessible::Role>().valueToKey(role);
+    return key ? QString::fromLatin1(key) : QString::number(int(role), 16);
+}
+
+class AccessibleNames : public qvtest::ScreenTest {
+protected:
+    QWidget* at(const QString& path) {
+        const QStringList parts = path.split(QLatin1Char('/'));
+        QWidget* w = find(parts.first());
+        for (qsizetype i = 1; w && i < parts.size(); ++i)
+            w = w->findChild<QWidget*>(parts[i]);
+        return w;
+    }
+    void open(const char* scenarioName, const char* page, const std::vector<const char*>& taps) {
+        scenario(scenarioName);
+        showMainWindow();
+        ASSERT_TRUE(waitUntil([&] { return has(QString::fromLatin1(page)); })) << page;
+        for (const char* tap : taps) {
+            ASSERT_TRUE(waitUntil([&] { return has(QString::fromLatin1(tap)); })) << tap;
+            click(QString::fromLatin1(tap));
+        }
+    }
+    void expectNames(const std::vector<Control>& controls, bool german) {
+        for (const Control& c : controls) {
+            SCOPED_TRACE(c.path);
+            QWidget* w = at(QString::fromLatin1(c.path));
+            ASSERT_NE(w, nullptr);
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+            ASSERT_NE(face, nullptr);
+            EXPECT_EQ(roleName(face->role()), roleName(c.role));
+            EXPECT_EQ(face->text(QAccessible::Name), QString::fromUtf8(german ? c.de : c.en));
+        }
+    }
+};
+
+class ScreenNames : public AccessibleNames, public ::testing::WithParamInterface<Screen> {};
+
+TEST_P(ScreenNames, HaveTheirRoleAndTheirNameInEnglishAndThenInGerman) {
+    const Screen& s = GetParam();
+    ASSERT_NO_FATAL_FAILURE(open(s.scenario, s.page, s.taps));
+    {
+        SCOPED_TRACE("en");
+        expectNames(s.controls, false);
+    }
+    LocaleSettings::instance().setLocaleRaw(u"de");
+    settle();
+    {
+        SCOPED_TRACE("de");
+        expectNames(s.controls, true);
+    }
+}
+
+using R = QAccessible::Role;
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ScreenNames,
+    ::testing::Values(
+        Screen{"signIn",
+               "no-token",
+               "authCard",
+               {},
+               {{"emailField/QVInput.edit", R::EditableText, "Your email", "Deine E-Mail"},
+                {"passwordField/QVInput.edit", R::EditableText, "Password", "Passwort"},
+                {"passwordField/QVInput.eye", R::Button, "Show password", "Passwort anzeigen"},
+                {"signInButton", R::Button, "Login", "Einloggen"},
+                {"signUpLink", R::Link, "Sign up", "Registrieren"},
+                {"forgotPasswordLink", R::Link, "Forgot your password?", "Passwort vergessen?"},
+                {"LayoutCentered.changeLanguage", R::Link, "Change language",
+                 "Sprache ändern"}}},
+        Screen{"access",
+               "signed-in",
+               "pellatineAccessPage",
+               {},
+               {{"autoRetryBox", R::CheckBox,
+                 "Auto retry on connection lost (preserve connectivity)",
+                 "Automatischer Wiederholungsversuch bei Verbindungsverlust (Verbindung "
+                 "beibehalten)"},
+                {"killSwitchBox", R::CheckBox, "Kill switch mode (preserve anonymity)",
+                 "Kill-Switch-Modus (Anonymität bewahren)"},
+                {"startOnBootBox", R::CheckBox, "Start on App Open.",
+                 "Beim Öffnen der Anwendung starten."}}},
+        Screen{"userMenu",
+               "signed-in",
+               "pellatineAccessPage",
+               {"QVTopbar.user"},
+               {{"QVTopbarMenu.myAccount", R::MenuItem, "My account", "Mein Konto"},
+                {"QVTopbarMenu.settings", R::MenuItem, "Settings", "Einstellungen"},
+                {"QVTopbarMenu.changeLanguage", R::MenuItem, "Change language",
+                 "Sprache ändern"},
+                {"QVTopbarMenu.reportBug", R::MenuItem, "Report a bug", "Fehler melden"},
+                {"QVTopbarMenu.signOut", R::MenuItem, "Sign out", "Abmelden"}}},
+        Screen{"settings",
+               "signed-in",
+               "pellatineAccessPage",
+               {"QVTopbar.user", "QVTopbarMenu.settings"},
+               {{"debugLogSwitch", R::CheckBox, "Enable debug log",
+                 "Debug-Protokoll aktivieren"},
+                {"portBox", R::ComboBox, "Connection port", "Verbindungshafen"}}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// The list picker says which row is the chosen one, and a press through the bus chooses as a tap.
+TEST_F(AccessibleNames, TheLanguagePickerSaysWhichLanguageIsChosen) {
+    ASSERT_NO_FATAL_FAILURE(open("no-token", "authCard", {"LayoutCentered.changeLanguage"}));
+    const auto rowFace = [&](int i) {
+        return QAccessible::queryAccessibleInterface(find(QStringLiteral("selectRow-%1").arg(i)));
+    };
+    const auto selectedRows = [&] {
+        QList<int> selected;
+        for (int i = 0; i < 5; ++i) {
+            QAccessibleInterface* row = rowFace(i);
+            EXPECT_EQ(roleName(row->role()), roleName(R::ListItem));
+            EXPECT_TRUE(row->state().selectable);
+            if (row->state().selected)
+                selected << i;
+        }
+        return selected;
+    };
+    EXPECT_EQ(selectedRows(), QList<int>{0});
+    QAccessibleInterface* list = rowFace(0)->parent();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(roleName(list->role()), roleName(R::List));
+    EXPECT_EQ(list->text(QAccessible::Name), "Change language");
+
+    QAccessibleInterface* deutsch = rowFace(1);
+    EXPECT_EQ(deutsch->text(QAccessible::Name), "Deutsch");
+    ASSERT_NE(deutsch->actionInterface(), nullptr);
+    deutsch->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    settle();
+    EXPECT_FALSE(has(QStringLiteral("languagePicker")));
+    EXPECT_EQ(textOf(QStringLiteral("LayoutCentered.changeLanguage")), "Sprache ändern");
+
+    click(QStringLiteral("LayoutCentered.changeLanguage"));
+    EXPECT_EQ(selectedRows(), QList<int>{1});
+    EXPECT_EQ(rowFace(1)->parent()->text(QAccessible::Name), "Sprache ändern");
+}
+
+} // namespace
