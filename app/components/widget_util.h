@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by the controls.
 
+#include <QLabel>
 #include <QWidget>
 
 #include "app/components/theme.h"
@@ -17,6 +18,13 @@ inline void setShown(QWidget* w, bool shown) {
     } else {
         w->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
     }
+}
+
+// Text that the mouse selects and the label's menu copies. It takes no focus: the keyboard can do
+// nothing there, and a screen reader would stop at a bare label.
+inline void selectableByMouse(QLabel* label) {
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setFocusPolicy(Qt::NoFocus);
 }
 
 // Puts a text colour into a widget's palette.

@@ -98,7 +98,10 @@ void buttons(Context& c) {
     info.type = QVButtonType::secondary;
     info.width = 44;
     info.child = new QVIcon(MaterialIcon::infoOutline, 22, QColor(qv::theme::kNavy));
-    sheet->add(QStringLiteral("secondary, child only"), new QVButton(info));
+    auto* infoButton = new QVButton(info);
+    // An icon-only button is named by what it does, as the screens name theirs.
+    infoButton->setAccessibleName(c.tr("Show filter format", "Filterformat anzeigen"));
+    sheet->add(QStringLiteral("secondary, child only"), infoButton);
     QVButtonParams colored = icon;
     colored.type = QVButtonType::secondary;
     colored.icon.reset();
@@ -193,6 +196,7 @@ void inputs(Context& c) {
     suffix.type = QVButtonType::link;
     suffix.child = new QVIcon(MaterialIcon::info, 20, QColor(qv::theme::kGrey));
     multi.suffix = new QVButton(suffix);
+    multi.suffix->setAccessibleName(c.tr("Show filter format", "Filterformat anzeigen"));
     auto* m = new QVInput(multi);
     m->controller()->setText(QStringLiteral("10.0.0.0/8\n192.168.0.0/16"));
     sheet->add(QStringLiteral("multiRoute, two lines, suffix"), m);
@@ -212,10 +216,16 @@ void inputs(Context& c) {
 
 void checkboxes(Context& c) {
     auto* sheet = new Sheet(4);
-    sheet->add(QStringLiteral("checked"), new QVCheckbox(true, {}, true));
-    sheet->add(QStringLiteral("unchecked"), new QVCheckbox(false, {}, true));
-    sheet->add(QStringLiteral("checked, disabled"), new QVCheckbox(true, {}, false));
-    sheet->add(QStringLiteral("unchecked, disabled"), new QVCheckbox(false, {}, false));
+    // Named as a screen names a box by the label beside it.
+    const auto box = [&c](bool checked, bool enabled) {
+        auto* b = new QVCheckbox(checked, {}, enabled);
+        b->setAccessibleName(c.tr("Start on App Open.", "Beim Öffnen der Anwendung starten."));
+        return b;
+    };
+    sheet->add(QStringLiteral("checked"), box(true, true));
+    sheet->add(QStringLiteral("unchecked"), box(false, true));
+    sheet->add(QStringLiteral("checked, disabled"), box(true, false));
+    sheet->add(QStringLiteral("unchecked, disabled"), box(false, false));
     c.shot(QStringLiteral("checkbox"), sheet);
 }
 
@@ -302,6 +312,7 @@ void modal(Context& c) {
         list->setContentsMargins(24, 0, 24, 24);
         // A long body scrolls by itself inside the cut dialog.
         auto* scroll = new QScrollArea;
+        scroll->setFocusPolicy(Qt::NoFocus); // a sample of the cut, not a place to read
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidget(list);
         scroll->setMinimumHeight(2000);
@@ -422,7 +433,9 @@ QList<QVTableRow> tableRows(const Context& c) {
         b.height = 30;
         b.label = c.tr("Connect", "Verbinden");
         b.textStyle = qv::theme::TextStyle{14, {}, {}, {}, {}};
-        rows.append({QVTableCell(new QVCheckbox(i == 1, {}, true)),
+        auto* box = new QVCheckbox(i == 1, {}, true);
+        box->setAccessibleName(QString::fromUtf8(names[i])); // named by its row, as a screen's
+        rows.append({QVTableCell(box),
                      QVTableCell(QString::fromUtf8(names[i])), QVTableCell(status),
                      QVTableCell(new QVButton(b))});
     }
@@ -433,8 +446,10 @@ void table(Context& c) {
     auto* holder = white(new QWidget);
     auto* l = new QVBoxLayout(holder);
     l->setContentsMargins(24, 24, 24, 24);
+    auto* all = new QVCheckbox(false, {}, true);
+    all->setAccessibleName(c.tr("Select all", "Alle auswählen"));
     auto* t = new QVDataTable(
-        {QVTableCell(new QVCheckbox(false, {}, true)), QVTableCell(c.tr("Rule name", "Regelname")),
+        {QVTableCell(all), QVTableCell(c.tr("Rule name", "Regelname")),
          QVTableCell(c.tr("Status", "Status")), QVTableCell(c.tr("Action", "Aktion"))},
         tableRows(c),
         {{0, QVColumnWidth::fixed(56)},

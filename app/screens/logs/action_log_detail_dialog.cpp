@@ -60,7 +60,7 @@ QLabel* wrapped(QWidget* parent, const QString& text, int px, int weight, QRgb c
     QLabel* l = logs::textLabel(parent, px, weight, color);
     l->setWordWrap(true);
     l->setText(text);
-    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    qv::selectableByMouse(l);
     return l;
 }
 
@@ -214,7 +214,7 @@ QWidget* LogDetailsDialog::routeBox(const ActionLog& entry) {
     text->setFont(mono);
     text->setObjectName(QStringLiteral("connectedRouteText"));
     text->setWordWrap(true);
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    qv::selectableByMouse(text);
     text->setText(log_details::prettyPrintJson(entry.route.route->toJson()).chopped(1));
     box->box()->addWidget(text);
     return box;

@@ -50,7 +50,7 @@ TrafficRouteDetails::TrafficRouteDetails(const GroupedRouteEntry& entry, QWidget
         v->setObjectName(QStringLiteral("trafficDetail-") + label);
         v->setText(value);
         v->setWordWrap(true);
-        v->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        qv::selectableByMouse(v);
         line->addWidget(l, 0, Qt::AlignTop);
         line->addWidget(v, 1);
         col->addLayout(line);

@@ -29,7 +29,7 @@ public:
         const auto line = [&](const char* name) {
             QLabel* label = qv::columnLabel(this, qv::theme::manrope(14));
             label->setObjectName(QLatin1String(name));
-            label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            qv::selectableByMouse(label);
             column->addWidget(label);
             return label;
         };

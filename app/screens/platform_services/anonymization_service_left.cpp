@@ -348,7 +348,7 @@ AnonymizationServiceLeft::Row& AnonymizationServiceLeft::makeRow(const QString& 
     r.localUri = qv::tableCellLabel(nullptr);
     r.localUri->setObjectName(rowName(id, "localUri"));
     for (QLabel* l : {r.name, r.localUri})
-        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        qv::selectableByMouse(l);
     r.reference = qv::tableReferenceLabel(nullptr, rowName(id, "activeReference"));
     r.infoCell = qv::stackedCell({r.name, r.localUri, r.reference});
 

@@ -89,7 +89,7 @@ public:
         name_ = new QLabel(username);
         name_->setObjectName(key + QStringLiteral("-name"));
         name_->setTextFormat(Qt::PlainText);
-        name_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        qv::selectableByMouse(name_);
         name_->setFont(manrope(15, 600));
         qv::setTextColor(name_, QColor(kLinkBlue));
         nameRow->addWidget(name_);

@@ -94,7 +94,7 @@ WebAuthenticationSettings::WebAuthenticationSettings(WebAuthenticationProvider& 
     cardHeading_ = plainLabel("currentUserHeading", 18, 700, QColor(kNavy));
     nameLabel_ = plainLabel("currentUserNameLabel", 15, 600, QColor(kNavy));
     nameValue_ = plainLabel("currentUserName", 15, 400, QColor(kNavy));
-    nameValue_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    qv::selectableByMouse(nameValue_);
     copyName_ = new QVIconButton(
         MaterialIcon::contentCopy, 18, QColor(kGrey),
         [this] {
