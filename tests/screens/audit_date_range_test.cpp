@@ -1,5 +1,6 @@
 // The custom date-range dialog: its defaults, the pickers' bounds, the range rule and what the
 // caller receives.
+#include <QAccessible>
 #include <QCalendarWidget>
 #include <QTimeEdit>
 
@@ -121,3 +122,29 @@ TEST_F(DateRangeDialog, CancelOrATapOutsideGivesNoRangeEvenAfterPicking) {
 }
 
 } // namespace
+
+// A reader hears which end a row sets and the time it holds, and presses it as a tap.
+TEST_F(DateRangeDialog, TheRowsAreButtonsNamedByTheirEndWithTheTimeTheyHold) {
+    open(at(10, 8, 0), at(12, 18, 0));
+    struct Row {
+        const char* name;
+        const char* title;
+        const char* value;
+    };
+    for (const Row& r : {Row{"startDateRow", "Start Date", "Mar 10, 2026 08:00"},
+                         Row{"endDateRow", "End Date", "Mar 12, 2026 18:00"}}) {
+        SCOPED_TRACE(r.name);
+        QAccessibleInterface* row = QAccessible::queryAccessibleInterface(find(r.name));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->role(), QAccessible::Button);
+        EXPECT_EQ(row->text(QAccessible::Name), r.title);
+        EXPECT_EQ(row->text(QAccessible::Description), r.value);
+        ASSERT_NE(row->actionInterface(), nullptr);
+        row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        settle();
+        ASSERT_TRUE(has("datePickerDialog"));
+        EXPECT_EQ(find<QVModal>("datePickerDialog")->title(), r.title);
+        pressEscape();
+        EXPECT_FALSE(has("datePickerDialog"));
+    }
+}

@@ -3,7 +3,9 @@
 
 #include <QAccessible>
 #include <QCalendarWidget>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimeEdit>
 
@@ -27,6 +29,7 @@
 #include "app/components/qv_table.h"
 #include "app/components/qv_time_picker.h"
 #include "app/components/qv_topbar.h"
+#include "app/screens/common/hover_container.h"
 #include "i18n/locale_settings.h"
 #include "tests/support/virtual_scheduler.h"
 #include "tests/ui/ui_support.h"
@@ -229,6 +232,21 @@ QWidget* chipDelete(QWidget* host, int* effects) {
     return (new QVChip(p, host))->deleteButton();
 }
 
+// A row of a list of choices whose owner marks the chosen one.
+QWidget* listRow(QWidget* host, int* effects) {
+    auto chosen = std::make_shared<bool>(false);
+    auto* label = new QLabel(QStringLiteral("Deutsch"));
+    auto* row = new HoverContainer(
+        label,
+        [chosen, effects] {
+            ++*effects;
+            *chosen = true;
+        },
+        host);
+    row->setSelectedWhen([chosen] { return *chosen; });
+    return row;
+}
+
 const QList<ControlCase>& controlCases() {
     auto setButtonDisabled = [](QWidget* w) { static_cast<QVButton*>(w)->setButtonDisabled(true); };
     auto setDisabled = [](QWidget* w) { w->setEnabled(false); };
@@ -266,6 +284,8 @@ const QList<ControlCase>& controlCases() {
         {"change language link", languageLink, QAccessible::Link, "Change language", kPress,
          setDisabled},
         {"chip's cross", chipDelete, QAccessible::Button, "Remove 10.0.0.1", kPress, setDisabled},
+        {"list row", listRow, QAccessible::ListItem, "Deutsch", kPress, setDisabled,
+         [](const QAccessible::State& s) { return bool(s.selected); }},
     };
     return cases;
 }
@@ -507,6 +527,42 @@ TEST_F(Accessibility, DialogsAndThePickersInThemAreNamedByTheirTitle) {
     QVDatePicker day(
         {QDate(2026, 3, 14), QDate(2026, 1, 1), QDate(2026, 12, 31), "Start Time", "Cancel", "OK"});
     EXPECT_EQ(nameOf(face(day.calendar())), "Start Time");
+}
+
+// The barrier under a dialog is no control; a dialog without one of its own holds the keyboard
+// itself, so that a reader names it, Tab leads into it and Escape still closes it.
+TEST_F(Accessibility, ADialogWithoutControlsHoldsTheKeyboardItselfAndTheBarrierIsNoStop) {
+    auto window = qvtest::hostWindow(nullptr, QSize(600, 720));
+    auto* host = new QVModalHost(window.get());
+    auto* opener = new QPushButton(QStringLiteral("Open"), window.get());
+    opener->show();
+    opener->setFocus();
+    qvtest::pumpEvents();
+    int closed = 0;
+    auto* quiet = new QVModal(QStringLiteral("Warning"), new QLabel(QStringLiteral("Read me")));
+    host->open(quiet, [&closed] { ++closed; });
+    qvtest::pumpEvents();
+    QWidget* barrier = quiet->parentWidget();
+    EXPECT_EQ(barrier->focusPolicy(), Qt::NoFocus);
+    EXPECT_FALSE(face(barrier)->state().focusable);
+    ASSERT_EQ(QApplication::focusWidget(), quiet);
+    EXPECT_EQ(face(quiet)->role(), QAccessible::Dialog);
+    EXPECT_TRUE(face(quiet)->state().focused);
+    EXPECT_EQ(nameOf(face(quiet)), "Warning");
+
+    // A second dialog with a field over it: Escape there, the first one has the keyboard again.
+    auto* field = new QLineEdit;
+    host->open(new QVModal(QStringLiteral("Settings"), field));
+    qvtest::pumpEvents();
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(host->count(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), quiet);
+
+    QTest::keyClick(quiet, Qt::Key_Escape);
+    EXPECT_EQ(host->count(), 0);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(QApplication::focusWidget(), opener);
 }
 
 TEST_F(Accessibility, ANoticeIsAnAlertRaisedOncePerNotice) {
