@@ -5,5 +5,4 @@
 file(GLOB QV_GALLERY_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/gallery/*.cpp)
 add_executable(qv-gallery ${QV_GALLERY_SOURCES})
 target_link_libraries(qv-gallery PRIVATE qv_ui qv_sim)
-qv_pch(qv-gallery widgets)
 qv_warnings(qv-gallery)
