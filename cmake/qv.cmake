@@ -31,19 +31,20 @@ elseif(QV_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Precompiled headers: the standard library, Qt, QCoro and the JSON library dominate the parse
-# time of every translation unit. Off for the fuzz build (clang, other flags).
-function(qv_pch target kind)
-    if(NOT QV_FUZZ)
-        target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/${kind}.h)
-    endif()
-endfunction()
+# Debug information stays beside each object file instead of being copied into every library
+# and program that links it, so the linker never reads it.
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT QV_FUZZ)
+    add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-gsplit-dwarf>)
+endif()
 
-# qv_add_layer(name GLOBS pattern... [EXCLUDE file...] LINKS target... [PCH core|widgets])
-# A static library made of every source that matches the patterns; an empty layer still builds,
-# so that later layers can be added without touching this file.
+# qv_add_layer(name GLOBS pattern... [EXCLUDE file...] LINKS target...)
+# A layer is compiled once, into the object library <name>_objects. The tests, benches and tools
+# link the shared library <name> made of those objects, so that no program carries its own copy;
+# the two programs that users run link the objects themselves (qv_link_program) and stay single
+# files. LINKS names lower layers and outside targets; an empty layer still builds, so that later
+# layers can be added without touching this file.
 function(qv_add_layer name)
-    cmake_parse_arguments(L "" "PCH" "GLOBS;EXCLUDE;LINKS" ${ARGN})
+    cmake_parse_arguments(L "" "" "GLOBS;EXCLUDE;LINKS" ${ARGN})
     set(sources)
     foreach(pattern IN LISTS L_GLOBS)
         # "dir/**/*.cpp" means every depth below dir.
@@ -63,12 +64,51 @@ function(qv_add_layer name)
         file(WRITE ${stub} "// intentionally empty\n")
         set(sources ${stub})
     endif()
-    add_library(${name} STATIC ${sources})
-    target_link_libraries(${name} PUBLIC ${L_LINKS})
-    qv_warnings(${name})
-    if(L_PCH)
-        qv_pch(${name} ${L_PCH})
-    endif()
+
+    set(object_links)
+    set(shared_links)
+    set(layers)
+    foreach(link IN LISTS L_LINKS)
+        if(TARGET ${link}_objects)
+            list(APPEND object_links ${link}_objects)
+            list(APPEND layers ${link})
+        else()
+            list(APPEND object_links ${link})
+        endif()
+        list(APPEND shared_links ${link})
+    endforeach()
+    set_property(GLOBAL PROPERTY QV_LAYER_LINKS_${name} ${layers})
+
+    add_library(${name}_objects OBJECT ${sources})
+    set_target_properties(${name}_objects PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_link_libraries(${name}_objects PUBLIC ${object_links})
+    qv_warnings(${name}_objects)
+
+    # Usage requirements come through the objects' target; only a direct link adds object files,
+    # so a program linking this library gets none of them a second time.
+    add_library(${name} SHARED)
+    target_link_libraries(${name} PUBLIC ${name}_objects ${shared_links})
+endfunction()
+
+# The layer and every layer below it, lowest last.
+function(qv_layer_closure out)
+    set(result)
+    foreach(layer IN LISTS ARGN)
+        get_property(below GLOBAL PROPERTY QV_LAYER_LINKS_${layer})
+        qv_layer_closure(below_closure ${below})
+        list(APPEND result ${layer} ${below_closure})
+    endforeach()
+    list(REMOVE_DUPLICATES result)
+    set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# qv_link_program(target layer...): the layers' objects linked into the program itself, so that
+# it runs from the build folder and from the install prefix without libraries of ours.
+function(qv_link_program target)
+    qv_layer_closure(layers ${ARGN})
+    foreach(layer IN LISTS layers)
+        target_link_libraries(${target} PRIVATE ${layer}_objects)
+    endforeach()
 endfunction()
 
 # The source revision, or zeros outside a git checkout.

@@ -1,4 +1,4 @@
-# The product's artwork is drawn at build time by our own generator and compiled into qv_ui as
+# The product's artwork is drawn at build time by our own generator and compiled into the interface layer as
 # Qt resources under ":/assets/".
 
 add_executable(qv-artwork tools/artwork/generate_artwork.cpp)
@@ -33,7 +33,7 @@ add_custom_command(
 set_source_files_properties(${QV_ARTWORK_OUTPUTS} ${QV_APP_ICONS} PROPERTIES GENERATED TRUE)
 add_custom_target(qv-app-icons ALL DEPENDS ${QV_APP_ICONS})
 
-qt_add_resources(qv_ui qv_artwork
+qt_add_resources(qv_ui_objects qv_artwork
     PREFIX "/"
     BASE ${QV_ARTWORK_DIR}
     FILES ${QV_ARTWORK_OUTPUTS})

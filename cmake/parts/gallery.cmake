@@ -5,7 +5,6 @@
 file(GLOB QV_GALLERY_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/gallery/*.cpp)
 add_executable(qv-gallery ${QV_GALLERY_SOURCES})
 target_link_libraries(qv-gallery PRIVATE qv_ui qv_sim)
-qv_pch(qv-gallery widgets)
 qv_warnings(qv-gallery)
 
 # The accessibility sweep of every gallery state, one test per language: it fails on any object a

@@ -18,4 +18,4 @@ add_custom_command(
 
 set_source_files_properties(${QV_I18N_OUT}/translations.g.h ${QV_I18N_OUT}/translations.g.cpp
     PROPERTIES GENERATED TRUE SKIP_AUTOGEN ON)
-target_sources(qv_i18n PRIVATE ${QV_I18N_OUT}/translations.g.h ${QV_I18N_OUT}/translations.g.cpp)
+target_sources(qv_i18n_objects PRIVATE ${QV_I18N_OUT}/translations.g.h ${QV_I18N_OUT}/translations.g.cpp)

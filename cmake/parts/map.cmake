@@ -1,6 +1,6 @@
 # The world map: the built-in outline as a resource, and the snapshot tool.
 
-qt_add_resources(qv_ui qv_map_data
+qt_add_resources(qv_ui_objects qv_map_data
     PREFIX /map
     BASE ${CMAKE_SOURCE_DIR}/app/components/map
     FILES ${CMAKE_SOURCE_DIR}/app/components/map/world_outline.json)

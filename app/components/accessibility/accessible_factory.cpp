@@ -1,6 +1,7 @@
 #include "app/components/accessibility/accessible_factory.h"
 
 #include <QAccessibleWidget>
+#include <QWidget>
 
 #include "app/components/accessibility/kit_accessible.h"
 #include "app/components/accessibility/tab_bar_accessible.h"
