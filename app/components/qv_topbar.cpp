@@ -38,7 +38,11 @@ public:
     explicit UserButton(QWidget* parent) : QAbstractButton(parent) {
         qv::a11y::Traits& a11y = qv::a11y::traits(this);
         a11y.role = QAccessible::Button;
-        a11y.description = [] { return t().accessibility.user_menu(); };
+        // Named by the user's name; without one, by what it opens.
+        a11y.name = [this] { return text().isEmpty() ? t().accessibility.user_menu() : text(); };
+        a11y.description = [this] {
+            return text().isEmpty() ? QString() : t().accessibility.user_menu();
+        };
         a11y.state = [](QAccessible::State& s) { s.hasPopup = true; };
         a11y.actions = {{QAccessibleActionInterface::pressAction(), [this] { click(); }}};
         setObjectName(QStringLiteral("QVTopbar.user"));

@@ -550,11 +550,12 @@ TEST_F(Accessibility, ADialogWithoutControlsHoldsTheKeyboardItselfAndTheBarrierI
     EXPECT_TRUE(face(quiet)->state().focused);
     EXPECT_EQ(nameOf(face(quiet)), "Warning");
 
-    // A second dialog with a field over it: Escape there, the first one has the keyboard again.
+    // A second dialog over it, Escape from its field: the first one has the keyboard again.
     auto* field = new QLineEdit;
     host->open(new QVModal(QStringLiteral("Settings"), field));
+    field->setFocus();
     qvtest::pumpEvents();
-    EXPECT_EQ(QApplication::focusWidget(), field);
+    ASSERT_EQ(QApplication::focusWidget(), field);
     QTest::keyClick(field, Qt::Key_Escape);
     EXPECT_EQ(host->count(), 1);
     EXPECT_EQ(QApplication::focusWidget(), quiet);

@@ -13,6 +13,16 @@
 HoverContainer::HoverContainer(QWidget* child, std::function<void()> onTap, QWidget* parent)
     : QWidget(parent), child_(child), onTap_(std::move(onTap)),
       tint_(TINT_TRANSITION, [this] { update(); }) {
+    // First: naming the row below already asks the bus about it.
+    qv::a11y::Traits& a11y = qv::a11y::traits(this);
+    a11y.role = QAccessible::ListItem;
+    a11y.state = [this](QAccessible::State& s) {
+        if (!selected_)
+            return;
+        s.selectable = true;
+        s.selected = selected_();
+    };
+    a11y.actions = {{QAccessibleActionInterface::pressAction(), [this] { tap(); }}};
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* layout = new QVBoxLayout(this);
@@ -27,15 +37,6 @@ HoverContainer::HoverContainer(QWidget* child, std::function<void()> onTap, QWid
     if (const auto* label = qobject_cast<const QLabel*>(child_))
         texts.prepend(label->text());
     setAccessibleName(texts.join(QLatin1Char(' ')));
-    qv::a11y::Traits& a11y = qv::a11y::traits(this);
-    a11y.role = QAccessible::ListItem;
-    a11y.state = [this](QAccessible::State& s) {
-        if (!selected_)
-            return;
-        s.selectable = true;
-        s.selected = selected_();
-    };
-    a11y.actions = {{QAccessibleActionInterface::pressAction(), [this] { tap(); }}};
     qv::tapByKeyboard(this, [this] { tap(); });
 }
 

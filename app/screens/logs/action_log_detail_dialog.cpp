@@ -277,6 +277,8 @@ QVModal* showActionLogDetails(QWidget* caller, const ActionLog& entry) {
     });
     auto* modal = new QVModal(QString(), body);
     modal->setObjectName(QStringLiteral("logDetailsModal"));
+    // It draws its title in its own header.
+    modal->setAccessibleName(log_details::dialogTitle(entry));
     *self = modal;
     return host->open(modal);
 }

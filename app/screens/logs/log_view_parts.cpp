@@ -8,10 +8,12 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "app/components/accessibility/kit_accessible.h"
 #include "app/components/qv_button.h"
 #include "app/components/qv_elided_label.h"
 #include "app/components/qv_icon.h"
 #include "app/components/qv_icon_button.h"
+#include "app/components/qv_modal.h"
 #include "app/components/qv_notice_bar.h"
 #include "app/components/qv_table.h"
 #include "app/components/theme.h"
@@ -52,6 +54,18 @@ QScrollArea* verticalScroll(QWidget* content, QWidget* parent) {
     scroll->setWidget(content);
     content->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
+    // Its texts take no focus, so the keyboard scrolls them here: a reader hears read-only text
+    // named as its dialog.
+    qv::a11y::Traits& a11y = qv::a11y::traits(scroll);
+    a11y.role = QAccessible::EditableText;
+    a11y.name = [scroll] {
+        for (QWidget* w = scroll->parentWidget(); w; w = w->parentWidget())
+            if (qobject_cast<QVModal*>(w))
+                if (QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(w))
+                    return dialog->text(QAccessible::Name);
+        return QString();
+    };
+    a11y.state = [](QAccessible::State& s) { s.readOnly = true; };
     return scroll;
 }
 

@@ -48,7 +48,8 @@ protected:
 // A navy icon button of a tool bar.
 QVIconButton* toolButton(char16_t glyph, const QString& name, std::function<void()> onPressed,
                          QWidget* parent);
-// A frameless area that scrolls `content` up and down on whatever lies under it.
+// A frameless area that scrolls `content` up and down on whatever lies under it; on the bus,
+// read-only text named as the dialog it is in.
 QScrollArea* verticalScroll(QWidget* content, QWidget* parent);
 
 // A thin vertical rule between groups of a tool bar.

@@ -18,6 +18,7 @@
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
 #include "app/rpc_client/rpc_client.h"
+#include "app/screens/common/accessible_names.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/utils/support_mail.h"
 #include "i18n/translations.h"
@@ -153,6 +154,7 @@ void LogsDialogContent::refresh() {
     reload_->setToolTip(t().report_a_bug.reload());
     send_->setLabel(t().report_a_bug.send_email());
     loadingText_->setText(t().common.loading());
+    qv::nameControl(view_, t().app.application_logs());
     errorTitle_->setText(t().common.error());
     errorLabel_->setText(errorText_);
     stack_->setCurrentIndex(static_cast<int>(logsState_));

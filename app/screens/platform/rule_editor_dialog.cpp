@@ -213,6 +213,7 @@ void AnonPlatformAdvanced::refresh() {
     refreshText_->setText(ap.select_refreshn_period());
     startOnBoot_->setValue(platform_.startOnBoot());
     startOnBootText_->setText(tr.common.start_on_app_open());
+    qv::nameAfter(startOnBoot_, startOnBootText_);
 
     cancel_->setLabel(tr.common.cancel());
     save_->setLabel(toEdit_ ? tr.common.save() : ap.create());

@@ -16,6 +16,7 @@
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
 #include "app/providers/anonymization_service_provider.h"
+#include "app/screens/common/accessible_names.h"
 #include "app/screens/common/column_parts.h"
 #include "app/screens/common/editor_form.h"
 #include "app/screens/common/refresh_on_change.h"
@@ -173,6 +174,7 @@ void AnonymiseServiceAdvanced::refresh() {
     refreshText_->setText(ap.select_refreshn_period());
     startOnBoot_->setValue(services_.startOnBoot());
     startOnBootText_->setText(tr.common.start_on_apps_boot());
+    qv::nameAfter(startOnBoot_, startOnBootText_);
     cancel_->setLabel(tr.common.cancel());
     save_->setLabel(tr.common.save());
     routeTitle_->setText(ap.define_your_quorvane_route());

@@ -10,6 +10,7 @@
 #include "app/components/qv_input.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
+#include "app/screens/common/accessible_names.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/screens/sign_in/web_dialog_parts.h"
 #include "app/screens/sign_in/web_form_state.h"
@@ -77,6 +78,7 @@ void AddUserDialog::refresh() {
     confirmation_->setLabel(a.confirm_password());
     adminTitle_->setText(a.admin_user());
     adminSubtitle_->setText(a.grant_administrative_privileges());
+    qv::nameAfter(admin_, adminTitle_);
     admin_->setValue(form_.isAdmin);
     adminIcon_->setGlyph(form_.isAdmin ? MaterialIcon::adminPanelSettings
                                        : MaterialIcon::personOutline);
