@@ -23,6 +23,8 @@ struct Screen {
     const char* page;
     std::vector<const char*> taps;
     std::vector<Control> controls;
+    // Made anew at each opening (the user menu): shut with Escape and opened again in German.
+    bool reopen = false;
 };
 
 void PrintTo(const Screen& s, std::ostream* os) {
@@ -36,6 +38,14 @@ QString roleName(QAccessible::Role role) {
 
 class AccessibleNames : public qvtest::ScreenTest {
 protected:
+    // What a reader says the control is: on Linux a menu's name is its current value, and the
+    // label beside it reaches the bus as its "labelled by".
+    static QString nameOf(QAccessibleInterface* face) {
+        if (face->role() != QAccessible::ComboBox)
+            return face->text(QAccessible::Name);
+        const auto labels = face->relations(QAccessible::Label);
+        return labels.isEmpty() ? QString() : labels.first().first->text(QAccessible::Name);
+    }
     QWidget* at(const QString& path) {
         const QStringList parts = path.split(QLatin1Char('/'));
         QWidget* w = find(parts.first());
@@ -60,7 +70,7 @@ protected:
             QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
             ASSERT_NE(face, nullptr);
             EXPECT_EQ(roleName(face->role()), roleName(c.role));
-            EXPECT_EQ(face->text(QAccessible::Name), QString::fromUtf8(german ? c.de : c.en));
+            EXPECT_EQ(nameOf(face), QString::fromUtf8(german ? c.de : c.en));
         }
     }
 };
@@ -76,6 +86,11 @@ TEST_P(ScreenNames, HaveTheirRoleAndTheirNameInEnglishAndThenInGerman) {
     }
     LocaleSettings::instance().setLocaleRaw(u"de");
     settle();
+    if (s.reopen) {
+        pressEscape();
+        for (const char* tap : s.taps)
+            click(QString::fromLatin1(tap));
+    }
     {
         SCOPED_TRACE("de");
         expectNames(s.controls, true);
@@ -120,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {"QVTopbarMenu.changeLanguage", R::MenuItem, "Change language",
                  "Sprache ändern"},
                 {"QVTopbarMenu.reportBug", R::MenuItem, "Report a bug", "Fehler melden"},
-                {"QVTopbarMenu.signOut", R::MenuItem, "Sign out", "Abmelden"}}},
+                {"QVTopbarMenu.signOut", R::MenuItem, "Sign out", "Abmelden"}},
+               true},
         Screen{"settings",
                "signed-in",
                "pellatineAccessPage",
