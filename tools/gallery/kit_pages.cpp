@@ -435,9 +435,8 @@ QList<QVTableRow> tableRows(const Context& c) {
         b.textStyle = qv::theme::TextStyle{14, {}, {}, {}, {}};
         auto* box = new QVCheckbox(i == 1, {}, true);
         box->setAccessibleName(QString::fromUtf8(names[i])); // named by its row, as a screen's
-        rows.append({QVTableCell(box),
-                     QVTableCell(QString::fromUtf8(names[i])), QVTableCell(status),
-                     QVTableCell(new QVButton(b))});
+        rows.append({QVTableCell(box), QVTableCell(QString::fromUtf8(names[i])),
+                     QVTableCell(status), QVTableCell(new QVButton(b))});
     }
     return rows;
 }
@@ -448,14 +447,14 @@ void table(Context& c) {
     l->setContentsMargins(24, 24, 24, 24);
     auto* all = new QVCheckbox(false, {}, true);
     all->setAccessibleName(c.tr("Select all", "Alle auswählen"));
-    auto* t = new QVDataTable(
-        {QVTableCell(all), QVTableCell(c.tr("Rule name", "Regelname")),
-         QVTableCell(c.tr("Status", "Status")), QVTableCell(c.tr("Action", "Aktion"))},
-        tableRows(c),
-        {{0, QVColumnWidth::fixed(56)},
-         {1, QVColumnWidth::flex(2)},
-         {2, QVColumnWidth::flex(1.5)},
-         {3, QVColumnWidth::flex(1.2)}});
+    auto* t = new QVDataTable({QVTableCell(all), QVTableCell(c.tr("Rule name", "Regelname")),
+                               QVTableCell(c.tr("Status", "Status")),
+                               QVTableCell(c.tr("Action", "Aktion"))},
+                              tableRows(c),
+                              {{0, QVColumnWidth::fixed(56)},
+                               {1, QVColumnWidth::flex(2)},
+                               {2, QVColumnWidth::flex(1.5)},
+                               {3, QVColumnWidth::flex(1.2)}});
     l->addWidget(t);
     l->addStretch(1);
     holder->resize(720, 420);

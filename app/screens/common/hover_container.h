@@ -36,7 +36,6 @@ private:
     void setHovered(bool hovered);
     void tap(); // the mouse's, the keyboard's and the bus's one way in
 
-
     QWidget* child_;
     std::function<void()> onTap_;
     std::function<bool()> selected_;
