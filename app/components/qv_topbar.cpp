@@ -40,9 +40,7 @@ public:
         a11y.role = QAccessible::Button;
         // Named by the user's name; without one, by what it opens.
         a11y.name = [this] { return text().isEmpty() ? t().accessibility.user_menu() : text(); };
-        a11y.description = [this] {
-            return text().isEmpty() ? QString() : t().accessibility.user_menu();
-        };
+        a11y.description = [] { return t().accessibility.user_menu(); };
         a11y.state = [](QAccessible::State& s) { s.hasPopup = true; };
         a11y.actions = {{QAccessibleActionInterface::pressAction(), [this] { click(); }}};
         setObjectName(QStringLiteral("QVTopbar.user"));

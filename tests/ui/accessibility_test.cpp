@@ -354,6 +354,8 @@ TEST_F(Accessibility, TheKitsOwnNamesSpeakTheCurrentLanguage) {
         {spinner, QAccessible::Name, "Loading", "Laden"},
         {bar->menu(), QAccessible::Name, "User menu", "Benutzermenü"},
         {bar->userButton(), QAccessible::Description, "User menu", "Benutzermenü"},
+        // Without a user's name it is named by what it opens.
+        {bar->userButton(), QAccessible::Name, "User menu", "Benutzermenü"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.en);
