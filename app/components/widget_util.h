@@ -20,11 +20,11 @@ inline void setShown(QWidget* w, bool shown) {
     }
 }
 
-// Text that the mouse selects and the label's menu copies. It takes no focus: the keyboard can do
-// nothing there, and a screen reader would stop at a bare label.
+// Text that the mouse selects and Ctrl+C or the label's menu copies. A click focuses it, Tab does
+// not: a keyboard or screen reader user would stop at a bare label for nothing.
 inline void selectableByMouse(QLabel* label) {
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setFocusPolicy(Qt::NoFocus);
+    label->setFocusPolicy(Qt::ClickFocus);
 }
 
 // Puts a text colour into a widget's palette.

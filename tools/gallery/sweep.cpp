@@ -68,6 +68,14 @@ bool hasAction(QAccessibleInterface* face) {
     return false;
 }
 
+// What Tab can reach. A click-only focus (text selected by the mouse, to copy) is no stop for the
+// keyboard or a screen reader.
+bool takesKeyboardFocus(QAccessibleInterface* face, const QAccessible::State& state) {
+    if (auto* w = qobject_cast<QWidget*>(face->object()))
+        return (w->focusPolicy() & Qt::TabFocus) != 0;
+    return state.focusable;
+}
+
 // A widget drawn by the kit that takes clicks says so by its cursor.
 bool showsHand(QObject* object) {
     auto* w = qobject_cast<QWidget*>(object);
@@ -93,7 +101,7 @@ void walk(QAccessibleInterface* face, int depth, QStringList& found) {
     if (state.invisible)
         return;
     // The window itself is where the walk starts, not a control.
-    if (depth > 0 && (state.focusable || hasAction(face) || showsHand(face->object()))) {
+    if (depth > 0 && (takesKeyboardFocus(face, state) || hasAction(face) || showsHand(face->object()))) {
         QStringList lacks;
         if (!controlRole(face->role()))
             lacks << QStringLiteral("no control role");
