@@ -113,6 +113,7 @@ public:
             QApplication::processEvents();
     }
     void frame(QImage& into) { window_.render(&into); }
+    int widgets() const { return int(window_.findChildren<QWidget*>().size()); }
     int rowsMade() const { return panel_->rulesTable()->rowsMade(); }
     bool rowsKept() const { return rowsMade() == made_; }
 
@@ -170,6 +171,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const bool kept = gWorld && gWorld->rowsKept();
     const int made = gWorld ? gWorld->rowsMade() : 0;
+    const int widgets = gWorld ? gWorld->widgets() : 0;
     gWorld.reset();
     auto& ms = reporter.ms;
     for (const auto& [name, what] :
@@ -179,8 +181,8 @@ int main(int argc, char** argv) {
             std::printf("platform rules, %d rules with routes, 1200 x 720: %s %.3f ms = %.3f of a "
                         "16.7 ms frame (goal < 1)\n",
                         kRules, what, ms[name], ms[name] / 16.7);
-    std::printf("rows made: %d for %d rules (%s)\n", made, kRules,
-                kept ? "none made again" : "ROWS WERE MADE AGAIN");
+    std::printf("rows made: %d for %d rules (%s); %d widgets in the window\n", made, kRules,
+                kept ? "none made again" : "ROWS WERE MADE AGAIN", widgets);
     benchmark::Shutdown();
     return 0;
 }

@@ -3,13 +3,16 @@
 #include <algorithm>
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
 #include <QLayout>
+#include <QLayoutItem>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -17,9 +20,11 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include "app/components/accessibility/kit_accessible.h"
 #include "app/components/qv_icon.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
+#include "i18n/translations.h"
 #include "runtime/async.h"
 
 using namespace qv::theme;
@@ -141,6 +146,37 @@ void placeContent(QBoxLayout* layout, int index, Qt::Alignment alignment,
         label->hide();
 }
 
+// A kit check box that its owner put in a cell without a name is named by where it is: in the
+// header it selects all rows, in a row it is called after the row's first text.
+void nameCellControl(QWidget* control) {
+    const qv::a11y::Traits* known = qv::a11y::traitsOf(control);
+    if (!known || known->role != QAccessible::CheckBox || known->name)
+        return;
+    qv::a11y::traits(control).name = [guard = QPointer<QWidget>(control)]() -> QString {
+        const QWidget* cell = guard ? guard->parentWidget() : nullptr;
+        const QVDataTable* table = nullptr;
+        for (const QWidget* w = cell ? cell->parentWidget() : nullptr; w && !table;
+             w = w->parentWidget())
+            table = qobject_cast<const QVDataTable*>(w);
+        if (!table)
+            return {};
+        for (int c = 0; c < table->columnCount(); ++c) {
+            if (table->headerCell(c) == cell)
+                return t().accessibility.select_all();
+            for (int r = 0; r < table->rowCount(); ++r) {
+                if (table->cellBox(r, c) != cell)
+                    continue;
+                for (int other = 0; other < table->columnCount(); ++other)
+                    if (const QString text = table->displayedText(r, other).trimmed();
+                        other != c && !text.isEmpty())
+                        return text;
+                return {};
+            }
+        }
+        return {};
+    };
+}
+
 QStringList positionKeys(qsizetype count) {
     QStringList keys;
     keys.reserve(count);
@@ -160,52 +196,433 @@ QLabel* makeCellLabel(QWidget* parent) {
 
 } // namespace
 
-// --- the grid that draws the lines ---------------------------------------------------------------
+// --- rows and the body that places them and draws the lines
+// ---------------------------------------
+//
+// Each line of cells (the header and every data row) is a widget of its own that places its cells
+// itself. A change inside a cell then costs its own row: the columns are worked out again only
+// when a cell's width rules change, and the rows below move only when the row's height changes.
+// The columns and heights are those a grid layout of all the cells would give them.
+
+namespace {
+
+// What a column reads from one cell: a grid layout's width rules of its item.
+struct WidthRules {
+    int hint = 0;
+    int least = 0;
+    int most = 0;
+    bool grows = false;
+    bool empty = true;
+    bool operator==(const WidthRules&) const = default;
+};
+
+WidthRules widthRulesOf(QLayoutItem* item) {
+    // A hidden cell takes no part in its column, as in a grid.
+    if (item->isEmpty())
+        return {};
+    return {item->sizeHint().width(), item->minimumSize().width(), item->maximumSize().width(),
+            bool(item->expandingDirections() & Qt::Horizontal), false};
+}
+
+int cellHeight(QLayoutItem* item, int width) {
+    if (item->isEmpty())
+        return 0;
+    return item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
+}
+
+// One column's rules over all its cells, handed to a one-line grid that shares the width out.
+class ColumnItem : public QLayoutItem {
+public:
+    // The start of a grid's column: its least width and, unless it shares the width, its most.
+    void begin(bool shares, int leastWidth) {
+        rules_ =
+            WidthRules{leastWidth, leastWidth, shares ? QLAYOUTSIZE_MAX : leastWidth, false, true};
+    }
+    // A grid's fold of one more cell into its column.
+    void add(const WidthRules& cell) {
+        if (cell.empty)
+            return;
+        rules_.hint = qMax(rules_.hint, cell.hint);
+        rules_.least = qMax(rules_.least, cell.least);
+        if (rules_.grows) {
+            if (cell.grows)
+                rules_.most = qMax(rules_.most, cell.most);
+        } else if (cell.grows || rules_.empty) {
+            rules_.most = cell.most;
+        } else {
+            rules_.most = qMin(rules_.most, cell.most);
+        }
+        rules_.grows = rules_.grows || cell.grows;
+        rules_.empty = false;
+    }
+    const WidthRules& rules() const { return rules_; }
+
+    QSize sizeHint() const override { return QSize(rules_.hint, 0); }
+    QSize minimumSize() const override { return QSize(rules_.least, 0); }
+    QSize maximumSize() const override { return QSize(rules_.most, QLAYOUTSIZE_MAX); }
+    Qt::Orientations expandingDirections() const override {
+        return rules_.grows ? Qt::Horizontal : Qt::Orientations();
+    }
+    bool isEmpty() const override { return rules_.empty; }
+    void setGeometry(const QRect& r) override { rect_ = r; }
+    QRect geometry() const override { return rect_; }
+
+private:
+    WidthRules rules_;
+    QRect rect_;
+};
+
+} // namespace
+
+class QVDataTable::Row : public QWidget {
+public:
+    Row(Grid* grid);
+    ~Row() override {
+        // The items speak for the cells, so they go first.
+        qDeleteAll(items_);
+    }
+    void append(QWidget* cell) {
+        cells_.append(cell);
+        items_.append(new QWidgetItemV2(cell));
+        seen_.append(WidthRules{});
+        cell->show();
+    }
+    // The last cell, no longer placed by the row; the caller deletes it.
+    QWidget* takeLast() {
+        delete items_.takeLast();
+        seen_.removeLast();
+        return cells_.takeLast();
+    }
+    int count() const { return int(cells_.size()); }
+    QWidget* cell(int c) const { return cells_.value(c); }
+    QWidgetItem* item(int c) const { return items_.value(c); }
+    // The width rules that the columns were last worked out with.
+    WidthRules& seen(int c) { return seen_[c]; }
+    int hintHeight() const {
+        int h = 0;
+        for (QWidgetItem* item : items_)
+            h = qMax(h, item->sizeHint().height());
+        return h;
+    }
+    int leastHeight() const {
+        int h = 0;
+        for (QWidgetItem* item : items_)
+            h = qMax(h, item->minimumSize().height());
+        return h;
+    }
+    // The cached sizeHint height, kept with the row's sum.
+    int hint = 0;
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    Grid* grid_;
+    QList<QWidget*> cells_;
+    QList<QWidgetItemV2*> items_;
+    QList<WidthRules> seen_;
+};
 
 class QVDataTable::Grid : public QWidget {
 public:
-    explicit Grid(QWidget* parent) : QWidget(parent), layout_(new QGridLayout(this)) {
-        layout_->setContentsMargins(0, 0, 0, 0);
-        layout_->setSpacing(0);
+    explicit Grid(QWidget* parent) : QWidget(parent) {
+        QSizePolicy p = sizePolicy();
+        p.setHeightForWidth(true); // the rows' texts wrap
+        setSizePolicy(p);
+        // Growing or shrinking with its rows, it paints only the part that comes into view; a new
+        // width places the columns again and paints all.
+        setAttribute(Qt::WA_StaticContents);
+        header_ = newRow();
     }
-    QGridLayout* grid() const { return layout_; }
+    ~Grid() override { delete columns_; }
+
+    Row* header() const { return header_; }
+    int rowCount() const { return int(rows_.size()); }
+    Row* row(int r) const { return rows_.value(r); }
+    Row* addRow() {
+        Row* r = newRow();
+        rows_.append(r);
+        return r;
+    }
+    // The last row, no longer placed; the caller deletes it.
+    Row* takeLastRow() { return rows_.takeLast(); }
+
+    // How the columns share the width: by flex factor, at a fixed width, or at their content's.
+    void setColumns(const QList<QVColumnWidth>& widths) {
+        if (widths == widths_ && columns_)
+            return;
+        widths_ = widths;
+        delete columns_;
+        columns_ = new QGridLayout;
+        columns_->setContentsMargins(0, 0, 0, 0);
+        columns_->setSpacing(0);
+        columnItems_.clear();
+        for (int c = 0; c < widths_.size(); ++c) {
+            const QVColumnWidth& w = widths_[c];
+            auto* item = new ColumnItem;
+            columns_->addItem(item, 0, c);
+            columnItems_.append(item);
+            columns_->setColumnStretch(c, shares(w) ? qMax(1, qRound(w.value * 100)) : 0);
+            columns_->setColumnMinimumWidth(c, leastWidth(w));
+        }
+        markStale();
+    }
+
+    // Cells came, went or changed all at once: everything is worked out again.
+    void markStale() {
+        hintsStale_ = true;
+        placeStale_ = true;
+        QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+        updateGeometry();
+    }
+
+    // One row's cell changed inside: only that row unless the columns or its height change.
+    void rowChanged(Row* row) {
+        if (hintsStale_ || placeStale_ || placedWidth_ != width() || !isVisible())
+            return; // a full pass is due anyway
+        bool rulesChanged = false;
+        for (int c = 0; c < row->count(); ++c)
+            if (widthRulesOf(row->item(c)) != row->seen(c))
+                rulesChanged = true;
+        if (rulesChanged) {
+            const QList<QRect> before = columnRects_;
+            const WidthRules wholeBefore = whole_;
+            gatherColumns();
+            placeColumns(width());
+            if (columnRects_ != before) {
+                hintHeight_ = sumHints();
+                place();
+                updateGeometry();
+                return;
+            }
+            if (whole_ != wholeBefore)
+                updateGeometry();
+        }
+        bool grown = false;
+        const int hint = row->hintHeight();
+        if (hint != row->hint) {
+            hintHeight_ += hint - row->hint;
+            row->hint = hint;
+            grown = true;
+        }
+        const int h = rowHeight(row);
+        if (h == row->height()) {
+            placeCells(row, h);
+        } else {
+            // The rows under it move; nothing else changes.
+            int y = row->y();
+            const int from = row == header_ ? 0 : int(rows_.indexOf(row)) + 1;
+            for (int i = from; i <= rows_.size(); ++i) {
+                Row* r = i == 0 ? header_ : rows_[i - 1];
+                const int rh = r == row ? h : r->height();
+                if (r == row)
+                    placeCells(r, rh);
+                r->setGeometry(0, y, width(), rh);
+                y += rh;
+            }
+            placedHeight_ = y;
+            hfwWidth_ = -1;
+            grown = true;
+            update(QRect(0, row->y(), width(), height() - row->y()));
+        }
+        if (grown)
+            updateGeometry();
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override {
+        auto* self = const_cast<Grid*>(this);
+        self->ensureHints();
+        if (!placeStale_ && w == placedWidth_)
+            return placedHeight_;
+        if (w != hfwWidth_) {
+            // Asked many times per layout pass for the same width.
+            self->placeColumns(w);
+            int h = 0;
+            for (int i = 0; i <= rows_.size(); ++i)
+                h += rowHeight(i == 0 ? header_ : rows_[i - 1]);
+            self->hfwWidth_ = w;
+            self->hfwHeight_ = h;
+            if (placedWidth_ >= 0)
+                self->placeColumns(placedWidth_);
+        }
+        return hfwHeight_;
+    }
+    QSize sizeHint() const override {
+        const_cast<Grid*>(this)->ensureHints();
+        return QSize(columns_ ? columns_->sizeHint().width() : 0, hintHeight_);
+    }
+    QSize minimumSizeHint() const override {
+        const_cast<Grid*>(this)->ensureHints();
+        int h = 0;
+        for (int i = 0; i <= rows_.size(); ++i)
+            h += (i == 0 ? header_ : rows_[i - 1])->leastHeight();
+        return QSize(columns_ ? columns_->minimumSize().width() : 0, h);
+    }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        const int rows = layout_->rowCount();
-        const int cols = layout_->columnCount();
-        if (rows == 0 || cols == 0)
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::LayoutRequest && (hintsStale_ || placeStale_)) {
+            ensureHints();
+            place();
+            updateGeometry();
+        } else if (e->type() == QEvent::Show) {
+            // Cells that changed while nothing was shown did not say so.
+            hintsStale_ = true;
+            ensureHints();
+            place();
+        }
+        return QWidget::event(e);
+    }
+    void resizeEvent(QResizeEvent*) override {
+        if (placeStale_ || width() != placedWidth_) {
+            ensureHints();
+            place();
+        }
+    }
+    void paintEvent(QPaintEvent* e) override {
+        if (header_->count() == 0)
             return;
-        // Cell rectangles of a grid with wrapping texts are only right in the widgets themselves.
-        auto cell = [this](int r, int c) {
-            QLayoutItem* item = layout_->itemAtPosition(r, c);
-            return item ? item->geometry() : QRect();
-        };
-        const QRect header = cell(0, 0);
-        p.fillRect(QRectF(0, 0, width(), header.bottom() + 1),
+        QPainter p(this);
+        const QRect head = header_->cell(0)->geometry();
+        p.fillRect(QRectF(0, 0, width(), head.bottom() + 1),
                    QColor::fromRgba(kTableHeaderBackground));
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(QColor::fromRgba(kTableLine), kLine));
-        for (int r = 0; r + 1 < rows; ++r) {
-            const QRect rc = cell(r, 0);
-            if (rc.isNull())
-                continue;
-            const qreal y = rc.bottom() + 1;
-            p.drawLine(QPointF(0, y), QPointF(width(), y));
-        }
-        for (int c = 0; c + 1 < cols; ++c) {
-            const QRect rc = cell(0, c);
-            if (rc.isNull())
-                continue;
-            const qreal x = rc.right() + 1;
-            p.drawLine(QPointF(x, 0), QPointF(x, height()));
+        // A line under the header and under every row; only those in the painted part.
+        const QRect area = e->rect().adjusted(0, -1, 0, 1);
+        auto lineUnder = [&](Row* r) {
+            QWidget* first = r->cell(0);
+            if (!first)
+                return;
+            const qreal y = r->y() + first->geometry().bottom() + 1;
+            if (y >= area.top() && y <= area.bottom())
+                p.drawLine(QPointF(0, y), QPointF(width(), y));
+        };
+        lineUnder(header_);
+        auto firstInView =
+            std::lower_bound(rows_.begin(), rows_.end(), area.top(),
+                             [](Row* r, int top) { return r->geometry().bottom() < top; });
+        for (auto it = firstInView; it != rows_.end() && (*it)->y() <= area.bottom(); ++it)
+            lineUnder(*it);
+        // The column lines run the whole height; drawn only over the painted part (and a little
+        // past it, so that their ends stay out of sight).
+        const qreal top = qMax(0, area.top() - 2);
+        const qreal bottom = qMin(height(), area.bottom() + 3);
+        for (int c = 0; c + 1 < header_->count(); ++c) {
+            const qreal x = header_->cell(c)->geometry().right() + 1;
+            p.drawLine(QPointF(x, top), QPointF(x, bottom));
         }
     }
 
 private:
-    QGridLayout* layout_;
+    static bool shares(const QVColumnWidth& w) { return w.kind == QVColumnWidth::Kind::flex; }
+    static int leastWidth(const QVColumnWidth& w) {
+        return w.kind == QVColumnWidth::Kind::fixed ? qRound(w.value) : 0;
+    }
+    Row* newRow() {
+        auto* r = new Row(this);
+        r->show();
+        return r;
+    }
+
+    void ensureHints() {
+        // Hidden, the cells do not report their changes.
+        if (!isVisible())
+            hintsStale_ = true;
+        if (!hintsStale_)
+            return;
+        hintsStale_ = false;
+        gatherColumns();
+        hintHeight_ = sumHints();
+        hfwWidth_ = -1;
+        placeStale_ = true;
+    }
+    int sumHints() {
+        int sum = 0;
+        for (int i = 0; i <= rows_.size(); ++i) {
+            Row* r = i == 0 ? header_ : rows_[i - 1];
+            r->hint = r->hintHeight();
+            sum += r->hint;
+        }
+        return sum;
+    }
+    // The header first, then the rows in the order shown, as a grid reads its cells.
+    void gatherColumns() {
+        if (!columns_)
+            setColumns(widths_);
+        for (int c = 0; c < columnItems_.size(); ++c)
+            columnItems_[c]->begin(shares(widths_[c]), leastWidth(widths_[c]));
+        for (int i = 0; i <= rows_.size(); ++i) {
+            Row* r = i == 0 ? header_ : rows_[i - 1];
+            for (int c = 0; c < r->count() && c < columnItems_.size(); ++c) {
+                r->seen(c) = widthRulesOf(r->item(c));
+                columnItems_[c]->add(r->seen(c));
+            }
+        }
+        columns_->invalidate();
+        whole_ = WidthRules{columns_->sizeHint().width(), columns_->minimumSize().width(), 0, false,
+                            false};
+        hfwWidth_ = -1;
+    }
+    void placeColumns(int w) {
+        columns_->setGeometry(QRect(0, 0, w, 0));
+        columnRects_.clear();
+        for (ColumnItem* item : columnItems_)
+            columnRects_.append(item->geometry());
+    }
+    int columnWidth(int c) const { return columnRects_.value(c).width(); }
+    int rowHeight(Row* r) const {
+        int h = 0;
+        for (int c = 0; c < r->count() && c < columnRects_.size(); ++c)
+            h = qMax(h, cellHeight(r->item(c), columnWidth(c)));
+        return h;
+    }
+    void placeCells(Row* r, int h) {
+        for (int c = 0; c < r->count() && c < columnRects_.size(); ++c)
+            r->item(c)->setGeometry(QRect(columnRects_[c].x(), 0, columnWidth(c), h));
+    }
+    void place() {
+        placeStale_ = false;
+        placeColumns(width());
+        int y = 0;
+        for (int i = 0; i <= rows_.size(); ++i) {
+            Row* r = i == 0 ? header_ : rows_[i - 1];
+            const int h = rowHeight(r);
+            r->setGeometry(0, y, width(), h);
+            placeCells(r, h);
+            y += h;
+        }
+        placedWidth_ = width();
+        placedHeight_ = y;
+        update();
+    }
+
+    Row* header_;
+    QList<Row*> rows_;
+    QList<QVColumnWidth> widths_;
+    QGridLayout* columns_ = nullptr;
+    QList<ColumnItem*> columnItems_;
+    QList<QRect> columnRects_;
+    WidthRules whole_;
+    int hintHeight_ = 0;
+    bool hintsStale_ = true;
+    bool placeStale_ = true;
+    int placedWidth_ = -1;
+    int placedHeight_ = 0;
+    int hfwWidth_ = -1;
+    int hfwHeight_ = 0;
 };
+
+QVDataTable::Row::Row(Grid* grid) : QWidget(grid), grid_(grid) {
+    setObjectName(QStringLiteral("QVDataTable.row"));
+}
+
+bool QVDataTable::Row::event(QEvent* e) {
+    if (e->type() == QEvent::LayoutRequest)
+        grid_->rowChanged(this);
+    return QWidget::event(e);
+}
 
 // --- a header cell: tappable as a whole
 // -----------------------------------------------------------
@@ -509,13 +926,14 @@ void QVDataTable::sortNow() {
 }
 
 void QVDataTable::rebuildSlots() {
-    QGridLayout* g = grid_->grid();
     const int cols = int(headers_.size());
     const int rows = int(rows_.size());
+    Row* head = grid_->header();
     // Drop slots that no longer exist; their own labels go with them, owners' widgets are judged
     // below with the rest.
     while (headerCells_.size() > cols) {
         HeaderCell* h = headerCells_.takeLast();
+        head->takeLast();
         if (QWidget* content = h->content(); content && content->parent() == h)
             content->setParent(nullptr), content->hide(), owned_.append(content);
         delete h;
@@ -528,41 +946,40 @@ void QVDataTable::rebuildSlots() {
         delete box;
     };
     while (cells_.size() > rows) {
+        Row* row = grid_->takeLastRow();
+        while (row->count() > 0)
+            row->takeLast();
         for (CellBox* box : cells_.takeLast())
             releaseBox(box);
+        delete row;
     }
-    for (auto& row : cells_)
-        while (row.size() > cols)
-            releaseBox(row.takeLast());
-
-    while (headerCells_.size() < cols) {
-        auto* h = new HeaderCell(this, int(headerCells_.size()), grid_);
-        g->addWidget(h, 0, int(headerCells_.size()));
-        headerCells_.append(h);
-    }
-    while (cells_.size() < rows)
-        cells_.append(QList<CellBox*>{});
-    for (int r = 0; r < rows; ++r)
-        while (cells_[r].size() < cols) {
-            auto* box = new CellBox(grid_);
-            g->addWidget(box, r + 1, int(cells_[r].size()));
-            cells_[r].append(box);
+    for (int r = 0; r < cells_.size(); ++r)
+        while (cells_[r].size() > cols) {
+            grid_->row(r)->takeLast();
+            releaseBox(cells_[r].takeLast());
         }
 
-    for (int c = 0; c < cols; ++c) {
-        const QVColumnWidth w = widths_.value(c, QVColumnWidth::flex(1));
-        g->setColumnStretch(c, w.kind == QVColumnWidth::Kind::flex ? qMax(1, qRound(w.value * 100))
-                                                                   : 0);
-        g->setColumnMinimumWidth(c, w.kind == QVColumnWidth::Kind::fixed ? qRound(w.value) : 0);
+    while (headerCells_.size() < cols) {
+        auto* h = new HeaderCell(this, int(headerCells_.size()), head);
+        head->append(h);
+        headerCells_.append(h);
     }
-    for (int c = cols; c < g->columnCount(); ++c) {
-        g->setColumnStretch(c, 0);
-        g->setColumnMinimumWidth(c, 0);
+    while (cells_.size() < rows) {
+        grid_->addRow();
+        cells_.append(QList<CellBox*>{});
     }
-    // Rows keep their own height; what the view has beyond them stays empty under the last.
-    for (int r = 0; r < g->rowCount(); ++r)
-        g->setRowStretch(r, 0);
-    g->setRowStretch(rows + 1, 1);
+    for (int r = 0; r < rows; ++r) {
+        Row* row = grid_->row(r);
+        while (cells_[r].size() < cols) {
+            auto* box = new CellBox(row);
+            row->append(box);
+            cells_[r].append(box);
+        }
+    }
+    QList<QVColumnWidth> widths;
+    for (int c = 0; c < cols; ++c)
+        widths.append(widths_.value(c, QVColumnWidth::flex(1)));
+    grid_->setColumns(widths);
 }
 
 void QVDataTable::render() {
@@ -591,8 +1008,10 @@ void QVDataTable::render() {
     for (const QPointer<QWidget>& w : owned_)
         if (w && !used.contains(w))
             w->deleteLater();
-    for (QWidget* w : used)
+    for (QWidget* w : used) {
         still.append(w);
+        nameCellControl(w);
+    }
     owned_ = still;
 
     for (int c = 0; c < headers_.size(); ++c) {
@@ -622,7 +1041,7 @@ void QVDataTable::render() {
     }
 
     qv::setShown(hscroll_, !empty);
-    grid_->updateGeometry();
+    grid_->markStale();
     vscroll_->updateGeometry();
     updateGeometry();
     grid_->update();

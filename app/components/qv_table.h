@@ -41,6 +41,7 @@ struct QVColumnWidth {
     static QVColumnWidth flex(qreal factor) { return {Kind::flex, factor}; }
     static QVColumnWidth fixed(qreal px) { return {Kind::fixed, px}; }
     static QVColumnWidth intrinsic() { return {Kind::intrinsic, 0}; }
+    bool operator==(const QVColumnWidth&) const = default;
 };
 
 class QVDataTable : public QWidget {
@@ -86,6 +87,7 @@ public:
 
 private:
     class Grid;
+    class Row;
     class HeaderCell;
     class CellBox;
     void sortNow();

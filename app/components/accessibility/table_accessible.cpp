@@ -4,6 +4,7 @@
 
 #include <QAccessibleWidget>
 #include <QCoreApplication>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPointer>
 
@@ -37,16 +38,23 @@ std::optional<Position> positionOf(const QVDataTable* table, const QWidget* cell
     return std::nullopt;
 }
 
-// A header's words: its label's text, or the name of the owner's widget in it.
+// A header's words: its label's text, or what the owner's widget in it is called on the bus.
 QString headerText(const QVDataTable* table, int column) {
     QWidget* header = table->headerCell(column);
     if (!header)
         return {};
     QString text = QVDataTable::extractTextFromWidget(header).trimmed();
-    const auto parts = header->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    for (int i = 0; text.isEmpty() && i < parts.size(); ++i)
-        if (!parts[i]->isHidden())
-            text = parts[i]->accessibleName();
+    // In the order shown: the content comes before the sort arrow.
+    QLayout* parts = header->layout();
+    for (int i = 0; text.isEmpty() && parts && i < parts->count(); ++i) {
+        QWidget* part = parts->itemAt(i)->widget();
+        if (!part || part->isHidden())
+            continue;
+        text = part->accessibleName();
+        if (QAccessibleInterface* face =
+                text.isEmpty() ? QAccessible::queryAccessibleInterface(part) : nullptr)
+            text = face->text(QAccessible::Name);
+    }
     return text;
 }
 

@@ -1,5 +1,7 @@
 #include "app/screens/platform/platform_rules_table.h"
 
+#include <optional>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -27,6 +29,7 @@
 #include "app/utils/data_source.h"
 #include "app/utils/platform_rule_texts.h"
 #include "app/utils/route_status_text.h"
+#include "i18n/locale_settings.h"
 #include "i18n/translations.h"
 #include "runtime/async.h"
 
@@ -59,6 +62,22 @@ struct PlatformRulesTable::Row {
     QVButton* edit;
     QVButton* remove;
     qv::BootMarkCell boot;
+    // What the connect button was last given: an unchanged one is not set again, so that a
+    // route event costs only the row whose route changed.
+    struct Connect {
+        UserRouteStatus status;
+        QString label;
+        bool primary;
+        bool enabled;
+        bool operator==(const Connect&) const = default;
+    };
+    std::optional<Connect> shownConnect;
+    std::optional<bool> boxEnabled;
+    // The texts were last set for this state of the rules, nodes and language.
+    std::uint64_t shownGeneration = 0;
+    // The running route's node of each hop when the route text was last set.
+    using Hops = std::array<std::optional<QString>, 5>;
+    std::optional<Hops> shownHops;
 
     QVTableRow cells() const {
         return {QVTableCell(boxCell),     QVTableCell(statusCell), QVTableCell(key),
@@ -100,6 +119,11 @@ PlatformRulesTable::PlatformRulesTable(AnonymizationPlatformProvider& platform,
     for (int c : {3, 4, 5, 6})
         widths.insert(c, QVColumnWidth::flex(1));
     table_ = new QVDataTable({}, {}, widths, this);
+    // A route event changes only statuses and running nodes; anything else may change a text.
+    const auto textsMayChange = [this] { ++generation_; };
+    connect(&platform_, &AnonymizationPlatformProvider::changed, this, textsMayChange);
+    connect(&access_, &PellatineAccessProvider::changed, this, textsMayChange);
+    connect(&LocaleSettings::instance(), &LocaleSettings::localeApplied, this, textsMayChange);
     table_->setCellSidePadding(4); // many columns in the window's width
     auto* fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
@@ -120,12 +144,21 @@ void PlatformRulesTable::refresh() {
     selectAll_->setValue(isAllSelected());
     qv::nameControl(selectAll_, t().accessibility.select_all());
 
+    std::optional<Pools> read;
+    const auto pools = [&]() -> const Pools& {
+        if (!read) {
+            read.emplace();
+            for (NodeRole role : kNodeRoles)
+                (*read)[std::size_t(role)] = access_.getNodePool(role);
+        }
+        return *read;
+    };
     QStringList keys;
     for (const auto& [key, rule] : platform_.platformRoutes()) {
         keys.append(QString::number(key));
         auto found = rows_.find(key);
         Row& row = found != rows_.end() ? *found->second : makeRow(key);
-        update(row, key);
+        update(row, key, pools);
     }
     if (keys != shownKeys_) {
         // Rows of rules that went are the table's to release once they are no longer handed in.
@@ -245,51 +278,71 @@ PlatformRulesTable::Row& PlatformRulesTable::makeRow(std::int64_t key) {
     return *rows_.emplace(key, std::move(row)).first->second;
 }
 
-void PlatformRulesTable::update(Row& r, std::int64_t key) {
+void PlatformRulesTable::update(Row& r, std::int64_t key,
+                                const std::function<const Pools&()>& pools) {
     const QuorvanePlatformRouteConstraint& rule = *platform_.platformRoutes().find(key);
     const UserRouteStatus status = platform_.getRouteStatusByKey(key);
     const bool selected = platform_.isCheckboxSelected(key);
 
     r.box->setValue(selected);
-    r.box->setCheckboxEnabled(platform_.canSelectCheckbox(key));
+    if (const bool enabled = platform_.canSelectCheckbox(key); r.boxEnabled != enabled) {
+        r.box->setCheckboxEnabled(enabled);
+        r.boxEnabled = enabled;
+    }
 
     r.indicator->setState(qv::rowIndicatorState(status));
     qv::setCellText(r.status, getCurrentStatusText(status));
-    qv::setCellText(r.refreshPeriod,
-                    rule.refreshPeriod.isEmpty() ? QStringLiteral("Off") : rule.refreshPeriod);
 
-    // A fixed text, the same in every language.
-    const QString name = rule.filterName && !rule.filterName->isEmpty() ? *rule.filterName
-                                                                        : QStringLiteral("No name");
-    qv::setCellText(r.name, name);
-    qv::nameAfter(r.box, r.name);
+    // The rule's own texts change only with the rules, the nodes or the language.
+    const bool texts = r.shownGeneration != generation_;
+    if (texts) {
+        qv::setCellText(r.refreshPeriod,
+                        rule.refreshPeriod.isEmpty() ? QStringLiteral("Off") : rule.refreshPeriod);
+        // A fixed text, the same in every language.
+        const QString name = rule.filterName && !rule.filterName->isEmpty()
+                                 ? *rule.filterName
+                                 : QStringLiteral("No name");
+        qv::setCellText(r.name, name);
+        qv::nameAfter(r.box, r.name);
+        qv::setCellText(r.source, dataSourceStringToDisplay(rule.dataSource));
+        qv::setCellText(r.sourceFilter, rule.dataSourceFilter);
+        qv::setCellText(r.destination, platform_.destinationFilterText(key).value_or(QString()));
+        r.boot.set(rule.startOnBoot);
+    }
     const bool known = KnownRoutes::isKnown(rule.route);
     qv::setShown(r.reference, known);
     if (known)
         qv::setCellText(r.reference, t().anonymisation_platform.active_reference_id() +
                                          QStringLiteral(": ") + QString::number(rule.route->id));
-
-    qv::setCellText(r.source, dataSourceStringToDisplay(rule.dataSource));
-    qv::setCellText(r.sourceFilter, rule.dataSourceFilter);
-    qv::setCellText(r.destination, platform_.destinationFilterText(key).value_or(QString()));
-    qv::setCellText(r.route, routeText(key));
+    // The route text also follows the nodes its route runs on.
+    Row::Hops hops;
+    for (NodeRole role : kNodeRoles)
+        hops[std::size_t(role)] = platform_.getConnectedNodeIP(role, key);
+    if (texts || hops != r.shownHops) {
+        qv::setCellText(r.route, routeText(key, pools()));
+        r.shownHops = hops;
+    }
+    r.shownGeneration = generation_;
 
     const RuleRowActions a = ruleRowActions(status, platform_.isWaiting(key), selected);
-    r.connect->refresh(status);
+    const Row::Connect connect{status, a.connectLabel, a.primary, a.connectEnabled};
+    // The countdown asks its own state again at every refresh.
+    if (connect != r.shownConnect || qv::ReconnectCountdown::isReconnecting(status)) {
+        r.connect->refresh(status);
+        r.shownConnect = connect;
+    }
     qv::applyRowButton(r.edit, t().common.edit(), a.primary, a.editEnabled);
     qv::applyRowButton(r.remove, t().common.delete_(), a.primary, a.deleteEnabled);
-
-    r.boot.set(rule.startOnBoot);
 }
 
-QString PlatformRulesTable::routeText(std::int64_t key) const {
+QString PlatformRulesTable::routeText(std::int64_t key, const Pools& pools) const {
     const QuorvanePlatformRouteConstraint& rule = *platform_.platformRoutes().find(key);
     return getRouteDataForTableDisplay([&](NodeRole role) {
         RuleHopInput in;
         if (rule.quorvaneRouteConstraint)
             in.constraint = hopOf(*rule.quorvaneRouteConstraint, role);
         in.current = platform_.getConnectedNodeIP(role, key);
-        in.currentCountry = countryInPool(access_.getNodePool(role), in.current);
+        in.currentCountry = countryInPool(pools[std::size_t(role)], in.current);
         if (in.constraint && in.constraint->ip)
             in.addressCountry = access_.getNodeByIP(*in.constraint->ip).country;
         return in;

@@ -3,13 +3,17 @@
 // place, with its tick, status and refresh, key, name, data source, filters, route text, actions
 // and start-on-boot mark. A running countdown, a tick and the sort order survive every refresh.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include <QStringList>
 #include <QWidget>
+
+#include "models/node.h"
 
 class AnonymizationPlatformProvider;
 class AppRouterProvider;
@@ -39,11 +43,13 @@ public:
 
 private:
     struct Row;
+    // The node pools of the five hops, read once per refresh for all the rows.
+    using Pools = std::array<std::vector<QuorvaneNode>, 5>;
     Row& makeRow(std::int64_t key);
-    void update(Row& row, std::int64_t key);
+    void update(Row& row, std::int64_t key, const std::function<const Pools&()>& pools);
     void edit(std::int64_t key);
     void restart(std::int64_t key);
-    QString routeText(std::int64_t key) const;
+    QString routeText(std::int64_t key, const Pools& pools) const;
 
     AnonymizationPlatformProvider& platform_;
     GlobalProvider& global_;
@@ -56,4 +62,6 @@ private:
     QStringList shownKeys_;
     QStringList shownHeaders_;
     int rowsMade_ = 0;
+    // Counts the changes of what a row's texts are made from (rules, nodes, language).
+    std::uint64_t generation_ = 1;
 };
