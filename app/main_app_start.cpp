@@ -1,7 +1,12 @@
 #include "app/main_app_start.h"
 
+#include <functional>
+
+#include <malloc.h>
+
 #include <QApplication>
 #include <QIcon>
+#include <QPointer>
 
 #include "app/components/accessibility/accessible_factory.h"
 #include "app/components/assets.h"
@@ -12,9 +17,48 @@
 #include "config/config.h"
 #include "i18n/locale_settings.h"
 
+namespace {
+
+// Runs a step on the event loop once a widget of the window has painted: what the first frame does
+// not show waits for it.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget* window, std::function<void()> step)
+        : QObject(window), window_(window), step_(std::move(step)) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == window_) {
+            qApp->removeEventFilter(this);
+            // After this paint has reached the screen.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (window_)
+                        step_();
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> window_;
+    std::function<void()> step_;
+};
+
+} // namespace
+
 namespace qv {
 
 void prepareApplication() {
+    // The link's two workers allocate their lines in arenas of their own, which keep what they
+    // freed; one arena for the whole program keeps it resident once.
+    ::mallopt(M_ARENA_MAX, 1);
     // Before the preferences: their folder is named after the application.
     QCoreApplication::setApplicationName(QStringLiteral("quorvane-zebn"));
     QGuiApplication::setApplicationDisplayName(QString::fromLatin1(Config::APP_NAME));
@@ -35,9 +79,11 @@ std::unique_ptr<MainAppOnDesktop> openMainWindow() {
                      [] { QCoreApplication::exit(0); });
     window->handleTerminationSignals();
     window->setWindowTitle(QString::fromLatin1(Config::APP_NAME));
-    window->setWindowIcon(QIcon(qv::assetPixmap(QStringLiteral("assets/icons/app_icon.png"))));
     window->resize(MainAppOnDesktop::kStartSize);
     window->show();
+    new AfterFirstPaint(window.get(), [w = window.get()] {
+        w->setWindowIcon(QIcon(qv::assetPixmap(QStringLiteral("assets/icons/app_icon.png"))));
+    });
     window->raise();
     window->activateWindow();
     window->start();
