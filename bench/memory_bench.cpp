@@ -4,8 +4,8 @@
 // medians, their ratio and the program's absolute figure are printed.
 //   bench_memory_bench            the measurement
 //   bench_memory_bench --where    where the resident memory of one run of each goes, by mapping
-//                                 (heap, the program, Qt, other libraries, files), with the
-//                                 program's largest pixel buffers
+//                                 (heap, the program and our libraries, Qt, other libraries,
+//                                 files), with the program's largest pixel buffers
 //   bench_memory_bench --probe    the program, saying "settled" once the map has been shown
 #include <algorithm>
 #include <cstdio>
@@ -109,6 +109,8 @@ std::map<std::string, long> residentByMapping(qint64 pid, const QString& program
                 kind = "main stack";
             else if (QString::fromLocal8Bit(path) == program)
                 kind = "the program";
+            else if (path.contains("/libqv_"))
+                kind = "our libraries";
             else if (path.contains("libQt6"))
                 kind = "Qt libraries";
             else if (path.contains(".so"))

@@ -279,18 +279,18 @@ TEST(MapView, PanningMovesTheCachedOutlineAndZoomRepaintsItOnlyWhenItPauses) {
 TEST(MapLayer, AMoveShiftsTheLayerAndPaintsOnlyWhatItUncovers) {
     qvtest::VirtualScheduler clock;
     const QSize size(300, 200);
-    // A move too far to shift paints anew; a move of whole pixels shifts the layer, which then
-    // shows what a fresh paint shows; a move within the layer's edge only moves it; a move with a
-    // part of a pixel shifts by whole pixels and leaves the view covered.
+    // A move too far to shift paints anew; a move within the layer's edge only moves it; a move
+    // past the edge shifts the layer by whole pixels. Moved or shifted by whole pixels, the layer
+    // shows what a fresh paint shows; with parts of a pixel, it still covers the view.
     enum Outcome { painted, shifted, moved };
     const struct {
         QPointF move;
         Outcome outcome;
         bool whole;
     } moves[] = {
-        {{-200, 0}, painted, true},     {{-37, 0}, shifted, true},    {{0, 23}, shifted, true},
-        {{41, -19}, shifted, true},     {{-140, 95}, shifted, true},  {{-0.5, 0.5}, moved, false},
-        {{-10.5, 3.25}, shifted, false}, {{0.25, 0.5}, moved, false}, {{7.5, -7.5}, shifted, false},
+        {{-200, 0}, painted, true},      {{-37, 0}, shifted, true},    {{0, 23}, moved, true},
+        {{41, -19}, shifted, true},      {{-140, 95}, shifted, true},  {{-0.5, 0.5}, moved, false},
+        {{-40.5, 3.25}, shifted, false}, {{0.25, 0.5}, moved, false}, {{37.5, -37.5}, shifted, false},
     };
     for (const qreal dpr : {1.0, 2.0}) {
         OutlineMap moved;

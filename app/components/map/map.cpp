@@ -41,9 +41,9 @@ void SimpleMap::setLayerBackground(const QColor& colour) {
 
 namespace {
 
-// One logical pixel around the view: a move is shifted by whole device pixels, and the rest of it,
-// up to half a pixel either way, must still find the layer under the view's edges.
-constexpr int kEdge = 1;
+// The layer's edge around the view, in logical pixels: a move within it only moves the layer, so a
+// drag shifts the pixels and paints strips once every so many pixels rather than at every frame.
+constexpr int kEdge = 32;
 
 QSize layerPixels(const QSize& viewport, qreal dpr) {
     return {static_cast<int>(std::ceil((viewport.width() + 2 * kEdge) * dpr)),
@@ -107,7 +107,7 @@ void SimpleMap::paint(QPainter& painter, const QTransform& view, const QSize& vi
 }
 
 void SimpleMap::renderLayer(const QTransform& full, const QSize& viewport, qreal dpr) {
-    // The view's pixels and no more: a move shifts them, so a pan needs no margin.
+    // The view's pixels and a narrow edge: a move shifts them, so a pan needs no wide margin.
     const QSize pixels = layerPixels(viewport, dpr);
     if (layer_.size() != pixels || layer_.devicePixelRatio() != dpr) {
         layer_ = QImage(); // the old one goes before the new one is made
@@ -136,7 +136,8 @@ void SimpleMap::renderLayer(const QTransform& full, const QSize& viewport, qreal
 bool SimpleMap::shiftLayer(const QTransform& layerToView, qreal dpr) {
     if (layerToView.type() > QTransform::TxTranslate)
         return false;
-    // Where the layer was put at its paint, it stood kEdge up and left of the view.
+    // Where the layer was put at its paint, it stood kEdge up and left of the view; the shift puts
+    // it back there, to a part of a pixel.
     const int dx = static_cast<int>(std::lround((layerToView.dx() + kEdge) * dpr));
     const int dy = static_cast<int>(std::lround((layerToView.dy() + kEdge) * dpr));
     const int w = layer_.width();

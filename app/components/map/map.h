@@ -2,10 +2,11 @@
 // Hosts the painted world outline: fits the outline's box into the space given, keeps the painted
 // outline in its own cached layer and sends taps to the painted country shapes.
 //
-// The layer holds the outline as last painted for the view, at the view's size and pixel ratio. A
-// move of the view shifts the layer's pixels and paints only the strips that come into view; a
-// zoom shows the layer scaled and paints it anew once the zoom has paused. A move of more than
-// half the view, a zoom out past the layer or a new size paints it again at once.
+// The layer holds the outline as last painted for the view and a narrow edge around it, at the
+// view's pixel ratio. A move within the edge only moves the layer; a move past it shifts the
+// layer's pixels and paints only the strips that come into view. A zoom shows the layer scaled and
+// paints it anew once the zoom has paused. A move of more than half the view, a zoom out past the
+// layer or a new size paints it again at once.
 
 #include <QImage>
 #include <QObject>
