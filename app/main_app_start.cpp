@@ -2,8 +2,6 @@
 
 #include <functional>
 
-#include <malloc.h>
-
 #include <QApplication>
 #include <QIcon>
 #include <QPointer>
@@ -56,9 +54,6 @@ private:
 namespace qv {
 
 void prepareApplication() {
-    // The link's two workers allocate their lines in arenas of their own, which keep what they
-    // freed; one arena for the whole program keeps it resident once.
-    ::mallopt(M_ARENA_MAX, 1);
     // Before the preferences: their folder is named after the application.
     QCoreApplication::setApplicationName(QStringLiteral("quorvane-zebn"));
     QGuiApplication::setApplicationDisplayName(QString::fromLatin1(Config::APP_NAME));
