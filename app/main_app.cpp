@@ -177,7 +177,6 @@ void MainApp::showRoute(AppRoute route) {
         stack_->setCurrentWidget(mainView_);
     }
     page_ = page;
-    // The new page took the pictures it shares with the old one before that one went.
     qv::dropUnusedAssets();
 }
 

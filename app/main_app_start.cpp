@@ -1,55 +1,15 @@
 #include "app/main_app_start.h"
 
-#include <functional>
-
 #include <QApplication>
 #include <QIcon>
-#include <QPointer>
 
 #include "app/components/accessibility/accessible_factory.h"
-#include "app/components/assets.h"
 #include "app/components/theme.h"
 #include "app/desktop/quorvane_preferences.h"
 #include "app/desktop/run_on_boot.h"
 #include "app/main_app_on_desktop.h"
 #include "config/config.h"
 #include "i18n/locale_settings.h"
-
-namespace {
-
-// Runs a step on the event loop once a widget of the window has painted: what the first frame does
-// not show waits for it.
-class AfterFirstPaint : public QObject {
-public:
-    AfterFirstPaint(QWidget* window, std::function<void()> step)
-        : QObject(window), window_(window), step_(std::move(step)) {
-        qApp->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
-            static_cast<QWidget*>(watched)->window() == window_) {
-            qApp->removeEventFilter(this);
-            // After this paint has reached the screen.
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    if (window_)
-                        step_();
-                    deleteLater();
-                },
-                Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-private:
-    QPointer<QWidget> window_;
-    std::function<void()> step_;
-};
-
-} // namespace
 
 namespace qv {
 
@@ -74,11 +34,13 @@ std::unique_ptr<MainAppOnDesktop> openMainWindow() {
                      [] { QCoreApplication::exit(0); });
     window->handleTerminationSignals();
     window->setWindowTitle(QString::fromLatin1(Config::APP_NAME));
+    // Named with its size, the icon is read when the desktop first asks for it, not on the way to
+    // the first frame.
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/assets/icons/app_icon.png"), QSize(256, 256));
+    window->setWindowIcon(icon);
     window->resize(MainAppOnDesktop::kStartSize);
     window->show();
-    new AfterFirstPaint(window.get(), [w = window.get()] {
-        w->setWindowIcon(QIcon(qv::assetPixmap(QStringLiteral("assets/icons/app_icon.png"))));
-    });
     window->raise();
     window->activateWindow();
     window->start();

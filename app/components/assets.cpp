@@ -12,11 +12,18 @@ namespace qv {
 
 namespace {
 
-// The images in use: while a widget holds one, another asking for it gets the same pixels. One
-// that only this table holds stays until the next dropUnusedAssets(), so the next screen that
-// shows the same picture (the sign-in screen after the loading screen) does not decode it again.
-QHash<QString, QPixmap>& inUse() {
-    static QHash<QString, QPixmap> images;
+// The images decoded, each with the page it was last asked for on: while a widget holds one,
+// another asking for it gets the same pixels; one that only this table holds stays until a page
+// comes that does not ask for it, so the next screen that shows the same picture (the sign-in
+// screen after the loading screen) does not decode it again.
+struct Held {
+    QPixmap pixmap;
+    quint64 page = 0;
+};
+quint64 g_page = 0;
+
+QHash<QString, Held>& held() {
+    static QHash<QString, Held> images;
     return images;
 }
 
@@ -24,9 +31,11 @@ QHash<QString, QPixmap>& inUse() {
 
 QPixmap assetPixmap(const QString& assetPath) {
     static QSet<QString> reported;
-    QHash<QString, QPixmap>& images = inUse();
-    if (auto it = images.constFind(assetPath); it != images.constEnd())
-        return *it;
+    QHash<QString, Held>& images = held();
+    if (auto it = images.find(assetPath); it != images.end()) {
+        it->page = g_page;
+        return it->pixmap;
+    }
     QString path = assetPath;
     if (!path.startsWith(QLatin1Char(':')))
         path = QStringLiteral(":/") + path;
@@ -39,14 +48,15 @@ QPixmap assetPixmap(const QString& assetPath) {
         }
         return pm;
     }
-    images.insert(assetPath, pm);
+    images.insert(assetPath, Held{pm, g_page});
     return pm;
 }
 
 void dropUnusedAssets() {
-    QHash<QString, QPixmap>& images = inUse();
+    QHash<QString, Held>& images = held();
     for (auto it = images.begin(); it != images.end();)
-        it = it->isDetached() ? images.erase(it) : std::next(it);
+        it = it->pixmap.isDetached() && it->page != g_page ? images.erase(it) : std::next(it);
+    ++g_page;
 }
 
 } // namespace qv
