@@ -75,8 +75,8 @@ int runProbe(int argc, char** argv) {
             // The largest pixel buffers, for --where.
             if (const QBackingStore* store = window->backingStore())
                 std::printf("buffer backing-store %lld\n",
-                            static_cast<long long>(store->size().width()) *
-                                store->size().height() * 4 *
+                            static_cast<long long>(store->size().width()) * store->size().height() *
+                                4 *
                                 qRound(window->devicePixelRatioF() * window->devicePixelRatioF()));
             if (const auto* map = qobject_cast<const QVMap*>(shownChild(window.get(), "accessMap")))
                 std::printf("buffer map-layer %lld\n",

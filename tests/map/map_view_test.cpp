@@ -72,7 +72,8 @@ QImage paintedFrame(SimpleMap& map, const QTransform& view, const QSize& size, q
 
 struct OutlineMap {
     OutlineMap()
-        : map(SMapWorld::outline(), CountryBorder{MapStyle::border, MapStyle::borderWidth},
+        : map(
+              SMapWorld::outline(), CountryBorder{MapStyle::border, MapStyle::borderWidth},
               MapStyle::land,
               [this](const QString& code, const QString&, const TapUpDetails&) { tapped = code; },
               Qt::KeepAspectRatio, SMapWorld::outline().attributes) {
@@ -288,9 +289,11 @@ TEST(MapLayer, AMoveShiftsTheLayerAndPaintsOnlyWhatItUncovers) {
         Outcome outcome;
         bool whole;
     } moves[] = {
-        {{-200, 0}, painted, true},      {{-37, 0}, shifted, true},    {{0, 23}, moved, true},
-        {{41, -19}, shifted, true},      {{-140, 95}, shifted, true},  {{-0.5, 0.5}, moved, false},
-        {{-40.5, 3.25}, shifted, false}, {{0.25, 0.5}, moved, false}, {{37.5, -37.5}, shifted, false},
+        {{-200, 0}, painted, true},      {{-37, 0}, shifted, true},
+        {{0, 23}, moved, true},          {{41, -19}, shifted, true},
+        {{-140, 95}, shifted, true},     {{-0.5, 0.5}, moved, false},
+        {{-40.5, 3.25}, shifted, false}, {{0.25, 0.5}, moved, false},
+        {{37.5, -37.5}, shifted, false},
     };
     for (const qreal dpr : {1.0, 2.0}) {
         OutlineMap moved;
