@@ -3,13 +3,20 @@
 
 Reads one command per line on stdin and answers one line on stdout, "ok ..." or "fail ...":
   app NAME                  wait until the program NAME is on the bus
-  find NAME                 wait until an object named NAME is showing
-  set-text NAME TEXT        put TEXT into the text field named NAME
-  press NAME                run the first action of the control named NAME
+  find NAME                 wait until an object named NAME is showing; answers its role
+  set-text NAME TEXT        put TEXT into the text field named NAME; answers its role
+  press NAME EFFECT         run the first action of the control named NAME, then wait until an
+                            object named EFFECT is showing; answers the role and the action
   listen                    from now on, note every change of an object's name
   heard NAME                wait until an object was renamed NAME; answers how often it was
   quit
-Arguments are separated by tabs. Every wait ends after the seconds given with --timeout.
+Arguments are separated by tabs. Every wait ends by the time given with --deadline, counted from
+the start.
+
+The program changes its tree while we read it: an object found by a walk may be gone by the next
+call on it (its path then answers "No such object path"). Until a press is sent, such an object is
+looked up again. Once sent, a press is never repeated: the control may have gone because the press
+took effect, so the press counts only when its effect shows.
 """
 
 import argparse
@@ -20,8 +27,12 @@ import pyatspi
 from gi.repository import GLib
 
 app = None
-timeout = 20.0
+deadline = 0.0  # time.monotonic() by which every wait has ended
 renamed = []
+
+# The longest one call on the bus may take; a program busy building a page under load can be slow
+# to answer, and the library's own default (under a second) would fail a call that still happens.
+CALL_LIMIT_S = 5.0
 
 
 def answer(line):
@@ -29,27 +40,33 @@ def answer(line):
     sys.stdout.flush()
 
 
+def bound_calls():
+    """No call on the bus outlives the deadline."""
+    left_ms = int((deadline - time.monotonic()) * 1000)
+    pyatspi.setTimeout(max(100, min(int(CALL_LIMIT_S * 1000), left_ms)), -1)
+
+
 def showing(acc):
     try:
         states = acc.getState()
         return states.contains(pyatspi.STATE_SHOWING) and states.contains(pyatspi.STATE_VISIBLE)
-    except Exception:
+    except GLib.GError:
         return False
 
 
 def walk(acc, depth=0):
-    """Every showing object below acc, depth first."""
+    """Every showing object below acc, depth first; objects that went meanwhile are left out."""
     if acc is None or depth > 60:
         return
     yield acc
     try:
         count = acc.childCount
-    except Exception:
+    except GLib.GError:
         return
     for i in range(count):
         try:
             child = acc.getChildAtIndex(i)
-        except Exception:
+        except GLib.GError:
             continue
         if child is not None and showing(child):
             yield from walk(child, depth + 1)
@@ -58,20 +75,20 @@ def walk(acc, depth=0):
 def pump(seconds):
     """Lets the bus's events arrive for a while."""
     context = GLib.MainContext.default()
-    end = time.monotonic() + seconds
+    end = min(time.monotonic() + seconds, deadline)
     while time.monotonic() < end:
         if not context.iteration(False):
             time.sleep(0.01)
 
 
 def until(find, what):
-    """Polls find() until it gives something, for at most the timeout."""
-    deadline = time.monotonic() + timeout
+    """Polls find() until it gives something other than None, at the latest until the deadline."""
     while True:
+        bound_calls()
         found = find()
         if found is not None:
             return found
-        if time.monotonic() > deadline:
+        if time.monotonic() >= deadline:
             raise LookupError(what)
         pump(0.1)
 
@@ -81,7 +98,7 @@ def on_renamed(event):
     if not isinstance(name, str):
         try:
             name = event.source.name
-        except Exception:
+        except GLib.GError:
             return
     renamed.append(name)
 
@@ -89,29 +106,31 @@ def on_renamed(event):
 def find_app(name):
     def look():
         desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
+        try:
+            count = desktop.childCount
+        except GLib.GError:
+            return None
+        for i in range(count):
             try:
                 candidate = desktop.getChildAtIndex(i)
                 if candidate is not None and candidate.name == name:
                     return candidate
-            except Exception:
+            except GLib.GError:
                 continue
         return None
 
     return until(look, "no program named %r on the bus" % name)
 
 
-def find_named(name, wanted=lambda acc: True):
-    def look():
-        for acc in walk(app):
-            try:
-                if acc.name == name and wanted(acc):
-                    return acc
-            except Exception:
-                continue
-        return None
-
-    return until(look, "nothing named %r is showing" % name)
+def first_showing(name, wanted=lambda acc: True):
+    """The first showing object named name that is wanted, or None; no waiting."""
+    for acc in walk(app):
+        try:
+            if acc.name == name and wanted(acc):
+                return acc
+        except GLib.GError:
+            continue
+    return None
 
 
 def has_text(acc):
@@ -129,6 +148,75 @@ def has_action(acc):
         return False
 
 
+def showing_names():
+    """What is on the screen, to tell why a wait failed."""
+    names = []
+    for acc in walk(app):
+        try:
+            if acc.name:
+                names.append(acc.name)
+        except GLib.GError:
+            continue
+        if len(names) >= 40:
+            break
+    return ", ".join(repr(n) for n in names)
+
+
+def find(name):
+    def look():
+        acc = first_showing(name)
+        try:
+            return acc.getRoleName() if acc is not None else None
+        except GLib.GError:
+            return None
+
+    return until(look, "nothing named %r is showing" % name)
+
+
+def set_text(name, text):
+    def look():
+        acc = first_showing(name, has_text)
+        if acc is None:
+            return None
+        try:
+            role = acc.getRoleName()
+            taken = acc.queryEditableText().setTextContents(text)
+        except GLib.GError:
+            return None  # gone since the walk, or no answer: setting it again does no harm
+        if not taken:
+            raise RuntimeError("the field %r refused the text" % name)
+        return role
+
+    return until(look, "no text field named %r is showing" % name)
+
+
+def press(name, effect):
+    def look():
+        acc = first_showing(name, has_action)
+        if acc is None:
+            return None
+        try:
+            action = acc.queryAction()
+            return action, "%s %s" % (acc.getRoleName(), action.getName(0))
+        except GLib.GError:
+            return None  # gone since the walk: nothing was pressed yet
+
+    action, pressed = until(look, "no control named %r with an action is showing" % name)
+    bound_calls()
+    try:
+        if not action.doAction(0):
+            raise RuntimeError("%r refused the press" % name)
+        reply = "answered"
+    except GLib.GError as error:
+        reply = "not answered (%s)" % error.message
+    try:
+        until(lambda: first_showing(effect), "")
+    except LookupError:
+        raise LookupError("the press of %r was %s, and nothing named %r showed; showing: %s" %
+                          (name, reply, effect, showing_names())) from None
+    return pressed
+
+
 def run(command, args):
     global app
     if command == "app":
@@ -137,20 +225,11 @@ def run(command, args):
     if app is None:
         raise LookupError("no program chosen yet")
     if command == "find":
-        acc = find_named(args[0])
-        return acc.getRoleName()
+        return find(args[0])
     if command == "set-text":
-        acc = find_named(args[0], has_text)
-        if not acc.queryEditableText().setTextContents(args[1]):
-            raise RuntimeError("the field %r refused the text" % args[0])
-        return acc.getRoleName()
+        return set_text(args[0], args[1])
     if command == "press":
-        acc = find_named(args[0], has_action)
-        action = acc.queryAction()
-        names = [action.getName(i) for i in range(action.nActions)]
-        if not action.doAction(0):
-            raise RuntimeError("%r refused %s" % (args[0], names[0]))
-        return "%s %s" % (acc.getRoleName(), names[0])
+        return press(args[0], args[1])
     if command == "listen":
         pyatspi.Registry.registerEventListener(on_renamed, "object:property-change:accessible-name")
         return "listening"
@@ -161,10 +240,10 @@ def run(command, args):
 
 
 def main():
-    global timeout
+    global deadline
     parser = argparse.ArgumentParser()
-    parser.add_argument("--timeout", type=float, default=timeout)
-    timeout = parser.parse_args().timeout
+    parser.add_argument("--deadline", type=float, required=True)
+    deadline = time.monotonic() + parser.parse_args().deadline
     answer("ready")
     for line in sys.stdin:
         parts = line.rstrip("\n").split("\t")

@@ -5,6 +5,9 @@
 // real sockets in a temporary folder.
 #include <gtest/gtest.h>
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -16,16 +19,16 @@
 
 namespace {
 
-constexpr int kStartLimitMs = 20000;
-// The client gives up on a step after this; the test waits a little longer for its answer.
-constexpr int kStepLimitS = 30;
-constexpr int kAnswerLimitMs = (kStepLimitS + 10) * 1000;
+// Everything from the first process started to the last answer; every wait ends by then.
+constexpr int kJourneyLimitMs = 45000;
+// How much longer than the journey the test waits for the client's own account of a failure.
+constexpr int kAnswerMarginMs = 5000;
 
 const QString kPython = QStringLiteral("/usr/bin/python3");
 const QString kLauncher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
 
 // What the journey needs from the machine, or why it cannot run.
-QString missingTool() {
+QString missingTool(const QDeadlineTimer& journey) {
     for (const char* tool : {"dbus-daemon", "Xvfb"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             return QStringLiteral("%1 is not installed").arg(QLatin1String(tool));
@@ -33,8 +36,8 @@ QString missingTool() {
         return QStringLiteral("at-spi-bus-launcher is not installed (at-spi2-core)");
     QProcess probe;
     probe.start(kPython, {QStringLiteral("-c"), QStringLiteral("import pyatspi")});
-    if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit ||
-        probe.exitCode() != 0)
+    if (!probe.waitForFinished(int(journey.remainingTime())) ||
+        probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
         return QStringLiteral("python3-pyatspi is not installed");
     return {};
 }
@@ -73,10 +76,35 @@ void collect(QProcess* p, QByteArray* into) {
                      [p, into] { *into += p->readAllStandardOutput(); });
 }
 
+// Whether the accessibility bus's launcher answers on the session bus with the bus's address, as
+// the program and the client will ask it. Started before that, either may find no bus at all.
+bool accessibilityBusAnswers(const QString& sessionBus, const QDeadlineTimer& journey) {
+    const QString name = QStringLiteral("screen-reader-probe");
+    bool answered = false;
+    {
+        QDBusConnection session = QDBusConnection::connectToBus(sessionBus, name);
+        const QDBusMessage ask = QDBusMessage::createMethodCall(
+            QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+            QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
+        answered = session.isConnected() &&
+                   QTest::qWaitFor(
+                       [&] {
+                           const QDBusMessage reply =
+                               session.call(ask, QDBus::Block, int(journey.remainingTime()));
+                           return reply.type() == QDBusMessage::ReplyMessage &&
+                                  !reply.arguments().isEmpty() &&
+                                  !reply.arguments().constFirst().toString().isEmpty();
+                       },
+                       int(journey.remainingTime()));
+    }
+    QDBusConnection::disconnectFromBus(name);
+    return answered;
+}
+
 class ScreenReader : public ::testing::Test {
 protected:
     void SetUp() override {
-        const QString missing = missingTool();
+        const QString missing = missingTool(journey);
         if (!missing.isEmpty())
             GTEST_SKIP() << missing.toStdString();
         ASSERT_TRUE(dir.ok());
@@ -89,17 +117,19 @@ protected:
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
         environment.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
 
-        // Xvfb picks a free display and writes its number.
+        // Xvfb picks a free display and writes its number. Without -noreset it resets whenever
+        // its last client leaves, and a program connecting during the reset is turned away.
         QProcess* x = processes.start(QStringLiteral("Xvfb"),
                                       {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                       QStringLiteral("-screen"), QStringLiteral("0"),
-                                       QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                                       QStringLiteral("tcp")},
+                                       QStringLiteral("-noreset"), QStringLiteral("-screen"),
+                                       QStringLiteral("0"), QStringLiteral("1280x800x24"),
+                                       QStringLiteral("-nolisten"), QStringLiteral("tcp")},
                                       environment);
         ASSERT_TRUE(x) << "Xvfb did not start";
         QByteArray display;
         collect(x, &display);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return display.contains('\n'); }, kStartLimitMs))
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return display.contains('\n'); }, int(journey.remainingTime())))
             << "Xvfb gave no display";
         environment.insert(QStringLiteral("DISPLAY"),
                            QStringLiteral(":") + QString::fromLatin1(display.trimmed()));
@@ -107,6 +137,8 @@ protected:
         ASSERT_TRUE(
             processes.start(kLauncher, {QStringLiteral("--launch-immediately")}, environment))
             << "at-spi-bus-launcher did not start";
+        ASSERT_TRUE(accessibilityBusAnswers(bus.address(), journey))
+            << "the accessibility bus's launcher did not answer";
 
         const QString base = dir.file(QStringLiteral("quorvaned"));
         QProcess* service =
@@ -116,8 +148,9 @@ protected:
                             environment);
         ASSERT_TRUE(service) << "quorvaned-sim did not start";
         collect(service, &journal);
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return journal.contains("listening on "); }, kStartLimitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return journal.contains("listening on "); },
+                                    int(journey.remainingTime())))
+            << "quorvaned-sim is not listening";
 
         QProcessEnvironment programEnvironment = environment;
         programEnvironment.insert(QStringLiteral("QUORVANE_RPC_PATH"), base);
@@ -132,7 +165,8 @@ protected:
         client = processes.start(
             kPython,
             {QStringLiteral(QV_TEST_FIXTURES "/../journeys/screen_reader_client.py"),
-             QStringLiteral("--timeout"), QString::number(kStepLimitS)},
+             QStringLiteral("--deadline"),
+             QString::number(double(journey.remainingTime()) / 1000.0, 'f', 1)},
             environment);
         ASSERT_TRUE(client) << "the client did not start";
         collect(client, &answers);
@@ -146,7 +180,8 @@ protected:
     }
 
     QString nextAnswer() {
-        if (!QTest::qWaitFor([&] { return answers.contains('\n') || !running(); }, kAnswerLimitMs))
+        if (!QTest::qWaitFor([&] { return answers.contains('\n') || !running(); },
+                             int(journey.remainingTime()) + kAnswerMarginMs))
             return QStringLiteral("no answer in time");
         const qsizetype end = answers.indexOf('\n');
         if (end < 0)
@@ -160,6 +195,8 @@ protected:
         return program->state() == QProcess::Running && client->state() == QProcess::Running;
     }
 
+    // Started first: the whole journey, set-up included, runs against it.
+    QDeadlineTimer journey{kJourneyLimitMs};
     qvtest::TempDir dir;
     qvtest::PrivateBus bus;
     QProcessEnvironment environment;
@@ -170,10 +207,7 @@ protected:
     QProcess* client = nullptr;
 };
 
-// Off until it is steady under load: when several run at once, the press of "Login" can be
-// answered "no such object" although the sign-in went ahead. It passes when run alone
-// (--gtest_also_run_disabled_tests).
-TEST_F(ScreenReader, DISABLED_SignsInAndConnectsThroughTheAccessibilityBus) {
+TEST_F(ScreenReader, SignsInAndConnectsThroughTheAccessibilityBus) {
     struct Step {
         QStringList command;
         QString answer; // the answer's first words
@@ -183,8 +217,10 @@ TEST_F(ScreenReader, DISABLED_SignsInAndConnectsThroughTheAccessibilityBus) {
         {{"listen"}, "ok"},
         {{"set-text", "Your email", "demo@quorvane.example"}, "ok"},
         {{"set-text", "Password", "demo-password"}, "ok password text"},
-        {{"press", "Login"}, "ok push button"},
-        {{"press", "Connect"}, "ok push button"},
+        // Each press counts once its effect shows: the sign-in card gives way to the Access page,
+        // whose button then offers to disconnect.
+        {{"press", "Login", "Connect"}, "ok push button Press"},
+        {{"press", "Connect", "Disconnect"}, "ok push button Press"},
         {{"find", "Status: Connected"}, "ok"},
         // Told once, however often the page refreshed meanwhile.
         {{"heard", "Status: Connected"}, "ok 1"},
