@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/application.h"
+#include "app/components/assets.h"
 #include "app/components/layout_main.h"
 #include "app/components/qv_modal.h"
 #include "app/components/qv_sidebar.h"
@@ -69,7 +70,7 @@ QString routeName(AppRoute route) {
 MainApp::MainApp(QWidget* parent)
     : QWidget(parent), router_(qv::get<AppRouterProvider>()), auth_(qv::get<AuthProvider>()),
       global_(qv::get<GlobalProvider>()), stack_(new QStackedWidget(this)), welcome_(new QWidget),
-      shown_(router_.route()) {
+      mainView_(nullptr), topbar_(nullptr), sidebar_(nullptr), shown_(router_.route()) {
     setObjectName(QStringLiteral("mainApp"));
     auto* fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
@@ -82,6 +83,19 @@ MainApp::MainApp(QWidget* parent)
     welcomeLayout->setContentsMargins(0, 0, 0, 0);
     stack_->addWidget(welcome_);
 
+    showRoute(shown_);
+    refreshBars();
+    (new qv::RefreshOnChange(this, [this] { refresh(); }))
+        ->watch(router_)
+        .watch(global_)
+        .watch(auth_)
+        .watchLocale();
+}
+
+void MainApp::buildMainView() {
+    // Not on the way to the first frame: the program opens on the loading screen.
+    if (mainView_)
+        return;
     QVTopbarParams top;
     top.userName = QStringLiteral("User");
     top.menuLabels = menuLabels;
@@ -98,14 +112,6 @@ MainApp::MainApp(QWidget* parent)
     mainView_ = new LayoutMain(topbar_, sidebar_, nullptr);
     mainView_->setObjectName(QStringLiteral("mainView"));
     stack_->addWidget(mainView_);
-
-    showRoute(shown_);
-    refreshBars();
-    (new qv::RefreshOnChange(this, [this] { refresh(); }))
-        ->watch(router_)
-        .watch(global_)
-        .watch(auth_)
-        .watchLocale();
 }
 
 MainApp::~MainApp() = default;
@@ -158,17 +164,20 @@ void MainApp::showRoute(AppRoute route) {
     QWidget* page = pageFor(route);
     if (inWelcomeFrame(route)) {
         // One page lives at a time: the feature page ends its work when the frame changes.
-        mainView_->setContent(nullptr);
+        if (mainView_)
+            mainView_->setContent(nullptr);
         delete page_;
         welcome_->layout()->addWidget(page);
         stack_->setCurrentWidget(welcome_);
     } else {
         if (page_ && page_->parentWidget() == welcome_)
             delete page_;
+        buildMainView();
         mainView_->setContent(page);
         stack_->setCurrentWidget(mainView_);
     }
     page_ = page;
+    qv::dropUnusedAssets();
 }
 
 void MainApp::refresh() {
@@ -181,6 +190,8 @@ void MainApp::refresh() {
 }
 
 void MainApp::refreshBars() {
+    if (!mainView_)
+        return;
     topbar_->setUserName(auth_.userName().value_or(QStringLiteral("User")));
     QList<NavItem> items;
     NavItem selected;

@@ -1,7 +1,8 @@
 #pragma once
 // The shell: the page of the current route, either a screen in the welcome frame (loading,
 // sign-in, web sign-in) or the main view with the top bar, the side bar and the feature's page.
-// Built once; a change of route replaces only the page, a change of holder updates in place.
+// The main view is built when a route of it is first shown, and kept; a change of route replaces
+// only the page, a change of holder updates in place.
 
 #include <QPointer>
 #include <QString>
@@ -30,6 +31,7 @@ public:
     // The route whose page is shown, and that page.
     AppRoute shownRoute() const { return shown_; }
     QWidget* page() const { return page_; }
+    // The main view and its bars; null until a route of the main view has been shown.
     QVTopbar* topbar() const { return topbar_; }
     QVSidebar* sidebar() const { return sidebar_; }
     LayoutMain* mainView() const { return mainView_; }
@@ -47,6 +49,7 @@ public:
 private:
     void refresh();
     void showRoute(AppRoute route);
+    void buildMainView();
     void refreshBars();
     void logScreen();
 

@@ -4,7 +4,6 @@
 #include <QIcon>
 
 #include "app/components/accessibility/accessible_factory.h"
-#include "app/components/assets.h"
 #include "app/components/theme.h"
 #include "app/desktop/quorvane_preferences.h"
 #include "app/desktop/run_on_boot.h"
@@ -35,7 +34,11 @@ std::unique_ptr<MainAppOnDesktop> openMainWindow() {
                      [] { QCoreApplication::exit(0); });
     window->handleTerminationSignals();
     window->setWindowTitle(QString::fromLatin1(Config::APP_NAME));
-    window->setWindowIcon(QIcon(qv::assetPixmap(QStringLiteral("assets/icons/app_icon.png"))));
+    // Named with its size, the icon is read when the desktop first asks for it, not on the way to
+    // the first frame.
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/assets/icons/app_icon.png"), QSize(256, 256));
+    window->setWindowIcon(icon);
     window->resize(MainAppOnDesktop::kStartSize);
     window->show();
     window->raise();

@@ -3,20 +3,28 @@
 // its first paint. Both are started as processes the same way, five runs each, alternating; the
 // medians, their ratio and the program's absolute figure are printed.
 //   bench_memory_bench            the measurement
+//   bench_memory_bench --where    where the resident memory of one run of each goes, by mapping
+//                                 (heap, the program and our libraries, Qt, other libraries,
+//                                 files), with the program's largest pixel buffers
 //   bench_memory_bench --probe    the program, saying "settled" once the map has been shown
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "app/components/map/qv_map.h"
 #include "app/main_app_on_desktop.h"
 #include "app/main_app_start.h"
 #include "bench/program_run.h"
@@ -64,6 +72,15 @@ int runProbe(int argc, char** argv) {
             }
         } else if (since.elapsed() >= kSettleMs) {
             poll.stop();
+            // The largest pixel buffers, for --where.
+            if (const QBackingStore* store = window->backingStore())
+                std::printf("buffer backing-store %lld\n",
+                            static_cast<long long>(store->size().width()) * store->size().height() *
+                                4 *
+                                qRound(window->devicePixelRatioF() * window->devicePixelRatioF()));
+            if (const auto* map = qobject_cast<const QVMap*>(shownChild(window.get(), "accessMap")))
+                std::printf("buffer map-layer %lld\n",
+                            static_cast<long long>(map->outline().layerBytes()));
             std::printf("settled %dx%d\n", window->width(), window->height());
             std::fflush(stdout);
         }
@@ -72,30 +89,79 @@ int runProbe(int argc, char** argv) {
     return app.exec();
 }
 
+// Where a process's resident memory goes, in KiB by kind of mapping.
+std::map<std::string, long> residentByMapping(qint64 pid, const QString& program) {
+    QFile smaps(QStringLiteral("/proc/%1/smaps").arg(pid));
+    std::map<std::string, long> kib;
+    if (!smaps.open(QIODevice::ReadOnly))
+        return kib;
+    std::string kind = "other";
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        const QList<QByteArray> words = line.simplified().split(' ');
+        if (words.isEmpty() || words[0].isEmpty())
+            continue;
+        if (words[0].contains('-') && !words[0].endsWith(':')) {
+            // A mapping's header: address range, permissions, offset, device, inode, path.
+            const QByteArray path = words.size() > 5 ? words[5] : QByteArray();
+            if (path.isEmpty() || path == "[heap]")
+                kind = "heap and anonymous";
+            else if (path == "[stack]")
+                kind = "main stack";
+            else if (QString::fromLocal8Bit(path) == program)
+                kind = "the program";
+            else if (path.contains("/libqv_"))
+                kind = "our libraries";
+            else if (path.contains("libQt6"))
+                kind = "Qt libraries";
+            else if (path.contains(".so"))
+                kind = "other libraries";
+            else if (path.startsWith('/'))
+                kind = "files (fonts, caches)";
+            else
+                kind = "other";
+        } else if (words[0] == "Rss:" && words.size() > 1) {
+            kib[kind] += words[1].toLong();
+        }
+    }
+    return kib;
+}
+
+struct Reading {
+    long kib = -1;
+    std::map<std::string, long> byMapping;
+    std::map<std::string, long> buffers; // bytes, as the process said
+};
+
 // The resident size once the process has said the word, or -1.
-long residentWhen(const QString& program, const QStringList& arguments, const char* word,
-                  const QProcessEnvironment& environment) {
+Reading residentWhen(const QString& program, const QStringList& arguments, const char* word,
+                     const QProcessEnvironment& environment) {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProgram(program);
     process.setArguments(arguments);
     process.start();
     QByteArray out;
-    long kib = -1;
+    Reading reading;
     const QDeadlineTimer limit(60000);
     while (!limit.hasExpired() && process.waitForReadyRead(int(limit.remainingTime()))) {
         out += process.readAllStandardOutput();
         if (out.contains(word)) {
-            kib = qvbench::residentKiB(process.processId());
+            reading.kib = qvbench::residentKiB(process.processId());
+            reading.byMapping = residentByMapping(process.processId(), program);
             break;
         }
     }
+    for (const QByteArray& line : out.split('\n'))
+        if (line.startsWith("buffer ")) {
+            const QList<QByteArray> words = line.split(' ');
+            reading.buffers[words.value(1).toStdString()] = words.value(2).toLong();
+        }
     process.kill();
     process.waitForFinished(5000);
-    return kib;
+    return reading;
 }
 
-int measure(int argc, char** argv) {
+int measure(int argc, char** argv, bool where) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir(QStringLiteral("/tmp/qv-memory-XXXXXX"));
     const QString base = dir.filePath(QStringLiteral("quorvaned"));
@@ -109,10 +175,12 @@ int measure(int argc, char** argv) {
 
     const QString self = QCoreApplication::applicationFilePath();
     std::vector<long> program, minimal;
-    for (int i = 0; i < kRuns; ++i) {
-        const long a = residentWhen(self, {QStringLiteral("--probe")}, "settled ", environment);
-        const long b = residentWhen(QStringLiteral(QV_MINIMAL_PROGRAM), {QStringLiteral("--stay")},
-                                    "painted\n", environment);
+    Reading last[2];
+    for (int i = 0; i < (where ? 1 : kRuns); ++i) {
+        last[0] = residentWhen(self, {QStringLiteral("--probe")}, "settled ", environment);
+        last[1] = residentWhen(QStringLiteral(QV_MINIMAL_PROGRAM), {QStringLiteral("--stay")},
+                               "painted\n", environment);
+        const long a = last[0].kib, b = last[1].kib;
         if (a < 0 || b < 0) {
             std::fprintf(stderr, "run %d: no figure (program %ld KiB, minimal %ld KiB)\n", i, a, b);
             return 1;
@@ -123,6 +191,21 @@ int measure(int argc, char** argv) {
     }
     service.terminate();
     service.waitForFinished(3000);
+    if (where) {
+        std::map<std::string, long> kinds = last[0].byMapping;
+        for (const auto& [kind, kib] : last[1].byMapping)
+            kinds.try_emplace(kind, 0);
+        std::printf("%-24s %10s %10s %10s\n", "resident, KiB", "program", "minimal", "more");
+        for (const auto& [kind, kib] : kinds) {
+            const long other = last[1].byMapping.count(kind) ? last[1].byMapping.at(kind) : 0;
+            std::printf("%-24s %10ld %10ld %+10ld\n", kind.c_str(), kib, other, kib - other);
+        }
+        std::printf("%-24s %10ld %10ld %+10ld\n", "total", last[0].kib, last[1].kib,
+                    last[0].kib - last[1].kib);
+        for (const auto& [name, bytes] : last[0].buffers)
+            std::printf("of the heap: %-16s %7ld KiB\n", name.c_str(), bytes / 1024);
+        return 0;
+    }
     const long p = qvbench::median(program), m = qvbench::median(minimal);
     std::printf("resident memory on the Access page with the map (300 nodes): median %.1f MiB; "
                 "minimal Qt window: median %.1f MiB\n",
@@ -136,5 +219,5 @@ int measure(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--probe") == 0)
         return runProbe(argc, argv);
-    return measure(argc, argv);
+    return measure(argc, argv, argc > 1 && std::strcmp(argv[1], "--where") == 0);
 }

@@ -11,14 +11,27 @@ QVCountdownButton::QVCountdownButton(QVCountdownButtonParams params, QWidget* pa
 }
 
 void QVCountdownButton::refresh() {
+    const QString label = remaining_ >= 2
+                              ? (cparams_.countdownLabel ? cparams_.countdownLabel(remaining_)
+                                                         : QString::number(remaining_))
+                              : (cparams_.readyLabel ? cparams_.readyLabel() : QString());
+    const QVButtonType type = cparams_.buttonType ? cparams_.buttonType() : QVButtonType::primary;
+    const bool disabled = cparams_.isDisabled ? cparams_.isDisabled() : false;
+    if (applied_) {
+        // The owner redraws on every change of its holders, and the tick comes each second: only
+        // what differs is set, so an unchanged button is neither laid out nor painted again.
+        setLabel(label);
+        setButtonType(type);
+        setButtonDisabled(disabled);
+        return;
+    }
+    applied_ = true;
     QVButtonParams p;
     p.width = cparams_.width;
     p.height = cparams_.height;
-    p.label = remaining_ >= 2 ? (cparams_.countdownLabel ? cparams_.countdownLabel(remaining_)
-                                                         : QString::number(remaining_))
-                              : (cparams_.readyLabel ? cparams_.readyLabel() : QString());
-    p.type = cparams_.buttonType ? cparams_.buttonType() : QVButtonType::primary;
-    p.disabled = cparams_.isDisabled ? cparams_.isDisabled() : false;
+    p.label = label;
+    p.type = type;
+    p.disabled = disabled;
     p.loading = false;
     p.textAlign = QVTextAlign::center;
     p.textStyle = cparams_.textStyle;

@@ -48,6 +48,7 @@ private:
     int remaining_ = kInitialSeconds;
     int asks_ = 0;
     bool started_ = false;
+    bool applied_ = false;
     qv::Timer tick_;
     qv::Timer reask_;
 };

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QWheelEvent>
 
+#include "app/components/map/map_style.h"
 #include "app/components/map/qv_map.h"
 #include "tests/support/run_task.h"
 #include "tests/support/virtual_scheduler.h"
@@ -54,6 +57,60 @@ void expectInsideBox(QVMap& map) {
     EXPECT_LE(t.dy(), 1e-9);
     EXPECT_GE(t.dx() + t.m11() * 1009, map.width() - 1e-6);
     EXPECT_GE(t.dy() + t.m11() * 651, map.height() - 1e-6);
+}
+
+// The outline as SimpleMap paints it through view into a frame that starts magenta, which the
+// outline never uses: a magenta pixel is one that nothing covered.
+QImage paintedFrame(SimpleMap& map, const QTransform& view, const QSize& size, qreal dpr) {
+    QImage frame(size * dpr, QImage::Format_RGB32);
+    frame.setDevicePixelRatio(dpr);
+    frame.fill(Qt::magenta);
+    QPainter p(&frame);
+    map.paint(p, view, size);
+    return frame;
+}
+
+struct OutlineMap {
+    OutlineMap()
+        : map(
+              SMapWorld::outline(), CountryBorder{MapStyle::border, MapStyle::borderWidth},
+              MapStyle::land,
+              [this](const QString& code, const QString&, const TapUpDetails&) { tapped = code; },
+              Qt::KeepAspectRatio, SMapWorld::outline().attributes) {
+        map.setLayerBackground(MapStyle::sea);
+    }
+    std::optional<QString> tapAt(QPointF point, const QTransform& view) {
+        tapped.reset();
+        map.tapUp(point, view);
+        qvtest::pumpEvents();
+        return tapped;
+    }
+    SimpleMap map;
+    std::optional<QString> tapped;
+};
+
+// Pixels that differ by more than a rounding step of the thin borders' smoothing (which depends
+// on where their lines enter what is painted), summed over the channels; a misplaced strip or
+// border differs by far more.
+int differingPixels(const QImage& a, const QImage& b) {
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            differing += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                             std::abs(qBlue(p) - qBlue(q)) >=
+                         16;
+        }
+    return differing;
+}
+
+int uncoveredPixels(const QImage& frame) {
+    int uncovered = 0;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            uncovered += frame.pixel(x, y) == qRgb(255, 0, 255);
+    return uncovered;
 }
 
 TEST(MapView, ZoomStaysWithinItsLimitsAboutThePointer) {
@@ -197,11 +254,7 @@ TEST(MapView, PanningMovesTheCachedOutlineAndZoomRepaintsItOnlyWhenItPauses) {
     fresh.controller().setValue(map.controller().value());
     const QImage expected = fresh.grab().toImage();
     ASSERT_EQ(panned.size(), expected.size());
-    int differing = 0;
-    for (int y = 0; y < panned.height(); ++y)
-        for (int x = 0; x < panned.width(); ++x)
-            differing += panned.pixel(x, y) != expected.pixel(x, y);
-    EXPECT_LT(differing, panned.width() * panned.height() / 1000);
+    EXPECT_LT(differingPixels(panned, expected), panned.width() * panned.height() / 1000);
 
     // A zoom shows the layer scaled, then paints it anew once the zoom has paused.
     map.zoomBy(1.3, QPointF(300, 200));
@@ -222,6 +275,59 @@ TEST(MapView, PanningMovesTheCachedOutlineAndZoomRepaintsItOnlyWhenItPauses) {
     map.panBy(QPointF(2000, 0));
     (void)map.grab();
     EXPECT_EQ(map.outline().layerPaints(), 3);
+}
+
+TEST(MapLayer, AMoveShiftsTheLayerAndPaintsOnlyWhatItUncovers) {
+    qvtest::VirtualScheduler clock;
+    const QSize size(300, 200);
+    // A move too far to shift paints anew; a move within the layer's edge only moves it; a move
+    // past the edge shifts the layer by whole pixels. Moved or shifted by whole pixels, the layer
+    // shows what a fresh paint shows; with parts of a pixel, it still covers the view.
+    enum Outcome { painted, shifted, moved };
+    const struct {
+        QPointF move;
+        Outcome outcome;
+        bool whole;
+    } moves[] = {
+        {{-200, 0}, painted, true},      {{-37, 0}, shifted, true},
+        {{0, 23}, moved, true},          {{41, -19}, shifted, true},
+        {{-140, 95}, shifted, true},     {{-0.5, 0.5}, moved, false},
+        {{-40.5, 3.25}, shifted, false}, {{0.25, 0.5}, moved, false},
+        {{37.5, -37.5}, shifted, false},
+    };
+    for (const qreal dpr : {1.0, 2.0}) {
+        OutlineMap moved;
+        QTransform view(4, 0, 0, 4, -1680, -900);
+        paintedFrame(moved.map, view, size, dpr);
+        ASSERT_EQ(moved.map.layerPaints(), 1);
+        int paints = 1;
+        int shifts = 0;
+        for (const auto& row : moves) {
+            view = QTransform(4, 0, 0, 4, view.dx() + row.move.x(), view.dy() + row.move.y());
+            const QImage shown = paintedFrame(moved.map, view, size, dpr);
+            paints += row.outcome == painted;
+            shifts += row.outcome == shifted;
+            EXPECT_EQ(moved.map.layerPaints(), paints) << dpr << " " << row.move.x();
+            EXPECT_EQ(moved.map.layerShifts(), shifts) << dpr << " " << row.move.x();
+            EXPECT_EQ(uncoveredPixels(shown), 0) << dpr << " " << row.move.x();
+            if (row.whole) {
+                OutlineMap fresh;
+                const QImage expected = paintedFrame(fresh.map, view, size, dpr);
+                EXPECT_LT(differingPixels(shown, expected), shown.width() * shown.height() / 1000)
+                    << dpr << " " << row.move.x();
+            }
+        }
+        // Taps still reach the countries of the last whole paint.
+        OutlineMap fresh;
+        paintedFrame(fresh.map, view, size, dpr);
+        int answered = 0;
+        for (const QPointF at : {QPointF(150, 100), QPointF(40, 30), QPointF(260, 170)}) {
+            const std::optional<QString> country = moved.tapAt(at, view);
+            EXPECT_EQ(country, fresh.tapAt(at, view)) << at.x();
+            answered += country.has_value();
+        }
+        EXPECT_GT(answered, 0);
+    }
 }
 
 } // namespace

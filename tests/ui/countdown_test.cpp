@@ -152,3 +152,38 @@ TEST_F(Countdown, OwnerRefreshTakesTheDisabledRuleWithoutResettingTheCount) {
     EXPECT_EQ(presses, 0);
     EXPECT_EQ(s.askedAt.size(), 1);
 }
+
+TEST_F(Countdown, AnOwnerRedrawThatChangesNothingPaintsNothing) {
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } count;
+    Source s;
+    s.answers = {10};
+    auto* b = new QVCountdownButton(params(s));
+    auto w = qvtest::hostWindow(b);
+    clock.advance(100ms);
+    qvtest::pumpEvents();
+    b->installEventFilter(&count);
+    for (int i = 0; i < 5; ++i)
+        b->refresh();
+    qvtest::pumpEvents();
+    EXPECT_EQ(count.paints, 0);
+
+    // What does change is shown, and only that.
+    const QString label = b->label();
+    disabled = true;
+    b->refresh();
+    qvtest::pumpEvents();
+    EXPECT_GE(count.paints, 1);
+    EXPECT_TRUE(b->isButtonDisabled());
+    EXPECT_EQ(b->label(), label);
+    count.paints = 0;
+    clock.advance(1000ms); // the tick: a new label
+    qvtest::pumpEvents();
+    EXPECT_GE(count.paints, 1);
+    EXPECT_EQ(b->label(), "Retrying in 9s");
+}

@@ -1,6 +1,8 @@
 #include "app/components/map/map.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <QPaintDevice>
 
@@ -37,6 +39,39 @@ void SimpleMap::setLayerBackground(const QColor& colour) {
     invalidate();
 }
 
+namespace {
+
+// The layer's edge around the view, in logical pixels: a move within it only moves the layer, so a
+// drag shifts the pixels and paints strips once every so many pixels rather than at every frame.
+constexpr int kEdge = 32;
+
+QSize layerPixels(const QSize& viewport, qreal dpr) {
+    return {static_cast<int>(std::ceil((viewport.width() + 2 * kEdge) * dpr)),
+            static_cast<int>(std::ceil((viewport.height() + 2 * kEdge) * dpr))};
+}
+
+// Moves the pixels of a 32-bit image by (dx, dy); the rows and columns they leave keep their old
+// pixels.
+void movePixels(QImage& image, int dx, int dy) {
+    const int w = image.width();
+    const int h = image.height();
+    const qsizetype line = image.bytesPerLine();
+    const std::size_t bytes = std::size_t(w - std::abs(dx)) * 4;
+    uchar* bits = image.bits();
+    const auto moveRow = [&](int to, int from) {
+        std::memmove(bits + to * line + std::max(dx, 0) * 4,
+                     bits + from * line + std::max(-dx, 0) * 4, bytes);
+    };
+    if (dy > 0)
+        for (int y = h - 1; y >= dy; --y)
+            moveRow(y, y - dy);
+    else
+        for (int y = 0; y < h + dy; ++y)
+            moveRow(y, y - dy);
+}
+
+} // namespace
+
 void SimpleMap::paint(QPainter& painter, const QTransform& view, const QSize& viewport) {
     const QTransform full = fitTransform() * view;
     const QRectF boxOnView = full.mapRect(QRectF(QPointF(0, 0), naturalSize()));
@@ -48,7 +83,8 @@ void SimpleMap::paint(QPainter& painter, const QTransform& view, const QSize& vi
     const bool scaleChanged = scale != lastScale_;
     lastScale_ = scale;
 
-    if (!layer_.isNull() && layer_.devicePixelRatio() == dpr) {
+    if (!layer_.isNull() && layer_.devicePixelRatio() == dpr &&
+        layer_.size() == layerPixels(viewport, dpr)) {
         const QTransform viewToLayer = full.inverted() * layerTransform_;
         const QRectF needed = viewToLayer.mapRect(visible);
         const QRectF held(QPointF(0, 0), QSizeF(layer_.size()) / dpr);
@@ -60,31 +96,27 @@ void SimpleMap::paint(QPainter& painter, const QTransform& view, const QSize& vi
             drawLayer(painter, viewToLayer.inverted());
             return;
         }
+        if (sameScale && !settle_.isActive() && shiftLayer(viewToLayer.inverted(), dpr)) {
+            drawLayer(painter, layerTransform_.inverted() * full);
+            return;
+        }
     }
     settle_.stop();
-    renderLayer(full, visible, viewport, dpr);
+    renderLayer(full, viewport, dpr);
     drawLayer(painter, layerTransform_.inverted() * full);
 }
 
-void SimpleMap::renderLayer(const QTransform& full, const QRectF& visible, const QSize& viewport,
-                            qreal dpr) {
-    // A quarter of the view on each side: a drag of that much only moves the layer, and the
-    // layer stays near twice the view's pixels rather than four times.
-    const double mx = viewport.width() / 4.0;
-    const double my = viewport.height() / 4.0;
-    const QRectF boxOnView = full.mapRect(QRectF(QPointF(0, 0), naturalSize()));
-    const QRectF area = visible.adjusted(-mx, -my, mx, my).intersected(boxOnView);
-    const QPointF origin(std::floor(area.left()), std::floor(area.top()));
-    const QSize logical(static_cast<int>(std::ceil(area.right() - origin.x())),
-                        static_cast<int>(std::ceil(area.bottom() - origin.y())));
-    const QSize pixels(static_cast<int>(std::ceil(logical.width() * dpr)),
-                       static_cast<int>(std::ceil(logical.height() * dpr)));
-
-    layer_ = QImage(pixels, background_.isValid() ? QImage::Format_RGB32
-                                                  : QImage::Format_ARGB32_Premultiplied);
-    layer_.setDevicePixelRatio(dpr);
+void SimpleMap::renderLayer(const QTransform& full, const QSize& viewport, qreal dpr) {
+    // The view's pixels and a narrow edge: a move shifts them, so a pan needs no wide margin.
+    const QSize pixels = layerPixels(viewport, dpr);
+    if (layer_.size() != pixels || layer_.devicePixelRatio() != dpr) {
+        layer_ = QImage(); // the old one goes before the new one is made
+        layer_ = QImage(pixels, background_.isValid() ? QImage::Format_RGB32
+                                                      : QImage::Format_ARGB32_Premultiplied);
+        layer_.setDevicePixelRatio(dpr);
+    }
     layer_.fill(background_.isValid() ? background_ : QColor(Qt::transparent));
-    layerTransform_ = full * QTransform::fromTranslate(-origin.x(), -origin.y());
+    layerTransform_ = full * QTransform::fromTranslate(kEdge, kEdge);
     layerScale_ = std::hypot(full.m11(), full.m12());
 
     QPainter canvas(&layer_);
@@ -99,6 +131,47 @@ void SimpleMap::renderLayer(const QTransform& full, const QRectF& visible, const
         border_);
     painter.paint(canvas, naturalSize());
     ++layerPaints_;
+}
+
+bool SimpleMap::shiftLayer(const QTransform& layerToView, qreal dpr) {
+    if (layerToView.type() > QTransform::TxTranslate)
+        return false;
+    // Where the layer was put at its paint, it stood kEdge up and left of the view; the shift puts
+    // it back there, to a part of a pixel.
+    const int dx = static_cast<int>(std::lround((layerToView.dx() + kEdge) * dpr));
+    const int dy = static_cast<int>(std::lround((layerToView.dy() + kEdge) * dpr));
+    const int w = layer_.width();
+    const int h = layer_.height();
+    // Past half the view, the strips would cost about as much as the whole.
+    if (std::abs(dx) > w / 2 || std::abs(dy) > h / 2)
+        return false;
+    movePixels(layer_, dx, dy);
+    layerTransform_ = layerTransform_ * QTransform::fromTranslate(dx / dpr, dy / dpr);
+    // What the move uncovered: the columns on one side, the rows on another, each once.
+    const QRect columns = dx > 0 ? QRect(0, 0, dx, h) : QRect(w + dx, 0, -dx, h);
+    const QRect rows = QRect(std::max(dx, 0), dy > 0 ? 0 : h + dy, w - std::abs(dx), std::abs(dy));
+    paintStrip(columns);
+    paintStrip(rows);
+    ++layerShifts_;
+    return true;
+}
+
+void SimpleMap::paintStrip(const QRect& pixels) {
+    if (pixels.isEmpty())
+        return;
+    const qreal dpr = layer_.devicePixelRatio();
+    const QRectF logical(pixels.x() / dpr, pixels.y() / dpr, pixels.width() / dpr,
+                         pixels.height() / dpr);
+    QPainter canvas(&layer_);
+    canvas.setClipRect(logical);
+    canvas.setCompositionMode(QPainter::CompositionMode_Source);
+    canvas.fillRect(logical, background_.isValid() ? background_ : QColor(Qt::transparent));
+    canvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    canvas.setRenderHint(QPainter::Antialiasing);
+    canvas.setTransform(layerTransform_);
+    // No detector: the shapes of the last whole paint keep answering taps.
+    const SimpleMapPainter painter(outline_.countries, naturalSize(), fill_, nullptr, {}, border_);
+    painter.paint(canvas, naturalSize(), layerTransform_.inverted().mapRect(logical));
 }
 
 void SimpleMap::drawLayer(QPainter& painter, const QTransform& layerToView) const {

@@ -2,9 +2,11 @@
 // Hosts the painted world outline: fits the outline's box into the space given, keeps the painted
 // outline in its own cached layer and sends taps to the painted country shapes.
 //
-// The layer holds the outline as last painted for a region around the view. Moving the view
-// inside that region only moves the layer; a zoom shows the layer scaled and paints it anew once
-// the zoom has paused. Only a move past the region (or a new size) paints it again at once.
+// The layer holds the outline as last painted for the view and a narrow edge around it, at the
+// view's pixel ratio. A move within the edge only moves the layer; a move past it shifts the
+// layer's pixels and paints only the strips that come into view. A zoom shows the layer scaled and
+// paints it anew once the zoom has paused. A move of more than half the view, a zoom out past the
+// layer or a new size paints it again at once.
 
 #include <QImage>
 #include <QObject>
@@ -38,8 +40,12 @@ public:
     // A tap at a point of the viewport; reaches the country painted last under it, queued.
     void tapUp(const QPointF& viewPoint, const QTransform& view);
 
-    // How often the outline has been painted from its paths (tests and the benchmark).
+    // How often the whole outline has been painted from its paths, and how often the layer was
+    // shifted with only its new strips painted (tests and the benchmark).
     int layerPaints() const { return layerPaints_; }
+    int layerShifts() const { return layerShifts_; }
+    // What the layer's pixels take.
+    qsizetype layerBytes() const { return layer_.sizeInBytes(); }
     // Forgets the layer; the next paint paints the outline again.
     void invalidate() { layer_ = QImage(); }
 
@@ -50,8 +56,12 @@ signals:
     void layerChanged();
 
 private:
-    void renderLayer(const QTransform& full, const QRectF& visible, const QSize& viewport,
-                     qreal dpr);
+    void renderLayer(const QTransform& full, const QSize& viewport, qreal dpr);
+    // Shifts the layer's pixels by the whole device pixels of a move and paints what they
+    // uncover; false when the move is too far for that to pay.
+    bool shiftLayer(const QTransform& layerToView, qreal dpr);
+    // Paints the outline into the layer within a rectangle of its device pixels.
+    void paintStrip(const QRect& pixels);
     void drawLayer(QPainter& painter, const QTransform& layerToView) const;
 
     const WorldOutline& outline_;
@@ -70,4 +80,5 @@ private:
     double lastScale_ = 0;
     qv::Timer settle_;
     int layerPaints_ = 0;
+    int layerShifts_ = 0;
 };

@@ -2,6 +2,7 @@
 // Paints the world outline: every country filled, then outlined, each registered for taps.
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <QColor>
@@ -27,8 +28,9 @@ public:
     SimpleMapPainter(const std::vector<MapCountry>& countries, QSizeF box, QColor fill,
                      CanvasTouchDetector* context, TapAction onTap, CountryBorder border);
 
-    // Paints into a canvas of the given size (the box is stretched onto it).
-    void paint(QPainter& canvas, const QSizeF& size) const;
+    // Paints into a canvas of the given size (the box is stretched onto it). Given a part of the
+    // canvas (in its units), only the countries that reach into it are drawn.
+    void paint(QPainter& canvas, const QSizeF& size, std::optional<QRectF> within = {}) const;
     bool shouldRepaint(const SimpleMapPainter&) const { return false; }
 
 private:

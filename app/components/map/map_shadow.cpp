@@ -68,6 +68,7 @@ QImage shadowMask(QSize box, double cornerRadius, double sigma, qreal dpr, int m
 
 void paintBoxShadow(QPainter& painter, const QRectF& box, double cornerRadius, const QColor& colour,
                     const QPointF& offset, double blurRadius, double spread) {
+    // Counted in KiB: the shadows of the bubbles in view, not of every bubble ever shown.
     static QCache<QString, QImage> cache(512);
     const QRectF shape = box.adjusted(-spread, -spread, spread, spread).translated(offset);
     const QSize size(static_cast<int>(std::ceil(shape.width())),
@@ -84,22 +85,23 @@ void paintBoxShadow(QPainter& painter, const QRectF& box, double cornerRadius, c
                             .arg(sigma)
                             .arg(dpr)
                             .arg(colour.rgba());
-    QImage* shadow = cache.object(key);
-    if (!shadow) {
-        shadow = new QImage(shadowMask(size, cornerRadius + spread, sigma, dpr, margin));
-        // Tint the mask: keep its alpha, take the colour.
-        QImage tinted(shadow->size(), QImage::Format_ARGB32_Premultiplied);
-        tinted.fill(colour);
-        {
-            QPainter p(&tinted);
-            p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            QImage mask = *shadow;
-            mask.setDevicePixelRatio(1);
-            p.drawImage(QPointF(0, 0), mask);
-        }
-        tinted.setDevicePixelRatio(dpr);
-        *shadow = tinted;
-        cache.insert(key, shadow);
+    if (const QImage* shadow = cache.object(key)) {
+        painter.drawImage(QPointF(shape.left() - margin, shape.top() - margin), *shadow);
+        return;
     }
-    painter.drawImage(QPointF(shape.left() - margin, shape.top() - margin), *shadow);
+    const QImage mask = shadowMask(size, cornerRadius + spread, sigma, dpr, margin);
+    // Tint the mask: keep its alpha, take the colour.
+    QImage tinted(mask.size(), QImage::Format_ARGB32_Premultiplied);
+    tinted.fill(colour);
+    {
+        QPainter p(&tinted);
+        p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        QImage alpha = mask;
+        alpha.setDevicePixelRatio(1);
+        p.drawImage(QPointF(0, 0), alpha);
+    }
+    tinted.setDevicePixelRatio(dpr);
+    painter.drawImage(QPointF(shape.left() - margin, shape.top() - margin), tinted);
+    // The cache shares the pixels; one too large for it is simply not kept.
+    cache.insert(key, new QImage(tinted), std::max<qsizetype>(1, tinted.sizeInBytes() / 1024));
 }
