@@ -37,14 +37,14 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT QV_FUZZ)
     add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-gsplit-dwarf>)
 endif()
 
-# qv_add_layer(name GLOBS pattern... [EXCLUDE file...] LINKS target...)
+# qv_add_layer(name GLOBS pattern... [EXCLUDE file...] LINKS target... [PCH core|widgets])
 # A layer is compiled once, into the object library <name>_objects. The tests, benches and tools
 # link the shared library <name> made of those objects, so that no program carries its own copy;
 # the two programs that users run link the objects themselves (qv_link_program) and stay single
 # files. LINKS names lower layers and outside targets; an empty layer still builds, so that later
 # layers can be added without touching this file.
 function(qv_add_layer name)
-    cmake_parse_arguments(L "" "" "GLOBS;EXCLUDE;LINKS" ${ARGN})
+    cmake_parse_arguments(L "" "PCH" "GLOBS;EXCLUDE;LINKS" ${ARGN})
     set(sources)
     foreach(pattern IN LISTS L_GLOBS)
         # "dir/**/*.cpp" means every depth below dir.
@@ -83,6 +83,12 @@ function(qv_add_layer name)
     set_target_properties(${name}_objects PROPERTIES POSITION_INDEPENDENT_CODE ON)
     target_link_libraries(${name}_objects PUBLIC ${object_links})
     qv_warnings(${name}_objects)
+    # A precompiled header pays in the two largest layers only: it halves the parse of their many
+    # small files, and each costs about 200 MB of disk. The compiler refuses one made under other
+    # Qt module macros or another optimisation level, so no other target can share it.
+    if(L_PCH AND NOT QV_FUZZ)
+        target_precompile_headers(${name}_objects PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/${L_PCH}.h)
+    endif()
 
     # Usage requirements come through the objects' target; only a direct link adds object files,
     # so a program linking this library gets none of them a second time.
