@@ -1,9 +1,11 @@
 #include "app/rpc_client/rpc_client.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include <QMetaObject>
 
+#include "app/rpc_client/lines_waiting.h"
 #include "runtime/async.h"
 #include "runtime/logger.h"
 #include "shared/envelope.h"
@@ -85,10 +87,22 @@ QString requestLine(const QString& name, const Json& data) {
 // debug line take milliseconds per 100 KB, while a shorter line costs less than the hand-over.
 constexpr qsizetype kLongLine = qsizetype(1) << 16;
 
+// Lines waiting in any client, for rpcLinesWaiting().
+std::atomic<int> gLinesWaiting{0};
+
 } // namespace
+
+bool qv::rpcLinesWaiting() {
+    return gLinesWaiting.load() > 0;
+}
 
 // A line that arrived while a long one before it was still being read.
 struct RPCClient::Incoming {
+    Incoming() { ++gLinesWaiting; }
+    ~Incoming() { --gLinesWaiting; }
+    Incoming(const Incoming&) = delete;
+    Incoming& operator=(const Incoming&) = delete;
+
     // A short line, read when its turn comes.
     QString line;
     // The end of the link.
