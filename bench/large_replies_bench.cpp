@@ -47,6 +47,7 @@
 #include "app/screens/pellatine_services/pellatine_service_page.h"
 #include "app/screens/platform/anonymisation_platform_page.h"
 #include "config/config.h"
+#include "runtime/async.h"
 #include "runtime/logger.h"
 #include "runtime/rpc_transport_pipes.h"
 #include "tools/service_sim/sim_engine.h"
@@ -317,15 +318,16 @@ void BM_SerialisationOf100000Lines(benchmark::State& state) {
     }
 }
 
-void BM_100000Services(benchmark::State& state) {
+void BM_Services(benchmark::State& state) {
+    const int count = int(state.range(0));
     for (auto _ : state) {
         const Figures f = measure(
-            [](qv::sim::SimEngine& engine) {
+            [count](qv::sim::SimEngine& engine) {
                 Json& services = engine.state().services;
                 const Json model = services[0];
                 services = Json::array();
                 char id[32];
-                for (int i = 0; i < kEntries; ++i) {
+                for (int i = 0; i < count; ++i) {
                     Json s = model;
                     std::snprintf(id, sizeof id, "65f0bb%018x", i);
                     s["_id"] = id;
@@ -335,22 +337,28 @@ void BM_100000Services(benchmark::State& state) {
             },
             AppRoute::pellatineServices,
             [] {
-                return new PellatineServicePage(
+                QWidget* page = new PellatineServicePage(
                     qv::get<PellatineServiceProvider>(), qv::get<GlobalProvider>(),
                     qv::get<PageRefreshProvider>(), qv::get<AppRouterProvider>());
+                // The shell's boot makes the page's first fetch with refresh "Off"; here the page
+                // is opened alone.
+                qv::spawn(qv::get<PellatineServiceProvider>().fetchData(true),
+                          QStringLiteral("the services' first fetch"));
+                return page;
             },
             [](QWidget* page) {
                 auto* name = page->findChild<QLabel*>(
                     QStringLiteral("service-65f0bb000000000000000000-name"));
                 return name && name->isVisible();
             });
-        report(state, "100,000 services", f);
+        const std::string name = std::to_string(count) + " services";
+        report(state, name.c_str(), f);
     }
 }
 
 BENCHMARK(BM_RuleWith100000Filters)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SerialisationOf100000Lines)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_100000Services)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Services)->Arg(kEntries)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

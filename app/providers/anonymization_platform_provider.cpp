@@ -106,7 +106,7 @@ QCoro::Task<> AnonymizationPlatformProvider::fetchRouteConstraints() {
     }
     platformRoutes_.clear();
     for (auto& [key, rule] : stored)
-        platformRoutes_.insertOrAssign(key, rule);
+        platformRoutes_.insertOrAssign(key, std::move(rule));
     autoRetry_ = QuorvanePreferences::getAutoReconnect();
     killSwitch_ = QuorvanePreferences::getKillSwitch();
     notify();
@@ -272,24 +272,56 @@ std::optional<QString> AnonymizationPlatformProvider::destinationFilterText(std:
     const QuorvanePlatformRouteConstraint* rule = platformRoutes_.find(key);
     if (!rule)
         return std::nullopt;
+    // A rule's list can be long: it is known again by its length, a hash and the filters the
+    // cell shows, never copied or compared whole.
+    const std::vector<QuorvanePlatformDestinationConstraints>& filters = rule->destinationFilters;
+    std::size_t hash = filters.size();
+    for (const QuorvanePlatformDestinationConstraints& f : filters)
+        for (const std::optional<Json>* part : {&f.protocols, &f.addresses, &f.ports})
+            hash = hash * 1000003u ^ (*part ? std::hash<Json>{}(**part) : 0x9e3779b9u);
+    const std::size_t shown =
+        std::min(filters.size(), std::size_t(kShownDestinationLines) + 1);
+    const auto sameHead = [&](const DestinationText& known) {
+        return std::equal(known.head.begin(), known.head.end(), filters.begin(),
+                          filters.begin() + qsizetype(shown));
+    };
     if (const auto known = destinationTexts_.find(key);
-        known != destinationTexts_.end() && known->second.filters == rule->destinationFilters)
+        known != destinationTexts_.end() && known->second.count == filters.size() &&
+        known->second.hash == hash && known->second.head.size() == shown &&
+        sameHead(known->second))
         return known->second.text;
-    destinationTexts_[key] = DestinationText{rule->destinationFilters, std::nullopt};
-    qv::spawn(fetchDestinationText(key, rule->destinationFilters),
-              QStringLiteral("destination filter text"));
+    const std::uint64_t asked = ++destinationTextsAsked_;
+    destinationTexts_[key] = DestinationText{
+        {filters.begin(), filters.begin() + qsizetype(shown)}, filters.size(), hash,
+        std::nullopt, asked};
+    qv::spawn(fetchDestinationText(key, asked), QStringLiteral("destination filter text"));
     return std::nullopt;
 }
 
-QCoro::Task<> AnonymizationPlatformProvider::fetchDestinationText(
-    std::int64_t key, std::vector<QuorvanePlatformDestinationConstraints> filters) {
+QCoro::Task<> AnonymizationPlatformProvider::fetchDestinationText(std::int64_t key,
+                                                                  std::uint64_t asked) {
+    // The cell shows the first lines and "…": only their filters are serialised, and one more
+    // that tells there are more, however long the rule's list.
+    std::vector<QuorvanePlatformDestinationConstraints> head;
+    if (const auto entry = destinationTexts_.find(key); entry != destinationTexts_.end())
+        head = entry->second.head;
     // A failure is shown once, here; the cell then stays empty until the filters change.
     const QPointer<AnonymizationPlatformProvider> self(this);
-    const QString text = co_await destinationLines(key, kShownDestinationLines);
+    QString text;
+    std::exception_ptr failure;
+    try {
+        const QStringList texts =
+            co_await RPCClient::instance().serialiseDestinationFilters(std::move(head));
+        text = destinationFilterLines(texts, kShownDestinationLines);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        showFilterError(failure);
     if (!self)
         co_return;
     const auto entry = destinationTexts_.find(key);
-    if (entry == destinationTexts_.end() || entry->second.filters != filters)
+    if (entry == destinationTexts_.end() || entry->second.asked != asked)
         co_return; // the rule changed meanwhile; the next redraw asks for its new filters
     entry->second.text = text;
     notify();
@@ -297,14 +329,13 @@ QCoro::Task<> AnonymizationPlatformProvider::fetchDestinationText(
 
 QCoro::Task<QString> AnonymizationPlatformProvider::displayDestinationFilter(std::int64_t key,
                                                                              QObject*) {
-    return destinationLines(key, -1);
+    return displayDestinationLines(key);
 }
 
-QCoro::Task<QString> AnonymizationPlatformProvider::destinationLines(std::int64_t key,
-                                                                     qsizetype limit) {
+QCoro::Task<QString> AnonymizationPlatformProvider::displayDestinationLines(std::int64_t key) {
     std::exception_ptr failure;
     try {
-        co_return destinationFilterLines(co_await destinationTexts(key), limit);
+        co_return destinationFilterLines(co_await destinationTexts(key), -1);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -145,12 +145,12 @@ private:
     // The rule's recorded route goes, in the table and in the service.
     QCoro::Task<> forgetRoute(std::int64_t key);
     QCoro::Task<> parseDestinationText();
-    // displayDestinationFilter's text, cut after `limit` lines (none when negative).
-    QCoro::Task<QString> destinationLines(std::int64_t key, qsizetype limit);
+    // displayDestinationFilter's text.
+    QCoro::Task<QString> displayDestinationLines(std::int64_t key);
     QCoro::Task<> saveFromForm(std::int64_t key);
     QCoro::Task<QStringList> destinationTexts(std::int64_t key);
-    QCoro::Task<> fetchDestinationText(std::int64_t key,
-                                       std::vector<QuorvanePlatformDestinationConstraints> filters);
+    // The cell's text of the filters asked for under `asked`.
+    QCoro::Task<> fetchDestinationText(std::int64_t key, std::uint64_t asked);
     void unselect(std::int64_t key);
 
     QStringList dataSources_;
@@ -169,10 +169,16 @@ private:
     bool startOnBoot_ = false;
     FetchLoop fetchLoop_;
     struct DestinationText {
-        std::vector<QuorvanePlatformDestinationConstraints> filters;
+        // The filters the cell shows and one more, the length and a hash of the whole list.
+        std::vector<QuorvanePlatformDestinationConstraints> head;
+        std::size_t count = 0;
+        std::size_t hash = 0;
         std::optional<QString> text;
+        // Which asking this is: an answer to an earlier one is dropped.
+        std::uint64_t asked = 0;
     };
     std::unordered_map<std::int64_t, DestinationText> destinationTexts_;
+    std::uint64_t destinationTextsAsked_ = 0;
 };
 
 QString toString(AnonymizationPlatformProvider::MultirouteSelectionStatus status);

@@ -9,45 +9,74 @@ MethodChannelDesktop::~MethodChannelDesktop() {
     failAll(std::make_exception_ptr(LinkLostError()));
 }
 
-QCoro::Task<MethodChannelDesktop::Reply>
-MethodChannelDesktop::invokeMethod(RPCProcedureName procedure, Json data) {
+QCoro::Task<std::any> MethodChannelDesktop::invokeMethod(RPCProcedureName procedure, Json data,
+                                                         Reader reader) {
     const RPCRequestWrapper request = RPCRequestWrapper::create(procedure, std::move(data));
-    qv::Completer<Reply> reply;
+    qv::Completer<std::any> reply;
     // Entered before sending: the reply may come back before send() returns to us.
-    pendingCalls_.emplace(request.reqId, reply);
+    pendingCalls_.emplace(request.reqId, Pending{reply, std::move(reader)});
     if (!transport_.send(toQ(request.serialize()))) {
         pendingCalls_.erase(request.reqId);
         throw LinkLostError();
     }
     // The channel may be gone when this resumes; only locals are used from here on.
-    Reply result = co_await reply.wait();
+    std::any result = co_await reply.wait();
     co_return result;
 }
 
-void MethodChannelDesktop::complete(const QString& reqId, Reply reply) {
+std::vector<std::pair<QString, MethodChannelDesktop::Reader>>
+MethodChannelDesktop::readers() const {
+    std::vector<std::pair<QString, Reader>> out;
+    out.reserve(pendingCalls_.size());
+    for (const auto& [id, call] : pendingCalls_)
+        out.emplace_back(id, call.reader);
+    return out;
+}
+
+std::optional<MethodChannelDesktop::Pending> MethodChannelDesktop::take(const QString& reqId) {
     auto it = pendingCalls_.find(reqId);
-    if (it == pendingCalls_.end()) {
+    if (it == pendingCalls_.end())
+        return std::nullopt;
+    Pending call = std::move(it->second);
+    pendingCalls_.erase(it);
+    return call;
+}
+
+void MethodChannelDesktop::complete(const QString& reqId, Reply reply) {
+    std::optional<Pending> call = take(reqId);
+    if (!call) {
         logger().error(QStringLiteral("MethodChannelDesktop: Cannot find completer for reqId ") +
                        reqId + QStringLiteral(", ignoring"));
         return;
     }
-    auto call = it->second;
-    pendingCalls_.erase(it);
-    call.complete(std::move(reply));
+    std::any read;
+    try {
+        read = call->reader(std::move(reply));
+    } catch (...) {
+        call->done.fail(std::current_exception());
+        return;
+    }
+    call->done.complete(std::move(read));
+}
+
+void MethodChannelDesktop::completeRead(const QString& reqId, std::any read) {
+    std::optional<Pending> call = take(reqId);
+    if (!call) {
+        logger().error(QStringLiteral("MethodChannelDesktop: Cannot find completer for reqId ") +
+                       reqId + QStringLiteral(", ignoring"));
+        return;
+    }
+    call->done.complete(std::move(read));
 }
 
 void MethodChannelDesktop::fail(const QString& reqId, std::exception_ptr error) {
-    auto it = pendingCalls_.find(reqId);
-    if (it == pendingCalls_.end())
-        return;
-    auto call = it->second;
-    pendingCalls_.erase(it);
-    call.fail(std::move(error));
+    if (std::optional<Pending> call = take(reqId))
+        call->done.fail(std::move(error));
 }
 
 void MethodChannelDesktop::failAll(std::exception_ptr error) {
     auto calls = std::move(pendingCalls_);
     pendingCalls_.clear();
     for (auto& [id, call] : calls)
-        call.fail(error);
+        call.done.fail(error);
 }

@@ -2,8 +2,11 @@
 // Matches replies to the calls waiting for them, by request identifier. There is no time-out:
 // a call ends with its reply, or with LinkLostError when the link ends first.
 
+#include <any>
+#include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include <QString>
 
@@ -25,6 +28,10 @@ public:
         // As received, null when absent.
         Json data;
     };
+    // What a call makes of its reply, handed to the waiting call. A long reply is read off the
+    // main loop, so a reader uses nothing but its argument and what it holds itself; what it
+    // throws fails the call.
+    using Reader = std::function<std::any(Reply)>;
 
     // Sends on the transport; the lines coming back are handed in by the client.
     explicit MethodChannelDesktop(RPCTransport& transport);
@@ -33,19 +40,31 @@ public:
     MethodChannelDesktop(const MethodChannelDesktop&) = delete;
     MethodChannelDesktop& operator=(const MethodChannelDesktop&) = delete;
 
-    // Sends one call and waits for its reply. Fails at once with LinkLostError when there is no
-    // link to send it on.
-    QCoro::Task<Reply> invokeMethod(RPCProcedureName procedure, Json data);
+    // Sends one call and waits for what its reader makes of the reply. Fails at once with
+    // LinkLostError when there is no link to send it on.
+    QCoro::Task<std::any> invokeMethod(RPCProcedureName procedure, Json data, Reader reader);
 
-    // Ends the call waiting under reqId with its reply; a reply nobody waits for is logged and
-    // dropped.
+    // The readers of the calls waiting now, by request identifier.
+    std::vector<std::pair<QString, Reader>> readers() const;
+
+    // Ends the call waiting under reqId with what its reader makes of the reply; a reply nobody
+    // waits for is logged and dropped.
     void complete(const QString& reqId, Reply reply);
+    // The same with a reply its reader has already read.
+    void completeRead(const QString& reqId, std::any read);
     // Ends the call waiting under reqId, if any, with this error.
     void fail(const QString& reqId, std::exception_ptr error);
     // Ends every pending call with this error (the link has ended).
     void failAll(std::exception_ptr error);
 
 private:
+    struct Pending {
+        qv::Completer<std::any> done;
+        Reader reader;
+    };
+    // The call waiting under reqId, taken out of the pending calls; none when nobody waits.
+    std::optional<Pending> take(const QString& reqId);
+
     RPCTransport& transport_;
-    std::map<QString, qv::Completer<Reply>> pendingCalls_;
+    std::map<QString, Pending> pendingCalls_;
 };

@@ -1,5 +1,11 @@
 #include "app/rpc_client/rpc_client.h"
 
+#include <algorithm>
+#include <atomic>
+
+#include <QMetaObject>
+
+#include "app/rpc_client/lines_waiting.h"
 #include "runtime/async.h"
 #include "runtime/logger.h"
 #include "shared/envelope.h"
@@ -62,6 +68,14 @@ QString replyLine(const QString& name, const Reply& reply) {
     return loggedLine(line);
 }
 
+// A reply as its call takes it: the debug line, and the data as the call converts it or the
+// error the reply stands for.
+struct ReadReply {
+    QString logLine;
+    std::any value;
+    std::exception_ptr error;
+};
+
 QString requestLine(const QString& name, const Json& data) {
     std::string line = "✨ [RPCClient] invokeMethod<String>(" + toStd(name) + ", { \"json_data\": ";
     masking::appendMaskedText(line, data);
@@ -69,14 +83,49 @@ QString requestLine(const QString& name, const Json& data) {
     return loggedLine(line);
 }
 
+// A line this long (in UTF-16 units) is read off the main loop: reading it, its conversion and its
+// debug line take milliseconds per 100 KB, while a shorter line costs less than the hand-over.
+constexpr qsizetype kLongLine = qsizetype(1) << 16;
+
+// Lines waiting in any client, for rpcLinesWaiting().
+std::atomic<int> gLinesWaiting{0};
+
 } // namespace
+
+bool qv::rpcLinesWaiting() {
+    return gLinesWaiting.load() > 0;
+}
+
+// A line that arrived while a long one before it was still being read.
+struct RPCClient::Incoming {
+    Incoming() { ++gLinesWaiting; }
+    ~Incoming() { --gLinesWaiting; }
+    Incoming(const Incoming&) = delete;
+    Incoming& operator=(const Incoming&) = delete;
+
+    // A short line, read when its turn comes.
+    QString line;
+    // The end of the link.
+    bool end = false;
+    // A long line, read by the reading thread: done once it has reported.
+    bool longLine = false;
+    bool done = false;
+    // What the reading thread made of it: the line could not be read; or the reply to reqId,
+    // read by its call's reader (or the reader's failure); or an envelope nobody was waiting for
+    // when the line came, or an event.
+    std::exception_ptr lineError;
+    QString reqId;
+    std::optional<std::any> read;
+    std::exception_ptr readError;
+    std::optional<RPCResponseWrapper> envelope;
+};
 
 RPCClient& RPCClient::instance() {
     static RPCClient* client = new RPCClient();
     return *client;
 }
 
-RPCClient::RPCClient() = default;
+RPCClient::RPCClient() : readReports_(std::make_unique<QObject>()) {}
 
 RPCClient::~RPCClient() {
     cancelSubscription();
@@ -97,18 +146,26 @@ QCoro::Task<> RPCClient::start(std::unique_ptr<RPCTransport> transport) {
     channelEvent_.reset();
     channelMethod_.reset();
     linkUp_ = false;
+    // Lines of the old link still waiting are dropped with its calls; a long one still being
+    // read reports to a generation that has passed.
+    incoming_.clear();
     const std::uint64_t generation = ++generation_;
 
     transport_ = std::move(transport);
     channelMethod_ = std::make_unique<MethodChannelDesktop>(*transport_);
     channelEvent_ = std::make_unique<EventChannelDesktop>();
     transport_->onReceive([this](const QString& line) { onLine(line); });
-    // The one disconnect callback: the pending calls fail and the event stream ends.
-    transport_->onDisconnectFromServer(
-        [method = channelMethod_.get(), events = channelEvent_.get()] {
-            method->failAll(std::make_exception_ptr(LinkLostError()));
-            events->close();
-        });
+    // The one disconnect callback: the pending calls fail and the event stream ends, once the
+    // lines that came before the end have been taken.
+    transport_->onDisconnectFromServer([this] {
+        if (incoming_.empty()) {
+            endOfLink();
+            return;
+        }
+        auto entry = std::make_shared<Incoming>();
+        entry->end = true;
+        incoming_.push_back(std::move(entry));
+    });
     // Listening before the start completes: an event right behind the "ready" is not lost.
     eventSubscription_ =
         channelEvent_->listen([this](const Json& payload) { dispatchEvent(payload); },
@@ -162,18 +219,131 @@ void RPCClient::onStreamEnd(std::uint64_t generation) {
     reset();
 }
 
+void RPCClient::endOfLink() {
+    if (channelMethod_)
+        channelMethod_->failAll(std::make_exception_ptr(LinkLostError()));
+    if (channelEvent_)
+        channelEvent_->close();
+}
+
 QCoro::Task<Json> RPCClient::_makeRPCRequest(RPCProcedureName procedure, Json data) {
+    std::any read = co_await request(procedure, std::move(data),
+                                     [](Json reply) { return std::any(std::move(reply)); });
+    co_return std::any_cast<Json>(std::move(read));
+}
+
+QCoro::Task<std::any> RPCClient::request(RPCProcedureName procedure, Json data, Convert convert) {
     const QString name = enumQName(procedure);
     logger().debug(requestLine(name, data));
     if (!channelMethod_)
         throw LinkLostError();
+    const MethodChannelDesktop::Reader reader = [name,
+                                                 convert = std::move(convert)](Reply reply) {
+        ReadReply read;
+        read.logLine = replyLine(name, reply);
+        try {
+            read.value = convert(interpretReply(std::move(reply)));
+        } catch (...) {
+            read.error = std::current_exception();
+        }
+        return std::any(std::move(read));
+    };
     // Only locals after this: a test client may be gone when a late reply resumes us.
-    Reply reply = co_await channelMethod_->invokeMethod(procedure, std::move(data));
-    logger().debug(replyLine(name, reply));
-    co_return interpretReply(std::move(reply));
+    std::any got = co_await channelMethod_->invokeMethod(procedure, std::move(data), reader);
+    ReadReply read = std::any_cast<ReadReply>(std::move(got));
+    logger().debug(read.logLine);
+    if (read.error)
+        std::rethrow_exception(read.error);
+    co_return std::move(read.value);
 }
 
 void RPCClient::onLine(const QString& line) {
+    if (incoming_.empty() && line.size() < kLongLine) {
+        readLine(line);
+        return;
+    }
+    auto entry = std::make_shared<Incoming>();
+    if (line.size() >= kLongLine)
+        readElsewhere(entry, line);
+    else
+        entry->line = line;
+    incoming_.push_back(std::move(entry));
+}
+
+void RPCClient::readElsewhere(const std::shared_ptr<Incoming>& entry, QString line) {
+    entry->longLine = true;
+    // The readers of the calls waiting now: the reply in this line can only be to one of them.
+    auto readers = channelMethod_ ? channelMethod_->readers()
+                                  : std::vector<std::pair<QString, MethodChannelDesktop::Reader>>();
+    longLines_.post([this, entry, line = std::move(line), readers = std::move(readers),
+                     generation = generation_, reports = readReports_.get()]() mutable {
+        // Here only the entry, the line and the readers are touched; the client is reached
+        // through the queued report, which dies with it.
+        try {
+            RPCResponseWrapper envelope = RPCResponseWrapper::deserialize(line);
+            line = QString();
+            entry->reqId = envelope.reqId;
+            const auto reader =
+                std::find_if(readers.begin(), readers.end(),
+                             [&](const auto& r) { return r.first == envelope.reqId; });
+            if (envelope.type == RPCContentType::procedure && reader != readers.end()) {
+                try {
+                    entry->read = reader->second(Reply{envelope.errorClass,
+                                                       std::move(envelope.unknownErrorClass),
+                                                       std::move(envelope.data)});
+                } catch (...) {
+                    entry->readError = std::current_exception();
+                }
+            } else {
+                entry->envelope = std::move(envelope);
+            }
+        } catch (...) {
+            entry->lineError = std::current_exception();
+        }
+        QMetaObject::invokeMethod(
+            reports,
+            [this, entry, generation] {
+                if (generation != generation_)
+                    return;
+                entry->done = true;
+                takeWaitingLines();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void RPCClient::takeWaitingLines() {
+    while (!incoming_.empty() && (!incoming_.front()->longLine || incoming_.front()->done)) {
+        const std::shared_ptr<Incoming> entry = std::move(incoming_.front());
+        incoming_.pop_front();
+        const QString where = QStringLiteral("RPCClient line");
+        if (entry->end) {
+            endOfLink();
+        } else if (!entry->longLine) {
+            qv::guard(where, [&] { readLine(entry->line); });
+        } else if (entry->lineError) {
+            qv::guard(where, [&] {
+                try {
+                    std::rethrow_exception(entry->lineError);
+                } catch (const EnvelopeReadError& e) {
+                    if (channelMethod_)
+                        channelMethod_->fail(e.reqId(), entry->lineError);
+                    throw;
+                }
+            });
+        } else if (entry->read) {
+            if (channelMethod_)
+                channelMethod_->completeRead(entry->reqId, std::move(*entry->read));
+        } else if (entry->readError) {
+            if (channelMethod_)
+                channelMethod_->fail(entry->reqId, entry->readError);
+        } else if (entry->envelope) {
+            qv::guard(where, [&] { deliver(std::move(*entry->envelope)); });
+        }
+    }
+}
+
+void RPCClient::readLine(const QString& line) {
     RPCResponseWrapper envelope;
     try {
         envelope = RPCResponseWrapper::deserialize(line);
@@ -184,6 +354,10 @@ void RPCClient::onLine(const QString& line) {
             channelMethod_->fail(e.reqId(), std::current_exception());
         throw;
     }
+    deliver(std::move(envelope));
+}
+
+void RPCClient::deliver(RPCResponseWrapper envelope) {
     if (envelope.type == RPCContentType::event) {
         if (channelEvent_)
             channelEvent_->add(std::move(envelope.data));

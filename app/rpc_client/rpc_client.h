@@ -2,10 +2,13 @@
 // The one object through which the interface talks to the service: start on a transport, stop,
 // reset, the request path every procedure goes through, and the three real-time events.
 
+#include <any>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 
+#include <QObject>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -17,6 +20,7 @@
 #include "app/rpc_client/multicast_event.h"
 #include "procedures/procedures.h"
 #include "runtime/rpc_transport.h"
+#include "runtime/work_queue.h"
 #include "shared/json.h"
 #include "shared/rpc_procedure_name.h"
 
@@ -52,8 +56,10 @@ public:
     // Resp has `static Resp fromJson(Json data)` (the data is moved in).
     template <class Resp, class Req> QCoro::Task<Resp> call(Req req) {
         Json payload = req.toJson();
-        Json data = co_await _makeRPCRequest(Req::procedure, std::move(payload));
-        co_return Resp::fromJson(std::move(data));
+        std::any read = co_await request(Req::procedure, std::move(payload), [](Json data) {
+            return std::any(Resp::fromJson(std::move(data)));
+        });
+        co_return std::any_cast<Resp>(std::move(read));
     }
 
     qv::Event<UserRouteEventArgs> userRouteEvent;
@@ -164,25 +170,50 @@ public:
     // ---- end of procedure operations -----------------------------------------------------------
 
 private:
+    // What a call makes of its reply's data. For a long reply it runs off the main loop, so it
+    // uses nothing but its argument.
+    using Convert = std::function<std::any(Json data)>;
+    // The request path under both forms: the reply's data as `convert` makes it.
+    QCoro::Task<std::any> request(RPCProcedureName procedure, Json data, Convert convert);
+
     // The procedure operations go through these two; the reply record must be that of the
-    // request's procedure.
+    // request's procedure. The record is made and dropped where the reply is read, so that a
+    // long one never costs the main loop more than what is handed back.
     template <ProcedureResponse Resp, IProcedureRequest Req> QCoro::Task<> send(Req req) {
         static_assert(Resp::procedure == Req::procedure, "the reply record of another procedure");
-        co_await call<Resp>(std::move(req));
+        Json payload = req.toJson();
+        co_await request(Req::procedure, std::move(payload), [](Json data) {
+            // Read for its checks only.
+            [[maybe_unused]] const Resp read = Resp::fromJson(std::move(data));
+            return std::any();
+        });
     }
     // Hands back one field of the reply record.
     template <ProcedureResponse Resp, IProcedureRequest Req, class F>
     QCoro::Task<F> ask(Req req, F Resp::*field) {
         static_assert(Resp::procedure == Req::procedure, "the reply record of another procedure");
-        Resp r = co_await call<Resp>(std::move(req));
-        co_return std::move(r.*field);
+        Json payload = req.toJson();
+        std::any read = co_await request(Req::procedure, std::move(payload), [field](Json data) {
+            Resp r = Resp::fromJson(std::move(data));
+            return std::any(std::move(r.*field));
+        });
+        co_return std::any_cast<F>(std::move(read));
     }
     QCoro::Task<std::vector<QuorvaneNode>> getNodeList(QuorvaneNodeCompat type);
 
     void cancelSubscription();
     // The one receiver of the transport: each line is read once, a reply goes to its call and
-    // an event's payload to the event stream.
+    // an event's payload to the event stream. A long line is read off the main loop, and the
+    // lines after it, and the end of the link, wait for it: they are taken in the order they came.
     void onLine(const QString& line);
+    // Reads a line here; what cannot be read throws.
+    void readLine(const QString& line);
+    void deliver(RPCResponseWrapper envelope);
+    struct Incoming;
+    void readElsewhere(const std::shared_ptr<Incoming>& entry, QString line);
+    // Takes the waiting lines, in order, as far as they have been read.
+    void takeWaitingLines();
+    void endOfLink();
     void dispatchEvent(const Json& payload);
     void onStreamEnd(std::uint64_t generation);
 
@@ -192,6 +223,11 @@ private:
     std::optional<EventChannelDesktop::ListenerId> eventSubscription_;
     std::uint64_t generation_ = 0;
     bool linkUp_ = false;
+    // Lines behind a long one still being read, in order of arrival.
+    std::deque<std::shared_ptr<Incoming>> incoming_;
+    // Receives what the reading thread has read; it goes after the thread has ended.
+    std::unique_ptr<QObject> readReports_;
+    qv::WorkQueue longLines_;
     // Last, so that it goes first: its workers end before the channels it calls into.
     std::unique_ptr<RPCTransport> transport_;
 };

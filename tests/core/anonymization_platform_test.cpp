@@ -390,3 +390,39 @@ TEST_F(Platform, FormWritesNotifyButTypedTextAndTicksDoNot) {
 }
 
 } // namespace
+
+TEST_F(Platform, TheCellTextSerialisesOnlyTheFiltersItShows) {
+    const struct {
+        int filters;
+        std::size_t asked; // filters sent to be serialised
+        int lines;
+        bool cut;
+    } cases[] = {{1, 1, 1, false}, {5, 5, 5, false}, {6, 6, 6, true}, {20000, 6, 6, true}};
+    Json& rule = engine->state().platformRouteConstraints["1"];
+    const Json model = rule["destinationFilters"][0];
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filters);
+        Json filters = Json::array();
+        for (int i = 0; i < c.filters; ++i) {
+            Json f = model;
+            f["ports"] = Json{{"any", false},
+                              {"values", {{{"kind", "value"}, {"value", std::to_string(i)}}}}};
+            filters.push_back(std::move(f));
+        }
+        rule["destinationFilters"] = std::move(filters);
+        ASSERT_TRUE(run(holder().fetchRouteConstraints()).ok());
+        const std::size_t before = sent("do_serialise_dest_filter");
+        EXPECT_FALSE(holder().destinationFilterText(1));
+        ASSERT_TRUE(qvtest::pumpUntil([&] { return holder().destinationFilterText(1).has_value(); }));
+        EXPECT_EQ(sent("do_serialise_dest_filter"), before + 1);
+        EXPECT_EQ(lastSent("do_serialise_dest_filter")["protocols"].size(), c.asked);
+        const QStringList lines = holder().destinationFilterText(1)->split('\n');
+        EXPECT_EQ(lines.size(), c.lines);
+        EXPECT_TRUE(lines.first().endsWith(QStringLiteral("Port: 0"))) << lines.first().toStdString();
+        EXPECT_EQ(lines.last() == QStringLiteral("…"), c.cut);
+    }
+    // The whole list is still there for the editor.
+    auto all = run(holder().displayDestinationFilter(1, nullptr));
+    ASSERT_TRUE(all.ok());
+    EXPECT_EQ(all.value->count('\n'), 19999);
+}

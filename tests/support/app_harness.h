@@ -16,6 +16,7 @@
 #include "app/desktop/push_notification.h"
 #include "app/desktop/quorvane_preferences.h"
 #include "app/providers/registry.h"
+#include "app/rpc_client/lines_waiting.h"
 #include "app/rpc_client/rpc_client.h"
 #include "app/utils/ports.h"
 #include "config/config.h"
@@ -118,9 +119,15 @@ protected:
 
     // Pumps until the service has no reply or event left on its way to us.
     void drain() {
-        clock.settle();
-        pumpEvents();
-        clock.settle();
+        // A long reply is read on a thread of its own: its answer, and what that sets off, too.
+        for (int round = 0; round < 20; ++round) {
+            qvtest::pumpUntil([] { return !qv::rpcLinesWaiting(); });
+            clock.settle();
+            pumpEvents();
+            clock.settle();
+            if (!qv::rpcLinesWaiting())
+                break;
+        }
     }
 
     // The procedures the service received, in order (optionally since a mark).

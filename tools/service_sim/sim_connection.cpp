@@ -54,11 +54,15 @@ void SimConnection::write(const QByteArray& bytes) {
 }
 
 void SimConnection::flush() {
-    while (fd_ >= 0 && !pending_.isEmpty()) {
-        const ssize_t n =
-            ::send(fd_, pending_.constData(), static_cast<size_t>(pending_.size()), MSG_NOSIGNAL);
+    while (fd_ >= 0 && sent_ < pending_.size()) {
+        const ssize_t n = ::send(fd_, pending_.constData() + sent_,
+                                 static_cast<size_t>(pending_.size() - sent_), MSG_NOSIGNAL);
         if (n > 0) {
-            pending_.remove(0, n);
+            sent_ += n;
+            if (sent_ == pending_.size()) {
+                pending_.clear();
+                sent_ = 0;
+            }
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -102,6 +106,7 @@ void SimConnection::shutDown(bool notify) {
     ::close(fd_);
     fd_ = -1;
     pending_.clear();
+    sent_ = 0;
     if (notify)
         emit closed();
 }

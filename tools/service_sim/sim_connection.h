@@ -35,6 +35,8 @@ private:
     QSocketNotifier* readNotifier_;
     QSocketNotifier* writeNotifier_;
     QByteArray pending_;
+    // How much of pending_ has gone out: a reply of megabytes is not moved up at every send.
+    qsizetype sent_ = 0;
     bool closing_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "config/config.h"
 #include "tools/service_sim/sim_engine.h"
@@ -164,6 +165,67 @@ void nativeClientService(SimState& s) {
     s.services.push_back(std::move(service));
 }
 
+// Lists as long as a corrupting service sends them.
+constexpr int kLongList = 100000;
+
+Json longListFilter(int i) {
+    return Json{{"protocols", {{"protocol", "tcp"}}},
+                {"addresses",
+                 {{"any", false},
+                  {"values",
+                   {{{"kind", "value"},
+                     {"value", "10.0." + std::to_string(i / 256) + "." +
+                                   std::to_string(i % 256)}}}}}},
+                {"ports", {{"any", true}, {"values", Json::array()}}}};
+}
+
+// The platform page's mode with one stored rule, whose destination filters are `filters`, and
+// its route running (so the boot opens the page).
+void onePlatformRule(SimEngine& e, Json filters) {
+    signIn(e);
+    SimState& s = e.state();
+    s.applicationMode = QStringLiteral("anonymisationPlatform");
+    Json& rules = s.platformRouteConstraints;
+    Json rule = rules.contains("1") ? rules["1"] : Json::object();
+    rule["destinationFilters"] = std::move(filters);
+    rules = Json::object();
+    rules["1"] = std::move(rule);
+    runStoredRule(e, rules["1"], routeSkeleton("privacy"), "quorvaneRouteConstraint");
+}
+
+void longFilterList(SimEngine& e) {
+    Json filters = Json::array();
+    for (int i = 0; i < kLongList; ++i)
+        filters.push_back(longListFilter(i));
+    onePlatformRule(e, std::move(filters));
+}
+
+void longSerialisation(SimEngine& e) {
+    onePlatformRule(e, Json::array({longListFilter(1)}));
+    e.overrideHandler(QStringLiteral("do_serialise_dest_filter"), [](SimEngine&, const Json&) {
+        Json list = Json::array();
+        for (int i = 0; i < kLongList; ++i)
+            list.push_back("tcp;10.0.0." + std::to_string(i) + ";any");
+        return SimReply::ok(Json{{"list", std::move(list)}});
+    });
+}
+
+void manyServices(SimEngine& e) {
+    signIn(e);
+    SimState& s = e.state();
+    s.applicationMode = QStringLiteral("pellatineServices");
+    const Json model = s.services.empty() ? Json::object() : s.services.front();
+    s.services = Json::array();
+    char id[32];
+    for (int i = 0; i < kLongList; ++i) {
+        Json service = model;
+        std::snprintf(id, sizeof id, "65f0bb%018x", i);
+        service["_id"] = id;
+        service["nickname"] = "Service " + std::to_string(i);
+        s.services.push_back(std::move(service));
+    }
+}
+
 } // namespace
 
 const std::vector<std::pair<QString, QString>>& scenarios() {
@@ -193,6 +255,11 @@ const std::vector<std::pair<QString, QString>>& scenarios() {
                         "command release"},
         {"action-logs", "signed in, with four entries in the action log (one failure, one "
                         "warning)"},
+        {"long-filter-list", "signed in on the platform page, one rule with 100,000 destination "
+                             "filters"},
+        {"long-serialisation", "signed in on the platform page; a serialisation of destination "
+                               "filters answers 100,000 lines"},
+        {"many-services", "signed in on the Pellatine Services page, with 100,000 services"},
     };
     return list;
 }
@@ -264,6 +331,12 @@ bool applyScenario(SimEngine& e, const QString& name, double timeScale) {
         activeServiceRoute(e);
     } else if (name == QLatin1String("native-client")) {
         nativeClientService(s);
+    } else if (name == QLatin1String("long-filter-list")) {
+        longFilterList(e);
+    } else if (name == QLatin1String("long-serialisation")) {
+        longSerialisation(e);
+    } else if (name == QLatin1String("many-services")) {
+        manyServices(e);
     } else if (name == QLatin1String("held-starts")) {
         for (const char* held : {"do_route_start", "do_set_user_route_from_config", "get_route"})
             e.hold(QString::fromLatin1(held));

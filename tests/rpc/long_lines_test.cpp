@@ -1,0 +1,182 @@
+// Lines long enough to be read off the main loop: they read exactly as short ones do, and the
+// lines behind them, and the end of the link, wait for them.
+
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include "app/rpc_client/rpc_client.h"
+#include "runtime/async.h"
+#include "runtime/logger.h"
+#include "shared/errors.h"
+#include "shared/link_lost_error.h"
+#include "tests/rpc/fake_transport.h"
+#include "tests/support/run_task.h"
+
+using namespace std::chrono_literals;
+using qvtest::LinkProbe;
+
+namespace {
+
+Json j(const char* text) {
+    return json::parse(std::string_view(text));
+}
+
+// Enough to make any line long; the envelope's reader ignores keys it does not know.
+const std::string kPadding(100000, 'p');
+
+struct AnyRequest {
+    static constexpr RPCProcedureName procedure = RPCProcedureName::get_route;
+    Json toJson() const { return Json::object(); }
+};
+
+// A reply record that says where it was made.
+struct WhereRead {
+    std::size_t entries = 0;
+    QThread* thread = nullptr;
+    static WhereRead fromJson(Json data) {
+        return WhereRead{data.at("list").size(), QThread::currentThread()};
+    }
+};
+
+class LongLines : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qv::setUnhandledObserver([this](const QString& where, const QString& text) {
+            unhandled << where + ": " + text;
+        });
+        logger().setSink([this](const QString& l) { logged << l; });
+        ASSERT_TRUE(
+            qvtest::runTask(client.start(std::make_unique<qvtest::FakeTransport>(probe))).ok());
+    }
+    void TearDown() override {
+        qv::setUnhandledObserver(nullptr);
+        logger().setSink(nullptr);
+    }
+    std::shared_ptr<qvtest::Outcome<Json>> call(RPCProcedureName p = RPCProcedureName::get_token) {
+        return qvtest::startTask(client._makeRPCRequest(p, Json::object()));
+    }
+    // The reply to the i-th line sent, made long by a key nobody reads.
+    void reply(int i, Json envelope, bool longLine) {
+        if (envelope.is_object() && !envelope.contains("reqId"))
+            envelope["reqId"] = probe->reqId(i).toStdString();
+        if (longLine)
+            envelope["padding"] = kPadding;
+        probe->deliver(envelope);
+    }
+
+    std::shared_ptr<LinkProbe> probe = std::make_shared<LinkProbe>();
+    RPCClient client;
+    QStringList unhandled;
+    QStringList logged;
+};
+
+} // namespace
+
+TEST_F(LongLines, AReplyReadsTheSameLongOrShort) {
+    const struct {
+        const char* name;
+        const char* envelope; // without reqId, which is the call's
+        const char* expect;   // ok, type, api, service, unread (the call's own error), report
+        const char* text;
+    } rows[] = {
+        {"data", R"({"type":"procedure","data":{"x":[1,2,3]}})", "ok", ""},
+        {"null_data", R"({"type":"procedure","data":null})", "type", ""},
+        {"platform", R"({"type":"procedure","errorClass":"platform",
+            "data":{"platform_code":"ERR_MFA_INVALID","message":"bad code"}})",
+         "api", "{platform_code: ERR_MFA_INVALID, message: bad code}"},
+        {"unknown_class", R"({"type":"procedure","errorClass":"other","data":{"error":"odd"}})",
+         "service", "{error: odd, stack: Unknown stack trace}"},
+        {"unknown_type", R"({"type":"Procedure","data":{}})", "unread", ""},
+        {"reqId_not_text", R"({"reqId":5,"type":"procedure","data":{}})", "report", ""},
+    };
+    for (const bool longLine : {false, true}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (longLine ? " (long)" : " (short)"));
+            unhandled.clear();
+            auto c = call();
+            const int i = int(probe->sent.size()) - 1;
+            const int errorsBefore = probe->deliveryErrors;
+            reply(i, j(row.envelope), longLine);
+            const std::string expect = row.expect;
+            if (expect == "report") {
+                ASSERT_TRUE(qvtest::pumpUntil(
+                    [&] { return probe->deliveryErrors + unhandled.size() > errorsBefore; }, 5s));
+                qvtest::pumpEvents();
+                EXPECT_FALSE(c->done) << "a line that names no call ends none";
+                EXPECT_EQ(probe->deliveryErrors + unhandled.size(), errorsBefore + 1);
+                reply(i, j(R"({"type":"procedure","data":{}})"), false);
+            }
+            ASSERT_TRUE(qvtest::pumpUntil([&] { return c->done; }, 5s));
+            if (expect == "ok" || expect == "report") {
+                ASSERT_TRUE(c->ok()) << c->errorText();
+                if (expect == "ok") {
+                    EXPECT_EQ(*c->value, j(R"({"x":[1,2,3]})"));
+                }
+            } else if (expect == "type") {
+                EXPECT_TRUE(c->threw<JsonTypeError>()) << c->errorText();
+            } else if (expect == "api") {
+                EXPECT_TRUE(c->threw<QuorvaneAPIException>());
+                EXPECT_EQ(c->errorText(), row.text);
+            } else if (expect == "service") {
+                EXPECT_TRUE(c->threw<QuorvaneServiceError>());
+                EXPECT_EQ(c->errorText(), row.text);
+            } else {
+                EXPECT_TRUE(c->threw<NoElementError>()) << c->errorText();
+            }
+        }
+    }
+    // A long reply is handed over whole, and its debug line is cut as any other.
+    auto c = call();
+    probe->reply(int(probe->sent.size()) - 1, Json{{"log", kPadding}});
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return c->done; }, 5s));
+    EXPECT_EQ(c->value->at("log"), kPadding) << "nothing is lost";
+    ASSERT_TRUE(logged.last().contains(QStringLiteral("[RPCClient] get_token ==> ")));
+    EXPECT_LT(logged.last().size(), 2100);
+}
+
+TEST_F(LongLines, TheLinesBehindALongOneAndTheEndWaitForIt) {
+    auto typed = qvtest::startTask(client.call<WhereRead>(AnyRequest{}));
+    auto b = call();
+    auto c = call();
+    bool eventSeen = false;
+    client.userRouteEvent.subscribe([&](const UserRouteEventArgs&) {
+        eventSeen = true;
+        // Taken in the order they came: the long reply first, the short one after the event.
+        EXPECT_TRUE(typed->done);
+        EXPECT_FALSE(b->done);
+        EXPECT_FALSE(c->done);
+    });
+    Json list = Json::array();
+    for (int i = 0; i < 30000; ++i)
+        list.push_back(i);
+    probe->reply(0, Json{{"list", list}});
+    probe->event(j(R"({"type":"UserRouteStatus","routeId":7,"status":"ROUTE_ACTIVE"})"));
+    probe->reply(1, j(R"({"n":2})"));
+    probe->end();
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return c->done; }, 5s));
+    EXPECT_TRUE(eventSeen);
+    ASSERT_TRUE(typed->ok()) << typed->errorText();
+    EXPECT_EQ(typed->value->entries, 30000u);
+    EXPECT_NE(typed->value->thread, QThread::currentThread()) << "converted off the main loop";
+    ASSERT_TRUE(b->ok()) << "a reply that came before the end is not lost";
+    EXPECT_EQ(*b->value, j(R"({"n":2})"));
+    EXPECT_TRUE(c->threw<LinkLostError>());
+    EXPECT_TRUE(unhandled.isEmpty()) << unhandled.join('\n').toStdString();
+}
+
+TEST_F(LongLines, ALongLineOfAnOldLinkTouchesNothingOfTheNewOne) {
+    auto old = call();
+    probe->reply(0, Json{{"log", kPadding}});
+    auto fresh = std::make_shared<LinkProbe>();
+    ASSERT_TRUE(
+        qvtest::runTask(client.start(std::make_unique<qvtest::FakeTransport>(fresh))).ok());
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return old->done; }, 5s));
+    EXPECT_TRUE(old->threw<LinkLostError>());
+    auto now = call();
+    fresh->reply(0, j(R"({"n":1})"));
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return now->done; }, 5s));
+    EXPECT_EQ(*now->value, j(R"({"n":1})"));
+    ASSERT_TRUE(qvtest::pumpUntilIdle());
+    EXPECT_TRUE(unhandled.isEmpty()) << unhandled.join('\n').toStdString();
+}
