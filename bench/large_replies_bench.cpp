@@ -322,19 +322,7 @@ void BM_Services(benchmark::State& state) {
     const int count = int(state.range(0));
     for (auto _ : state) {
         const Figures f = measure(
-            [count](qv::sim::SimEngine& engine) {
-                Json& services = engine.state().services;
-                const Json model = services[0];
-                services = Json::array();
-                char id[32];
-                for (int i = 0; i < count; ++i) {
-                    Json s = model;
-                    std::snprintf(id, sizeof id, "65f0bb%018x", i);
-                    s["_id"] = id;
-                    s["nickname"] = "Service " + std::to_string(i);
-                    services.push_back(std::move(s));
-                }
-            },
+            [count](qv::sim::SimEngine& engine) { qv::sim::fillServices(engine.state(), count); },
             AppRoute::pellatineServices,
             [] {
                 QWidget* page = new PellatineServicePage(

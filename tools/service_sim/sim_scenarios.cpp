@@ -214,19 +214,23 @@ void manyServices(SimEngine& e) {
     signIn(e);
     SimState& s = e.state();
     s.applicationMode = QStringLiteral("pellatineServices");
-    const Json model = s.services.empty() ? Json::object() : s.services.front();
-    s.services = Json::array();
+    fillServices(s, kLongList);
+}
+
+} // namespace
+
+void fillServices(SimState& state, int count) {
+    const Json model = state.services.empty() ? Json::object() : state.services.front();
+    state.services = Json::array();
     char id[32];
-    for (int i = 0; i < kLongList; ++i) {
+    for (int i = 0; i < count; ++i) {
         Json service = model;
         std::snprintf(id, sizeof id, "65f0bb%018x", i);
         service["_id"] = id;
         service["nickname"] = "Service " + std::to_string(i);
-        s.services.push_back(std::move(service));
+        state.services.push_back(std::move(service));
     }
 }
-
-} // namespace
 
 const std::vector<std::pair<QString, QString>>& scenarios() {
     static const std::vector<std::pair<QString, QString>> list = {

@@ -9,6 +9,7 @@
 namespace qv::sim {
 
 class SimEngine;
+struct SimState;
 
 // (name, one-line description), in the order --help lists them.
 const std::vector<std::pair<QString, QString>>& scenarios();
@@ -17,5 +18,8 @@ const std::vector<std::pair<QString, QString>>& scenarios();
 bool applyScenario(SimEngine& engine, const QString& name, double timeScale = 1.0);
 // The demo sign-in details, one per line.
 QStringList demoSignInDetails(const SimEngine& engine);
+// Replaces the organisation's services with count copies of the first, each with its own id and
+// nickname: the lists that a long reply is made of.
+void fillServices(SimState& state, int count);
 
 } // namespace qv::sim
