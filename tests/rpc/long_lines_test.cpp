@@ -184,7 +184,7 @@ TEST_F(LongLines, ALongLineOfAnOldLinkTouchesNothingOfTheNewOne) {
 namespace {
 
 std::vector<QuorvanePlatformDestinationConstraints> filters(int n) {
-    const Json one = j(R"({"protocols":[{"protocol":"tcp"}],
+    const Json one = j(R"({"protocols":{"protocol":"tcp"},
         "addresses":{"any":false,"values":[{"kind":"value","value":"10.0.0.1"}]},
         "ports":{"any":true,"values":[]}})");
     std::vector<QuorvanePlatformDestinationConstraints> out(
@@ -202,7 +202,7 @@ TEST_F(LongLines, ARequestWithALongListKeepsItsPlaceAmongShortOnes) {
     Json big = Json::object();
     big["log"] = kPadding;
     auto longData = qvtest::startTask(client._makeRPCRequest(RPCProcedureName::get_route, big));
-    auto last = call(RPCProcedureName::get_refresh_period);
+    auto last = call(RPCProcedureName::get_node_refresh_period);
     ASSERT_EQ(probe->sent.size(), 1) << "the long line is not made on the main loop, and the "
                                         "short ones behind it wait";
     ASSERT_TRUE(qvtest::pumpUntil([&] { return probe->sent.size() == 5; }, 5s));
@@ -210,7 +210,7 @@ TEST_F(LongLines, ARequestWithALongListKeepsItsPlaceAmongShortOnes) {
     for (int i = 0; i < 5; ++i)
         order << toQ(probe->sentEnvelope(i)["procedure"].get<std::string>());
     EXPECT_EQ(order, QStringList({"get_token", "do_serialise_dest_filter", "get_sdk_config",
-                                  "get_route", "get_refresh_period"}));
+                                  "get_route", "get_node_refresh_period"}));
     EXPECT_EQ(probe->sentEnvelope(1)["data"]["protocols"].size(), 20000u) << "nothing is lost";
     EXPECT_EQ(probe->sentEnvelope(3)["data"], big);
     // The requests are logged in the order they went out, the long ones cut.
