@@ -1,10 +1,13 @@
 #include "runtime/rpc_transport_pipes.h"
 
+#include <cstring>
+
 #include <malloc.h>
 #include <unistd.h>
 
 #include <QMetaObject>
 #include <QSocketNotifier>
+#include <QSysInfo>
 #include <QtEndian>
 
 #include "config/config.h"
@@ -125,12 +128,20 @@ int openAndReport(qv::PipeApi* api, const QString& path, int worker, const LogFn
     return fd;
 }
 
-QByteArray utf16le(const QString& text) {
-    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+// The line and its "\r\n", encoded in one pass: a request can be megabytes.
+QByteArray utf16leLine(const QString& text) {
+    const qsizetype n = text.size();
+    QByteArray bytes((n + 2) * 2, Qt::Uninitialized);
     auto* out = reinterpret_cast<char16_t*>(bytes.data());
     const char16_t* in = reinterpret_cast<const char16_t*>(text.utf16());
-    for (qsizetype i = 0; i < text.size(); ++i)
-        qToLittleEndian(in[i], out + i);
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        std::memcpy(out, in, static_cast<std::size_t>(n) * 2);
+    } else {
+        for (qsizetype i = 0; i < n; ++i)
+            qToLittleEndian(in[i], out + i);
+    }
+    qToLittleEndian(char16_t(u'\r'), out + n);
+    qToLittleEndian(char16_t(u'\n'), out + n + 1);
     return bytes;
 }
 
@@ -183,7 +194,7 @@ bool RPCTransportPipes::send(const QString& line) {
         logger().debug(QStringLiteral("RPCTransportWindows: no sendingThread, ignoring send"));
         return false;
     }
-    QByteArray bytes = utf16le(line + QStringLiteral("\r\n"));
+    QByteArray bytes = utf16leLine(line);
     {
         std::lock_guard lock(shared_->mutex);
         const int fd = shared_->fds[writeWorker];

@@ -9,12 +9,16 @@ RPCRequestWrapper RPCRequestWrapper::create(RPCProcedureName procedure, Json dat
                              RPCContentType::procedure, procedure, std::move(data)};
 }
 
-std::string RPCRequestWrapper::serialize() const {
+std::string RPCRequestWrapper::serialize() const& {
+    return RPCRequestWrapper(*this).serialize();
+}
+
+std::string RPCRequestWrapper::serialize() && {
     Json envelope = Json::object();
     envelope["reqId"] = reqId.toStdString();
     envelope["type"] = std::string(enumName(type));
     envelope["procedure"] = std::string(enumName(procedure));
-    envelope["data"] = data;
+    envelope["data"] = std::move(data);
     return json::dump(envelope);
 }
 

@@ -43,7 +43,9 @@ struct RPCRequestWrapper {
     // A request under a fresh random identifier (UUID v4, lower case, 36 characters).
     static RPCRequestWrapper create(RPCProcedureName procedure, Json data);
     // Compact JSON with exactly reqId, type, procedure, data, in this order.
-    std::string serialize() const;
+    std::string serialize() const&;
+    // The same, taking the data instead of copying it (it can be a list of megabytes).
+    std::string serialize() &&;
 };
 
 struct RPCResponseWrapper {

@@ -11,15 +11,22 @@ MethodChannelDesktop::~MethodChannelDesktop() {
 
 QCoro::Task<std::any> MethodChannelDesktop::invokeMethod(RPCProcedureName procedure, Json data,
                                                          Reader reader) {
-    const RPCRequestWrapper request = RPCRequestWrapper::create(procedure, std::move(data));
+    RPCRequestWrapper request = RPCRequestWrapper::create(procedure, std::move(data));
     qv::Completer<std::any> reply;
     // Entered before sending: the reply may come back before send() returns to us.
     pendingCalls_.emplace(request.reqId, Pending{reply, std::move(reader)});
-    if (!transport_.send(toQ(request.serialize()))) {
+    if (!transport_.send(toQ(std::move(request).serialize()))) {
         pendingCalls_.erase(request.reqId);
         throw LinkLostError();
     }
     // The channel may be gone when this resumes; only locals are used from here on.
+    std::any result = co_await reply.wait();
+    co_return result;
+}
+
+QCoro::Task<std::any> MethodChannelDesktop::awaitReply(QString reqId, Reader reader) {
+    qv::Completer<std::any> reply;
+    pendingCalls_.emplace(std::move(reqId), Pending{reply, std::move(reader)});
     std::any result = co_await reply.wait();
     co_return result;
 }

@@ -43,6 +43,9 @@ public:
     // Sends one call and waits for what its reader makes of the reply. Fails at once with
     // LinkLostError when there is no link to send it on.
     QCoro::Task<std::any> invokeMethod(RPCProcedureName procedure, Json data, Reader reader);
+    // Waits for the reply to a call whose line the caller sends itself, later; when it cannot,
+    // it ends the call with fail().
+    QCoro::Task<std::any> awaitReply(QString reqId, Reader reader);
 
     // The readers of the calls waiting now, by request identifier.
     std::vector<std::pair<QString, Reader>> readers() const;

@@ -87,7 +87,30 @@ QString requestLine(const QString& name, const Json& data) {
 // debug line take milliseconds per 100 KB, while a shorter line costs less than the hand-over.
 constexpr qsizetype kLongLine = qsizetype(1) << 16;
 
-// Lines waiting in any client, for rpcLinesWaiting().
+// Data this heavy (values, and 16 bytes of text counting as one) makes its line off the main
+// loop: its masked debug line, its envelope and their conversions take milliseconds.
+constexpr std::size_t kLongRequestWeight = 4096;
+
+// Spends the budget on `v` and what it holds; false once it is spent, so that the look is short
+// however long the data.
+bool withinBudget(const Json& v, std::size_t& budget) {
+    const std::size_t cost = v.is_string() ? 1 + v.get_ref<const std::string&>().size() / 16 : 1;
+    if (cost > budget)
+        return false;
+    budget -= cost;
+    if (v.is_structured())
+        for (const Json& child : v)
+            if (!withinBudget(child, budget))
+                return false;
+    return true;
+}
+
+bool isLongRequest(const Json& data) {
+    std::size_t budget = kLongRequestWeight;
+    return !withinBudget(data, budget);
+}
+
+// Lines waiting in any client, either way, for rpcLinesWaiting().
 std::atomic<int> gLinesWaiting{0};
 
 } // namespace
@@ -120,6 +143,21 @@ struct RPCClient::Incoming {
     std::optional<RPCResponseWrapper> envelope;
 };
 
+// A request behind a long one, or a long one whose line is being made off the main loop.
+struct RPCClient::Outgoing {
+    Outgoing() { ++gLinesWaiting; }
+    ~Outgoing() { --gLinesWaiting; }
+    Outgoing(const Outgoing&) = delete;
+    Outgoing& operator=(const Outgoing&) = delete;
+
+    QString reqId;
+    // Set once made: the line and its debug line, or why its data could not be made.
+    bool made = false;
+    QString line;
+    QString logLine;
+    std::exception_ptr error;
+};
+
 RPCClient& RPCClient::instance() {
     static RPCClient* client = new RPCClient();
     return *client;
@@ -149,6 +187,8 @@ QCoro::Task<> RPCClient::start(std::unique_ptr<RPCTransport> transport) {
     // Lines of the old link still waiting are dropped with its calls; a long one still being
     // read reports to a generation that has passed.
     incoming_.clear();
+    // Requests of the old link not sent yet: their calls have failed with its channel.
+    outgoing_.clear();
     const std::uint64_t generation = ++generation_;
 
     transport_ = std::move(transport);
@@ -232,9 +272,19 @@ QCoro::Task<Json> RPCClient::_makeRPCRequest(RPCProcedureName procedure, Json da
     co_return std::any_cast<Json>(std::move(read));
 }
 
-QCoro::Task<std::any> RPCClient::request(RPCProcedureName procedure, Json data, Convert convert) {
+QCoro::Task<std::any> RPCClient::request(RPCProcedureName procedure, Payload payload,
+                                         Convert convert) {
     const QString name = enumQName(procedure);
-    logger().debug(requestLine(name, data));
+    std::function<Json()> make;
+    if (auto* data = std::get_if<Json>(&payload); data && isLongRequest(*data))
+        make = [data = std::move(*data)]() mutable { return std::move(data); };
+    else if (auto* maker = std::get_if<std::function<Json()>>(&payload))
+        make = std::move(*maker);
+    // Logged as it goes out: a request waiting behind a long one is logged in its turn.
+    const bool waits = make || !outgoing_.empty();
+    QString logLine = make ? QString() : requestLine(name, std::get<Json>(payload));
+    if (!make && (!waits || !channelMethod_))
+        logger().debug(logLine);
     if (!channelMethod_)
         throw LinkLostError();
     const MethodChannelDesktop::Reader reader = [name,
@@ -249,12 +299,73 @@ QCoro::Task<std::any> RPCClient::request(RPCProcedureName procedure, Json data, 
         return std::any(std::move(read));
     };
     // Only locals after this: a test client may be gone when a late reply resumes us.
-    std::any got = co_await channelMethod_->invokeMethod(procedure, std::move(data), reader);
+    std::any got;
+    if (!waits) {
+        got = co_await channelMethod_->invokeMethod(procedure, std::move(std::get<Json>(payload)),
+                                                    reader);
+    } else {
+        RPCRequestWrapper wrapper = RPCRequestWrapper::create(procedure, Json());
+        auto entry = std::make_shared<Outgoing>();
+        entry->reqId = wrapper.reqId;
+        if (make) {
+            writeElsewhere(entry, std::move(wrapper), std::move(make));
+        } else {
+            // Short, but behind a long one: made now, sent in its turn.
+            wrapper.data = std::move(std::get<Json>(payload));
+            entry->line = toQ(std::move(wrapper).serialize());
+            entry->logLine = std::move(logLine);
+            entry->made = true;
+        }
+        outgoing_.push_back(entry);
+        QCoro::Task<std::any> reply = channelMethod_->awaitReply(entry->reqId, reader);
+        entry.reset();
+        got = co_await std::move(reply);
+    }
     ReadReply read = std::any_cast<ReadReply>(std::move(got));
     logger().debug(read.logLine);
     if (read.error)
         std::rethrow_exception(read.error);
     co_return std::move(read.value);
+}
+
+void RPCClient::writeElsewhere(const std::shared_ptr<Outgoing>& entry, RPCRequestWrapper request,
+                               std::function<Json()> make) {
+    const QString name = enumQName(request.procedure);
+    longRequests_.post([this, entry, request = std::move(request), make = std::move(make), name,
+                        generation = generation_, reports = readReports_.get()]() mutable {
+        // Only the entry and what the job holds are touched here, as for a long reply.
+        try {
+            request.data = make();
+            make = nullptr;
+            entry->logLine = requestLine(name, request.data);
+            entry->line = toQ(std::move(request).serialize());
+        } catch (...) {
+            entry->error = std::current_exception();
+        }
+        QMetaObject::invokeMethod(
+            reports,
+            [this, entry, generation] {
+                if (generation != generation_)
+                    return;
+                entry->made = true;
+                sendWaitingRequests();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void RPCClient::sendWaitingRequests() {
+    while (!outgoing_.empty() && outgoing_.front()->made) {
+        const std::shared_ptr<Outgoing> entry = std::move(outgoing_.front());
+        outgoing_.pop_front();
+        if (!entry->error)
+            logger().debug(entry->logLine);
+        std::exception_ptr failure = entry->error;
+        if (!failure && !(transport_ && transport_->send(entry->line)))
+            failure = std::make_exception_ptr(LinkLostError());
+        if (failure && channelMethod_)
+            channelMethod_->fail(entry->reqId, failure);
+    }
 }
 
 void RPCClient::onLine(const QString& line) {

@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <variant>
 
 #include <QObject>
 #include <QString>
@@ -55,7 +56,7 @@ public:
     // Typed form: Req has `static constexpr RPCProcedureName procedure` and `Json toJson() const`,
     // Resp has `static Resp fromJson(Json data)` (the data is moved in).
     template <class Resp, class Req> QCoro::Task<Resp> call(Req req) {
-        Json payload = req.toJson();
+        Payload payload = req.toJson();
         std::any read = co_await request(Req::procedure, std::move(payload), [](Json data) {
             return std::any(Resp::fromJson(std::move(data)));
         });
@@ -173,15 +174,28 @@ private:
     // What a call makes of its reply's data. For a long reply it runs off the main loop, so it
     // uses nothing but its argument.
     using Convert = std::function<std::any(Json data)>;
-    // The request path under both forms: the reply's data as `convert` makes it.
-    QCoro::Task<std::any> request(RPCProcedureName procedure, Json data, Convert convert);
+    // A request's data, or how to make it: a request that carries a long list is made, and its
+    // line written, off the main loop (the maker uses nothing but what it holds).
+    using Payload = std::variant<Json, std::function<Json()>>;
+    // A list this long makes its request's data off the main loop.
+    static constexpr std::size_t kLongList = 1000;
+    // The request path under both forms: the reply's data as `convert` makes it. Lines go out in
+    // the order of the calls, a long one made elsewhere holding back those behind it.
+    QCoro::Task<std::any> request(RPCProcedureName procedure, Payload payload, Convert convert);
+    template <class Req> static Payload payloadOf(Req req, bool longList) {
+        if (longList)
+            return std::function<Json()>([req = std::move(req)] { return req.toJson(); });
+        return req.toJson();
+    }
 
     // The procedure operations go through these two; the reply record must be that of the
     // request's procedure. The record is made and dropped where the reply is read, so that a
     // long one never costs the main loop more than what is handed back.
-    template <ProcedureResponse Resp, IProcedureRequest Req> QCoro::Task<> send(Req req) {
+    // `longList`: the request carries a list of kLongList entries or more.
+    template <ProcedureResponse Resp, IProcedureRequest Req>
+    QCoro::Task<> send(Req req, bool longList = false) {
         static_assert(Resp::procedure == Req::procedure, "the reply record of another procedure");
-        Json payload = req.toJson();
+        Payload payload = payloadOf(std::move(req), longList);
         co_await request(Req::procedure, std::move(payload), [](Json data) {
             // Read for its checks only.
             [[maybe_unused]] const Resp read = Resp::fromJson(std::move(data));
@@ -190,9 +204,9 @@ private:
     }
     // Hands back one field of the reply record.
     template <ProcedureResponse Resp, IProcedureRequest Req, class F>
-    QCoro::Task<F> ask(Req req, F Resp::*field) {
+    QCoro::Task<F> ask(Req req, F Resp::*field, bool longList = false) {
         static_assert(Resp::procedure == Req::procedure, "the reply record of another procedure");
-        Json payload = req.toJson();
+        Payload payload = payloadOf(std::move(req), longList);
         std::any read = co_await request(Req::procedure, std::move(payload), [field](Json data) {
             Resp r = Resp::fromJson(std::move(data));
             return std::any(std::move(r.*field));
@@ -216,6 +230,12 @@ private:
     void endOfLink();
     void dispatchEvent(const Json& payload);
     void onStreamEnd(std::uint64_t generation);
+    struct Outgoing;
+    // Makes a long request's line off the main loop.
+    void writeElsewhere(const std::shared_ptr<Outgoing>& entry, RPCRequestWrapper request,
+                        std::function<Json()> make);
+    // Sends the waiting requests, in order, as far as their lines are made.
+    void sendWaitingRequests();
 
     std::function<void()> linkLostHandler_;
     std::unique_ptr<MethodChannelDesktop> channelMethod_;
@@ -228,6 +248,10 @@ private:
     // Receives what the reading thread has read; it goes after the thread has ended.
     std::unique_ptr<QObject> readReports_;
     qv::WorkQueue longLines_;
+    // Requests behind a long one whose line is still being made, in call order; made on a thread
+    // of their own, so that a long reply being read does not hold them back.
+    std::deque<std::shared_ptr<Outgoing>> outgoing_;
+    qv::WorkQueue longRequests_;
     // Last, so that it goes first: its workers end before the channels it calls into.
     std::unique_ptr<RPCTransport> transport_;
 };

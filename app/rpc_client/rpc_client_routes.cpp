@@ -73,9 +73,10 @@ QCoro::Task<RouteStartResponse> RPCClient::startTunnelRoute(QuorvaneTenantAccess
 
 QCoro::Task<RouteStartResponse>
 RPCClient::startPrivacyRouteFromConfig(QuorvanePlatformRouteConstraint rule) {
+    const bool longList = rule.destinationFilters.size() >= kLongList;
     return ask<PStartUserRouteInfoFromConfigResponse>(
         PStartUserRouteInfoFromConfigRequest{.multiRouteConstraints = std::move(rule)},
-        &PStartUserRouteInfoFromConfigResponse::response);
+        &PStartUserRouteInfoFromConfigResponse::response, longList);
 }
 
 QCoro::Task<> RPCClient::stopRoute(std::int64_t routeId) {

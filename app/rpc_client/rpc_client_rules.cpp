@@ -34,7 +34,10 @@ QCoro::Task<PlatformRouteMap> RPCClient::getPlatformRoute() {
 }
 
 QCoro::Task<> RPCClient::setPlatformRoute(PSetPlatformRoutesRequest request) {
-    return send<PSetPlatformRoutesResponse>(std::move(request));
+    const auto* modify = std::get_if<ModifyPlatformRouteRequest>(&request.form);
+    const bool longList =
+        modify && modify->platformrouteConstraint.destinationFilters.size() >= kLongList;
+    return send<PSetPlatformRoutesResponse>(std::move(request), longList);
 }
 
 QCoro::Task<std::optional<LumivossRouteConstraint>> RPCClient::getLumivossRoute() {
@@ -93,15 +96,17 @@ QCoro::Task<AutoRetryParams> RPCClient::getPelAccessAutoRetryParams() {
 
 QCoro::Task<std::vector<QuorvanePlatformDestinationConstraints>>
 RPCClient::parseDestinationFilter(std::int64_t count, QStringList filters) {
+    const bool longList = std::size_t(filters.size()) >= kLongList;
     return ask<PGetParseDestFilterResponse>(
         PGetParseDestFilterRequest{.destinationFiltersSize = count,
                                    .destinationFilters = std::move(filters)},
-        &PGetParseDestFilterResponse::list);
+        &PGetParseDestFilterResponse::list, longList);
 }
 
 QCoro::Task<QStringList> RPCClient::serialiseDestinationFilters(
     std::vector<QuorvanePlatformDestinationConstraints> filters) {
+    const bool longList = filters.size() >= kLongList;
     return ask<PGetSerialiseDestFilterResponse>(
         PGetSerialiseDestFilterRequest{.protocols = std::move(filters)},
-        &PGetSerialiseDestFilterResponse::list);
+        &PGetSerialiseDestFilterResponse::list, longList);
 }

@@ -180,3 +180,80 @@ TEST_F(LongLines, ALongLineOfAnOldLinkTouchesNothingOfTheNewOne) {
     ASSERT_TRUE(qvtest::pumpUntilIdle());
     EXPECT_TRUE(unhandled.isEmpty()) << unhandled.join('\n').toStdString();
 }
+
+namespace {
+
+std::vector<QuorvanePlatformDestinationConstraints> filters(int n) {
+    const Json one = j(R"({"protocols":{"protocol":"tcp"},
+        "addresses":{"any":false,"values":[{"kind":"value","value":"10.0.0.1"}]},
+        "ports":{"any":true,"values":[]}})");
+    std::vector<QuorvanePlatformDestinationConstraints> out(
+        std::size_t(n), QuorvanePlatformDestinationConstraints::fromJson(one));
+    return out;
+}
+
+} // namespace
+
+TEST_F(LongLines, ARequestWithALongListKeepsItsPlaceAmongShortOnes) {
+    // Long by its list (made from its record off the main loop), long by its data, and short.
+    auto first = call(RPCProcedureName::get_token);
+    auto longList = qvtest::startTask(client.serialiseDestinationFilters(filters(20000)));
+    auto between = call(RPCProcedureName::get_sdk_config);
+    Json big = Json::object();
+    big["log"] = kPadding;
+    auto longData = qvtest::startTask(client._makeRPCRequest(RPCProcedureName::get_route, big));
+    auto last = call(RPCProcedureName::get_node_refresh_period);
+    ASSERT_EQ(probe->sent.size(), 1) << "the long line is not made on the main loop, and the "
+                                        "short ones behind it wait";
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return probe->sent.size() == 5; }, 5s));
+    QStringList order;
+    for (int i = 0; i < 5; ++i)
+        order << toQ(probe->sentEnvelope(i)["procedure"].get<std::string>());
+    EXPECT_EQ(order, QStringList({"get_token", "do_serialise_dest_filter", "get_sdk_config",
+                                  "get_route", "get_node_refresh_period"}));
+    EXPECT_EQ(probe->sentEnvelope(1)["data"]["protocols"].size(), 20000u) << "nothing is lost";
+    EXPECT_EQ(probe->sentEnvelope(3)["data"], big);
+    // The requests are logged in the order they went out, the long ones cut.
+    QStringList requests;
+    for (const QString& line : logged)
+        if (line.contains(QStringLiteral("invokeMethod<String>(")))
+            requests << line.section(QLatin1Char('('), 1).section(QLatin1Char(','), 0, 0);
+    EXPECT_EQ(requests, order);
+    for (const QString& line : logged)
+        EXPECT_LT(line.size(), 2100);
+    // Each call gets its own reply.
+    for (int i = 0; i < 5; ++i)
+        probe->reply(i, i == 1 ? j(R"({"list":["tcp;10.0.0.1;any"]})") : Json{{"n", i}});
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return last->done; }, 5s));
+    ASSERT_TRUE(longList->ok()) << longList->errorText();
+    EXPECT_EQ(*longList->value, QStringList({"tcp;10.0.0.1;any"}));
+    EXPECT_EQ(*between->value, j(R"({"n":2})"));
+    EXPECT_EQ(*longData->value, j(R"({"n":3})"));
+    EXPECT_EQ(*last->value, j(R"({"n":4})"));
+    EXPECT_TRUE(first->ok());
+    EXPECT_TRUE(unhandled.isEmpty()) << unhandled.join('\n').toStdString();
+}
+
+TEST_F(LongLines, ALongRequestOfALinkThatEndsIsNotSentOnTheNextOne) {
+    auto longList = qvtest::startTask(client.serialiseDestinationFilters(filters(20000)));
+    auto behind = call();
+    probe->end();
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return behind->done; }, 5s));
+    EXPECT_TRUE(longList->threw<LinkLostError>());
+    EXPECT_TRUE(behind->threw<LinkLostError>());
+    // The same while a new link has started meanwhile.
+    auto again = qvtest::startTask(client.serialiseDestinationFilters(filters(20000)));
+    auto fresh = std::make_shared<LinkProbe>();
+    ASSERT_TRUE(
+        qvtest::runTask(client.start(std::make_unique<qvtest::FakeTransport>(fresh))).ok());
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return again->done; }, 5s));
+    EXPECT_TRUE(again->threw<LinkLostError>());
+    auto now = call();
+    ASSERT_TRUE(qvtest::pumpUntilIdle());
+    ASSERT_EQ(fresh->sent.size(), 1) << "only the new link's own request";
+    fresh->reply(0, j(R"({"n":1})"));
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return now->done; }, 5s));
+    EXPECT_EQ(*now->value, j(R"({"n":1})"));
+    EXPECT_TRUE(probe->sent.isEmpty());
+    EXPECT_TRUE(unhandled.isEmpty()) << unhandled.join('\n').toStdString();
+}

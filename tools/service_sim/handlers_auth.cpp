@@ -158,7 +158,7 @@ void registerAuthHandlers(std::map<QString, SimEngine::Handler>& t) {
         req::exactKeys(d, {}, "data");
         if (auto refused = requireSignedIn(e.state()))
             return *refused;
-        return SimReply::ok(Json{{"list", e.state().services}});
+        return SimReply::okView("list", e.state().services);
     };
     t["get_release_version_info"] = [](SimEngine& e, const Json& d) {
         req::exactKeys(d, {}, "data");

@@ -198,7 +198,9 @@ void registerRuleHandlers(std::map<QString, SimEngine::Handler>& t) {
     t["get_platform_route_constraint"] = [](SimEngine& e, const Json& d) {
         req::exactKeys(d, {}, "data");
         const Json& m = e.state().platformRouteConstraints;
-        return SimReply::ok(Json{{"platformRouteConstraint", m.empty() ? Json() : m}});
+        if (m.empty())
+            return SimReply::ok(Json{{"platformRouteConstraint", Json()}});
+        return SimReply::okView("platformRouteConstraint", m);
     };
     t["do_set_platform_route_constraint"] = [](SimEngine& e, const Json& d) {
         const QString c = command(d, {"modify", "delete"});

@@ -40,6 +40,13 @@ SimReply SimReply::ok(Json data) {
     return r;
 }
 
+SimReply SimReply::okView(std::string key, const Json& value) {
+    SimReply r;
+    r.viewKey = std::move(key);
+    r.view = &value;
+    return r;
+}
+
 SimReply SimReply::platform(const char* code, const QString& message) {
     SimReply r;
     r.data = Json{{"platform_code", code}};
@@ -362,9 +369,21 @@ void SimEngine::handleRequest(SessionId session, const Json& envelope) {
 
 void SimEngine::reply(SessionId session, const QString& reqId, const QString& procedure,
                       SimReply r) {
-    Json envelope{{"reqId", toStd(reqId)}, {"type", "procedure"}, {"data", std::move(r.data)}};
-    envelope["errorClass"] = r.errorClass ? Json(*r.errorClass) : Json();
-    const QString line = toQ(json::dump(envelope));
+    const Json errorClass = r.errorClass ? Json(*r.errorClass) : Json();
+    QString line;
+    if (r.view) {
+        // The same envelope, its data {"key": value} written straight from the state.
+        std::string text = "{\"reqId\":" + json::dump(Json(toStd(reqId))) +
+                           ",\"type\":\"procedure\",\"data\":{" + json::dump(Json(r.viewKey)) + ':';
+        text += json::dump(*r.view);
+        text += "},\"errorClass\":" + json::dump(errorClass) + '}';
+        line = toQ(text);
+    } else {
+        Json envelope{
+            {"reqId", toStd(reqId)}, {"type", "procedure"}, {"data", std::move(r.data)}};
+        envelope["errorClass"] = errorClass;
+        line = toQ(json::dump(envelope));
+    }
     if (holdingAll_ || holding_.count(procedure)) {
         held_.push_back(HeldReply{session, procedure, line, std::move(r.after)});
         return;

@@ -33,8 +33,13 @@ struct SimReply {
     // Run once the reply has been sent (or delayed), a held one's when it is released: events
     // that follow the answer.
     std::vector<std::function<void()>> after;
+    // Data of one key whose value is read from the state as it is sent, not copied: a scenario's
+    // long list is megabytes. The reply is written at once, so the state cannot change first.
+    std::string viewKey;
+    const Json* view = nullptr;
 
     static SimReply ok(Json data = Json::object());
+    static SimReply okView(std::string key, const Json& value);
     // A refusal of the platform: {"platform_code": code} and a message when given.
     static SimReply platform(const char* code, const QString& message = {});
     // An error of the service itself with its numeric code.

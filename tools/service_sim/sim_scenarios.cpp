@@ -210,11 +210,16 @@ void longSerialisation(SimEngine& e) {
     });
 }
 
+// The first service's route runs, so that the boot opens the services page.
 void manyServices(SimEngine& e) {
     signIn(e);
     SimState& s = e.state();
     s.applicationMode = QStringLiteral("pellatineServices");
     fillServices(s, kLongList);
+    Json route = routeSkeleton("tunnel");
+    route["service"] = s.services.front();
+    e.pickNodes(Json(), route);
+    e.addActiveRoute(std::move(route));
 }
 
 } // namespace
@@ -263,7 +268,8 @@ const std::vector<std::pair<QString, QString>>& scenarios() {
                              "filters"},
         {"long-serialisation", "signed in on the platform page; a serialisation of destination "
                                "filters answers 100,000 lines"},
-        {"many-services", "signed in on the Pellatine Services page, with 100,000 services"},
+        {"many-services", "signed in on the Pellatine Services page, with 100,000 services, the "
+                          "first one's route running"},
     };
     return list;
 }
