@@ -1,5 +1,6 @@
 #include "app/main_app_on_desktop.h"
 
+#include <algorithm>
 #include <coroutine>
 #include <csignal>
 
@@ -226,6 +227,11 @@ void MainAppOnDesktop::shutDown() {
 
 QCoro::Task<> MainAppOnDesktop::runShutDown() {
     const QPointer<MainAppOnDesktop> self(this);
+    const std::int64_t end = qv::scheduler().monotonicMs() + kShutDownLimit.count();
+    const auto limit = [end] {
+        const std::int64_t left = std::max<std::int64_t>(end - qv::scheduler().monotonicMs(), 0);
+        return std::min(kShutDownStepLimit, std::chrono::milliseconds(left));
+    };
     // No reboot may start the link again behind the closing window.
     QuorvaneApplication::instance().cancelPendingReboot();
     hide();
@@ -233,12 +239,12 @@ QCoro::Task<> MainAppOnDesktop::runShutDown() {
     qv::spawn(client.stopAllRoutes(), QStringLiteral("stopping the routes at shut-down"));
     co_await qv::sleepFor(kShutDownPause);
     if (QuorvanePreferences::getIpv6ManualMode()) {
-        QCoro::Task<bool> ipv6 = endsWithin(client.setIpv6(true), kShutDownStepLimit,
-                                            QStringLiteral("Switching IPv6 back on"));
+        QCoro::Task<bool> ipv6 =
+            endsWithin(client.setIpv6(true), limit(), QStringLiteral("Switching IPv6 back on"));
         co_await std::move(ipv6);
     }
     QCoro::Task<bool> stop =
-        endsWithin(client.stop(), kShutDownStepLimit, QStringLiteral("Stopping the link"));
+        endsWithin(client.stop(), limit(), QStringLiteral("Stopping the link"));
     co_await std::move(stop);
     if (self)
         emit self->shutDownFinished();

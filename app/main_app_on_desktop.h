@@ -24,8 +24,10 @@ class MainAppOnDesktop : public QMainWindow {
     Q_OBJECT
 public:
     static constexpr QSize kStartSize{600, 720};
-    // The longest the shut-down waits for each answer (IPv6, the link's stop).
+    // The longest the shut-down waits for each answer (IPv6, the link's stop), and for the whole
+    // sequence: a signal ends the program in under three seconds whatever the service does.
     static constexpr std::chrono::milliseconds kShutDownStepLimit{2000};
+    static constexpr std::chrono::milliseconds kShutDownLimit{2700};
     static constexpr std::chrono::milliseconds kShutDownPause{200};
 
     explicit MainAppOnDesktop(QWidget* parent = nullptr);
