@@ -97,6 +97,11 @@ void QuorvaneApplication::setTransportFactory(RPCTransportFactory factory) {
     transportFactory_ = std::move(factory);
 }
 
+void QuorvaneApplication::openLinkAhead() {
+    if (!linkAhead_)
+        linkAhead_.emplace(RPCClient::instance().start(transportFactory_()));
+}
+
 void QuorvaneApplication::BootRun::goOn() const {
     if (!isCurrent())
         throw BootOvertaken();
@@ -130,7 +135,13 @@ QCoro::Task<> QuorvaneApplication::boot(QPointer<QObject> context) {
 
 QCoro::Task<> QuorvaneApplication::connectAndConfigure(BootRun run) {
     RPCClient& client = RPCClient::instance();
-    co_await client.start(transportFactory_());
+    if (linkAhead_) {
+        QCoro::Task<> opening = std::move(*linkAhead_);
+        linkAhead_.reset();
+        co_await std::move(opening);
+    } else {
+        co_await client.start(transportFactory_());
+    }
     run.goOn();
     const SDKConfig config = co_await client.getSDKConfig();
     run.goOn();
@@ -283,6 +294,8 @@ void QuorvaneApplication::delayedReboot() {
 
 void QuorvaneApplication::reboot() {
     rebootTimer_.stop();
+    // A link opened ahead and not taken over goes with the client's reset.
+    linkAhead_.reset();
     RPCClient::instance().reset();
     qv::get<GlobalProvider>().reset();
     qv::get<AppRouterProvider>().reset();

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include <QObject>
 #include <QPointer>
@@ -30,6 +31,9 @@ public:
 
     // Where each boot gets its new transport; the service's sockets unless replaced (tests).
     void setTransportFactory(RPCTransportFactory factory);
+    // Starts opening the link now, ahead of the boot, so that it opens while the window is being
+    // built; the next boot takes it over instead of opening one of its own.
+    void openLinkAhead();
 
     // Stores the shell's context and runs the boot sequence; handles every failure itself. A
     // newer boot overtakes it: this one then stops quietly at its next step.
@@ -83,6 +87,8 @@ private:
     QCoro::Task<> handleBootFailure(std::exception_ptr failure, BootRun run);
 
     RPCTransportFactory transportFactory_;
+    // The link opened ahead, until a boot takes it over.
+    std::optional<QCoro::Task<>> linkAhead_;
     QPointer<QObject> context_;
     bool hasContext_ = false;
     qv::Timer rebootTimer_;

@@ -2,14 +2,51 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QIconEngine>
+#include <QPainter>
 
+#include "app/application.h"
 #include "app/components/accessibility/accessible_factory.h"
+#include "app/components/assets.h"
 #include "app/components/theme.h"
 #include "app/desktop/quorvane_preferences.h"
 #include "app/desktop/run_on_boot.h"
 #include "app/main_app_on_desktop.h"
+#include "app/screens/sign_in/landing_page_layout.h"
 #include "config/config.h"
 #include "i18n/locale_settings.h"
+
+namespace {
+
+// The window icon, decoded when a desktop asks for it and not kept: an icon named by its file
+// would ask every image plug-in for the file's format (loading each) on the way to the first
+// frame.
+class AppIconEngine : public QIconEngine {
+public:
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const QImage image = qv::readAssetImage(kPath);
+        if (image.isNull() || size.isEmpty())
+            return {};
+        return QPixmap::fromImage(image.size() == size ? image
+                                                       : image.scaled(size, Qt::KeepAspectRatio,
+                                                                      Qt::SmoothTransformation));
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        return kSize.scaled(size.boundedTo(kSize), Qt::KeepAspectRatio);
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {kSize}; }
+    QIconEngine* clone() const override { return new AppIconEngine; }
+
+private:
+    static constexpr QSize kSize{256, 256};
+    inline static const QString kPath = QStringLiteral(":/assets/icons/app_icon.png");
+};
+
+} // namespace
 
 namespace qv {
 
@@ -17,6 +54,8 @@ void prepareApplication() {
     // Before the preferences: their folder is named after the application.
     QCoreApplication::setApplicationName(QStringLiteral("quorvane-zebn"));
     QGuiApplication::setApplicationDisplayName(QString::fromLatin1(Config::APP_NAME));
+    // The welcome pictures decode on other cores while the fonts are read.
+    LandingPageLayout::decodeAhead(MainAppOnDesktop::kStartSize.width());
     QuorvanePreferences::init();
     LocaleSettings::instance().setLocaleRaw(QuorvanePreferences::getLanguage());
     RunOnBoot::init();
@@ -29,16 +68,15 @@ void prepareApplication() {
 }
 
 std::unique_ptr<MainAppOnDesktop> openMainWindow() {
+    // The service's sockets connect while the window is being built; the boot then finds the
+    // link ready and its first request goes out before the first paint.
+    QuorvaneApplication::instance().openLinkAhead();
     auto window = std::make_unique<MainAppOnDesktop>();
     QObject::connect(window.get(), &MainAppOnDesktop::shutDownFinished, qApp,
                      [] { QCoreApplication::exit(0); });
     window->handleTerminationSignals();
     window->setWindowTitle(QString::fromLatin1(Config::APP_NAME));
-    // Named with its size, the icon is read when the desktop first asks for it, not on the way to
-    // the first frame.
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/assets/icons/app_icon.png"), QSize(256, 256));
-    window->setWindowIcon(icon);
+    window->setWindowIcon(QIcon(new AppIconEngine));
     window->resize(MainAppOnDesktop::kStartSize);
     window->show();
     window->raise();

@@ -36,6 +36,9 @@ protected:
         if (!seen_ && event->type() == QEvent::Paint) {
             seen_ = true;
             phase("first-paint-of-any-widget");
+            // Once the whole first frame has been painted.
+            QMetaObject::invokeMethod(
+                qApp, [] { phase("first-frame-painted"); }, Qt::QueuedConnection);
         }
         return false;
     }

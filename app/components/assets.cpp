@@ -1,7 +1,9 @@
 #include "app/components/assets.h"
 
+#include <future>
 #include <iterator>
 
+#include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
 #include <QSet>
@@ -27,7 +29,37 @@ QHash<QString, Held>& held() {
     return images;
 }
 
+// Images being decoded on a worker thread, until the first asking for them takes them.
+QHash<QString, std::shared_future<QImage>>& ahead() {
+    static QHash<QString, std::shared_future<QImage>> images;
+    return images;
+}
+
+QString resourcePath(const QString& assetPath) {
+    return assetPath.startsWith(QLatin1Char(':')) ? assetPath : QStringLiteral(":/") + assetPath;
+}
+
+// Told the format by the name: a reader left to guess asks every image plug-in, loading each
+// (the SVG one with its library) on the way to the first frame.
+void byName(QImageReader& reader) {
+    reader.setFormat(QFileInfo(reader.fileName()).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+}
 } // namespace
+
+QImage readAssetImage(const QString& path, QSize scaledSize) {
+    QImageReader reader(path);
+    byName(reader);
+    if (scaledSize.isValid())
+        reader.setScaledSize(scaledSize);
+    return reader.read();
+}
+
+QSize assetImageSize(const QString& path) {
+    QImageReader reader(path);
+    byName(reader);
+    return reader.size();
+}
 
 QPixmap assetPixmap(const QString& assetPath) {
     static QSet<QString> reported;
@@ -36,11 +68,15 @@ QPixmap assetPixmap(const QString& assetPath) {
         it->page = g_page;
         return it->pixmap;
     }
-    QString path = assetPath;
-    if (!path.startsWith(QLatin1Char(':')))
-        path = QStringLiteral(":/") + path;
-    // Through a reader: a pixmap loaded by name would also stay in Qt's own pixmap cache.
-    QPixmap pm = QPixmap::fromImage(QImageReader(path).read());
+    QImage image;
+    if (auto pending = ahead().find(assetPath); pending != ahead().end()) {
+        image = pending->get();
+        ahead().erase(pending);
+    } else {
+        // Through a reader: a pixmap loaded by name would also stay in Qt's own pixmap cache.
+        image = readAssetImage(resourcePath(assetPath));
+    }
+    QPixmap pm = QPixmap::fromImage(std::move(image));
     if (pm.isNull()) {
         if (!reported.contains(assetPath)) {
             reported.insert(assetPath);
@@ -50,6 +86,17 @@ QPixmap assetPixmap(const QString& assetPath) {
     }
     images.insert(assetPath, Held{pm, g_page});
     return pm;
+}
+
+std::shared_future<QImage> decodeAhead(const QString& path, QSize scaledSize) {
+    return std::async(std::launch::async,
+                      [path, scaledSize] { return readAssetImage(path, scaledSize); })
+        .share();
+}
+
+void preloadAsset(const QString& assetPath) {
+    if (!held().contains(assetPath) && !ahead().contains(assetPath))
+        ahead().insert(assetPath, decodeAhead(resourcePath(assetPath)));
 }
 
 void dropUnusedAssets() {

@@ -2,10 +2,24 @@
 // The product's artwork, compiled in as resources; addressed by the asset paths that the screens
 // use ("assets/icons/icon_bulb.png").
 
+#include <future>
+
+#include <QImage>
 #include <QPixmap>
+#include <QSize>
 #include <QString>
 
 namespace qv {
+// The image of a resource file (":/assets/…"), its format taken from the name; decoded at
+// scaledSize when one is given, which costs a JPEG fewer pixels than decoding it whole.
+QImage readAssetImage(const QString& path, QSize scaledSize = QSize());
+// The stored size of that image, read from its header; invalid when there is none.
+QSize assetImageSize(const QString& path);
+// Decodes a resource image on a worker thread, at scaledSize when one is given.
+std::shared_future<QImage> decodeAhead(const QString& path, QSize scaledSize = QSize());
+// Starts decoding the image at an asset path on a worker thread, for the first assetPixmap()
+// that asks for it (the main thread meanwhile does other start-up work).
+void preloadAsset(const QString& assetPath);
 // The image at an asset path (a null pixmap, and one warning line, when there is none), decoded
 // once and shared while it is in use.
 QPixmap assetPixmap(const QString& assetPath);

@@ -11,9 +11,16 @@ namespace qv::theme {
 namespace {
 
 const char* const kManropeDir = "/usr/share/fonts/truetype/manrope/";
-const char* const kManropeFiles[] = {
-    "Manrope-ExtraLight.ttf", "Manrope-Light.ttf", "Manrope-Regular.ttf",  "Manrope-Medium.ttf",
-    "Manrope-SemiBold.ttf",   "Manrope-Bold.ttf",  "Manrope-ExtraBold.ttf"};
+// The weights the screens use (400 to 800); the light faces are not loaded.
+struct Face {
+    const char* file;
+    const char* style;
+};
+const Face kManropeFaces[] = {{"Manrope-Regular.ttf", "Regular"},
+                              {"Manrope-Medium.ttf", "Medium"},
+                              {"Manrope-SemiBold.ttf", "SemiBold"},
+                              {"Manrope-Bold.ttf", "Bold"},
+                              {"Manrope-ExtraBold.ttf", "ExtraBold"}};
 const char* const kIconFile =
     "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
 
@@ -32,6 +39,12 @@ bool addFont(const QString& path) {
         return false;
     }
     return true;
+}
+
+// A face that the system's font list already offers from the same installed file is not
+// loaded a second time.
+bool ensureFace(const QStringList& known, const char* style, const QString& path) {
+    return known.contains(QLatin1String(style)) || addFont(path);
 }
 
 } // namespace
@@ -112,9 +125,16 @@ bool registerFonts() {
     if (g_registered)
         return g_ok;
     g_registered = true;
+    const QString manrope = QString::fromLatin1(kFontFamily);
+    const QStringList manropeStyles = QFontDatabase::styles(manrope);
     bool ok = true;
-    for (const char* file : kManropeFiles)
-        ok = addFont(QString::fromLatin1(kManropeDir) + QString::fromLatin1(file)) && ok;
+    for (const Face& face : kManropeFaces)
+        ok = ensureFace(manropeStyles, face.style,
+                        QString::fromLatin1(kManropeDir) + QString::fromLatin1(face.file)) &&
+             ok;
+    // Always ours, after the system's list has been read: the system also lists the icon font's
+    // compressed web copies under the same name, and one of those would otherwise be unpacked
+    // on the first frame.
     ok = addFont(QString::fromLatin1(kIconFile)) && ok;
     g_ok = ok;
     return ok;

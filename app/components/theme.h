@@ -107,8 +107,9 @@ QFont manrope(int pixelSize, int weight = 400);
 QFont iconFont(int pixelSize);
 QFont::Weight qtWeight(int cssWeight);
 
-// Registers Manrope and the icon font from the installed files; logs a clear line for every file
-// that is missing. Returns false when a font could not be registered. Safe to call twice.
+// Makes Manrope (the weights 400 to 800) and the icon font available: from the installed files,
+// unless the system's font list already has them; logs a clear line for every file that is
+// missing. Returns false when a font could not be registered. Safe to call twice.
 bool registerFonts();
 
 } // namespace qv::theme

@@ -412,6 +412,21 @@ TEST_F(SignInCard, TypedTextSurvivesNotificationsAndALanguageChange) {
     EXPECT_EQ(find<QVInput>(QStringLiteral("emailField"))->shownLabel().trimmed(), "Deine E-Mail");
 }
 
+TEST_F(SignInCard, AFormFirstShownAfterALanguageChangeSpeaksThatLanguage) {
+    // Only the password form is made for the first frame; the others at their first showing.
+    for (const char* form : {"mfaForm", "ssoForm", "tokenForm"})
+        EXPECT_EQ(card->findChild<QWidget*>(QString::fromLatin1(form)), nullptr) << form;
+    LocaleSettings::instance().setLocaleRaw(u"de");
+    settle();
+    click(QStringLiteral("tokenButton"));
+    EXPECT_EQ(textOf("tokenSignInButton"), "Einloggen");
+    EXPECT_EQ(textOf("tokenCancelButton"), "Mit einem Passwort anmelden");
+    click(QStringLiteral("tokenCancelButton"));
+    click(QStringLiteral("ssoButton"));
+    EXPECT_EQ(textOf("ssoSignInButton"), "Einloggen");
+    EXPECT_EQ(textOf("ssoCancelButton"), "Mit einem Passwort anmelden");
+}
+
 TEST_F(SignInCard, ConsolePages) {
     click(QStringLiteral("signUpLink"));
     click(QStringLiteral("forgotPasswordLink"));

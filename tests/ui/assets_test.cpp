@@ -29,3 +29,27 @@ TEST(Assets, AnImageIsDecodedOnceAndLetGoWhenNoPageAsksForIt) {
     }
     EXPECT_TRUE(qv::assetPixmap(QStringLiteral("assets/none.png")).isNull());
 }
+
+TEST(Assets, AnImageIsReadByItsNameAtTheSizeAskedOrWhole) {
+    const QString picture = QStringLiteral(":/assets/quorvane_background.jpg");
+    const QImage whole = qv::readAssetImage(picture);
+    ASSERT_FALSE(whole.isNull());
+    EXPECT_EQ(qv::assetImageSize(picture), whole.size());
+    // Smaller than stored, and not a multiple of it: exactly the size asked.
+    for (const QSize size : {QSize(600, 187), QSize(1200, 375), QSize(37, 11)})
+        EXPECT_EQ(qv::readAssetImage(picture, size).size(), size);
+    EXPECT_TRUE(qv::readAssetImage(QStringLiteral(":/assets/none.png")).isNull());
+    EXPECT_FALSE(qv::assetImageSize(QStringLiteral(":/assets/none.png")).isValid());
+}
+
+TEST(Assets, AnImageDecodedAheadIsTheOneAskedFor) {
+    const QString path = QStringLiteral("assets/icons/icon_ghost.png");
+    const QImage direct = qv::readAssetImage(QStringLiteral(":/") + path);
+    qv::preloadAsset(path);
+    const QPixmap ahead = qv::assetPixmap(path);
+    ASSERT_FALSE(ahead.isNull());
+    EXPECT_EQ(ahead.toImage().convertToFormat(QImage::Format_ARGB32),
+              direct.convertToFormat(QImage::Format_ARGB32));
+    // Decoded once: a second asking shares it.
+    EXPECT_EQ(qv::assetPixmap(path).cacheKey(), ahead.cacheKey());
+}

@@ -134,10 +134,8 @@ AuthCard::AuthCard(AuthProvider& auth, AppRouterProvider& router, QWidget* paren
     forms_->setObjectName(QStringLiteral("loginForms"));
     column->addWidget(forms_, 1);
 
+    // The other forms are built when first shown: the first frame needs only this one.
     buildSignin();
-    buildMFA();
-    buildSSOForm();
-    buildUserTokenForm();
 
     // 420 high, taller only when an error line above the password form would not fit.
     auto* card = new QVCard(content, kCardWidth);
@@ -250,23 +248,30 @@ void AuthCard::buildUserTokenForm() {
     forms_->addWidget(tokenForm_);
 }
 
+QWidget* AuthCard::form(LoginState state) {
+    switch (state) {
+    case LoginState::password:
+        break;
+    case LoginState::mfa:
+        if (!mfaForm_)
+            buildMFA();
+        return mfaForm_;
+    case LoginState::sso:
+        if (!ssoForm_)
+            buildSSOForm();
+        return ssoForm_;
+    case LoginState::token:
+        if (!tokenForm_)
+            buildUserTokenForm();
+        return tokenForm_;
+    }
+    return passwordForm_;
+}
+
 void AuthCard::refresh() {
     const auto& lp = t().landing_page;
     error_->setErrorText(errorMessage_ ? messageText(*errorMessage_) : QString());
-    switch (loginState_) {
-    case LoginState::password:
-        forms_->setCurrentWidget(passwordForm_);
-        break;
-    case LoginState::mfa:
-        forms_->setCurrentWidget(mfaForm_);
-        break;
-    case LoginState::sso:
-        forms_->setCurrentWidget(ssoForm_);
-        break;
-    case LoginState::token:
-        forms_->setCurrentWidget(tokenForm_);
-        break;
-    }
+    forms_->setCurrentWidget(form(loginState_));
 
     emailField_->setLabel(lp.your_email());
     passwordField_->setLabel(lp.password());
@@ -274,25 +279,31 @@ void AuthCard::refresh() {
     forgotPasswordLink_->setLabel(lp.forgot_your_password());
     ssoLink_->setLabel(lp.use_single_signon());
     tokenLink_->setLabel(lp.token.login_with_token());
-
-    otpText_->setText(lp.mfa.please_enter_the_code_generated_by_your_authenticator_a());
-    otpField_->setLabel(lp.mfa.enter_6digit_code());
-    otpButton_->setLabel(t().common.ok());
-
-    ssoTitle_->setText(lp.sso.login_with_saml_sso());
-    ssoEmailField_->setLabel(lp.sso.enter_email());
-
-    tokenTitle_->setText(lp.token.login_with_token());
-    tokenField_->setLabel(lp.token.enter_token());
-    generateTokenLink_->setLabel(lp.token.generate_token());
+    signInButton_->setLabel(lp.login());
+    signInButton_->setLoading(isLoading_);
 
     const QString back = isLoading_ ? t().common.cancel() : lp.sso.login_with_a_password();
-    for (QVButton* b : {ssoCancelLink_, tokenCancelLink_})
-        b->setLabel(back);
-    for (QVButton* b : {signInButton_, ssoSignInButton_, tokenSignInButton_})
-        b->setLabel(lp.login());
-    for (QVButton* b : {signInButton_, otpButton_, ssoSignInButton_, tokenSignInButton_})
-        b->setLoading(isLoading_);
+    if (mfaForm_) {
+        otpText_->setText(lp.mfa.please_enter_the_code_generated_by_your_authenticator_a());
+        otpField_->setLabel(lp.mfa.enter_6digit_code());
+        otpButton_->setLabel(t().common.ok());
+        otpButton_->setLoading(isLoading_);
+    }
+    if (ssoForm_) {
+        ssoTitle_->setText(lp.sso.login_with_saml_sso());
+        ssoEmailField_->setLabel(lp.sso.enter_email());
+        ssoCancelLink_->setLabel(back);
+        ssoSignInButton_->setLabel(lp.login());
+        ssoSignInButton_->setLoading(isLoading_);
+    }
+    if (tokenForm_) {
+        tokenTitle_->setText(lp.token.login_with_token());
+        tokenField_->setLabel(lp.token.enter_token());
+        generateTokenLink_->setLabel(lp.token.generate_token());
+        tokenCancelLink_->setLabel(back);
+        tokenSignInButton_->setLabel(lp.login());
+        tokenSignInButton_->setLoading(isLoading_);
+    }
 }
 
 QString AuthCard::messageText(Message message) {

@@ -57,7 +57,9 @@ private:
     void buildSSOForm();
     void buildUserTokenForm();
 
-    void refresh(); // the card's state onto the existing widgets; creates nothing
+    // The form of a state, built at its first use.
+    QWidget* form(LoginState state);
+    void refresh(); // the card's state onto its widgets; builds only the form on show
     static QString messageText(Message message);
     void clearErrorOnTyping();
     void showForm(LoginState state);

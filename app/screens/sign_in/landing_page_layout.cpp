@@ -1,9 +1,12 @@
 #include "app/screens/sign_in/landing_page_layout.h"
 
-#include <QImage>
+#include <future>
+
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QtMath>
 
 #include "app/components/assets.h"
 #include "app/components/layout_centered.h"
@@ -40,42 +43,103 @@ QLabel* logoLabel(QWidget* parent) {
     return logo;
 }
 
-// The picture takes megabytes once decoded: it is kept while a landing page holds it, not for the
-// program's life. The next page is built before the last one goes, so it is decoded once.
-std::shared_ptr<const QPixmap> landingPicture() {
+const QString kPicturePath = QStringLiteral(":/assets/quorvane_background.jpg");
+
+// The stored picture's size, from its header; empty when it is missing.
+QSize storedPictureSize() {
+    static const QSize size = [] {
+        const QSize s = qv::assetImageSize(kPicturePath);
+        if (!s.isValid() || s.isEmpty())
+            logger().warning(QStringLiteral("Missing image asset: assets/quorvane_background.jpg"));
+        return s;
+    }();
+    return size;
+}
+
+// The picture takes megabytes once decoded at its stored size, so it is decoded at the size it is
+// drawn at (a JPEG decodes fewer pixels for a smaller picture), and kept while a landing page
+// holds it, not for the program's life.
+std::weak_ptr<const QPixmap>& heldPicture() {
     static std::weak_ptr<const QPixmap> held;
-    if (std::shared_ptr<const QPixmap> shared = held.lock())
+    return held;
+}
+
+// The size in device pixels that the picture is drawn at across a width, at a pixel ratio.
+QSize pictureDeviceSize(QSize stored, int width, qreal dpr) {
+    const int h = stored.height() * width / stored.width();
+    const QSize device(qCeil(width * dpr), qCeil(h * dpr));
+    // Never more than the stored picture has.
+    return device.width() >= stored.width() ? stored : device;
+}
+
+// The picture being decoded ahead, for the first page's first paint.
+std::shared_future<QImage>& pictureAhead() {
+    static std::shared_future<QImage> image;
+    return image;
+}
+
+std::shared_ptr<const QPixmap> landingPicture(QSize deviceSize) {
+    if (std::shared_ptr<const QPixmap> shared = heldPicture().lock();
+        shared && shared->size() == deviceSize)
         return shared;
-    // Through an image: a pixmap loaded by name would stay in Qt's pixmap cache.
-    QPixmap picture =
-        QPixmap::fromImage(QImage(QStringLiteral(":/assets/quorvane_background.jpg")));
-    if (picture.isNull())
-        logger().warning(QStringLiteral("Missing image asset: assets/quorvane_background.jpg"));
+    QImage image;
+    if (pictureAhead().valid()) {
+        image = pictureAhead().get();
+        pictureAhead() = {};
+    }
+    if (image.size() != deviceSize)
+        image = qv::readAssetImage(kPicturePath,
+                                   deviceSize == storedPictureSize() ? QSize() : deviceSize);
+    // Through a reader: a pixmap loaded by name would stay in Qt's pixmap cache.
+    QPixmap picture = QPixmap::fromImage(std::move(image));
     // Its megabytes go back to the system with it.
     std::shared_ptr<const QPixmap> shared(new QPixmap(std::move(picture)), [](const QPixmap* gone) {
         delete gone;
         qv::returnFreedMemory();
     });
-    held = shared;
+    heldPicture() = shared;
     return shared;
 }
 
 } // namespace
 
 LandingBackground::LandingBackground(QWidget* parent)
-    : QWidget(parent), picture_(landingPicture()) {
+    : QWidget(parent), picture_(heldPicture().lock()) {
+    // The picture of the page before, while it lasts: the next page is built before the last one
+    // goes, so the same picture is not decoded twice.
     setObjectName(QStringLiteral("landingBackground"));
 }
 
 void LandingBackground::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
-    const QPixmap& pm = *picture_;
-    if (pm.isNull() || pm.width() == 0)
+    const QSize stored = storedPictureSize();
+    if (stored.isEmpty() || width() == 0)
         return;
-    const int h = pm.height() * width() / pm.width();
+    const int h = stored.height() * width() / stored.width();
+    if (h == 0)
+        return;
+    // Pixel for pixel on the device.
+    const QSize device = pictureDeviceSize(stored, width(), devicePixelRatioF());
+    if (!picture_ || picture_->size() != device)
+        picture_ = landingPicture(device);
+    if (picture_->isNull())
+        return;
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawPixmap(QRect(0, height() - h, width(), h), pm);
+    p.drawPixmap(QRect(0, height() - h, width(), h), *picture_);
+}
+
+void LandingPageLayout::decodeAhead(int width) {
+    qv::preloadAsset(QStringLiteral("assets/quorvane_logo.png"));
+    const qreal dpr = qApp->devicePixelRatio();
+    pictureAhead() =
+        std::async(std::launch::async, [width, dpr] {
+            const QSize stored = qv::assetImageSize(kPicturePath);
+            if (!stored.isValid() || stored.isEmpty() || width <= 0)
+                return QImage();
+            const QSize device = pictureDeviceSize(stored, width, dpr);
+            return qv::readAssetImage(kPicturePath, device == stored ? QSize() : device);
+        }).share();
 }
 
 LandingPageLayout::LandingPageLayout(AuthProvider& auth, QWidget* child, bool showFooter,

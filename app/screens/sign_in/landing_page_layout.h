@@ -30,6 +30,10 @@ public:
     LandingPageLayout(AuthProvider& auth, QWidget* child, bool showFooter,
                       QWidget* parent = nullptr);
 
+    // Starts decoding the frame's pictures on worker threads while the program starts, for a
+    // first page as wide as this; the page's first paint then takes them.
+    static void decodeAhead(int width);
+
     QWidget* content() const { return child_; }
     LayoutCentered* frame() const { return frame_; }
 
