@@ -7,7 +7,9 @@
 //                                 (heap, the program and our libraries, Qt, other libraries,
 //                                 files), with the program's largest pixel buffers and, file by
 //                                 file, what differs by 64 KiB or more
-//   bench_memory_bench --probe    the program, saying "settled" once the map has been shown
+// The program measured is bench_memory_probe (bench/memory/probe.cpp), the main window linked as
+// quorvane-zebn is; run it alone (with the service's socket in QUORVANE_RPC_PATH) to look at it
+// with heaptrack or massif.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -16,80 +18,17 @@
 #include <string>
 #include <vector>
 
-#include <QApplication>
-#include <QBackingStore>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QMouseEvent>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 
-#include "app/components/map/qv_map.h"
-#include "app/main_app_on_desktop.h"
-#include "app/main_app_start.h"
 #include "bench/program_run.h"
 
 namespace {
 
 constexpr int kRuns = 5;
-// What "settled" means: this long with the map shown, so that its tiles and markers are drawn.
-constexpr int kSettleMs = 1500;
-
-QWidget* shownChild(QWidget* top, const char* name) {
-    for (QWidget* w : top->findChildren<QWidget*>(QString::fromLatin1(name)))
-        if (w->isVisible())
-            return w;
-    return nullptr;
-}
-
-void press(QWidget* w) {
-    const QPointF at = QRectF(w->rect()).center();
-    QMouseEvent down(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton,
-                     Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent up(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                   Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &down);
-    QCoreApplication::sendEvent(w, &up);
-}
-
-int runProbe(int argc, char** argv) {
-    QApplication app(argc, argv);
-    qv::prepareApplication();
-    const std::unique_ptr<MainAppOnDesktop> window = qv::openMainWindow();
-    enum { onPage, mapAsked, settling } stage = onPage;
-    QTimer poll;
-    QElapsedTimer since;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (stage == onPage) {
-            if (QWidget* toggle = shownChild(window.get(), "mapToggleButton")) {
-                press(toggle);
-                stage = mapAsked;
-            }
-        } else if (stage == mapAsked) {
-            if (shownChild(window.get(), "accessMap") && window->width() >= 1200) {
-                stage = settling;
-                since.start();
-            }
-        } else if (since.elapsed() >= kSettleMs) {
-            poll.stop();
-            // The largest pixel buffers, for --where.
-            if (const QBackingStore* store = window->backingStore())
-                std::printf("buffer backing-store %lld\n",
-                            static_cast<long long>(store->size().width()) * store->size().height() *
-                                4 *
-                                qRound(window->devicePixelRatioF() * window->devicePixelRatioF()));
-            if (const auto* map = qobject_cast<const QVMap*>(shownChild(window.get(), "accessMap")))
-                std::printf("buffer map-layer %lld\n",
-                            static_cast<long long>(map->outline().layerBytes()));
-            std::printf("settled %dx%d\n", window->width(), window->height());
-            std::fflush(stdout);
-        }
-    });
-    poll.start(20);
-    return app.exec();
-}
 
 struct Mappings {
     std::map<std::string, long> byKind; // KiB
@@ -187,11 +126,10 @@ int measure(int argc, char** argv, bool where) {
 
     const QProcessEnvironment environment = qvbench::programEnvironment(dir, base);
 
-    const QString self = QCoreApplication::applicationFilePath();
     std::vector<long> program, minimal;
     Reading last[2];
     for (int i = 0; i < (where ? 1 : kRuns); ++i) {
-        last[0] = residentWhen(self, {QStringLiteral("--probe")}, "settled ", environment);
+        last[0] = residentWhen(QStringLiteral(QV_MEMORY_PROBE), {}, "settled ", environment);
         last[1] = residentWhen(QStringLiteral(QV_MINIMAL_PROGRAM), {QStringLiteral("--stay")},
                                "painted\n", environment);
         const long a = last[0].kib, b = last[1].kib;
@@ -240,7 +178,5 @@ int measure(int argc, char** argv, bool where) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--probe") == 0)
-        return runProbe(argc, argv);
     return measure(argc, argv, argc > 1 && std::strcmp(argv[1], "--where") == 0);
 }
