@@ -35,6 +35,10 @@ endif()
 # and program that links it, so the linker never reads it.
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT QV_FUZZ)
     add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-gsplit-dwarf>)
+    # What debug information stays in the objects and programs (the index gdb reads to find
+    # a symbol's file, line tables) is compressed, as are the split files: a third of the size.
+    add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-gz>)
+    add_link_options($<$<CONFIG:Debug,RelWithDebInfo>:LINKER:--compress-debug-sections=zlib>)
 endif()
 
 # qv_add_layer(name GLOBS pattern... [EXCLUDE file...] LINKS target... [PCH core|widgets])
