@@ -162,8 +162,8 @@ int measure(int argc, char** argv, bool where) {
                     last[0].kib - last[1].kib);
         for (const auto& [name, bytes] : last[0].buffers)
             std::printf("of the heap: %-16s %7ld KiB\n", name.c_str(), bytes / 1024);
-        std::printf("\n%-32s %10s %10s %10s\n", "by file, KiB (64 KiB apart or more)",
-                    "program", "minimal", "more");
+        std::printf("\n%-32s %10s %10s %10s\n", "by file, KiB (64 KiB apart or more)", "program",
+                    "minimal", "more");
         table(last[0].byMapping.byFile, last[1].byMapping.byFile, 64);
         return 0;
     }
