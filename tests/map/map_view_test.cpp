@@ -292,10 +292,9 @@ int largestChannelDifference(const QImage& a, const QImage& b) {
 }
 
 TEST(MapLayer, ShowsTheColoursOfTheOutlinePaintedFromItsPaths) {
-    // The layer keeps fewer bytes a pixel than the frame, yet the picture it shows is the
-    // outline's: the sea, the land and the borders in their own colours, the smoothing of the
-    // borders within a rounding step (where its lines enter the layer); a 16-bit layer moves
-    // them by a dozen steps and more.
+    // The picture the layer shows is the outline's: the sea, the land and the borders in their
+    // own colours, the smoothing of the borders within a rounding step (where its lines enter the
+    // layer); a layer of fewer bits, 16 a pixel, moves them by a dozen steps and more.
     const QSize size(300, 200);
     const WorldOutline& outline = SMapWorld::outline();
     const QSizeF box(outline.attributes.mapWidth, outline.attributes.mapHeight);

@@ -121,8 +121,10 @@ void SimpleMap::renderLayer(const QTransform& full, const QSize& viewport, qreal
     const QSize pixels = layerPixels(viewport, dpr);
     if (layer_.size() != pixels || layer_.devicePixelRatio() != dpr) {
         layer_ = QImage(); // the old one goes before the new one is made
-        // Over a background the layer is opaque: three bytes a pixel hold its colours exactly.
-        layer_ = QImage(pixels, background_.isValid() ? QImage::Format_RGB888
+        // Over a background the layer is opaque. Four bytes a pixel: three would hold its colours
+        // as well, but drawing them into the window's 32-bit frame would cost each pan frame a
+        // conversion.
+        layer_ = QImage(pixels, background_.isValid() ? QImage::Format_RGB32
                                                       : QImage::Format_ARGB32_Premultiplied);
         layer_.setDevicePixelRatio(dpr);
     }
