@@ -98,6 +98,10 @@ function(qv_add_layer name)
     # so a program linking this library gets none of them a second time.
     add_library(${name} SHARED)
     target_link_libraries(${name} PUBLIC ${name}_objects ${shared_links})
+    # The library calls its own functions, as they are bound inside the programs: otherwise a
+    # test's unoptimised copy of an inline template (the JSON library's, the standard library's)
+    # would stand in for the library's optimised one and slow the code under test tenfold.
+    target_link_options(${name} PRIVATE LINKER:-Bsymbolic-functions)
 endfunction()
 
 # The layer and every layer below it, lowest last.
