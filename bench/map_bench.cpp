@@ -66,9 +66,9 @@ void BM_PanFrameCachedOutline(benchmark::State& state) {
     }
     const int paintsBefore = map.layerPaints();
     std::int64_t i = 0;
+    // As the map view paints it: the outline's opaque layer needs no sea under it.
     for (auto _ : state) {
         QPainter p(&frame);
-        p.fillRect(frame.rect(), MapStyle::sea);
         map.paint(p, panStep(++i), kViewport);
     }
     if (map.layerPaints() != paintsBefore)

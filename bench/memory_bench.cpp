@@ -5,97 +5,45 @@
 //   bench_memory_bench            the measurement
 //   bench_memory_bench --where    where the resident memory of one run of each goes, by mapping
 //                                 (heap, the program and our libraries, Qt, other libraries,
-//                                 files), with the program's largest pixel buffers
-//   bench_memory_bench --probe    the program, saying "settled" once the map has been shown
+//                                 files), with the program's largest pixel buffers and, file by
+//                                 file, what differs by 64 KiB or more
+// The program measured is bench_memory_probe (bench/memory/probe.cpp), the main window linked as
+// quorvane-zebn is; run it alone (with the service's socket in QUORVANE_RPC_PATH) to look at it
+// with heaptrack or massif.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
-#include <QApplication>
-#include <QBackingStore>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QMouseEvent>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 
-#include "app/components/map/qv_map.h"
-#include "app/main_app_on_desktop.h"
-#include "app/main_app_start.h"
 #include "bench/program_run.h"
 
 namespace {
 
 constexpr int kRuns = 5;
-// What "settled" means: this long with the map shown, so that its tiles and markers are drawn.
-constexpr int kSettleMs = 1500;
 
-QWidget* shownChild(QWidget* top, const char* name) {
-    for (QWidget* w : top->findChildren<QWidget*>(QString::fromLatin1(name)))
-        if (w->isVisible())
-            return w;
-    return nullptr;
-}
+struct Mappings {
+    std::map<std::string, long> byKind; // KiB
+    std::map<std::string, long> byFile; // KiB, by file name ("[heap]", "anonymous" for the rest)
+};
 
-void press(QWidget* w) {
-    const QPointF at = QRectF(w->rect()).center();
-    QMouseEvent down(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton,
-                     Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent up(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                   Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &down);
-    QCoreApplication::sendEvent(w, &up);
-}
-
-int runProbe(int argc, char** argv) {
-    QApplication app(argc, argv);
-    qv::prepareApplication();
-    const std::unique_ptr<MainAppOnDesktop> window = qv::openMainWindow();
-    enum { onPage, mapAsked, settling } stage = onPage;
-    QTimer poll;
-    QElapsedTimer since;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (stage == onPage) {
-            if (QWidget* toggle = shownChild(window.get(), "mapToggleButton")) {
-                press(toggle);
-                stage = mapAsked;
-            }
-        } else if (stage == mapAsked) {
-            if (shownChild(window.get(), "accessMap") && window->width() >= 1200) {
-                stage = settling;
-                since.start();
-            }
-        } else if (since.elapsed() >= kSettleMs) {
-            poll.stop();
-            // The largest pixel buffers, for --where.
-            if (const QBackingStore* store = window->backingStore())
-                std::printf("buffer backing-store %lld\n",
-                            static_cast<long long>(store->size().width()) * store->size().height() *
-                                4 *
-                                qRound(window->devicePixelRatioF() * window->devicePixelRatioF()));
-            if (const auto* map = qobject_cast<const QVMap*>(shownChild(window.get(), "accessMap")))
-                std::printf("buffer map-layer %lld\n",
-                            static_cast<long long>(map->outline().layerBytes()));
-            std::printf("settled %dx%d\n", window->width(), window->height());
-            std::fflush(stdout);
-        }
-    });
-    poll.start(20);
-    return app.exec();
-}
-
-// Where a process's resident memory goes, in KiB by kind of mapping.
-std::map<std::string, long> residentByMapping(qint64 pid, const QString& program) {
+// Where a process's resident memory goes, in KiB by kind of mapping and by file.
+Mappings residentByMapping(qint64 pid, const QString& program) {
     QFile smaps(QStringLiteral("/proc/%1/smaps").arg(pid));
-    std::map<std::string, long> kib;
+    Mappings out;
+    std::map<std::string, long>& kib = out.byKind;
     if (!smaps.open(QIODevice::ReadOnly))
-        return kib;
+        return out;
     std::string kind = "other";
+    std::string file = "other";
     for (const QByteArray& line : smaps.readAll().split('\n')) {
         const QList<QByteArray> words = line.simplified().split(' ');
         if (words.isEmpty() || words[0].isEmpty())
@@ -103,6 +51,10 @@ std::map<std::string, long> residentByMapping(qint64 pid, const QString& program
         if (words[0].contains('-') && !words[0].endsWith(':')) {
             // A mapping's header: address range, permissions, offset, device, inode, path.
             const QByteArray path = words.size() > 5 ? words[5] : QByteArray();
+            // The program and the minimal one are told apart by kind, not by name.
+            file = path.isEmpty()                            ? std::string("anonymous")
+                   : QString::fromLocal8Bit(path) == program ? std::string("(the program)")
+                                                             : path.split('/').last().toStdString();
             if (path.isEmpty() || path == "[heap]")
                 kind = "heap and anonymous";
             else if (path == "[stack]")
@@ -121,14 +73,15 @@ std::map<std::string, long> residentByMapping(qint64 pid, const QString& program
                 kind = "other";
         } else if (words[0] == "Rss:" && words.size() > 1) {
             kib[kind] += words[1].toLong();
+            out.byFile[file] += words[1].toLong();
         }
     }
-    return kib;
+    return out;
 }
 
 struct Reading {
     long kib = -1;
-    std::map<std::string, long> byMapping;
+    Mappings byMapping;
     std::map<std::string, long> buffers; // bytes, as the process said
 };
 
@@ -173,11 +126,10 @@ int measure(int argc, char** argv, bool where) {
 
     const QProcessEnvironment environment = qvbench::programEnvironment(dir, base);
 
-    const QString self = QCoreApplication::applicationFilePath();
     std::vector<long> program, minimal;
     Reading last[2];
     for (int i = 0; i < (where ? 1 : kRuns); ++i) {
-        last[0] = residentWhen(self, {QStringLiteral("--probe")}, "settled ", environment);
+        last[0] = residentWhen(QStringLiteral(QV_MEMORY_PROBE), {}, "settled ", environment);
         last[1] = residentWhen(QStringLiteral(QV_MINIMAL_PROGRAM), {QStringLiteral("--stay")},
                                "painted\n", environment);
         const long a = last[0].kib, b = last[1].kib;
@@ -192,18 +144,27 @@ int measure(int argc, char** argv, bool where) {
     service.terminate();
     service.waitForFinished(3000);
     if (where) {
-        std::map<std::string, long> kinds = last[0].byMapping;
-        for (const auto& [kind, kib] : last[1].byMapping)
-            kinds.try_emplace(kind, 0);
-        std::printf("%-24s %10s %10s %10s\n", "resident, KiB", "program", "minimal", "more");
-        for (const auto& [kind, kib] : kinds) {
-            const long other = last[1].byMapping.count(kind) ? last[1].byMapping.at(kind) : 0;
-            std::printf("%-24s %10ld %10ld %+10ld\n", kind.c_str(), kib, other, kib - other);
-        }
-        std::printf("%-24s %10ld %10ld %+10ld\n", "total", last[0].kib, last[1].kib,
+        const auto table = [](const std::map<std::string, long>& mine,
+                              const std::map<std::string, long>& theirs, long least) {
+            std::map<std::string, long> rows = mine;
+            for (const auto& [name, kib] : theirs)
+                rows.try_emplace(name, 0);
+            for (const auto& [name, kib] : rows) {
+                const long other = theirs.count(name) ? theirs.at(name) : 0;
+                if (std::abs(kib - other) >= least)
+                    std::printf("%-32s %10ld %10ld %+10ld\n", name.c_str(), kib, other,
+                                kib - other);
+            }
+        };
+        std::printf("%-32s %10s %10s %10s\n", "resident, KiB", "program", "minimal", "more");
+        table(last[0].byMapping.byKind, last[1].byMapping.byKind, 0);
+        std::printf("%-32s %10ld %10ld %+10ld\n", "total", last[0].kib, last[1].kib,
                     last[0].kib - last[1].kib);
         for (const auto& [name, bytes] : last[0].buffers)
             std::printf("of the heap: %-16s %7ld KiB\n", name.c_str(), bytes / 1024);
+        std::printf("\n%-32s %10s %10s %10s\n", "by file, KiB (64 KiB apart or more)", "program",
+                    "minimal", "more");
+        table(last[0].byMapping.byFile, last[1].byMapping.byFile, 64);
         return 0;
     }
     const long p = qvbench::median(program), m = qvbench::median(minimal);
@@ -217,7 +178,5 @@ int measure(int argc, char** argv, bool where) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--probe") == 0)
-        return runProbe(argc, argv);
     return measure(argc, argv, argc > 1 && std::strcmp(argv[1], "--where") == 0);
 }

@@ -16,7 +16,7 @@ QuorvaneNode QuorvaneNode::fromJson(const Json& json) {
     // A coordinate written as an integer is still that number.
     n.lat = json::reqFloat(location, "lat");
     n.lng = json::reqFloat(location, "lng");
-    n.rawData = json;
+    n.rawData = std::make_shared<const Json>(json);
     return n;
 }
 

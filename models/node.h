@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <QHashFunctions>
@@ -28,11 +29,13 @@ struct QuorvaneNode {
     QString continent = QStringLiteral("unknown");
     double lat = 0;
     double lng = 0;
-    Json rawData = Json::object();
+    // The node as the service sent it, shared by every copy: the node lists are copied into each
+    // role's pool, and a copied document would cost more than the rest of the record.
+    std::shared_ptr<const Json> rawData;
 
     static QuorvaneNode emptyNode() { return {}; }
     static QuorvaneNode fromJson(const Json& json);
-    Json toJson() const { return rawData; }
+    Json toJson() const { return rawData ? *rawData : Json::object(); }
     QString toString() const;
 
     bool operator==(const QuorvaneNode& other) const { return address == other.address; }

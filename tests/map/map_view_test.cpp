@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <random>
 
@@ -275,6 +276,44 @@ TEST(MapView, PanningMovesTheCachedOutlineAndZoomRepaintsItOnlyWhenItPauses) {
     map.panBy(QPointF(2000, 0));
     (void)map.grab();
     EXPECT_EQ(map.outline().layerPaints(), 3);
+}
+
+// The largest difference of one colour channel between two pictures of one size.
+int largestChannelDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)),
+                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+        }
+    return largest;
+}
+
+TEST(MapLayer, ShowsTheColoursOfTheOutlinePaintedFromItsPaths) {
+    // The picture the layer shows is the outline's: the sea, the land and the borders in their
+    // own colours, the smoothing of the borders within a rounding step (where its lines enter the
+    // layer); a layer of fewer bits, 16 a pixel, moves them by a dozen steps and more.
+    const QSize size(300, 200);
+    const WorldOutline& outline = SMapWorld::outline();
+    const QSizeF box(outline.attributes.mapWidth, outline.attributes.mapHeight);
+    const SimpleMapPainter painter(outline.countries, box, MapStyle::land, nullptr, {},
+                                   CountryBorder{MapStyle::border, MapStyle::borderWidth});
+    for (const QTransform& view :
+         {QTransform(4, 0, 0, 4, -1680, -900), QTransform(0.5, 0, 0, 0.5, 0, 0)}) {
+        OutlineMap cached;
+        const QImage shown = paintedFrame(cached.map, view, size, 1);
+        QImage expected(size, QImage::Format_RGB32);
+        expected.fill(MapStyle::sea);
+        QPainter p(&expected);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setTransform(cached.map.fitTransform() * view);
+        painter.paint(p, box);
+        p.end();
+        EXPECT_EQ(uncoveredPixels(shown), 0) << view.m11();
+        EXPECT_LE(largestChannelDifference(shown, expected), 2) << view.m11();
+    }
 }
 
 TEST(MapLayer, AMoveShiftsTheLayerAndPaintsOnlyWhatItUncovers) {

@@ -6,6 +6,8 @@
 
 #include <QPaintDevice>
 
+#include "runtime/freed_memory.h"
+
 SimpleMap::SimpleMap(const WorldOutline& outline, CountryBorder border, QColor fill,
                      SimpleMapPainter::TapAction onTap, Qt::AspectRatioMode fit,
                      MapAttributes attributes, QObject* parent)
@@ -50,17 +52,18 @@ QSize layerPixels(const QSize& viewport, qreal dpr) {
             static_cast<int>(std::ceil((viewport.height() + 2 * kEdge) * dpr))};
 }
 
-// Moves the pixels of a 32-bit image by (dx, dy); the rows and columns they leave keep their old
-// pixels.
+// Moves the pixels of an image of whole bytes per pixel by (dx, dy); the rows and columns they
+// leave keep their old pixels.
 void movePixels(QImage& image, int dx, int dy) {
     const int w = image.width();
     const int h = image.height();
+    const int pixel = image.depth() / 8;
     const qsizetype line = image.bytesPerLine();
-    const std::size_t bytes = std::size_t(w - std::abs(dx)) * 4;
+    const std::size_t bytes = std::size_t(w - std::abs(dx)) * pixel;
     uchar* bits = image.bits();
     const auto moveRow = [&](int to, int from) {
-        std::memmove(bits + to * line + std::max(dx, 0) * 4,
-                     bits + from * line + std::max(-dx, 0) * 4, bytes);
+        std::memmove(bits + to * line + std::max(dx, 0) * pixel,
+                     bits + from * line + std::max(-dx, 0) * pixel, bytes);
     };
     if (dy > 0)
         for (int y = h - 1; y >= dy; --y)
@@ -75,7 +78,11 @@ void movePixels(QImage& image, int dx, int dy) {
 void SimpleMap::paint(QPainter& painter, const QTransform& view, const QSize& viewport) {
     const QTransform full = fitTransform() * view;
     const QRectF boxOnView = full.mapRect(QRectF(QPointF(0, 0), naturalSize()));
-    const QRectF visible = QRectF(QPointF(0, 0), QSizeF(viewport)).intersected(boxOnView);
+    const QRectF whole(QPointF(0, 0), QSizeF(viewport));
+    const QRectF visible = whole.intersected(boxOnView);
+    // The layer is opaque over its background: that is painted only where the layer does not go.
+    if (background_.isValid() && visible != whole)
+        painter.fillRect(whole, background_);
     if (visible.isEmpty() || !full.isInvertible())
         return;
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
@@ -93,6 +100,9 @@ void SimpleMap::paint(QPainter& painter, const QTransform& view, const QSize& vi
         if (covers && !sameScale && scaleChanged)
             settle_.start(settleDelay, [this] { emit layerChanged(); });
         if (covers && (sameScale || settle_.isActive())) {
+            // Scaled, the layer's smoothed edge may leave part of a pixel at the view's edge.
+            if (!sameScale && background_.isValid())
+                painter.fillRect(whole, background_);
             drawLayer(painter, viewToLayer.inverted());
             return;
         }
@@ -111,6 +121,9 @@ void SimpleMap::renderLayer(const QTransform& full, const QSize& viewport, qreal
     const QSize pixels = layerPixels(viewport, dpr);
     if (layer_.size() != pixels || layer_.devicePixelRatio() != dpr) {
         layer_ = QImage(); // the old one goes before the new one is made
+        // Over a background the layer is opaque. Four bytes a pixel: three would hold its colours
+        // as well, but drawing them into the window's 32-bit frame would cost each pan frame a
+        // conversion.
         layer_ = QImage(pixels, background_.isValid() ? QImage::Format_RGB32
                                                       : QImage::Format_ARGB32_Premultiplied);
         layer_.setDevicePixelRatio(dpr);
@@ -131,6 +144,8 @@ void SimpleMap::renderLayer(const QTransform& full, const QSize& viewport, qreal
         border_);
     painter.paint(canvas, naturalSize());
     ++layerPaints_;
+    if (!giveBack_.isActive())
+        giveBack_.start(qv::Millis(0), [] { qv::returnFreedMemory(); });
 }
 
 bool SimpleMap::shiftLayer(const QTransform& layerToView, qreal dpr) {

@@ -35,7 +35,9 @@ public:
     // Opaque colour behind the outline inside the layer (the layer is transparent without one).
     void setLayerBackground(const QColor& colour);
 
-    // Paints the outline as seen through view (space units to pixels) into a viewport.
+    // Paints the outline as seen through view (space units to pixels) into a viewport; with a
+    // layer background, the whole viewport (the background where the outline's box does not
+    // reach).
     void paint(QPainter& painter, const QTransform& view, const QSize& viewport);
     // A tap at a point of the viewport; reaches the country painted last under it, queued.
     void tapUp(const QPointF& viewPoint, const QTransform& view);
@@ -79,6 +81,9 @@ private:
     double layerScale_ = 0;
     double lastScale_ = 0;
     qv::Timer settle_;
+    // After a whole paint: what the paint and the data it followed left free goes back to the
+    // system.
+    qv::Timer giveBack_;
     int layerPaints_ = 0;
     int layerShifts_ = 0;
 };

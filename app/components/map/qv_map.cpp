@@ -76,7 +76,7 @@ void QVMap::panBy(const QPointF& delta) {
 
 void QVMap::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), MapStyle::sea);
+    // The outline paints the sea too, its layer's background.
     outline_.paint(painter, controller_.value(), size());
     markers_.paint(painter, QRectF(rect()));
 }

@@ -11,6 +11,7 @@
 #include "app/screens/pellatine_access/pel_access_left.h"
 #include "app/screens/pellatine_access/pel_access_map.h"
 #include "runtime/async.h"
+#include "runtime/freed_memory.h"
 
 PellatineAccessPage::PellatineAccessPage(PellatineAccessProvider& access, GlobalProvider& global,
                                          PageRefreshProvider& periods, AppRouterProvider& router,
@@ -25,7 +26,13 @@ PellatineAccessPage::PellatineAccessPage(PellatineAccessProvider& access, Global
     qv::PageRefreshOptions o;
     o.route = AppRoute::pellatineAccess;
     o.fetch = [&access] { return access.fetchData(); };
-    o.onSuccess = [this] { setErrorText(std::nullopt); };
+    o.onSuccess = [this] {
+        setErrorText(std::nullopt);
+        // The node lists just read leave their replies' room free; once the page has taken them
+        // in, that room goes back to the system.
+        if (!giveBack_.isActive())
+            giveBack_.start(qv::Millis(0), [] { qv::returnFreedMemory(); });
+    };
     o.onError = [this](std::exception_ptr) {
         // Not in the text table: the same in every language.
         setErrorText(QStringLiteral("Application encountered an unknown error."));

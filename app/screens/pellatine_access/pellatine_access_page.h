@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "runtime/scheduler.h"
+
 class AppRouterProvider;
 class GlobalProvider;
 class Layout2Columns;
@@ -41,4 +43,5 @@ private:
     PelAccessMap* map_;
     Layout2Columns* columns_;
     QPointer<QWidget> watchedWindow_;
+    qv::Timer giveBack_;
 };
