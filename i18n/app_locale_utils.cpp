@@ -1,6 +1,6 @@
 #include "i18n/app_locale_utils.h"
 
-#include <QRegularExpression>
+#include <optional>
 
 const AppLocaleUtils& AppLocaleUtils::instance() {
     static const AppLocaleUtils utils;
@@ -20,18 +20,42 @@ QList<QLocale> AppLocaleUtils::supportedLocales() const {
 }
 
 AppLocale AppLocaleUtils::parseLocaleRaw(QStringView raw) const {
-    // The whole text: a bare "$" would also accept a trailing line break.
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
-        QStringLiteral("([a-z]{2,3})(?:[_-]([A-Za-z]{4}))?(?:[_-]([A-Z]{2}|[0-9]{3}))?")));
-    const auto m = pattern.match(raw.toString());
-    if (!m.hasMatch())
-        return baseLocale();
-    auto group = [&m](int n) -> std::optional<QString> {
-        if (m.capturedStart(n) < 0)
-            return std::nullopt;
-        return m.captured(n);
+    // The whole text is language[{_|-}Script][{_|-}REGION]: two or three lower-case letters,
+    // four letters, then two capitals or three digits. Read by hand: a regular expression here
+    // would be the only one the program compiles, and its engine costs half a megabyte.
+    const auto run = [raw](qsizetype from, auto accepts) {
+        qsizetype end = from;
+        while (end < raw.size() && accepts(raw[end]))
+            ++end;
+        return end - from;
     };
-    return match(group(1), group(2), group(3));
+    const auto lower = [](QChar c) { return c >= u'a' && c <= u'z'; };
+    const auto upper = [](QChar c) { return c >= u'A' && c <= u'Z'; };
+    const auto letter = [&](QChar c) { return lower(c) || upper(c); };
+    const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    const auto separator = [raw](qsizetype at) {
+        return at < raw.size() && (raw[at] == u'_' || raw[at] == u'-');
+    };
+    const qsizetype language = run(0, lower);
+    if (language < 2 || language > 3)
+        return baseLocale();
+    qsizetype at = language;
+    std::optional<QString> script;
+    std::optional<QString> country;
+    if (separator(at) && run(at + 1, letter) == 4) {
+        script = raw.mid(at + 1, 4).toString();
+        at += 5;
+    }
+    if (separator(at)) {
+        const qsizetype n = run(at + 1, upper) == 2 ? 2 : run(at + 1, digit) == 3 ? 3 : 0;
+        if (n) {
+            country = raw.mid(at + 1, n).toString();
+            at += 1 + n;
+        }
+    }
+    if (at != raw.size())
+        return baseLocale();
+    return match(raw.left(language).toString(), script, country);
 }
 
 AppLocale AppLocaleUtils::findDeviceLocale(const QLocale& device) const {

@@ -20,6 +20,8 @@ TEST(AppLocaleUtils, RawTextsSelectTheirLocale) {
         {u"fr-Latn", AppLocale::fr},
         {u"fr_Latn_FR", AppLocale::fr},
         {u"es-419", AppLocale::es},
+        {u"de_Latn-419", AppLocale::de},
+        {u"de-latn", AppLocale::de},
         {u"it", AppLocale::it},
         {u"en", AppLocale::en},
         {u"es", AppLocale::es},
@@ -36,6 +38,16 @@ TEST(AppLocaleUtils, RawTextsSelectTheirLocale) {
         {u"deu", AppLocale::en},
         {u"zh-Hant-TW", AppLocale::en},
         {u"xx", AppLocale::en},
+        // A part of the wrong length, a separator with nothing after it, two in a row.
+        {u"de_ABCDE", AppLocale::en},
+        {u"de_DEU", AppLocale::en},
+        {u"de_41", AppLocale::en},
+        {u"de_4190", AppLocale::en},
+        {u"de_CH1", AppLocale::en},
+        {u"de-", AppLocale::en},
+        {u"de_Latn_", AppLocale::en},
+        {u"de__DE", AppLocale::en},
+        {u"d", AppLocale::en},
     };
     const auto& utils = AppLocaleUtils::instance();
     for (const auto& c : cases) {
