@@ -488,20 +488,21 @@ std::optional<QString> AnonymizationPlatformProvider::getConnectedNodeIP(NodeRol
 }
 
 QCoro::Task<> AnonymizationPlatformProvider::onStatusChanged(QuorvaneRoute route) {
-    const PlatformRouteMap stored = co_await RPCClient::instance().getPlatformRoute();
+    PlatformRouteMap stored = co_await RPCClient::instance().getPlatformRoute();
     // No structured binding here: the loop awaits, and g++ 12 mishandles one kept across that.
-    for (const auto& entry : stored) {
+    // The rule is moved, not copied, on its way: its filters can be a list of 100,000.
+    for (auto& entry : stored) {
         const std::int64_t key = entry.first;
         if (!entry.second.route || entry.second.route->id != route.id)
             continue;
-        QuorvanePlatformRouteConstraint rule = entry.second;
+        QuorvanePlatformRouteConstraint rule = std::move(entry.second);
         if (route.status == UserRouteStatus::ROUTE_INACTIVE)
             rule.route.reset();
         else
             rule.route = route;
         platformRoutes_.insertOrAssign(key, rule);
         waiting_.clear(key);
-        co_await saveRouteLocally(key, rule);
+        co_await saveRouteLocally(key, std::move(rule));
         co_return;
     }
 }
@@ -509,12 +510,14 @@ QCoro::Task<> AnonymizationPlatformProvider::onStatusChanged(QuorvaneRoute route
 QCoro::Task<>
 AnonymizationPlatformProvider::saveRouteLocally(std::int64_t key,
                                                 QuorvanePlatformRouteConstraint rule) {
-    const std::function<QCoro::Task<>()> send = [key, rule] {
-        const PSetPlatformRoutesRequest request{ModifyPlatformRouteRequest{key, rule}};
-        return RPCClient::instance().setPlatformRoute(request);
+    // Sent once, so the request takes the send's own copy of the rule.
+    std::function<QCoro::Task<>()> send = [key, sent = rule]() mutable {
+        PSetPlatformRoutesRequest request{ModifyPlatformRouteRequest{key, std::move(sent)}};
+        return RPCClient::instance().setPlatformRoute(std::move(request));
     };
     const std::function<void()> notifier = [this] { notify(); };
-    co_await RuleTable::saveOrUndo(platformRoutes_, key, rule, send, notifier);
+    co_await RuleTable::saveOrUndo(platformRoutes_, key, std::move(rule), std::move(send),
+                                   notifier);
 }
 
 QCoro::Task<>
