@@ -342,16 +342,22 @@ void RPCClient::writeElsewhere(const std::shared_ptr<Outgoing>& entry, RPCReques
         } catch (...) {
             entry->error = std::current_exception();
         }
-        QMetaObject::invokeMethod(
-            reports,
-            [this, entry, generation] {
-                if (generation != generation_)
-                    return;
-                entry->made = true;
-                sendWaitingRequests();
-            },
-            Qt::QueuedConnection);
+        reportBack(reports, generation, [this, entry] {
+            entry->made = true;
+            sendWaitingRequests();
+        });
     });
+}
+
+void RPCClient::reportBack(QObject* reports, std::uint64_t generation,
+                           std::function<void()> then) {
+    QMetaObject::invokeMethod(
+        reports,
+        [this, generation, then = std::move(then)] {
+            if (generation == generation_)
+                then();
+        },
+        Qt::QueuedConnection);
 }
 
 void RPCClient::sendWaitingRequests() {
@@ -411,15 +417,10 @@ void RPCClient::readElsewhere(const std::shared_ptr<Incoming>& entry, QString li
         } catch (...) {
             entry->lineError = std::current_exception();
         }
-        QMetaObject::invokeMethod(
-            reports,
-            [this, entry, generation] {
-                if (generation != generation_)
-                    return;
-                entry->done = true;
-                takeWaitingLines();
-            },
-            Qt::QueuedConnection);
+        reportBack(reports, generation, [this, entry] {
+            entry->done = true;
+            takeWaitingLines();
+        });
     });
 }
 

@@ -236,6 +236,9 @@ private:
                         std::function<Json()> make);
     // Sends the waiting requests, in order, as far as their lines are made.
     void sendWaitingRequests();
+    // From a worker thread: runs `then` on the main loop through `reports` (which dies with the
+    // client), unless a new link has come meanwhile. Touches nothing of the client before that.
+    void reportBack(QObject* reports, std::uint64_t generation, std::function<void()> then);
 
     std::function<void()> linkLostHandler_;
     std::unique_ptr<MethodChannelDesktop> channelMethod_;

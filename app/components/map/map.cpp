@@ -52,18 +52,17 @@ QSize layerPixels(const QSize& viewport, qreal dpr) {
             static_cast<int>(std::ceil((viewport.height() + 2 * kEdge) * dpr))};
 }
 
-// Moves the pixels of an image of whole bytes per pixel by (dx, dy); the rows and columns they
-// leave keep their old pixels.
+// Moves the pixels of a 32-bit image by (dx, dy); the rows and columns they leave keep their old
+// pixels.
 void movePixels(QImage& image, int dx, int dy) {
     const int w = image.width();
     const int h = image.height();
-    const int pixel = image.depth() / 8;
     const qsizetype line = image.bytesPerLine();
-    const std::size_t bytes = std::size_t(w - std::abs(dx)) * pixel;
+    const std::size_t bytes = std::size_t(w - std::abs(dx)) * 4;
     uchar* bits = image.bits();
     const auto moveRow = [&](int to, int from) {
-        std::memmove(bits + to * line + std::max(dx, 0) * pixel,
-                     bits + from * line + std::max(-dx, 0) * pixel, bytes);
+        std::memmove(bits + to * line + std::max(dx, 0) * 4,
+                     bits + from * line + std::max(-dx, 0) * 4, bytes);
     };
     if (dy > 0)
         for (int y = h - 1; y >= dy; --y)
@@ -144,8 +143,8 @@ void SimpleMap::renderLayer(const QTransform& full, const QSize& viewport, qreal
         border_);
     painter.paint(canvas, naturalSize());
     ++layerPaints_;
-    if (!giveBack_.isActive())
-        giveBack_.start(qv::Millis(0), [] { qv::returnFreedMemory(); });
+    // What the paint and the data it followed left free goes back to the system.
+    qv::returnFreedMemorySoon();
 }
 
 bool SimpleMap::shiftLayer(const QTransform& layerToView, qreal dpr) {

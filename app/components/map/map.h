@@ -81,9 +81,6 @@ private:
     double layerScale_ = 0;
     double lastScale_ = 0;
     qv::Timer settle_;
-    // After a whole paint: what the paint and the data it followed left free goes back to the
-    // system.
-    qv::Timer giveBack_;
     int layerPaints_ = 0;
     int layerShifts_ = 0;
 };

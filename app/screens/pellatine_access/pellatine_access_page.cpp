@@ -30,8 +30,7 @@ PellatineAccessPage::PellatineAccessPage(PellatineAccessProvider& access, Global
         setErrorText(std::nullopt);
         // The node lists just read leave their replies' room free; once the page has taken them
         // in, that room goes back to the system.
-        if (!giveBack_.isActive())
-            giveBack_.start(qv::Millis(0), [] { qv::returnFreedMemory(); });
+        qv::returnFreedMemorySoon();
     };
     o.onError = [this](std::exception_ptr) {
         // Not in the text table: the same in every language.

@@ -9,8 +9,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "runtime/scheduler.h"
-
 class AppRouterProvider;
 class GlobalProvider;
 class Layout2Columns;
@@ -43,5 +41,4 @@ private:
     PelAccessMap* map_;
     Layout2Columns* columns_;
     QPointer<QWidget> watchedWindow_;
-    qv::Timer giveBack_;
 };
