@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace masking {
 namespace {
@@ -13,8 +15,6 @@ constexpr std::array<std::string_view, 11> kSecretKeys{
     "sessionID", "ssoSessionId",    "redirectUri",
 };
 
-// The compact text of the value with every secret masked on the way, so nothing is copied.
-void appendCompact(std::string& out, const Json& value);
 
 // A string as json::dump writes it. Most text needs no escaping, and a reply can carry megabytes
 // of it: the plain ASCII head is copied as it is, only the rest goes through the serializer.
@@ -41,19 +41,104 @@ std::string::const_iterator firstToEscape(const std::string& text) {
     return std::find_if(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(), needsEscape);
 }
 
-void appendString(std::string& out, const std::string& text) {
+void appendAscii(std::string& out, const char* data, std::size_t size) {
+    out.append(data, size);
+}
+void appendAscii(CutText& out, const char* data, std::size_t size) {
+    out.appendAscii(data, size);
+}
+
+template <class Out> void appendString(Out& out, const std::string& text) {
     const auto special = firstToEscape(text);
     out += '"';
-    out.append(text.begin(), special);
+    appendAscii(out, text.data(), static_cast<std::size_t>(special - text.begin()));
     if (special != text.end()) {
         // The head is whole characters, so escaping the tail alone gives the same text.
         const std::string tail = json::dump(Json(std::string(special, text.end())));
-        out.append(tail.begin() + 1, tail.end() - 1);
+        out.append(tail.data() + 1, tail.size() - 2);
     }
     out += '"';
 }
 
-void appendCompact(std::string& out, const Json& value) {
+// What json::dump writes for a number or a literal; whole numbers and literals without it, since
+// its serializer reads the locale for each one and a reply can hold a million of them.
+template <class Out> void appendScalar(Out& out, const Json& value) {
+    char digits[24];
+    std::to_chars_result written{};
+    switch (value.type()) {
+    case Json::value_t::null:
+        appendAscii(out, "null", 4);
+        return;
+    case Json::value_t::boolean:
+        if (value.get<bool>())
+            appendAscii(out, "true", 4);
+        else
+            appendAscii(out, "false", 5);
+        return;
+    case Json::value_t::number_integer:
+        written = std::to_chars(digits, digits + sizeof digits, value.get<std::int64_t>());
+        break;
+    case Json::value_t::number_unsigned:
+        written = std::to_chars(digits, digits + sizeof digits, value.get<std::uint64_t>());
+        break;
+    default: {
+        const std::string text = json::dump(value);
+        out.append(text.data(), text.size());
+        return;
+    }
+    }
+    appendAscii(out, digits, static_cast<std::size_t>(written.ptr - digits));
+}
+
+qsizetype utf16Units(const char* data, std::size_t size);
+
+// The UTF-16 units of what appendString writes.
+qsizetype stringUnits(const std::string& text) {
+    const auto special = firstToEscape(text);
+    qsizetype units = 2 + (special - text.begin());
+    if (special != text.end()) {
+        const std::string tail = json::dump(Json(std::string(special, text.end())));
+        units += utf16Units(tail.data() + 1, tail.size() - 2);
+    }
+    return units;
+}
+
+// The UTF-16 units of what appendCompact writes, without writing it.
+qsizetype maskedUnits(const Json& value) {
+    switch (value.type()) {
+    case Json::value_t::object: {
+        const auto& members = value.get_ref<const Json::object_t&>();
+        qsizetype units = 2 + (members.empty() ? 0 : qsizetype(members.size()) - 1);
+        for (const auto& [key, item] : members)
+            units += stringUnits(key) + 1 +
+                     (isSecretKey(key) ? qsizetype(std::strlen(MASK)) + 2 : maskedUnits(item));
+        return units;
+    }
+    case Json::value_t::array: {
+        const auto& items = value.get_ref<const Json::array_t&>();
+        qsizetype units = 2 + (items.empty() ? 0 : qsizetype(items.size()) - 1);
+        for (const Json& item : items)
+            units += maskedUnits(item);
+        return units;
+    }
+    case Json::value_t::string:
+        return stringUnits(value.get_ref<const std::string&>());
+    default: {
+        std::string text;
+        appendScalar(text, value);
+        return qsizetype(text.size());
+    }
+    }
+}
+
+// The compact text of the value with every secret masked on the way, so nothing is copied.
+template <class Out> void appendCompact(Out& out, const Json& value) {
+    if constexpr (std::is_same_v<Out, CutText>) {
+        if (out.headFull()) {
+            out.addUnits(maskedUnits(value));
+            return;
+        }
+    }
     if (value.is_object()) {
         out += '{';
         bool first = true;
@@ -80,8 +165,32 @@ void appendCompact(std::string& out, const Json& value) {
     } else if (value.is_string()) {
         appendString(out, value.get_ref<const std::string&>());
     } else {
-        out += json::dump(value);
+        appendScalar(out, value);
     }
+}
+
+// UTF-16 units of UTF-8 text: one per character, two for one beyond U+FFFF.
+qsizetype utf16Units(const char* data, std::size_t size) {
+    constexpr std::uint64_t highs = 0x8080808080808080u;
+    qsizetype units = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t v;
+        std::memcpy(&v, data + i, 8);
+        if (!(v & highs)) {
+            units += 8;
+            continue;
+        }
+        for (std::size_t k = i; k < i + 8; ++k) {
+            const auto b = static_cast<unsigned char>(data[k]);
+            units += ((b & 0xC0) != 0x80) + (b >= 0xF0);
+        }
+    }
+    for (; i < size; ++i) {
+        const auto b = static_cast<unsigned char>(data[i]);
+        units += ((b & 0xC0) != 0x80) + (b >= 0xF0);
+    }
+    return units;
 }
 
 void maskInPlace(Json& value) {
@@ -100,6 +209,15 @@ void maskInPlace(Json& value) {
 } // namespace
 
 bool isSecretKey(std::string_view key) {
+    // Most keys are told apart by their length alone.
+    constexpr std::uint32_t lengths = [] {
+        std::uint32_t mask = 0;
+        for (const auto k : kSecretKeys)
+            mask |= 1u << k.size();
+        return mask;
+    }();
+    if (key.size() >= 32 || !(lengths & (1u << key.size())))
+        return false;
     for (const auto k : kSecretKeys)
         if (k == key)
             return true;
@@ -113,6 +231,37 @@ Json maskSecrets(Json value) {
 
 void appendMaskedText(std::string& out, const Json& value) {
     appendCompact(out, value);
+}
+
+void appendMaskedText(CutText& out, const Json& value) {
+    appendCompact(out, value);
+}
+
+CutText& CutText::append(const char* data, std::size_t size) {
+    if (!full_) {
+        for (std::size_t i = 0; i < size; ++i) {
+            const auto b = static_cast<unsigned char>(data[i]);
+            if ((b & 0xC0) != 0x80) {
+                // A character starts: it goes in whole or not at all.
+                const qsizetype width = b >= 0xF0 ? 2 : 1;
+                if (headUnits_ + width > limit_) {
+                    full_ = true;
+                    break;
+                }
+                headUnits_ += width;
+            }
+            head_ += data[i];
+        }
+    }
+    units_ += utf16Units(data, size);
+    return *this;
+}
+
+QString CutText::text() const {
+    const QString head = QString::fromUtf8(head_.data(), static_cast<qsizetype>(head_.size()));
+    if (units_ <= limit_)
+        return head;
+    return head + QStringLiteral(" … (%1 characters)").arg(units_);
 }
 
 QString maskedText(const Json& value) {

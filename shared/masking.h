@@ -17,10 +17,46 @@ bool isSecretKey(std::string_view key);
 // A copy with every secret value replaced, at any depth.
 Json maskSecrets(Json value);
 
+// Text built in UTF-8 that keeps only its first `limit` UTF-16 units, never half a character, and
+// counts the rest: the debug line of a reply of megabytes costs little more than its head.
+class CutText {
+public:
+    explicit CutText(qsizetype limit) : limit_(limit) {}
+    CutText& append(const char* data, std::size_t size);
+    // Text known to be ASCII: past the head it is only counted.
+    CutText& appendAscii(const char* data, std::size_t size) {
+        if (!full_)
+            return append(data, size);
+        units_ += qsizetype(size);
+        return *this;
+    }
+    CutText& operator+=(std::string_view text) { return append(text.data(), text.size()); }
+    CutText& operator+=(char c) {
+        if (!full_)
+            return append(&c, 1);
+        const auto b = static_cast<unsigned char>(c);
+        units_ += ((b & 0xC0) != 0x80) + (b >= 0xF0);
+        return *this;
+    }
+    // Once the head is full, text is only counted: its units can be added without making it.
+    bool headFull() const { return full_; }
+    void addUnits(qsizetype units) { units_ += units; }
+    // The head, followed by " … (N characters)" when the whole text was longer.
+    QString text() const;
+
+private:
+    qsizetype limit_;
+    std::string head_;
+    qsizetype headUnits_ = 0;
+    qsizetype units_ = 0;
+    bool full_ = false;
+};
+
 // The compact text of the masked value (the text of json::dump).
 QString maskedText(const Json& value);
 // The same in UTF-8, appended to out.
 void appendMaskedText(std::string& out, const Json& value);
+void appendMaskedText(CutText& out, const Json& value);
 
 // A service value fit for an error text: a text as it is, anything else masked; either cut to
 // `limit` characters.

@@ -35,37 +35,19 @@ Json interpretReply(Reply reply) {
 // otherwise be copied whole into the log at every load.
 constexpr qsizetype kLoggedChars = 2000;
 
-// The UTF-8 line as logged: cut after kLoggedChars UTF-16 units (never inside a character),
-// then " … (N characters)" with the length of the whole line.
-QString loggedLine(const std::string& line) {
-    qsizetype units = 0;
-    std::size_t cut = line.size();
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const unsigned char byte = static_cast<unsigned char>(line[i]);
-        if ((byte & 0xC0) == 0x80)
-            continue; // a continuation byte
-        const qsizetype width = byte >= 0xF0 ? 2 : 1;
-        if (cut == line.size() && units + width > kLoggedChars)
-            cut = i;
-        units += width;
-    }
-    if (units <= kLoggedChars)
-        return toQ(line);
-    return QString::fromUtf8(line.data(), qsizetype(cut)) +
-           QStringLiteral(" … (%1 characters)").arg(units);
-}
-
-// The debug line of a reply: {"data": ..., "errorClass": ...} with the secrets masked, built in
-// UTF-8 and converted once it is cut, since the reply can be megabytes.
+// The debug line of a reply: {"data": ..., "errorClass": ...} with the secrets masked, cut after
+// kLoggedChars UTF-16 units (never inside a character), then " … (N characters)" with the length
+// of the whole line. Only the head is kept as it is made, since the reply can be megabytes.
 QString replyLine(const QString& name, const Reply& reply) {
-    std::string line = "✨ [RPCClient] " + toStd(name) + " ==> {\"data\":";
+    masking::CutText line(kLoggedChars);
+    line += "✨ [RPCClient] " + toStd(name) + " ==> {\"data\":";
     masking::appendMaskedText(line, reply.data);
     if (reply.errorClass)
         line += ",\"errorClass\":\"" + std::string(enumName(*reply.errorClass)) + '"';
     else if (reply.unknownErrorClass)
         line += ",\"errorClass\":" + json::dump(Json(toStd(*reply.unknownErrorClass)));
     line += '}';
-    return loggedLine(line);
+    return line.text();
 }
 
 // A reply as its call takes it: the debug line, and the data as the call converts it or the
@@ -77,10 +59,11 @@ struct ReadReply {
 };
 
 QString requestLine(const QString& name, const Json& data) {
-    std::string line = "✨ [RPCClient] invokeMethod<String>(" + toStd(name) + ", { \"json_data\": ";
+    masking::CutText line(kLoggedChars);
+    line += "✨ [RPCClient] invokeMethod<String>(" + toStd(name) + ", { \"json_data\": ";
     masking::appendMaskedText(line, data);
     line += " })";
-    return loggedLine(line);
+    return line.text();
 }
 
 // A line this long (in UTF-16 units) is read off the main loop: reading it, its conversion and its

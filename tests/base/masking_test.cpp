@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <random>
+
 #include "shared/masking.h"
 
 // The masked text is built by its own writer; it must stay the text json::dump gives.
@@ -16,6 +19,11 @@ TEST(Masking, TextIsExactlyTheCompactDump) {
         Json(std::string(16, 'a') + "\"" + std::string(8, 'b')),
         Json(std::string(23, 'a') + "\xC3\xA9" + std::string(8, 'b') + "\x7f\x1f"),
         Json(0.1),
+        Json(45.0),
+        Json(-0.0),
+        Json(std::numeric_limits<std::int64_t>::min()),
+        Json(std::numeric_limits<std::uint64_t>::max()),
+        Json::parse("[0,-0,-1,18446744073709551615,-9223372036854775808,1e5,true,false,null]"),
         Json(nullptr),
         Json::array(),
         Json::object(),
@@ -33,4 +41,54 @@ TEST(Masking, TextIsExactlyTheCompactDump) {
         masking::maskedText(secret),
         QString::fromUtf8(
             R"({"user":"u","rawData":{"token":"********","list":[{"password":"********"}]}})"));
+}
+
+// The cut line is the whole text's first `limit` UTF-16 units, whole characters only, and then the
+// whole text's length; however the text is appended.
+TEST(Masking, CutTextKeepsTheHeadAndCountsTheWhole) {
+    const auto reference = [](const std::string& whole, qsizetype limit) {
+        const QString all = QString::fromUtf8(whole.data(), qsizetype(whole.size()));
+        if (all.size() <= limit)
+            return all;
+        const qsizetype cut = all[limit - 1].isHighSurrogate() ? limit - 1 : limit;
+        return all.left(cut) + QStringLiteral(" … (%1 characters)").arg(all.size());
+    };
+    const std::string pieces[] = {"a", "\xC3\xA9", "\xE4\xB8\x96", "\xF0\x9F\x98\x80", "bcdefghij"};
+    std::mt19937 random(7);
+    for (int round = 0; round < 300; ++round) {
+        std::string whole;
+        const int count = int(random() % 40);
+        for (int i = 0; i < count; ++i)
+            whole += pieces[random() % std::size(pieces)];
+        const qsizetype limit = 1 + qsizetype(random() % 30);
+        masking::CutText cut(limit);
+        // Appended in random slices, some of them splitting a character.
+        for (std::size_t at = 0; at < whole.size();) {
+            const std::size_t n = std::min<std::size_t>(whole.size() - at, 1 + random() % 12);
+            cut.append(whole.data() + at, n);
+            at += n;
+        }
+        EXPECT_EQ(cut.text(), reference(whole, limit)) << whole << " limit " << limit;
+    }
+    // A value cut anywhere: its head and length are those of its whole masked text.
+    const Json values[] = {
+        Json::parse(R"({"user":"u","rawData":{"token":"t0k","list":[{"password":"p"}]},"n":[1,-2,)"
+                    R"(3.25,1e300,true,false,null,18446744073709551615],"e":{},"a":[]})"),
+        Json::parse(R"({"esc":"q\" b\\ \b\f\n\r\t \u0001 \u007f","k\"ey":"v","value":[1,2]})"),
+        Json::parse(R"(["h\u00e9llo \ud83d\ude00 \u4e16",{"x":[[],{}]},"tail"])"),
+        Json{{"bad", "ok \xC3 then \xFF end"}},
+    };
+    for (const Json& value : values) {
+        const std::string whole = toStd(masking::maskedText(value));
+        for (const qsizetype limit : {1, 2, 9, 17, 30, 55, 100, 1000}) {
+            masking::CutText cut(limit);
+            masking::appendMaskedText(cut, value);
+            EXPECT_EQ(cut.text(), reference(whole, limit)) << whole << " limit " << limit;
+        }
+    }
+    masking::CutText exact(3);
+    exact += "abc";
+    EXPECT_EQ(exact.text(), QStringLiteral("abc"));
+    exact += '\n';
+    EXPECT_EQ(exact.text(), QStringLiteral("abc … (4 characters)"));
 }

@@ -1,0 +1,77 @@
+// The program's JSON reader accepts and refuses what the JSON library does and builds the same
+// value, number kinds included; the cut debug line of the value is the head of its whole text.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "shared/json.h"
+#include "shared/masking.h"
+
+namespace {
+
+bool same(const Json& a, const Json& b) {
+    if (a.type() != b.type())
+        return false;
+    switch (a.type()) {
+    case Json::value_t::object: {
+        if (a.size() != b.size())
+            return false;
+        auto ib = b.begin();
+        for (auto ia = a.begin(); ia != a.end(); ++ia, ++ib)
+            if (ia.key() != ib.key() || !same(ia.value(), ib.value()))
+                return false;
+        return true;
+    }
+    case Json::value_t::array:
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (!same(a[i], b[i]))
+                return false;
+        return a.size() == b.size();
+    case Json::value_t::number_float: {
+        const double x = a.get<double>(), y = b.get<double>();
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    default:
+        return a == b;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    Json ours;
+    bool oursRead = true;
+    try {
+        ours = json::parse(std::string_view(text));
+    } catch (const JsonFormatError& e) {
+        // The library has no depth limit: nothing to compare with.
+        if (std::strstr(e.what(), "nested deeper"))
+            return 0;
+        oursRead = false;
+    }
+    Json library;
+    bool libraryRead = true;
+    try {
+        library = Json::parse(text);
+    } catch (const Json::exception&) {
+        libraryRead = false;
+    }
+    if (oursRead != libraryRead || (oursRead && !same(ours, library)))
+        std::abort();
+    if (oursRead) {
+        const QString whole = masking::maskedText(ours);
+        for (const qsizetype limit : {1, 7, 64}) {
+            masking::CutText cut(limit);
+            masking::appendMaskedText(cut, ours);
+            QString want = whole;
+            if (whole.size() > limit)
+                want = whole.left(whole[limit - 1].isHighSurrogate() ? limit - 1 : limit) +
+                       QStringLiteral(" … (%1 characters)").arg(whole.size());
+            if (cut.text() != want)
+                std::abort();
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,449 @@
+// The JSON reader. The library's own parser reads a character at a time and keeps every token's
+// text for its error messages; a reply can be tens of megabytes, so this one copies runs of plain
+// text whole and builds the values in place. It accepts exactly what the library accepts (RFC 8259
+// with a leading byte order mark, strict UTF-8, a NUL byte ending the text) and builds the same
+// values: unsigned integers for non-negative whole numbers, signed ones for negative numbers,
+// doubles for the rest and for whole numbers beyond 64 bits; a key given twice keeps its first
+// place and its last value.
+
+#include <cerrno>
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <locale.h>
+
+#include "shared/json.h"
+
+namespace json {
+
+namespace {
+
+struct SyntaxError {
+    std::size_t byte; // 1-based, as the library counts
+};
+struct OutOfRange {};
+struct TooDeep {};
+
+// strtod in the C locale, whatever the program's: the decimal point is always '.'.
+double cLocaleStrtod(const char* text) {
+    static const locale_t c = newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr));
+    return strtod_l(text, nullptr, c);
+}
+
+class Reader {
+public:
+    explicit Reader(std::string_view text)
+        : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
+
+    Json run() {
+        // A byte order mark is allowed at the start, and only a whole one.
+        if (end_ - p_ >= 1 && static_cast<unsigned char>(*p_) == 0xEF) {
+            if (end_ - p_ < 3 || static_cast<unsigned char>(p_[1]) != 0xBB ||
+                static_cast<unsigned char>(p_[2]) != 0xBF)
+                fail();
+            p_ += 3;
+        }
+        skipSpace();
+        Json result = value(0);
+        skipSpace();
+        // The library takes a NUL byte after the value for the end of the text.
+        if (p_ != end_ && *p_ != '\0')
+            fail();
+        return result;
+    }
+
+private:
+    [[noreturn]] void fail() const { throw SyntaxError{std::size_t(p_ - begin_) + 1}; }
+
+    void skipSpace() {
+        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t'))
+            ++p_;
+    }
+
+    void expect(char c) {
+        if (p_ == end_ || *p_ != c)
+            fail();
+        ++p_;
+    }
+
+    void literal(const char* word, std::size_t length) {
+        if (std::size_t(end_ - p_) < length || std::memcmp(p_, word, length) != 0) {
+            // Point at the first byte that differs, as a reader going on would.
+            while (p_ != end_ && *word && *p_ == *word) {
+                ++p_;
+                ++word;
+            }
+            fail();
+        }
+        p_ += length;
+    }
+
+    // Values are returned, not written through a reference: the lists being read grow meanwhile.
+    Json value(std::size_t depth) {
+        if (p_ == end_)
+            fail();
+        switch (*p_) {
+        case '{':
+            return object(depth + 1);
+        case '[':
+            return array(depth + 1);
+        case '"': {
+            std::string text;
+            string(text);
+            return Json(std::move(text));
+        }
+        case 't':
+            literal("true", 4);
+            return Json(true);
+        case 'f':
+            literal("false", 5);
+            return Json(false);
+        case 'n':
+            literal("null", 4);
+            return Json(nullptr);
+        default:
+            return number();
+        }
+    }
+
+    // Members and items are gathered on one stack each and moved into a container of their
+    // exact size when it closes: no container grows, and nothing small is freed while reading
+    // (which made the allocator sweep its free lists at every large block).
+    Json object(std::size_t depth) {
+        if (depth > MAX_DEPTH)
+            throw TooDeep{};
+        ++p_;
+        const std::size_t base = members_.size();
+        skipSpace();
+        if (p_ != end_ && *p_ == '}') {
+            ++p_;
+            return Json::object();
+        }
+        for (;;) {
+            if (p_ == end_ || *p_ != '"')
+                fail();
+            std::string key;
+            string(key);
+            skipSpace();
+            expect(':');
+            skipSpace();
+            Json item = value(depth);
+            members_.emplace_back(std::move(key), std::move(item));
+            skipSpace();
+            if (p_ != end_ && *p_ == ',') {
+                ++p_;
+                skipSpace();
+                continue;
+            }
+            expect('}');
+            break;
+        }
+        Json out = Json::object();
+        auto& members = out.get_ref<Json::object_t&>();
+        members.reserve(members_.size() - base);
+        for (auto it = members_.begin() + std::ptrdiff_t(base); it != members_.end(); ++it) {
+            // A key given again keeps its place and takes the later value.
+            auto [at, fresh] = members.emplace(std::move(it->first), std::move(it->second));
+            if (!fresh)
+                at->second = std::move(it->second);
+        }
+        members_.resize(base);
+        return out;
+    }
+
+    Json array(std::size_t depth) {
+        if (depth > MAX_DEPTH)
+            throw TooDeep{};
+        ++p_;
+        const std::size_t base = items_.size();
+        skipSpace();
+        if (p_ != end_ && *p_ == ']') {
+            ++p_;
+            return Json::array();
+        }
+        for (;;) {
+            Json item = value(depth);
+            items_.push_back(std::move(item));
+            skipSpace();
+            if (p_ != end_ && *p_ == ',') {
+                ++p_;
+                skipSpace();
+                continue;
+            }
+            expect(']');
+            break;
+        }
+        Json out = Json::array();
+        auto& items = out.get_ref<Json::array_t&>();
+        items.reserve(items_.size() - base);
+        std::move(items_.begin() + std::ptrdiff_t(base), items_.end(), std::back_inserter(items));
+        items_.resize(base);
+        return out;
+    }
+
+    // The first byte from p_ on that is not plain text: a quote, a backslash, a control character
+    // or a byte of a longer character. Eight bytes at a time, since texts can be megabytes.
+    const char* plainRunEnd() const {
+        constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+        const auto hasZero = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+        const char* q = p_;
+        while (end_ - q >= 8) {
+            std::uint64_t v;
+            std::memcpy(&v, q, 8);
+            const std::uint64_t odd = (v & highs) | ((v - 0x20 * ones) & ~v & highs) |
+                                      hasZero(v ^ ('"' * ones)) | hasZero(v ^ ('\\' * ones));
+            if (odd)
+                break;
+            q += 8;
+        }
+        while (q != end_) {
+            const auto u = static_cast<unsigned char>(*q);
+            if (u < 0x20 || u >= 0x80 || u == '"' || u == '\\')
+                break;
+            ++q;
+        }
+        return q;
+    }
+
+    void string(std::string& out) {
+        ++p_; // the opening quote
+        for (;;) {
+            const char* run = plainRunEnd();
+            out.append(p_, run);
+            p_ = run;
+            if (p_ == end_)
+                fail();
+            const auto u = static_cast<unsigned char>(*p_);
+            if (u == '"') {
+                ++p_;
+                return;
+            }
+            if (u == '\\')
+                escape(out);
+            else if (u < 0x20)
+                fail();
+            else
+                multiByte(out);
+        }
+    }
+
+    unsigned hex4() {
+        unsigned code = 0;
+        for (int i = 0; i < 4; ++i) {
+            if (p_ == end_)
+                fail();
+            const char c = *p_;
+            unsigned digit;
+            if (c >= '0' && c <= '9')
+                digit = unsigned(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                digit = unsigned(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                digit = unsigned(c - 'A' + 10);
+            else
+                fail();
+            code = code * 16 + digit;
+            ++p_;
+        }
+        return code;
+    }
+
+    void escape(std::string& out) {
+        ++p_; // the backslash
+        if (p_ == end_)
+            fail();
+        const char c = *p_++;
+        switch (c) {
+        case '"':
+        case '\\':
+        case '/':
+            out += c;
+            return;
+        case 'b':
+            out += '\b';
+            return;
+        case 'f':
+            out += '\f';
+            return;
+        case 'n':
+            out += '\n';
+            return;
+        case 'r':
+            out += '\r';
+            return;
+        case 't':
+            out += '\t';
+            return;
+        case 'u':
+            break;
+        default:
+            --p_;
+            fail();
+        }
+        unsigned code = hex4();
+        if (code >= 0xD800 && code <= 0xDBFF) {
+            // A high surrogate must be followed by its low one.
+            if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u')
+                fail();
+            p_ += 2;
+            const unsigned low = hex4();
+            if (low < 0xDC00 || low > 0xDFFF)
+                fail();
+            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+        } else if (code >= 0xDC00 && code <= 0xDFFF) {
+            fail();
+        }
+        if (code < 0x80) {
+            out += char(code);
+        } else if (code < 0x800) {
+            out += char(0xC0 | (code >> 6));
+            out += char(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            out += char(0xE0 | (code >> 12));
+            out += char(0x80 | ((code >> 6) & 0x3F));
+            out += char(0x80 | (code & 0x3F));
+        } else {
+            out += char(0xF0 | (code >> 18));
+            out += char(0x80 | ((code >> 12) & 0x3F));
+            out += char(0x80 | ((code >> 6) & 0x3F));
+            out += char(0x80 | (code & 0x3F));
+        }
+    }
+
+    // One character of two to four bytes, checked as RFC 3629 gives them: no overlong forms, no
+    // surrogates, nothing above U+10FFFF.
+    void multiByte(std::string& out) {
+        const char* start = p_;
+        const auto lead = static_cast<unsigned char>(*p_++);
+        const auto next = [&](unsigned char low, unsigned char high) {
+            if (p_ == end_)
+                fail();
+            const auto b = static_cast<unsigned char>(*p_);
+            if (b < low || b > high)
+                fail();
+            ++p_;
+        };
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            next(0x80, 0xBF);
+        } else if (lead == 0xE0) {
+            next(0xA0, 0xBF);
+            next(0x80, 0xBF);
+        } else if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) {
+            next(0x80, 0xBF);
+            next(0x80, 0xBF);
+        } else if (lead == 0xED) {
+            next(0x80, 0x9F);
+            next(0x80, 0xBF);
+        } else if (lead == 0xF0) {
+            next(0x90, 0xBF);
+            next(0x80, 0xBF);
+            next(0x80, 0xBF);
+        } else if (lead >= 0xF1 && lead <= 0xF3) {
+            next(0x80, 0xBF);
+            next(0x80, 0xBF);
+            next(0x80, 0xBF);
+        } else if (lead == 0xF4) {
+            next(0x80, 0x8F);
+            next(0x80, 0xBF);
+            next(0x80, 0xBF);
+        } else {
+            --p_;
+            fail();
+        }
+        out.append(start, p_);
+    }
+
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+    Json number() {
+        const char* start = p_;
+        const bool negative = *p_ == '-';
+        if (negative)
+            ++p_;
+        if (p_ == end_ || !isDigit(*p_))
+            fail();
+        if (*p_ == '0')
+            ++p_;
+        else
+            while (p_ != end_ && isDigit(*p_))
+                ++p_;
+        bool whole = true;
+        if (p_ != end_ && *p_ == '.') {
+            whole = false;
+            ++p_;
+            if (p_ == end_ || !isDigit(*p_))
+                fail();
+            while (p_ != end_ && isDigit(*p_))
+                ++p_;
+        }
+        if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+            whole = false;
+            ++p_;
+            if (p_ != end_ && (*p_ == '+' || *p_ == '-'))
+                ++p_;
+            if (p_ == end_ || !isDigit(*p_))
+                fail();
+            while (p_ != end_ && isDigit(*p_))
+                ++p_;
+        }
+        if (whole) {
+            if (negative) {
+                std::int64_t v;
+                if (const auto r = std::from_chars(start, p_, v); r.ec == std::errc())
+                    return Json(static_cast<Json::number_integer_t>(v));
+            } else {
+                std::uint64_t v;
+                if (const auto r = std::from_chars(start, p_, v); r.ec == std::errc())
+                    return Json(static_cast<Json::number_unsigned_t>(v));
+            }
+            // Too large for 64 bits: a double, as the library makes it.
+        }
+        double v;
+        const auto r = std::from_chars(start, p_, v);
+        if (r.ec == std::errc::result_out_of_range) {
+            // Beyond a double's range either way: strtod tells an overflow from an underflow,
+            // which is a zero or a subnormal number and is kept.
+            const std::string token(start, p_);
+            v = cLocaleStrtod(token.c_str());
+        } else if (r.ec != std::errc()) {
+            fail();
+        }
+        if (!std::isfinite(v))
+            throw OutOfRange{};
+        return Json(static_cast<Json::number_float_t>(v));
+    }
+
+    const char* begin_;
+    const char* p_;
+    const char* end_;
+    std::vector<std::pair<std::string, Json>> members_;
+    std::vector<Json> items_;
+};
+
+} // namespace
+
+Json parse(std::string_view text) {
+    try {
+        return Reader(text).run();
+    } catch (const SyntaxError& e) {
+        // Only the position: the text around the fault may hold a secret.
+        throw JsonFormatError("not JSON (syntax error at byte " + std::to_string(e.byte) + ")");
+    } catch (const TooDeep&) {
+        throw JsonFormatError("not JSON (nested deeper than " + std::to_string(MAX_DEPTH) +
+                              " levels)");
+    } catch (const OutOfRange&) {
+        // A number too large for a double ("1e400").
+        throw JsonFormatError("not JSON (a value out of range)");
+    }
+}
+
+Json parse(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    return parse(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+}
+
+} // namespace json
