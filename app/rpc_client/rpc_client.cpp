@@ -96,6 +96,9 @@ bool isLongRequest(const Json& data) {
 // Lines waiting in any client, either way, for rpcLinesWaiting().
 std::atomic<int> gLinesWaiting{0};
 
+// What the converters leave over while a long line is read off the main loop.
+thread_local std::vector<Json>* tLeftovers = nullptr;
+
 } // namespace
 
 bool qv::rpcLinesWaiting() {
@@ -370,6 +373,11 @@ void RPCClient::onLine(const QString& line) {
     incoming_.push_back(std::move(entry));
 }
 
+void RPCClient::dropLater(Json data) {
+    if (tLeftovers)
+        tLeftovers->push_back(std::move(data));
+}
+
 void RPCClient::readElsewhere(const std::shared_ptr<Incoming>& entry, QString line) {
     entry->longLine = true;
     // The readers of the calls waiting now: the reply in this line can only be to one of them.
@@ -379,6 +387,8 @@ void RPCClient::readElsewhere(const std::shared_ptr<Incoming>& entry, QString li
                      generation = generation_, reports = readReports_.get()]() mutable {
         // Here only the entry, the line and the readers are touched; the client is reached
         // through the queued report, which dies with it.
+        std::vector<Json> leftovers;
+        tLeftovers = &leftovers;
         try {
             RPCResponseWrapper envelope = RPCResponseWrapper::deserialize(line);
             line = QString();
@@ -400,10 +410,12 @@ void RPCClient::readElsewhere(const std::shared_ptr<Incoming>& entry, QString li
         } catch (...) {
             entry->lineError = std::current_exception();
         }
+        tLeftovers = nullptr;
         reportBack(reports, generation, [this, entry] {
             entry->done = true;
             takeWaitingLines();
         });
+        leftovers.clear();
     });
 }
 

@@ -198,7 +198,8 @@ private:
         Payload payload = payloadOf(std::move(req), longList);
         co_await request(Req::procedure, std::move(payload), [](Json data) {
             // Read for its checks only.
-            [[maybe_unused]] const Resp read = Resp::fromJson(std::move(data));
+            Resp read = Resp::fromJson(std::move(data));
+            dropLater(std::move(read.data));
             return std::any();
         });
     }
@@ -209,11 +210,16 @@ private:
         Payload payload = payloadOf(std::move(req), longList);
         std::any read = co_await request(Req::procedure, std::move(payload), [field](Json data) {
             Resp r = Resp::fromJson(std::move(data));
-            return std::any(std::move(r.*field));
+            std::any out(std::move(r.*field));
+            dropLater(std::move(r.data));
+            return out;
         });
         co_return std::any_cast<F>(std::move(read));
     }
     QCoro::Task<std::vector<QuorvaneNode>> getNodeList(QuorvaneNodeCompat type);
+    // A converter's leftover reply. Read off the main loop, it is freed once its call has what it
+    // needs, since freeing a tree of a million values takes a tenth of a second; otherwise now.
+    static void dropLater(Json data);
 
     void cancelSubscription();
     // The one receiver of the transport: each line is read once, a reply goes to its call and
