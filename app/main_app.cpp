@@ -1,5 +1,7 @@
 #include "app/main_app.h"
 
+#include <utility>
+
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -32,6 +34,7 @@
 #include "app/screens/settings/language_picker.h"
 #include "app/screens/settings/settings_dialog.h"
 #include "app/screens/sign_in/auth_screen.h"
+#include "app/screens/sign_in/landing_page_layout.h"
 #include "app/screens/sign_in/loading_screen.h"
 #include "app/screens/sign_in/web_auth_page.h"
 #include "i18n/translations.h"
@@ -125,12 +128,14 @@ void MainApp::start() {
               QStringLiteral("boot"));
 }
 
-QWidget* MainApp::pageFor(AppRoute route) {
+QWidget* MainApp::pageFor(AppRoute route, LandingPageLayout* frame) {
+    if (route != AppRoute::loading && route != AppRoute::signin)
+        delete std::exchange(frame, nullptr);
     switch (route) {
     case AppRoute::loading:
-        return new LoadingScreen(global_, auth_);
+        return new LoadingScreen(global_, auth_, nullptr, frame);
     case AppRoute::signin:
-        return new AuthScreen(auth_, global_, router_);
+        return new AuthScreen(auth_, global_, router_, nullptr, frame);
     case AppRoute::webAuthLogin:
         return new WebAuthPage(qv::get<WebAuthenticationProvider>(), auth_, [this] {
             qv::spawn(QuorvaneApplication::instance().boot(QPointer<QObject>(this)),
@@ -159,9 +164,20 @@ QWidget* MainApp::pageFor(AppRoute route) {
     return emptyPage(QStringLiteral("emptyPage"));
 }
 
+LandingPageLayout* MainApp::takeWelcomeFrame() {
+    if (auto* loading = qobject_cast<LoadingScreen*>(page_.data()))
+        return loading->releaseFrame();
+    if (auto* signIn = qobject_cast<AuthScreen*>(page_.data()))
+        return signIn->releaseFrame();
+    return nullptr;
+}
+
 void MainApp::showRoute(AppRoute route) {
     shown_ = route;
-    QWidget* page = pageFor(route);
+    // The loading and sign-in screens share the welcome frame: the next one takes it over
+    // instead of building and laying out the same logo, background and footer again.
+    const bool sharesFrame = route == AppRoute::loading || route == AppRoute::signin;
+    QWidget* page = pageFor(route, sharesFrame ? takeWelcomeFrame() : nullptr);
     if (inWelcomeFrame(route)) {
         // One page lives at a time: the feature page ends its work when the frame changes.
         if (mainView_)

@@ -13,6 +13,7 @@
 class AppRouterProvider;
 class AuthProvider;
 class GlobalProvider;
+class LandingPageLayout;
 class LayoutMain;
 class QStackedWidget;
 class QVModal;
@@ -43,10 +44,13 @@ public:
     void openLanguagePicker();
     void openLogs();
 
-    // The page of a route, new; the main view's routes get their feature page.
-    QWidget* pageFor(AppRoute route);
+    // The page of a route, new; the main view's routes get their feature page. The loading and
+    // sign-in screens take over the welcome frame when one is given; the others let it go.
+    QWidget* pageFor(AppRoute route, LandingPageLayout* frame = nullptr);
 
 private:
+    // The welcome frame of the page shown, taken out of it; null when it has none to share.
+    LandingPageLayout* takeWelcomeFrame();
     void refresh();
     void showRoute(AppRoute route);
     void buildMainView();

@@ -1,5 +1,7 @@
 // The screens before the main view: the welcome frame's footer, the loading screen's spinner and
 // error card, and the sign-in screen's parts by sign-in state.
+#include <QAccessible>
+
 #include "app/components/layout_centered.h"
 #include "app/providers/app_router_provider.h"
 #include "app/providers/auth_provider.h"
@@ -15,6 +17,33 @@ class Landing : public qvtest::ScreenTest {
 protected:
     QString footer() {
         return find<LayoutCentered>(QStringLiteral("LayoutCentered"))->footerTextLabel()->text();
+    }
+    // What a user meets of the shown window: its pixels, the controls that Tab reaches in their
+    // order, and the accessible tree as a screen reader walks it.
+    struct Met {
+        QImage pixels;
+        QStringList tabOrder;
+        QStringList tree;
+    };
+    Met met() {
+        Met m;
+        QWidget* top = window();
+        m.pixels = top->grab().toImage();
+        for (QWidget* w = top->nextInFocusChain(); w != top; w = w->nextInFocusChain())
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(top) && w->isEnabled())
+                m.tabOrder << w->objectName();
+        walk(QAccessible::queryAccessibleInterface(top), 0, m.tree);
+        return m;
+    }
+    static void walk(QAccessibleInterface* node, int depth, QStringList& out) {
+        if (!node || depth > 40)
+            return;
+        out << QStringLiteral("%1%2 %3")
+                   .arg(QString(depth, QLatin1Char(' ')))
+                   .arg(int(node->role()))
+                   .arg(node->text(QAccessible::Name));
+        for (int i = 0; i < node->childCount(); ++i)
+            walk(node->child(i), depth + 1, out);
     }
 };
 
@@ -86,4 +115,36 @@ TEST_F(Landing, TheSignInScreenShowsThePartOfTheSignInState) {
     }
     // The same card all along: what was typed into it stays.
     EXPECT_EQ(find(QStringLiteral("authCard")), card);
+}
+
+// The program's sign-in screen takes over the welcome frame of the loading screen it replaces,
+// and the loading screen that of a sign-in screen: each must be the screen a new frame makes.
+TEST_F(Landing, AScreenInTheFrameOfTheOneBeforeIsTheScreenANewFrameMakes) {
+    scenario("no-token");
+    auto* loading = show(new LoadingScreen(get<GlobalProvider>(), get<AuthProvider>()));
+    boot();
+    ASSERT_TRUE(has(QStringLiteral("loadingSpinner")));
+    show(new AuthScreen(get<AuthProvider>(), get<GlobalProvider>(), get<AppRouterProvider>(),
+                        nullptr, loading->releaseFrame()));
+    ASSERT_TRUE(has(QStringLiteral("authCard")));
+    const Met taken = met();
+    show(new AuthScreen(get<AuthProvider>(), get<GlobalProvider>(), get<AppRouterProvider>()));
+    const Met made = met();
+    EXPECT_FALSE(taken.tabOrder.isEmpty());
+    EXPECT_EQ(taken.tabOrder, made.tabOrder);
+    EXPECT_EQ(taken.tree, made.tree);
+    EXPECT_TRUE(taken.pixels == made.pixels);
+
+    // And back, with an error on the loading screen's card.
+    get<GlobalProvider>().setErrorText(QStringLiteral("first line\nsecond line"));
+    auto* signIn = find<AuthScreen>(QStringLiteral("authScreen"));
+    show(new LoadingScreen(get<GlobalProvider>(), get<AuthProvider>(), nullptr,
+                           signIn->releaseFrame()));
+    ASSERT_TRUE(has(QStringLiteral("errorCard")));
+    const Met back = met();
+    show(new LoadingScreen(get<GlobalProvider>(), get<AuthProvider>()));
+    const Met fresh = met();
+    EXPECT_EQ(back.tree, fresh.tree);
+    EXPECT_TRUE(back.pixels == fresh.pixels);
+    EXPECT_EQ(footer(), "Version " + get<AuthProvider>().currentVersion()->tag);
 }

@@ -1,6 +1,7 @@
 #include "app/screens/sign_in/landing_page_layout.h"
 
 #include <future>
+#include <utility>
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -144,7 +145,7 @@ void LandingPageLayout::decodeAhead(int width) {
 
 LandingPageLayout::LandingPageLayout(AuthProvider& auth, QWidget* child, bool showFooter,
                                      QWidget* parent)
-    : QWidget(parent), auth_(auth), child_(child) {
+    : QWidget(parent), auth_(auth), child_(child), showFooter_(showFooter) {
     setObjectName(QStringLiteral("landingPageLayout"));
     auto* column = new QWidget;
     column->setObjectName(QStringLiteral("landingColumn"));
@@ -161,7 +162,8 @@ LandingPageLayout::LandingPageLayout(AuthProvider& auth, QWidget* child, bool sh
     layout->addWidget(tagline, 0, Qt::AlignHCenter);
     layout->addWidget(new Spacing(0, kGapAboveContent, column));
     layout->addWidget(child_, 0, Qt::AlignHCenter);
-    layout->addWidget(new Spacing(0, kGapBelowContent, column));
+    below_ = new Spacing(0, kGapBelowContent, column);
+    layout->addWidget(below_);
 
     LayoutCenteredParams params;
     params.child = column;
@@ -182,4 +184,36 @@ void LandingPageLayout::refresh() {
     frame_->setFooterText(
         t().common.version_version(version ? version->tag : QStringLiteral("...")));
     frame_->setChangeLanguageLabel(t().common.change_language());
+}
+
+void LandingPageLayout::setContent(QWidget* child) {
+    if (child == child_)
+        return;
+    QLayout* column = below_->parentWidget()->layout();
+    const int at = column->indexOf(child_);
+    delete child_;
+    child_ = child;
+    static_cast<QVBoxLayout*>(column)->insertWidget(at, child_, 0, Qt::AlignHCenter);
+    // Back to the order of a new frame: the content before the gap below it, for the
+    // accessibility tree as for the eye.
+    below_->raise();
+}
+
+LandingPageLayout* LandingPageLayout::reuseOrMake(LandingPageLayout* given, AuthProvider& auth,
+                                                  QWidget* content, QWidget* screen) {
+    if (!given || !given->showFooter_ || &given->auth_ != &auth) {
+        delete given;
+        return new LandingPageLayout(auth, content, /*showFooter=*/true, screen);
+    }
+    given->setContent(content);
+    given->setParent(screen);
+    given->show();
+    return given;
+}
+
+LandingPageLayout* LandingPageLayout::release(LandingPageLayout*& frame) {
+    LandingPageLayout* out = std::exchange(frame, nullptr);
+    if (out)
+        out->setParent(nullptr);
+    return out;
 }

@@ -34,13 +34,28 @@ public:
     // first page as wide as this; the page's first paint then takes them.
     static void decodeAhead(int width);
 
+    // The frame of a screen that replaces another in the same place: the one the screen before
+    // gave up (see release), with the content put in place of its own, or else a new one with
+    // the footer. Either way a child of screen.
+    static LandingPageLayout* reuseOrMake(LandingPageLayout* given, AuthProvider& auth,
+                                          QWidget* content, QWidget* screen);
+    // Takes the frame out of its screen for the next one, which is made before this one goes;
+    // null when there is none.
+    static LandingPageLayout* release(LandingPageLayout*& frame);
+
     QWidget* content() const { return child_; }
     LayoutCentered* frame() const { return frame_; }
+    bool showsFooter() const { return showFooter_; }
+
+    // Puts other content in place of the current one, which is deleted.
+    void setContent(QWidget* child);
 
 private:
     void refresh();
 
     AuthProvider& auth_;
     QWidget* child_;
+    QWidget* below_;
     LayoutCentered* frame_;
+    bool showFooter_;
 };

@@ -18,7 +18,8 @@ constexpr int kCardHeight = 338;
 constexpr int kCardPadding = 30;
 } // namespace
 
-LoadingScreen::LoadingScreen(GlobalProvider& global, AuthProvider& auth, QWidget* parent)
+LoadingScreen::LoadingScreen(GlobalProvider& global, AuthProvider& auth, QWidget* parent,
+                             LandingPageLayout* frame)
     : QWidget(parent), global_(global), spinner_(new QVLoadingIcon(36, QColor(qv::theme::kNavy))),
       error_(new QVErrorText) {
     setObjectName(QStringLiteral("loadingScreen"));
@@ -39,7 +40,7 @@ LoadingScreen::LoadingScreen(GlobalProvider& global, AuthProvider& auth, QWidget
     column->setSpacing(0);
     column->addWidget(spinner_, 0, Qt::AlignHCenter);
     column->addWidget(card_, 0, Qt::AlignHCenter);
-    frame_ = new LandingPageLayout(auth, faces, /*showFooter=*/true, this);
+    frame_ = LandingPageLayout::reuseOrMake(frame, auth, faces, this);
     auto* fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(frame_);
@@ -54,6 +55,10 @@ QWidget* LoadingScreen::face() const {
 
 QString LoadingScreen::errorText() const {
     return card_->isHidden() ? QString() : error_->text();
+}
+
+LandingPageLayout* LoadingScreen::releaseFrame() {
+    return LandingPageLayout::release(frame_);
 }
 
 void LoadingScreen::refresh() {

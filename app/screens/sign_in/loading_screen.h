@@ -14,12 +14,16 @@ class QVLoadingIcon;
 class LoadingScreen : public QWidget {
     Q_OBJECT
 public:
-    LoadingScreen(GlobalProvider& global, AuthProvider& auth, QWidget* parent = nullptr);
+    // Takes over the welcome frame of the screen it replaces when one is given.
+    LoadingScreen(GlobalProvider& global, AuthProvider& auth, QWidget* parent = nullptr,
+                  LandingPageLayout* frame = nullptr);
 
     // The part shown now: "loadingSpinner" or "errorCard".
     QWidget* face() const;
     // What the error card says ("" while the spinner shows).
     QString errorText() const;
+    // Gives up the welcome frame for the screen that comes next; this one is deleted after.
+    LandingPageLayout* releaseFrame();
 
 private:
     void refresh();
