@@ -36,10 +36,12 @@ QLabel* logoLabel(QWidget* parent) {
     logo->setAlignment(Qt::AlignCenter);
     const QPixmap pm = qv::assetPixmap(QStringLiteral("assets/quorvane_logo.png"));
     if (!pm.isNull()) {
-        // Drawn at twice the size, so that it stays sharp on a high-density screen.
-        QPixmap scaled = pm.scaled(kLogoBox * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        // Drawn at twice the size, so that it stays sharp on a high-density screen. Scaled as an
+        // image: a pixmap's pixel ratio set after scaling copies its pixels.
+        QImage scaled =
+            pm.toImage().scaled(kLogoBox * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         scaled.setDevicePixelRatio(2);
-        logo->setPixmap(scaled);
+        logo->setPixmap(QPixmap::fromImage(std::move(scaled)));
     }
     return logo;
 }
