@@ -1,6 +1,8 @@
 // The screens before the main view: the welcome frame's footer, the loading screen's spinner and
 // error card, and the sign-in screen's parts by sign-in state.
 #include <QAccessible>
+#include <QApplication>
+#include <QScopeGuard>
 
 #include "app/components/layout_centered.h"
 #include "app/providers/app_router_provider.h"
@@ -120,6 +122,10 @@ TEST_F(Landing, TheSignInScreenShowsThePartOfTheSignInState) {
 // The program's sign-in screen takes over the welcome frame of the loading screen it replaces,
 // and the loading screen that of a sign-in screen: each must be the screen a new frame makes.
 TEST_F(Landing, AScreenInTheFrameOfTheOneBeforeIsTheScreenANewFrameMakes) {
+    // A steady text cursor: a blink between the two pictures is no difference of the frame.
+    const int flash = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    const auto restore = qScopeGuard([flash] { QApplication::setCursorFlashTime(flash); });
     scenario("no-token");
     auto* loading = show(new LoadingScreen(get<GlobalProvider>(), get<AuthProvider>()));
     boot();
