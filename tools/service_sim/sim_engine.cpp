@@ -375,7 +375,11 @@ void SimEngine::reply(SessionId session, const QString& reqId, const QString& pr
         // The same envelope, its data {"key": value} written straight from the state.
         std::string text = "{\"reqId\":" + json::dump(Json(toStd(reqId))) +
                            ",\"type\":\"procedure\",\"data\":{" + json::dump(Json(r.viewKey)) + ':';
-        text += json::dump(*r.view);
+        // Dumped into the line's own text rather than into a string of its own to be appended:
+        // the value can be tens of megabytes.
+        nlohmann::detail::serializer<Json>(nlohmann::detail::output_adapter<char>(text), ' ',
+                                           Json::error_handler_t::replace)
+            .dump(*r.view, false, false, 0);
         text += "},\"errorClass\":" + json::dump(errorClass) + '}';
         line = toQ(text);
     } else {
