@@ -89,8 +89,8 @@ QString throughQUrl(const UriParts& p) {
 
 // Characters that QUrl neither encodes, decodes nor changes in a path or a fragment.
 bool isPlainChar(char16_t u) {
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
-           u == '-' || u == '.' || u == '_' || u == '~';
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-' ||
+           u == '.' || u == '_' || u == '~';
 }
 
 bool isLowerAlpha(char16_t u) {

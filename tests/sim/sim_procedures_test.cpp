@@ -798,6 +798,9 @@ TEST(ProcedureTable, ALongListIsWrittenAsItsEnvelopeWouldBe) {
     services[0]["weight"] = 45.0;
     services[0]["big"] = std::numeric_limits<std::uint64_t>::max();
     services[1]["tags"] = Json::array({Json::object(), Json::array(), nullptr, -3, "\u20ac"});
+    services[1]["reals"] = Json::array({-0.0, 0.1, 1e300, -2.5e-7, 1024.0});
+    services[1]["a \"key\"\n"] = {{"\u00e9", Json::array({Json::array({false, true})})}};
+    services[1]["limits"] = Json::array({std::numeric_limits<std::int64_t>::min(), 0, "\x7f", ""});
     RawLink link(engine);
     const QString id = link.send(QStringLiteral("get_user_services_accesses"), Json::object());
     ASSERT_EQ(link.lines.size(), 1u);
