@@ -85,6 +85,9 @@ void onSignal(int) {
 class SignalProbe {
 public:
     SignalProbe() : notifier_(gSignalPipe[0], QSocketNotifier::Read) {
+        // A signal of the run before that was never read would count that run's end and this
+        // one's setting up.
+        gRaisedAtNs = 0;
         QObject::connect(&notifier_, &QSocketNotifier::activated, [this] {
             char c;
             [[maybe_unused]] const auto n = ::read(gSignalPipe[0], &c, 1);
