@@ -1,6 +1,7 @@
 // Replies with long lists, as a corrupting service can send them: a stored rule with 100,000
-// destination filters, a serialisation of 100,000 lines, and 100,000 organisation services. For
-// each, the page is opened in a 1200 x 720 window and the run measures, until the page is quiet:
+// destination filters, a serialisation of 100,000 lines, and 100,000 organisation services (also
+// fetched a second time, as a refresh period does). For each, the page is opened in a 1200 x 720
+// window and the run measures, until the page is quiet:
 // - the longest turn of the event loop (the largest gap of a 1 ms timer, less its period);
 // - when the page first shows its rows (the rule's destination text, the first service card);
 // - the longest wait of a signal for the event loop, as SIGTERM's handler meets it (a signal is
@@ -84,6 +85,9 @@ void onSignal(int) {
 class SignalProbe {
 public:
     SignalProbe() : notifier_(gSignalPipe[0], QSocketNotifier::Read) {
+        // A signal of the run before that was never read would count that run's end and this
+        // one's setting up.
+        gRaisedAtNs = 0;
         QObject::connect(&notifier_, &QSocketNotifier::activated, [this] {
             char c;
             [[maybe_unused]] const auto n = ::read(gSignalPipe[0], &c, 1);
@@ -225,8 +229,11 @@ Figures measure(const std::function<void(qv::sim::SimEngine&)>& setUp, AppRoute 
     limit.start();
     while (limit.elapsed() < kLimitMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (f.firstRowsMs < 0 && shown(page))
+        if (f.firstRowsMs < 0 && shown(page)) {
             f.firstRowsMs = msSince(start);
+            // The turn that showed them is measured too, by the ticker's next beat.
+            lastLong = Clock::now();
+        }
         if (f.firstRowsMs >= 0 &&
             std::chrono::duration<double, std::milli>(Clock::now() - lastLong).count() > kQuietMs)
             break;
@@ -318,35 +325,56 @@ void BM_SerialisationOf100000Lines(benchmark::State& state) {
     }
 }
 
-void BM_Services(benchmark::State& state) {
+// The services page with `count` services; with `refetched`, the list is fetched a second time
+// once it has come, as a refresh period does, and the first list is let go (the rows then count
+// as shown once the second list is there).
+void servicesPage(benchmark::State& state, bool refetched) {
     const int count = int(state.range(0));
     for (auto _ : state) {
+        const auto fetched = std::make_shared<bool>(false);
         const Figures f = measure(
             [count](qv::sim::SimEngine& engine) { qv::sim::fillServices(engine.state(), count); },
             AppRoute::pellatineServices,
-            [] {
+            [refetched, fetched] {
                 QWidget* page = new PellatineServicePage(
                     qv::get<PellatineServiceProvider>(), qv::get<GlobalProvider>(),
                     qv::get<PageRefreshProvider>(), qv::get<AppRouterProvider>());
                 // The shell's boot makes the page's first fetch with refresh "Off"; here the page
                 // is opened alone.
-                qv::spawn(qv::get<PellatineServiceProvider>().fetchData(true),
-                          QStringLiteral("the services' first fetch"));
+                qv::spawn(
+                    [](bool again, std::shared_ptr<bool> done) -> QCoro::Task<> {
+                        PellatineServiceProvider& services = qv::get<PellatineServiceProvider>();
+                        co_await services.fetchData(true);
+                        if (again)
+                            co_await services.fetchData(false);
+                        *done = true;
+                    }(refetched, fetched),
+                    QStringLiteral("the services' fetches"));
                 return page;
             },
-            [](QWidget* page) {
+            [refetched, fetched](QWidget* page) {
                 auto* name = page->findChild<QLabel*>(
                     QStringLiteral("service-65f0bb000000000000000000-name"));
-                return name && name->isVisible();
+                return (!refetched || *fetched) && name && name->isVisible();
             });
-        const std::string name = std::to_string(count) + " services";
+        const std::string name =
+            std::to_string(count) + (refetched ? " services, fetched twice" : " services");
         report(state, name.c_str(), f);
     }
+}
+
+void BM_Services(benchmark::State& state) {
+    servicesPage(state, false);
+}
+
+void BM_ServicesFetchedTwice(benchmark::State& state) {
+    servicesPage(state, true);
 }
 
 BENCHMARK(BM_RuleWith100000Filters)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SerialisationOf100000Lines)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Services)->Arg(kEntries)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ServicesFetchedTwice)->Arg(kEntries)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

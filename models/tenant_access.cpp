@@ -1,7 +1,11 @@
 #include "models/tenant_access.h"
 
+#include <algorithm>
+#include <charconv>
 #include <stdexcept>
+#include <string_view>
 
+#include <QUrl>
 #include <QUrlQuery>
 
 ClientLaunch ClientLaunch::fromJson(const Json& json) {
@@ -28,32 +32,46 @@ QString encoded(const QString& part) {
     return QString::fromLatin1(QUrl::toPercentEncoding(part));
 }
 
-QUrl fromFirstLocalUri(const Json& first) {
-    const Json& e = json::asObject(first, "localURIs[0]");
-    const QString ip = json::reqText(e, "ip");
-    const auto scheme = json::optText(e, "scheme");
-    const QString host = json::optText(e, "host").value_or(ip);
-    const auto port = json::optInt(e, "port");
-    const auto path = json::optText(e, "path");
-    const Json* queries = json::optObject(e, "queries");
-    const auto fragment = json::optText(e, "fragment");
+// A first local URI's parts, each checked as it is read.
+struct UriParts {
+    std::optional<QString> scheme;
+    QString host;
+    std::optional<std::int64_t> port;
+    std::optional<QString> path;
+    const Json* queries = nullptr;
+    std::optional<QString> fragment;
+};
 
+UriParts readParts(const Json& first) {
+    const Json& e = json::asObject(first, "localURIs[0]");
+    UriParts p;
+    QString ip = json::reqText(e, "ip");
+    p.scheme = json::optText(e, "scheme");
+    auto host = json::optText(e, "host");
+    p.host = host ? std::move(*host) : std::move(ip);
+    p.port = json::optInt(e, "port");
+    p.path = json::optText(e, "path");
+    p.queries = json::optObject(e, "queries");
+    p.fragment = json::optText(e, "fragment");
+    if (p.port && (*p.port < 0 || *p.port > 65535))
+        throw JsonTypeError("port", "a port number from 0 to 65535",
+                            "integer " + std::to_string(*p.port));
+    return p;
+}
+
+QString throughQUrl(const UriParts& p) {
     QUrl url;
-    if (scheme)
-        url.setScheme(*scheme);
-    url.setHost(host);
-    if (port) {
-        if (*port < 0 || *port > 65535)
-            throw JsonTypeError("port", "a port number from 0 to 65535",
-                                "integer " + std::to_string(*port));
-        url.setPort(static_cast<int>(*port));
-    }
-    if (path && !path->isEmpty())
+    if (p.scheme)
+        url.setScheme(*p.scheme);
+    url.setHost(p.host);
+    if (p.port)
+        url.setPort(static_cast<int>(*p.port));
+    if (p.path && !p.path->isEmpty())
         // With a host, a path must start at the root.
-        url.setPath(!host.isEmpty() && !path->startsWith(u'/') ? u'/' + *path : *path);
-    if (queries && !queries->empty()) {
+        url.setPath(!p.host.isEmpty() && !p.path->startsWith(u'/') ? u'/' + *p.path : *p.path);
+    if (p.queries && !p.queries->empty()) {
         QUrlQuery query;
-        for (auto it = queries->begin(); it != queries->end(); ++it) {
+        for (auto it = p.queries->begin(); it != p.queries->end(); ++it) {
             const QString key = encoded(toQ(it.key()));
             if (it->is_array()) {
                 for (const Json& v : *it)
@@ -64,29 +82,190 @@ QUrl fromFirstLocalUri(const Json& first) {
         }
         url.setQuery(query);
     }
-    if (fragment && !fragment->isEmpty())
-        url.setFragment(*fragment);
-    return url;
+    if (p.fragment && !p.fragment->isEmpty())
+        url.setFragment(*p.fragment);
+    return url.toString();
 }
-} // namespace
 
-QuorvaneURI QuorvaneURI::fromServiceJson(const Json& service) {
+// Characters that QUrl neither encodes, decodes nor changes in a path or a fragment.
+bool isPlainChar(char16_t u) {
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-' ||
+           u == '.' || u == '_' || u == '~';
+}
+
+bool isLowerAlpha(char16_t u) {
+    return u >= 'a' && u <= 'z';
+}
+
+bool isDigit(char16_t u) {
+    return u >= '0' && u <= '9';
+}
+
+using Bytes = std::string_view;
+
+bool isPlainScheme(Bytes s) {
+    if (s.empty() || !isLowerAlpha(s[0]))
+        return false;
+    return std::all_of(s.begin(), s.end(), [](char c) {
+        return isLowerAlpha(c) || isDigit(c) || c == '+' || c == '-' || c == '.';
+    });
+}
+
+// The parts between dots, empty ones included.
+template <class F> bool allLabels(Bytes s, F&& label) {
+    for (;;) {
+        const std::size_t dot = s.find('.');
+        if (!label(s.substr(0, dot)))
+            return false;
+        if (dot == Bytes::npos)
+            return true;
+        s.remove_prefix(dot + 1);
+    }
+}
+
+// Four decimal numbers up to 255 without leading zeros, as QUrl writes an IPv4 address.
+bool isCanonicalIp4(Bytes s) {
+    int parts = 0;
+    return allLabels(s,
+                     [&](Bytes part) {
+                         if (++parts > 4 || part.empty() || part.size() > 3 ||
+                             (part.size() > 1 && part[0] == '0'))
+                             return false;
+                         int value = 0;
+                         for (char c : part) {
+                             if (!isDigit(c))
+                                 return false;
+                             value = value * 10 + (c - '0');
+                         }
+                         return value <= 255;
+                     }) &&
+           parts == 4;
+}
+
+// Lower-case letters, digits and inner hyphens, the last label starting with a letter (so that
+// nothing is read as a number) and no label in the form QUrl decodes for display.
+bool isPlainHostName(Bytes s) {
+    if (s.empty() || s.size() > 253)
+        return false;
+    Bytes last;
+    return allLabels(s,
+                     [&](Bytes label) {
+                         last = label;
+                         return !label.empty() && label.size() <= 63 && label.front() != '-' &&
+                                label.back() != '-' && !label.starts_with("xn--") &&
+                                std::all_of(label.begin(), label.end(), [](char c) {
+                                    return isLowerAlpha(c) || isDigit(c) || c == '-';
+                                });
+                     }) &&
+           isLowerAlpha(last.front());
+}
+
+bool isPlainText(Bytes s, bool slashes) {
+    return std::all_of(s.begin(), s.end(),
+                       [slashes](char c) { return isPlainChar(c) || (slashes && c == '/'); });
+}
+
+// A text field's UTF-8, none when absent or null; any other type raises the reading's error.
+const std::string* textField(const Json& e, const char* key) {
+    const auto it = e.find(key);
+    if (it == e.end() || it->is_null())
+        return nullptr;
+    if (!it->is_string())
+        json::optText(e, key);
+    return &it->get_ref<const std::string&>();
+}
+
+// The text QUrl would make of the entry, written directly when every part is in a form that QUrl
+// leaves as it is; none otherwise. Checks the fields as readParts does, in the same order.
+std::optional<QString> plainText(const Json& first) {
+    const Json& e = json::asObject(first, "localURIs[0]");
+    const auto ipIt = e.find("ip");
+    if (ipIt == e.end() || !ipIt->is_string())
+        json::reqText(e, "ip");
+    const std::string* scheme = textField(e, "scheme");
+    const std::string* host = textField(e, "host");
+    const auto port = json::optInt(e, "port");
+    const std::string* path = textField(e, "path");
+    const Json* queries = json::optObject(e, "queries");
+    const std::string* fragment = textField(e, "fragment");
+    if (port && (*port < 0 || *port > 65535))
+        return std::nullopt; // readParts raises the error
+    const Bytes h = host ? Bytes(*host) : Bytes(ipIt->get_ref<const std::string&>());
+    if ((scheme && !isPlainScheme(*scheme)) || (queries && !queries->empty()) ||
+        (!isCanonicalIp4(h) && !isPlainHostName(h)) || (path && !isPlainText(*path, true)) ||
+        (fragment && !isPlainText(*fragment, false)))
+        return std::nullopt;
+    char portText[8] = {};
+    const Bytes portBytes =
+        port ? Bytes(portText, std::to_chars(portText, portText + 7, *port).ptr - portText)
+             : Bytes();
+    const bool rootSlash = path && !path->empty() && path->front() != '/';
+    QString text;
+    text.reserve(qsizetype((scheme ? scheme->size() + 1 : 0) + 2 + h.size() +
+                           (port ? portBytes.size() + 1 : 0) + (path ? path->size() : 0) +
+                           rootSlash + (fragment ? fragment->size() + 1 : 0)));
+    const auto add = [&text](Bytes b) { text += QLatin1StringView(b.data(), qsizetype(b.size())); };
+    if (scheme) {
+        add(*scheme);
+        text += u':';
+    }
+    text += u"//";
+    add(h);
+    if (port) {
+        text += u':';
+        add(portBytes);
+    }
+    if (rootSlash)
+        text += u'/';
+    if (path)
+        add(*path);
+    if (fragment && !fragment->empty()) {
+        text += u'#';
+        add(*fragment);
+    }
+    return text;
+}
+
+QuorvaneURI uriOf(const Json& service, QString localIP) {
     QuorvaneURI u;
-    u.strUrl = json::reqText(service, "localIP");
+    u.strUrl = std::move(localIP);
     if (json::isAbsent(service, "localURIs")) {
-        u.uri = QUrl(u.strUrl, QUrl::StrictMode);
-        if (!u.uri.isValid())
+        // A plain word or address is a relative URL that QUrl keeps as it is.
+        const bool plain =
+            !u.strUrl.isEmpty() && std::all_of(u.strUrl.begin(), u.strUrl.end(),
+                                               [](QChar c) { return isPlainChar(c.unicode()); });
+        auto text = plain ? std::optional(u.strUrl)
+                          : tenant_access_detail::localIpTextThroughQUrl(u.strUrl);
+        if (!text)
             throw JsonTypeError("localIP", "a URI", "text that is not a URI");
+        u.text = std::move(*text);
         return u;
     }
     const Json& list = json::reqArray(service, "localURIs");
     if (list.empty())
         throw std::out_of_range("\"localURIs\" is an empty list");
-    u.uri = fromFirstLocalUri(list[0]);
+    auto text = plainText(list[0]);
+    u.text = text ? std::move(*text) : throughQUrl(readParts(list[0]));
     return u;
 }
+} // namespace
 
-QuorvaneTenantAccess QuorvaneTenantAccess::fromJson(const Json& json) {
+QString tenant_access_detail::uriTextThroughQUrl(const Json& firstLocalUri) {
+    return throughQUrl(readParts(firstLocalUri));
+}
+
+std::optional<QString> tenant_access_detail::localIpTextThroughQUrl(const QString& localIP) {
+    const QUrl url(localIP, QUrl::StrictMode);
+    if (!url.isValid())
+        return std::nullopt;
+    return url.toString();
+}
+
+QuorvaneURI QuorvaneURI::fromServiceJson(const Json& service) {
+    return uriOf(service, json::reqText(service, "localIP"));
+}
+
+QuorvaneTenantAccess QuorvaneTenantAccess::fromJson(Json json) {
     json::asObject(json, "service");
     QuorvaneTenantAccess a;
     a.id = json::reqText(json, "_id");
@@ -95,11 +274,11 @@ QuorvaneTenantAccess QuorvaneTenantAccess::fromJson(const Json& json) {
     a.localIP = json::reqText(json, "localIP");
     a.active = json::reqBool(json::reqObject(json, "status"), "active");
     a.tenantName = json::reqText(json::reqObject(json, "tenant"), "name");
-    a.localURI = QuorvaneURI::fromServiceJson(json);
+    a.localURI = uriOf(json, a.localIP);
     const auto launch = json.find("clientLaunch");
     if (launch != json.end() && launch->is_object())
         a.clientLaunch = ClientLaunch::fromJson(*launch);
-    a.rawData = json;
+    a.rawData = std::move(json);
     return a;
 }
 

@@ -4,7 +4,6 @@
 #include <optional>
 
 #include <QString>
-#include <QUrl>
 
 #include "shared/json.h"
 
@@ -21,14 +20,23 @@ struct ClientLaunch {
 
 // A service's local address.
 struct QuorvaneURI {
-    QUrl uri;
+    // The address as a URL's text form, made once as the record is read: a list can hold 100,000
+    // services, and only their text is ever shown or opened.
+    QString text;
     QString strUrl; // the "localIP" text
 
     // Built from the service's JSON ("localURIs", else "localIP").
     static QuorvaneURI fromServiceJson(const Json& service);
-    QString toString() const { return uri.toString(); }
+    QString toString() const { return text; }
     bool operator==(const QuorvaneURI&) const = default;
 };
+
+namespace tenant_access_detail {
+// The text that QUrl makes of a first local URI, and of a "localIP" alone (none when QUrl finds
+// it invalid). The reading takes a shorter way for plain parts, which must give the same text.
+QString uriTextThroughQUrl(const Json& firstLocalUri);
+std::optional<QString> localIpTextThroughQUrl(const QString& localIP);
+} // namespace tenant_access_detail
 
 // A service of the user's organisation that the user may reach. Its JSON is sent back to the
 // service as it came.
@@ -43,7 +51,8 @@ struct QuorvaneTenantAccess {
     std::optional<ClientLaunch> clientLaunch;
     Json rawData = Json::object();
 
-    static QuorvaneTenantAccess fromJson(const Json& json);
+    // The JSON is kept as it came: a moved-in one is not copied.
+    static QuorvaneTenantAccess fromJson(Json json);
     Json toJson() const { return rawData; }
     QString toString() const;
     bool operator==(const QuorvaneTenantAccess&) const = default;

@@ -21,7 +21,10 @@ QCoro::Task<> PellatineServiceProvider::fetchData(bool refreshScreen) {
 QCoro::Task<> PellatineServiceProvider::fetchServices(bool refreshScreen) {
     isReady_ = !refreshScreen;
     notify();
-    services_ = co_await RPCClient::instance().getUserPellatineServices();
+    std::vector<QuorvaneTenantAccess> fresh =
+        co_await RPCClient::instance().getUserPellatineServices();
+    services_.swap(fresh);
+    release(std::move(fresh));
     isReady_ = true;
     // A start still being answered keeps its mark, so that Connect cannot start it twice.
     for (const QuorvaneTenantAccess& service : services_)
@@ -79,10 +82,19 @@ void PellatineServiceProvider::onStatusChanged(const std::optional<QuorvaneRoute
 void PellatineServiceProvider::reset() {
     fetchLoop_.cancel();
     isReady_ = false;
+    release(std::move(services_));
     services_.clear();
     startsInFlight_.clear();
     // What was started over the old link has no first status to wait for any more.
     waiting_.reset();
+}
+
+void PellatineServiceProvider::release(std::vector<QuorvaneTenantAccess> list) {
+    constexpr std::size_t kLong = 1000;
+    if (list.size() < kLong)
+        return;
+    auto held = std::make_shared<std::vector<QuorvaneTenantAccess>>(std::move(list));
+    releases_.post([held = std::move(held)]() mutable { held.reset(); });
 }
 
 void PellatineServiceProvider::clearReadyState() {

@@ -15,6 +15,7 @@
 #include "app/providers/waiting_mark.h"
 #include "models/route.h"
 #include "models/tenant_access.h"
+#include "runtime/work_queue.h"
 
 class PellatineServiceProvider : public QObject, public FeatureHolder {
     Q_OBJECT
@@ -50,6 +51,9 @@ signals:
 
 private:
     void notify() { emit changed(); }
+    // Lets go of a list that is no longer shown; a long one is freed off the main loop, where
+    // 100,000 services take a few hundred milliseconds.
+    void release(std::vector<QuorvaneTenantAccess> list);
 
     bool isReady_ = false;
     std::vector<QuorvaneTenantAccess> services_;
@@ -57,4 +61,5 @@ private:
     // Services whose start request has not been answered yet.
     QSet<QString> startsInFlight_;
     FetchLoop fetchLoop_;
+    qv::WorkQueue releases_;
 };

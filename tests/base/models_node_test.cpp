@@ -151,6 +151,80 @@ TEST(TenantAccessRecord, UriTable) {
         std::out_of_range);
 }
 
+// The address is written directly for plain parts; QUrl's text is the reference, on the inputs
+// where the two ways could part: hosts QUrl normalises or decodes, characters it encodes or
+// decodes, numbers it reads as addresses, and dot segments.
+TEST(TenantAccessRecord, UriTextAsQUrlMakesIt) {
+    const char* hosts[] = {"10.20.0.12",
+                           "0.0.0.0",
+                           "255.255.255.255",
+                           "010.0.0.1",
+                           "10.0.0.256",
+                           "1.2.3",
+                           "1.2.3.4.5",
+                           "10.0.0.1.",
+                           "0x7f.0.0.1",
+                           "1.2.3.a",
+                           "a.1",
+                           "localhost",
+                           "wiki.acme",
+                           "Wiki.ACME",
+                           "a..b",
+                           "-a.b",
+                           "a-.b",
+                           "a-b.c",
+                           "xn--bcher-kva.example",
+                           "b\u00fccher.example",
+                           "[::1]",
+                           "::1",
+                           "h_st",
+                           "a b",
+                           "a%41.b",
+                           "",
+                           "4294967295",
+                           "2130706433"};
+    const char* paths[] = {"wiki", "/wiki", "",     "/a/../b",     "./x",
+                           "../x", "//x",   "/a b", "/\u00fc",     "/%41",
+                           "/a?b", "/a#b",  "~x",   "/a.b_c-d~e/", "/A:B@c!$&'()*+,;="};
+    const char* fragments[] = {"top", "", "a b", "\u00e4", "a#b", "x/y", "%41", "a.b-c_d~"};
+    const Json schemes[] = {"http", "HTTP", "h+s.-x", "1http", "", nullptr, "rdp"};
+    std::vector<Json> entries;
+    for (const char* host : hosts)
+        entries.push_back({{"scheme", "https"}, {"ip", "10.0.0.9"}, {"host", host}, {"port", 443}});
+    for (const char* path : paths) {
+        entries.push_back({{"scheme", "http"}, {"ip", "10.0.0.9"}, {"path", path}});
+        entries.push_back({{"ip", "10.0.0.9"}, {"path", path}});
+    }
+    for (const char* fragment : fragments)
+        entries.push_back({{"scheme", "http"}, {"ip", "a.b"}, {"fragment", fragment}});
+    for (const Json& scheme : schemes)
+        entries.push_back({{"scheme", scheme}, {"ip", "10.0.0.9"}, {"port", 0}});
+    entries.push_back({{"ip", "10.0.0.9"}, {"host", nullptr}, {"port", 65535}, {"queries", {}}});
+    entries.push_back({{"ip", "10.0.0.9"}, {"queries", {{"a", "1"}, {"b", {2, "x y"}}}}});
+    entries.push_back({{"scheme", "http"}, {"ip", ""}, {"path", "p"}});
+    for (const Json& entry : entries) {
+        Json service = J(kServiceHead + R"("localIP":"10.0.0.5"})");
+        service["localURIs"] = Json::array({entry});
+        EXPECT_EQ(QuorvaneURI::fromServiceJson(service).text,
+                  tenant_access_detail::uriTextThroughQUrl(entry))
+            << json::dump(entry);
+    }
+
+    const char* localIPs[] = {
+        "10.0.0.5", "wiki", "",    "a b", "http://%zz", "http://wiki.acme:8080/x",
+        "\u00fc",   "a:b",  "-",   ".",   "..",         "~",
+        "A.b_c",    "%41",  "a/b", "#"};
+    for (const char* localIP : localIPs) {
+        Json service = J(kServiceHead + R"("localIP":""})");
+        service["localIP"] = localIP;
+        const auto expected = tenant_access_detail::localIpTextThroughQUrl(toQ(localIP));
+        if (expected)
+            EXPECT_EQ(QuorvaneURI::fromServiceJson(service).text, *expected) << localIP;
+        else
+            expectTypeError([&] { QuorvaneURI::fromServiceJson(service); }, "localIP", localIP);
+    }
+}
+
 TEST(TenantAccessRecord, FieldsTextFormAndClientLaunch) {
     const std::string text = kServiceHead +
                              R"("localIP":"10.0.0.5","clientLaunch":{"method":"os","nativeUri":)"

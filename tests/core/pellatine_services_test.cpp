@@ -3,6 +3,7 @@
 #include "app/providers/global_provider.h"
 #include "app/providers/pellatine_service_provider.h"
 #include "tests/support/feature_fixture.h"
+#include "tools/service_sim/sim_scenarios.h"
 
 using namespace std::chrono_literals;
 
@@ -125,6 +126,23 @@ TEST_F(PellatineServices, TheStartTimesOutAfterTenSecondsAndARefreshClearsTheMar
     EXPECT_TRUE(holder().isWaiting(access.id));
     ASSERT_TRUE(run(holder().fetchData(false)).ok());
     EXPECT_FALSE(holder().isWaiting(access.id));
+}
+
+// A long list that a refetch or a reboot replaces is let go off the main loop; the new list is
+// whole at once, and a refetch while the old one is being let go changes nothing of it.
+TEST_F(PellatineServices, ALongListIsReplacedWholeByARefetchAndEmptiedByAReset) {
+    qv::sim::fillServices(engine->state(), 1500);
+    ASSERT_TRUE(run(holder().fetchData(true)).ok());
+    ASSERT_EQ(holder().services().size(), 1500u);
+    qv::sim::fillServices(engine->state(), 1200);
+    engine->state().services[0]["nickname"] = "renamed";
+    ASSERT_TRUE(run(holder().fetchData(false)).ok());
+    ASSERT_TRUE(run(holder().fetchData(false)).ok());
+    ASSERT_EQ(holder().services().size(), 1200u);
+    EXPECT_EQ(holder().services().front().nickname, "renamed");
+    EXPECT_EQ(holder().services().back().nickname, "Service 1199");
+    holder().reset();
+    EXPECT_TRUE(holder().services().empty());
 }
 
 } // namespace

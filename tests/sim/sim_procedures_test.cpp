@@ -1,6 +1,7 @@
 // Every procedure of the vocabulary, sent as a raw envelope with the request keys the interface
 // writes, gets a reply whose data has the reply keys the interface reads, with plausible values.
 #include <functional>
+#include <limits>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -784,6 +785,30 @@ TEST(ProcedureTable, CoversEveryProcedureOfTheVocabulary) {
     for (const QString& name : SimEngine::procedureNames())
         EXPECT_TRUE(covered.count(name)) << name.toStdString();
     EXPECT_EQ(covered.size(), 81u);
+}
+
+// A list read from the state as it is written must make the same line as an envelope holding
+// a copy: the same escapes, numbers and replaced bytes.
+TEST(ProcedureTable, ALongListIsWrittenAsItsEnvelopeWouldBe) {
+    qvtest::VirtualScheduler clock;
+    SimEngine engine;
+    ASSERT_TRUE(qv::sim::applyScenario(engine, QStringLiteral("signed-in")));
+    Json& services = engine.state().services;
+    services[0]["nickname"] = "W\u00fcki \"quoted\" \\ \t\x01 \xff end";
+    services[0]["weight"] = 45.0;
+    services[0]["big"] = std::numeric_limits<std::uint64_t>::max();
+    services[1]["tags"] = Json::array({Json::object(), Json::array(), nullptr, -3, "\u20ac"});
+    services[1]["reals"] = Json::array({-0.0, 0.1, 1e300, -2.5e-7, 1024.0});
+    services[1]["a \"key\"\n"] = {{"\u00e9", Json::array({Json::array({false, true})})}};
+    services[1]["limits"] = Json::array({std::numeric_limits<std::int64_t>::min(), 0, "\x7f", ""});
+    RawLink link(engine);
+    const QString id = link.send(QStringLiteral("get_user_services_accesses"), Json::object());
+    ASSERT_EQ(link.lines.size(), 1u);
+    const Json envelope{{"reqId", toStd(id)},
+                        {"type", "procedure"},
+                        {"data", {{"list", services}}},
+                        {"errorClass", nullptr}};
+    EXPECT_EQ(link.lines[0], toQ(json::dump(envelope)));
 }
 
 } // namespace

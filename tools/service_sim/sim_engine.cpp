@@ -4,6 +4,7 @@
 
 #include "runtime/async.h"
 #include "runtime/logger.h"
+#include "tools/service_sim/sim_json_text.h"
 #include "tools/service_sim/sim_request.h"
 
 namespace qv::sim {
@@ -373,11 +374,10 @@ void SimEngine::reply(SessionId session, const QString& reqId, const QString& pr
     QString line;
     if (r.view) {
         // The same envelope, its data {"key": value} written straight from the state.
-        std::string text = "{\"reqId\":" + json::dump(Json(toStd(reqId))) +
-                           ",\"type\":\"procedure\",\"data\":{" + json::dump(Json(r.viewKey)) + ':';
-        text += json::dump(*r.view);
-        text += "},\"errorClass\":" + json::dump(errorClass) + '}';
-        line = toQ(text);
+        line = toQ("{\"reqId\":" + json::dump(Json(toStd(reqId))) +
+                   ",\"type\":\"procedure\",\"data\":{" + json::dump(Json(r.viewKey)) + ':');
+        appendJsonText(line, *r.view);
+        line += toQ("},\"errorClass\":" + json::dump(errorClass) + '}');
     } else {
         Json envelope{
             {"reqId", toStd(reqId)}, {"type", "procedure"}, {"data", std::move(r.data)}};

@@ -198,8 +198,14 @@ void SimSocketServer::tryPair() {
     QPointer<SimConnection> out = txConn_;
     session_ = engine_.attach(
         [this, out](const QString& line) {
-            if (out)
-                out->write(encoder_(line + QStringLiteral("\r\n")));
+            if (!out)
+                return;
+            // The line and its end encoded in one pass into one buffer: a line can be 60 MB.
+            QByteArray bytes(encoder_.requiredSpace(line.size() + 2), Qt::Uninitialized);
+            char* end = encoder_.appendToBuffer(bytes.data(), line);
+            end = encoder_.appendToBuffer(end, u"\r\n");
+            bytes.truncate(end - bytes.data());
+            out->write(bytes);
         },
         [self = QPointer<SimSocketServer>(this)] {
             // the engine may close from inside a read: leave the call stack first

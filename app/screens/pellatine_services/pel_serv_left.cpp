@@ -31,7 +31,7 @@ namespace {
 
 constexpr int kMargin = 40;
 // Cards made at a time: more than a tall window shows, few enough for one short turn.
-constexpr std::size_t kCardBatch = 30;
+constexpr std::size_t kCardBatch = 12;
 
 } // namespace
 
