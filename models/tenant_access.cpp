@@ -238,14 +238,14 @@ QuorvaneURI uriOf(const Json& service, QString localIP) {
                           : tenant_access_detail::localIpTextThroughQUrl(u.strUrl);
         if (!text)
             throw JsonTypeError("localIP", "a URI", "text that is not a URI");
-        u.text = std::move(*text);
+        u.uri = std::move(*text);
         return u;
     }
     const Json& list = json::reqArray(service, "localURIs");
     if (list.empty())
         throw std::out_of_range("\"localURIs\" is an empty list");
     auto text = plainText(list[0]);
-    u.text = text ? std::move(*text) : throughQUrl(readParts(list[0]));
+    u.uri = text ? std::move(*text) : throughQUrl(readParts(list[0]));
     return u;
 }
 } // namespace

@@ -20,14 +20,14 @@ struct ClientLaunch {
 
 // A service's local address.
 struct QuorvaneURI {
-    // The address as a URL's text form, made once as the record is read: a list can hold 100,000
-    // services, and only their text is ever shown or opened.
-    QString text;
+    // The parsed address, kept as its URL text, made once as the record is read: a list can hold
+    // 100,000 services, and only their text is ever shown or opened.
+    QString uri;
     QString strUrl; // the "localIP" text
 
     // Built from the service's JSON ("localURIs", else "localIP").
     static QuorvaneURI fromServiceJson(const Json& service);
-    QString toString() const { return text; }
+    QString toString() const { return uri; }
     bool operator==(const QuorvaneURI&) const = default;
 };
 

@@ -132,6 +132,12 @@ PUserAccessesResponse PUserAccessesResponse::fromJson(Json data) {
     return withData(std::move(r), std::move(data));
 }
 
+PUserAccessesResponse PUserAccessesResponse::consume(Json data) {
+    PUserAccessesResponse r;
+    r.list = json::takeListOf<QuorvaneTenantAccess>(data, "list", &QuorvaneTenantAccess::fromJson);
+    return r;
+}
+
 Json PUserAccessesResponse::toJson() const {
     return Json{{"list", writeAll(list)}};
 }

@@ -149,6 +149,9 @@ using PUserAccessesRequest = PEmptyRequest<RPCProcedureName::get_user_services_a
 struct PUserAccessesResponse : ProcedureResponseOf<RPCProcedureName::get_user_services_accesses> {
     std::vector<QuorvaneTenantAccess> list;
     static PUserAccessesResponse fromJson(Json data);
+    // The same read, the services moved out of the reply, which is not kept: for a caller that
+    // wants the list alone (a list of 100,000 is not copied).
+    static PUserAccessesResponse consume(Json data);
     Json toJson() const override;
 };
 

@@ -136,6 +136,23 @@ std::vector<R> listOf(const Json& object, const char* key, Reader reader) {
     return out;
 }
 
+// The same, each item moved into its reader: for a value nothing reads afterwards.
+template <class R, class Reader>
+std::vector<R> takeListOf(Json& object, const char* key, Reader reader) {
+    // The list is a member of object, which is ours to change.
+    Json& list = const_cast<Json&>(reqArray(object, key));
+    std::vector<R> out;
+    out.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Json& item = list[i];
+        if (!item.is_object())
+            throw JsonTypeError(std::string(key) + "[" + std::to_string(i) + "]", "object",
+                                typeName(item));
+        out.push_back(reader(std::move(item)));
+    }
+    return out;
+}
+
 // The same, absent or null giving none.
 template <class R, class Reader>
 std::optional<std::vector<R>> optListOf(const Json& object, const char* key, Reader reader) {

@@ -209,7 +209,13 @@ private:
         static_assert(Resp::procedure == Req::procedure, "the reply record of another procedure");
         Payload payload = payloadOf(std::move(req), longList);
         std::any read = co_await request(Req::procedure, std::move(payload), [field](Json data) {
-            Resp r = Resp::fromJson(std::move(data));
+            // A record that can be read by taking the reply apart is: only the field is kept.
+            Resp r = [&] {
+                if constexpr (requires { Resp::consume(std::move(data)); })
+                    return Resp::consume(std::move(data));
+                else
+                    return Resp::fromJson(std::move(data));
+            }();
             std::any out(std::move(r.*field));
             dropLater(std::move(r.data));
             return out;

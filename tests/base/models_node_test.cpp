@@ -205,7 +205,7 @@ TEST(TenantAccessRecord, UriTextAsQUrlMakesIt) {
     for (const Json& entry : entries) {
         Json service = J(kServiceHead + R"("localIP":"10.0.0.5"})");
         service["localURIs"] = Json::array({entry});
-        EXPECT_EQ(QuorvaneURI::fromServiceJson(service).text,
+        EXPECT_EQ(QuorvaneURI::fromServiceJson(service).uri,
                   tenant_access_detail::uriTextThroughQUrl(entry))
             << json::dump(entry);
     }
@@ -219,7 +219,7 @@ TEST(TenantAccessRecord, UriTextAsQUrlMakesIt) {
         service["localIP"] = localIP;
         const auto expected = tenant_access_detail::localIpTextThroughQUrl(toQ(localIP));
         if (expected)
-            EXPECT_EQ(QuorvaneURI::fromServiceJson(service).text, *expected) << localIP;
+            EXPECT_EQ(QuorvaneURI::fromServiceJson(service).uri, *expected) << localIP;
         else
             expectTypeError([&] { QuorvaneURI::fromServiceJson(service); }, "localIP", localIP);
     }

@@ -506,3 +506,36 @@ TEST(ProcedureReplies, GatewayFlagsAreReadOnlyUnderTheirOwnKeys) {
                                      j(R"({"startResponse":true})")))
                     .startResponse);
 }
+
+// The services list read by taking the reply apart is the list the ordinary read gives, and a bad
+// entry fails it with the same error.
+TEST(ProcedureReplies, ConsumedServicesListIsTheOrdinaryOne) {
+    Json other = service();
+    other["_id"] = "s2";
+    other.erase("localURIs");
+    const Json good{{"list", {service(), other, service()}}};
+    const auto read = PUserAccessesResponse::fromJson(good);
+    const auto taken = PUserAccessesResponse::consume(good);
+    ASSERT_EQ(taken.list.size(), 3u);
+    EXPECT_EQ(taken.list, read.list);
+    EXPECT_EQ(json::dump(taken.list[1].rawData), json::dump(other));
+
+    Json noName = service();
+    noName.erase("nickname");
+    for (const Json& bad : {Json{{"list", {service(), 5}}}, Json{{"list", {service(), noName}}},
+                            Json{{"list", "x"}}, Json::object()}) {
+        std::string want, got;
+        try {
+            PUserAccessesResponse::fromJson(bad);
+        } catch (const std::exception& e) {
+            want = e.what();
+        }
+        try {
+            PUserAccessesResponse::consume(bad);
+        } catch (const std::exception& e) {
+            got = e.what();
+        }
+        EXPECT_FALSE(want.empty()) << json::dump(bad);
+        EXPECT_EQ(got, want) << json::dump(bad);
+    }
+}

@@ -243,7 +243,7 @@ TEST(ClientLaunch, NativeClientFirstWithTheLocalAddressAsFallback) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QuorvaneTenantAccess access;
-        access.localURI.text = QUrl(local).toString();
+        access.localURI.uri = QUrl(local).toString();
         access.clientLaunch = c.launch;
         const auto out = qvtest::runTask(fetchClientLaunch(access));
         ASSERT_TRUE(out.ok()) << out.errorText();
