@@ -16,8 +16,15 @@ QuorvaneNode QuorvaneNode::fromJson(const Json& json) {
     // A coordinate written as an integer is still that number.
     n.lat = json::reqFloat(location, "lat");
     n.lng = json::reqFloat(location, "lng");
-    n.rawData = std::make_shared<const Json>(json);
+    const std::string text = json::dump(json);
+    n.rawText = QByteArray(text.data(), static_cast<qsizetype>(text.size()));
     return n;
+}
+
+Json QuorvaneNode::toJson() const {
+    if (rawText.isEmpty())
+        return Json::object();
+    return json::parse(std::string_view(rawText.constData(), std::size_t(rawText.size())));
 }
 
 QString QuorvaneNode::toString() const {

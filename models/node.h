@@ -3,9 +3,9 @@
 
 #include <cstddef>
 #include <functional>
-#include <memory>
 #include <vector>
 
+#include <QByteArray>
 #include <QHashFunctions>
 #include <QString>
 
@@ -29,13 +29,14 @@ struct QuorvaneNode {
     QString continent = QStringLiteral("unknown");
     double lat = 0;
     double lng = 0;
-    // The node as the service sent it, shared by every copy: the node lists are copied into each
-    // role's pool, and a copied document would cost more than the rest of the record.
-    std::shared_ptr<const Json> rawData;
+    // The node as the service sent it, as compact text shared by every copy: the node lists are
+    // copied into each role's pool, and even one parsed document per node would cost more than
+    // the rest of the record. Read back only when the node is written out.
+    QByteArray rawText;
 
     static QuorvaneNode emptyNode() { return {}; }
     static QuorvaneNode fromJson(const Json& json);
-    Json toJson() const { return rawData ? *rawData : Json::object(); }
+    Json toJson() const;
     QString toString() const;
 
     bool operator==(const QuorvaneNode& other) const { return address == other.address; }

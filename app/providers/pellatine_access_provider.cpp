@@ -39,27 +39,30 @@ QCoro::Task<> PellatineAccessProvider::fetchData() {
     QCoro::Task<std::vector<QuorvaneNode>> pu = client.getListSnodes();
     QCoro::Task<std::vector<QuorvaneNode>> master = client.getListMaster();
     QCoro::Task<std::vector<QuorvaneNode>> vant = client.getListVant();
-    QuorvaneNodePool pool;
-    pool.puNodes = co_await std::move(pu);
-    pool.masterNodes = co_await std::move(master);
-    pool.vantrelNodes = co_await std::move(vant);
+    using NodeList = std::vector<QuorvaneNode>;
+    // The three pu roles share one list.
+    const auto puNodes = std::make_shared<const NodeList>(co_await std::move(pu));
+    const auto masterNodes = std::make_shared<const NodeList>(co_await std::move(master));
+    const auto vantrelNodes = std::make_shared<const NodeList>(co_await std::move(vant));
 
-    nodePool_[index(NodeRole::pu1)] = pool.puNodes;
-    nodePool_[index(NodeRole::pu2)] = pool.puNodes;
-    nodePool_[index(NodeRole::slave)] = pool.puNodes;
-    nodePool_[index(NodeRole::master)] = pool.masterNodes;
-    nodePool_[index(NodeRole::vant)] = pool.vantrelNodes;
+    nodePool_[index(NodeRole::pu1)] = puNodes;
+    nodePool_[index(NodeRole::pu2)] = puNodes;
+    nodePool_[index(NodeRole::slave)] = puNodes;
+    nodePool_[index(NodeRole::master)] = masterNodes;
+    nodePool_[index(NodeRole::vant)] = vantrelNodes;
 
     allNodes_.clear();
-    for (const auto* list : {&pool.puNodes, &pool.masterNodes, &pool.vantrelNodes})
+    allNodes_.reserve(puNodes->size() + masterNodes->size() + vantrelNodes->size());
+    for (const auto& list : {puNodes, masterNodes, vantrelNodes})
         for (const QuorvaneNode& node : *list)
             if (std::find(allNodes_.begin(), allNodes_.end(), node) == allNodes_.end())
                 allNodes_.push_back(node);
+    allNodes_.shrink_to_fit();
 
     for (NodeRole role : kNodeRoles) {
         QStringList countries;
         QStringList continents;
-        for (const QuorvaneNode& node : nodePool_[index(role)]) {
+        for (const QuorvaneNode& node : *nodePool_[index(role)]) {
             appendDistinct(countries, node.country);
             appendDistinct(continents, node.continent);
         }
@@ -273,7 +276,8 @@ QuorvaneNode PellatineAccessProvider::getNodeByIP(const QString& address) const 
 }
 
 std::vector<QuorvaneNode> PellatineAccessProvider::getNodePool(NodeRole role) const {
-    return nodePool_[index(role)];
+    const auto& list = nodePool_[index(role)];
+    return list ? *list : std::vector<QuorvaneNode>();
 }
 
 QStringList PellatineAccessProvider::getCountryPool(NodeRole role) const {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -106,7 +107,7 @@ private:
     bool showCustomNodes_ = false;
     QuorvaneRouteConstraint routeConstraint_;
     std::vector<QuorvaneNode> allNodes_;
-    std::array<std::vector<QuorvaneNode>, 5> nodePool_;
+    std::array<std::shared_ptr<const std::vector<QuorvaneNode>>, 5> nodePool_;
     std::array<QStringList, 5> countryPool_;
     std::array<QStringList, 5> continentPool_;
     bool canToggleMap_ = true;

@@ -369,4 +369,70 @@ TEST(MapLayer, AMoveShiftsTheLayerAndPaintsOnlyWhatItUncovers) {
     }
 }
 
+TEST(MapLayer, AtRestIsPackedAndShowsWhatTheWholeLayerShows) {
+    // Two maps through the same views, one left to rest between them: the rested one holds a
+    // small part of the room and shows the very same pixels, for a repaint in place (whole or in
+    // part), a move within the edge, a shift and a zoom, and is whole again once moved.
+    qvtest::VirtualScheduler clock;
+    const QSize size(300, 200);
+    const QTransform start(4, 0, 0, 4, -1680, -900);
+    const struct {
+        const char* name;
+        QTransform view;
+        std::optional<QRect> part; // a repaint of this part only
+        bool packedAfter;
+    } steps[] = {
+        {"in place", start, std::nullopt, true},
+        {"a part in place", start, QRect(37, 51, 120, 33), true},
+        {"within the edge", QTransform(4, 0, 0, 4, -1690, -905), std::nullopt, false},
+        {"a shift", QTransform(4, 0, 0, 4, -1740, -870), std::nullopt, false},
+        {"a zoom", QTransform(5, 0, 0, 5, -2100, -1125), std::nullopt, false},
+    };
+    for (const qreal dpr : {1.0, 2.0})
+        for (const auto& step : steps) {
+            OutlineMap rested;
+            OutlineMap busy;
+            paintedFrame(rested.map, start, size, dpr);
+            const qsizetype whole = rested.map.layerBytes();
+            clock.advance(SimpleMap::packDelay);
+            paintedFrame(busy.map, start, size, dpr);
+            ASSERT_TRUE(rested.map.layerPacked()) << step.name;
+            ASSERT_FALSE(busy.map.layerPacked()) << step.name;
+            EXPECT_LT(rested.map.layerBytes(), whole / 4) << step.name;
+            const auto frame = [&](SimpleMap& map) {
+                QImage image(size * dpr, QImage::Format_RGB32);
+                image.setDevicePixelRatio(dpr);
+                image.fill(Qt::magenta);
+                QPainter p(&image);
+                if (step.part)
+                    p.setClipRect(*step.part);
+                map.paint(p, step.view, size);
+                return image;
+            };
+            const QImage shown = frame(rested.map);
+            EXPECT_EQ(shown, frame(busy.map)) << step.name << " " << dpr;
+            EXPECT_EQ(rested.map.layerPacked(), step.packedAfter) << step.name;
+            EXPECT_EQ(rested.map.layerPaints(), busy.map.layerPaints()) << step.name;
+            if (step.part) {
+                EXPECT_GT(uncoveredPixels(shown), 0) << "painted beyond the part";
+            }
+        }
+}
+
+TEST(MapLayer, StaysWholeWhileItMoves) {
+    qvtest::VirtualScheduler clock;
+    OutlineMap map;
+    QTransform view(4, 0, 0, 4, -1680, -900);
+    paintedFrame(map.map, view, QSize(300, 200), 1);
+    // A drag with pauses shorter than the delay never packs it; a rest does, once.
+    for (int i = 0; i < 10; ++i) {
+        clock.advance(SimpleMap::packDelay / 2);
+        view.translate(-1, 0);
+        paintedFrame(map.map, view, QSize(300, 200), 1);
+        EXPECT_FALSE(map.map.layerPacked()) << i;
+    }
+    clock.advance(SimpleMap::packDelay);
+    EXPECT_TRUE(map.map.layerPacked());
+}
+
 } // namespace

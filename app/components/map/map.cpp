@@ -89,35 +89,89 @@ void SimpleMap::paint(QPainter& painter, const QTransform& view, const QSize& vi
     const bool scaleChanged = scale != lastScale_;
     lastScale_ = scale;
 
-    if (!layer_.isNull() && layer_.devicePixelRatio() == dpr &&
-        layer_.size() == layerPixels(viewport, dpr)) {
+    if (heldPixels() == layerPixels(viewport, dpr) && heldRatio() == dpr) {
         const QTransform viewToLayer = full.inverted() * layerTransform_;
         const QRectF needed = viewToLayer.mapRect(visible);
-        const QRectF held(QPointF(0, 0), QSizeF(layer_.size()) / dpr);
+        const QRectF held(QPointF(0, 0), QSizeF(heldPixels()) / dpr);
         const bool covers = held.adjusted(-0.01, -0.01, 0.01, 0.01).contains(needed);
         const bool sameScale = std::abs(scale / layerScale_ - 1) < 1e-9;
         if (covers && !sameScale && scaleChanged)
             settle_.start(settleDelay, [this] { emit layerChanged(); });
         if (covers && (sameScale || settle_.isActive())) {
+            const QTransform layerToView = viewToLayer.inverted();
+            if (sameScale && layerPacked() && qFuzzyCompare(layerToView, lastDrawn_)) {
+                drawPacked(painter, layerToView);
+                return;
+            }
+            unpack();
             // Scaled, the layer's smoothed edge may leave part of a pixel at the view's edge.
             if (!sameScale && background_.isValid())
                 painter.fillRect(whole, background_);
-            drawLayer(painter, viewToLayer.inverted());
+            drawLayer(painter, layerToView);
+            if (!qFuzzyCompare(layerToView, lastDrawn_)) {
+                lastDrawn_ = layerToView;
+                moved();
+            }
             return;
         }
-        if (sameScale && !settle_.isActive() && shiftLayer(viewToLayer.inverted(), dpr)) {
-            drawLayer(painter, layerTransform_.inverted() * full);
-            return;
+        if (sameScale && !settle_.isActive()) {
+            unpack();
+            if (shiftLayer(viewToLayer.inverted(), dpr)) {
+                lastDrawn_ = layerTransform_.inverted() * full;
+                drawLayer(painter, lastDrawn_);
+                moved();
+                return;
+            }
         }
     }
     settle_.stop();
     renderLayer(full, viewport, dpr);
-    drawLayer(painter, layerTransform_.inverted() * full);
+    lastDrawn_ = layerTransform_.inverted() * full;
+    drawLayer(painter, lastDrawn_);
+    moved();
+}
+
+void SimpleMap::invalidate() {
+    layer_ = QImage();
+    packed_ = PackedImage();
+    pack_.stop();
+}
+
+void SimpleMap::unpack() {
+    if (packed_.isNull())
+        return;
+    layer_ = packed_.unpack();
+    packed_ = PackedImage();
+}
+
+void SimpleMap::moved() {
+    lastMove_ = qv::scheduler().monotonicMs();
+    if (!pack_.isActive())
+        pack_.start(packDelay, [this] { packIfResting(); });
+}
+
+void SimpleMap::packIfResting() {
+    const std::int64_t rested = qv::scheduler().monotonicMs() - lastMove_;
+    if (rested < packDelay.count() || settle_.isActive()) {
+        pack_.start(std::max(qv::Millis(packDelay.count() - rested), settleDelay),
+                    [this] { packIfResting(); });
+        return;
+    }
+    if (layer_.isNull())
+        return;
+    PackedImage packed = PackedImage::pack(layer_);
+    // A picture without long runs of one colour keeps its pixels.
+    if (packed.isNull() || packed.sizeInBytes() > layer_.sizeInBytes() / 2)
+        return;
+    packed_ = std::move(packed);
+    layer_ = QImage();
+    qv::returnFreedMemorySoon();
 }
 
 void SimpleMap::renderLayer(const QTransform& full, const QSize& viewport, qreal dpr) {
     // The view's pixels and a narrow edge: a move shifts them, so a pan needs no wide margin.
     const QSize pixels = layerPixels(viewport, dpr);
+    packed_ = PackedImage();
     if (layer_.size() != pixels || layer_.devicePixelRatio() != dpr) {
         layer_ = QImage(); // the old one goes before the new one is made
         // Over a background the layer is opaque. Four bytes a pixel: three would hold its colours
@@ -194,6 +248,33 @@ void SimpleMap::drawLayer(QPainter& painter, const QTransform& layerToView) cons
     if (layerToView.type() > QTransform::TxTranslate)
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QPointF(0, 0), layer_);
+    painter.restore();
+}
+
+void SimpleMap::drawPacked(QPainter& painter, const QTransform& layerToView) const {
+    const qreal dpr = packed_.devicePixelRatio();
+    const int w = packed_.size().width();
+    const int h = packed_.size().height();
+    // Only the rows the paint reaches, through a band of a few rows.
+    int first = 0;
+    int last = h;
+    if (painter.hasClipping()) {
+        const QRectF reach = layerToView.inverted().mapRect(painter.clipBoundingRect());
+        first = std::clamp(static_cast<int>(std::floor(reach.top() * dpr)) - 1, 0, h);
+        last = std::clamp(static_cast<int>(std::ceil(reach.bottom() * dpr)) + 1, first, h);
+    }
+    constexpr int kBandRows = 32;
+    QImage band(w, kBandRows, packed_.format());
+    if (band.isNull())
+        return;
+    band.setDevicePixelRatio(dpr);
+    painter.save();
+    painter.setTransform(layerToView, true);
+    for (int y = first; y < last; y += kBandRows) {
+        const int rows = std::min(kBandRows, last - y);
+        packed_.unpackRows(y, rows, band.bits(), band.bytesPerLine());
+        painter.drawImage(QPointF(0, y / dpr), band, QRectF(0, 0, w, rows));
+    }
     painter.restore();
 }
 

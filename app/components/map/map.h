@@ -7,6 +7,10 @@
 // layer's pixels and paints only the strips that come into view. A zoom shows the layer scaled and
 // paints it anew once the zoom has paused. A move of more than half the view, a zoom out past the
 // layer or a new size paints it again at once.
+// A layer that has not moved for a while is packed: the window's frame shows it already, and it is
+// only needed whole for the next move. A paint of the same view draws from the packed rows.
+
+#include <cstdint>
 
 #include <QImage>
 #include <QObject>
@@ -14,6 +18,7 @@
 
 #include "app/components/map/canvas/touch_detector.h"
 #include "app/components/map/map_painter.h"
+#include "app/components/map/packed_image.h"
 #include "runtime/scheduler.h"
 
 class SimpleMap : public QObject {
@@ -46,12 +51,17 @@ public:
     // shifted with only its new strips painted (tests and the benchmark).
     int layerPaints() const { return layerPaints_; }
     int layerShifts() const { return layerShifts_; }
-    // What the layer's pixels take.
-    qsizetype layerBytes() const { return layer_.sizeInBytes(); }
+    // What the layer's pixels take, packed or not.
+    qsizetype layerBytes() const {
+        return packed_.isNull() ? layer_.sizeInBytes() : packed_.sizeInBytes();
+    }
+    bool layerPacked() const { return !packed_.isNull(); }
     // Forgets the layer; the next paint paints the outline again.
-    void invalidate() { layer_ = QImage(); }
+    void invalidate();
 
     static constexpr qv::Millis settleDelay{120};
+    // How long the layer stays whole after its last move.
+    static constexpr qv::Millis packDelay{500};
 
 signals:
     // The layer wants to be painted anew (a zoom has paused): the host should repaint.
@@ -65,6 +75,16 @@ private:
     // Paints the outline into the layer within a rectangle of its device pixels.
     void paintStrip(const QRect& pixels);
     void drawLayer(QPainter& painter, const QTransform& layerToView) const;
+    // The packed layer drawn through a whole-pixel move, a band of rows at a time.
+    void drawPacked(QPainter& painter, const QTransform& layerToView) const;
+    QSize heldPixels() const { return packed_.isNull() ? layer_.size() : packed_.size(); }
+    qreal heldRatio() const {
+        return packed_.isNull() ? layer_.devicePixelRatio() : packed_.devicePixelRatio();
+    }
+    void unpack();
+    // The whole layer has just been moved or painted: it is packed once it has rested.
+    void moved();
+    void packIfResting();
 
     const WorldOutline& outline_;
     CountryBorder border_;
@@ -77,10 +97,14 @@ private:
     CanvasTouchDetector detector_;
 
     QImage layer_;
+    PackedImage packed_;        // the layer at rest; then layer_ is null
     QTransform layerTransform_; // box units to layer pixels (logical)
     double layerScale_ = 0;
     double lastScale_ = 0;
     qv::Timer settle_;
+    qv::Timer pack_;
+    std::int64_t lastMove_ = 0;
+    QTransform lastDrawn_; // layer pixels (logical) to the view, as last drawn whole
     int layerPaints_ = 0;
     int layerShifts_ = 0;
 };

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
@@ -74,8 +75,11 @@ void QVMap::panBy(const QPointF& delta) {
     controller_.setValue(clamped(t.m11(), QPointF(t.dx(), t.dy()) + delta));
 }
 
-void QVMap::paintEvent(QPaintEvent*) {
+void QVMap::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    // Said to the painter, a part repainted lets the outline's packed layer unpack only its rows.
+    if (event->region() != QRegion(rect()))
+        painter.setClipRegion(event->region());
     // The outline paints the sea too, its layer's background.
     outline_.paint(painter, controller_.value(), size());
     markers_.paint(painter, QRectF(rect()));

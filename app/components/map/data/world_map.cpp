@@ -33,6 +33,9 @@ SimpleMapInstruction SimpleMapInstruction::fromJson(const Json& country) {
 QPainterPath SimpleMapInstruction::toPath(double width, double height) const {
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
+    // Each command adds one element at most; grown as it goes, the outline's paths would keep
+    // about a third more room than their points take for the program's life.
+    path.reserve(static_cast<int>(commands.size()));
     for (const QString& command : commands) {
         if (command == QLatin1String("c")) {
             path.closeSubpath();
