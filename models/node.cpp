@@ -17,14 +17,14 @@ QuorvaneNode QuorvaneNode::fromJson(const Json& json) {
     n.lat = json::reqFloat(location, "lat");
     n.lng = json::reqFloat(location, "lng");
     const std::string text = json::dump(json);
-    n.rawText = QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+    n.rawData = QByteArray(text.data(), static_cast<qsizetype>(text.size()));
     return n;
 }
 
 Json QuorvaneNode::toJson() const {
-    if (rawText.isEmpty())
+    if (rawData.isEmpty())
         return Json::object();
-    return json::parse(std::string_view(rawText.constData(), std::size_t(rawText.size())));
+    return json::parse(std::string_view(rawData.constData(), std::size_t(rawData.size())));
 }
 
 QString QuorvaneNode::toString() const {

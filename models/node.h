@@ -32,7 +32,7 @@ struct QuorvaneNode {
     // The node as the service sent it, as compact text shared by every copy: the node lists are
     // copied into each role's pool, and even one parsed document per node would cost more than
     // the rest of the record. Read back only when the node is written out.
-    QByteArray rawText;
+    QByteArray rawData;
 
     static QuorvaneNode emptyNode() { return {}; }
     static QuorvaneNode fromJson(const Json& json);
