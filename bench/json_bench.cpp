@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "bench/long_lists.h"
 #include "shared/json.h"
 #include "shared/masking.h"
 #include "tools/service_sim/sim_engine.h"
@@ -21,14 +22,7 @@ constexpr int kEntries = 100000;
 std::string filtersText() {
     Json filters = Json::array();
     for (int i = 0; i < kEntries; ++i)
-        filters.push_back(Json{
-            {"protocols", {{"protocol", "tcp"}}},
-            {"addresses",
-             {{"any", false},
-              {"values",
-               {{{"kind", "value"},
-                 {"value", "10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256)}}}}}},
-            {"ports", {{"any", true}, {"values", Json::array()}}}});
+        filters.push_back(bench::destinationFilter(i));
     return json::dump(Json{{"reqId", "1"}, {"type", "procedure"},
                            {"data", {{"platformRouteConstraint",
                                       {{"1", {{"Id", 1}, {"destinationFilters", filters}}}}}}}});

@@ -47,6 +47,7 @@
 #include "app/rpc_client/rpc_client.h"
 #include "app/screens/pellatine_services/pellatine_service_page.h"
 #include "app/screens/platform/anonymisation_platform_page.h"
+#include "bench/long_lists.h"
 #include "config/config.h"
 #include "runtime/async.h"
 #include "runtime/logger.h"
@@ -260,16 +261,7 @@ void report(benchmark::State& state, const char* name, const Figures& f) {
                 name, f.longestTurnMs, f.firstRowsMs, f.signalWaitMs, f.totalMs - kQuietMs);
 }
 
-Json filter(int i) {
-    return Json{
-        {"protocols", {{"protocol", "tcp"}}},
-        {"addresses",
-         {{"any", false},
-          {"values",
-           {{{"kind", "value"},
-             {"value", "10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256)}}}}}},
-        {"ports", {{"any", true}, {"values", Json::array()}}}};
-}
+using bench::destinationFilter;
 
 // One rule left, given its destination filters.
 void oneRule(qv::sim::SimEngine& engine, Json filters) {
@@ -298,7 +290,7 @@ void BM_RuleWith100000Filters(benchmark::State& state) {
             [](qv::sim::SimEngine& engine) {
                 Json filters = Json::array();
                 for (int i = 0; i < kEntries; ++i)
-                    filters.push_back(filter(i));
+                    filters.push_back(destinationFilter(i));
                 oneRule(engine, std::move(filters));
             },
             AppRoute::anonymizationPlatform, platformPage, destinationShown);
@@ -310,7 +302,7 @@ void BM_SerialisationOf100000Lines(benchmark::State& state) {
     for (auto _ : state) {
         const Figures f = measure(
             [](qv::sim::SimEngine& engine) {
-                oneRule(engine, Json::array({filter(1)}));
+                oneRule(engine, Json::array({destinationFilter(1)}));
                 engine.overrideHandler(QStringLiteral("do_serialise_dest_filter"),
                                        [](qv::sim::SimEngine&, const Json&) {
                                            Json list = Json::array();
