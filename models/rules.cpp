@@ -40,6 +40,20 @@ QuorvanePlatformDestinationConstraints::fromJson(const Json& json) {
     return d;
 }
 
+QuorvanePlatformDestinationConstraints QuorvanePlatformDestinationConstraints::take(Json json) {
+    json::asObject(json, "destination filter");
+    const auto part = [&json](const char* key) -> std::optional<Json> {
+        if (json::optObject(json, key))
+            return std::move(json[key]);
+        return std::nullopt;
+    };
+    QuorvanePlatformDestinationConstraints d;
+    d.protocols = part("protocols");
+    d.addresses = part("addresses");
+    d.ports = part("ports");
+    return d;
+}
+
 Json QuorvanePlatformDestinationConstraints::toJson() const {
     Json j = Json::object();
     j["protocols"] = orNull(protocols);
@@ -52,20 +66,41 @@ QString QuorvanePlatformDestinationConstraints::toString() const {
     return json::kvText(toJson());
 }
 
-QuorvanePlatformRouteConstraint QuorvanePlatformRouteConstraint::fromJson(const Json& json,
-                                                                          bool decodeRoute) {
+namespace {
+// Both readings of a rule; they differ only in how its filters are read.
+template <class Filters>
+QuorvanePlatformRouteConstraint readPlatformRule(const Json& json, bool decodeRoute,
+                                                 Filters filters) {
     json::asObject(json, "platform rule");
     QuorvanePlatformRouteConstraint r;
     r.id = json::intOr(json, "Id", 1);
     r.filterName = json::optText(json, "filterName");
-    r.destinationFilters = json::listOf<QuorvanePlatformDestinationConstraints>(
-        json, "destinationFilters", &QuorvanePlatformDestinationConstraints::fromJson);
+    std::vector<QuorvanePlatformDestinationConstraints> read = filters();
+    r.destinationFilters = DestinationFilterList(std::make_move_iterator(read.begin()),
+                                                 std::make_move_iterator(read.end()));
     r.quorvaneRouteConstraint = chainOrAutomatic(json, "quorvaneRouteConstraint");
     if (decodeRoute)
         if (const Json* route = objectOrNothing(json, "Route"))
             r.route = QuorvaneRoute::fromJson(*route);
     readCommonFields(json, r);
     return r;
+}
+} // namespace
+
+QuorvanePlatformRouteConstraint QuorvanePlatformRouteConstraint::fromJson(const Json& json,
+                                                                          bool decodeRoute) {
+    return readPlatformRule(json, decodeRoute, [&json] {
+        return json::listOf<QuorvanePlatformDestinationConstraints>(
+            json, "destinationFilters", &QuorvanePlatformDestinationConstraints::fromJson);
+    });
+}
+
+QuorvanePlatformRouteConstraint QuorvanePlatformRouteConstraint::take(Json& json,
+                                                                      bool decodeRoute) {
+    return readPlatformRule(json, decodeRoute, [&json] {
+        return json::takeListOf<QuorvanePlatformDestinationConstraints>(
+            json, "destinationFilters", &QuorvanePlatformDestinationConstraints::take);
+    });
 }
 
 Json QuorvanePlatformRouteConstraint::toJson(bool encodeRoute) const {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include <QList>
 #include <QString>
 
 #include "models/route.h"
@@ -18,19 +19,27 @@ struct QuorvanePlatformDestinationConstraints {
     std::optional<Json> ports;
 
     static QuorvanePlatformDestinationConstraints fromJson(const Json& json);
+    // The same, the parts moved out of json.
+    static QuorvanePlatformDestinationConstraints take(Json json);
     Json toJson() const;
     QString toString() const;
     bool operator==(const QuorvanePlatformDestinationConstraints&) const = default;
 };
 
+// A rule's filters can number 100,000 and a rule is copied on its way (the table, the undo of a
+// save, the request): the list is shared until changed.
+using DestinationFilterList = QList<QuorvanePlatformDestinationConstraints>;
+
 // A rule of Anonymisation Platform Access.
 struct QuorvanePlatformRouteConstraint : QuorvaneConstraintBase {
     std::int64_t id = 1; // "Id"
     std::optional<QString> filterName;
-    std::vector<QuorvanePlatformDestinationConstraints> destinationFilters;
+    DestinationFilterList destinationFilters;
 
     // Only the reply of get_platform_route_constraint reads with decodeRoute.
     static QuorvanePlatformRouteConstraint fromJson(const Json& json, bool decodeRoute = false);
+    // The same, the filters moved out of json.
+    static QuorvanePlatformRouteConstraint take(Json& json, bool decodeRoute = false);
     Json toJson() const { return toJson(false); }
     Json toJson(bool encodeRoute) const;
     QString toString() const;

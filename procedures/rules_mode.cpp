@@ -91,21 +91,39 @@ Json PSetAPServiceRoutesRequest::toJson() const {
     return j;
 }
 
-PGetPlatformRoutesResponse PGetPlatformRoutesResponse::fromJson(Json data) {
-    PGetPlatformRoutesResponse r;
-    if (const Json* map = json::optObject(data, "platformRouteConstraint")) {
-        for (auto it = map->begin(); it != map->end(); ++it) {
+namespace {
+// The rules of the reply, each read by read(rule's JSON).
+template <class Read> PlatformRouteMap platformRules(Json& data, Read read) {
+    PlatformRouteMap rules;
+    if (json::optObject(data, "platformRouteConstraint")) {
+        Json& map = data["platformRouteConstraint"];
+        for (auto it = map.begin(); it != map.end(); ++it) {
             const auto key = decimalKey(it.key());
             if (!key)
                 throw JsonFormatError("platformRouteConstraint: the rule key \"" + it.key() +
                                       "\" is not a decimal integer");
             const std::string where = "platformRouteConstraint." + it.key();
             json::asObject(it.value(), where.c_str());
-            putLast(r.platformRouteConstraint, *key,
-                    QuorvanePlatformRouteConstraint::fromJson(it.value(), true));
+            putLast(rules, *key, read(it.value()));
         }
     }
+    return rules;
+}
+} // namespace
+
+PGetPlatformRoutesResponse PGetPlatformRoutesResponse::fromJson(Json data) {
+    PGetPlatformRoutesResponse r;
+    r.platformRouteConstraint = platformRules(data, [](const Json& rule) {
+        return QuorvanePlatformRouteConstraint::fromJson(rule, true);
+    });
     return withData(std::move(r), std::move(data));
+}
+
+PGetPlatformRoutesResponse PGetPlatformRoutesResponse::consume(Json data) {
+    PGetPlatformRoutesResponse r;
+    r.platformRouteConstraint = platformRules(
+        data, [](Json& rule) { return QuorvanePlatformRouteConstraint::take(rule, true); });
+    return r;
 }
 
 Json PGetPlatformRoutesResponse::toJson() const {

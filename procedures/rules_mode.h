@@ -85,6 +85,8 @@ struct PGetPlatformRoutesResponse
     : ProcedureResponseOf<RPCProcedureName::get_platform_route_constraint> {
     PlatformRouteMap platformRouteConstraint;
     static PGetPlatformRoutesResponse fromJson(Json data);
+    // The same, each rule's filters moved out of data, which is not kept.
+    static PGetPlatformRoutesResponse consume(Json data);
     Json toJson() const override;
 };
 
@@ -217,7 +219,7 @@ struct PGetParseDestFilterResponse : ProcedureResponseOf<RPCProcedureName::get_p
 // do_serialise_dest_filter: "protocols" holds the whole filters.
 struct PGetSerialiseDestFilterRequest {
     static constexpr RPCProcedureName procedure = RPCProcedureName::do_serialise_dest_filter;
-    std::vector<QuorvanePlatformDestinationConstraints> protocols;
+    DestinationFilterList protocols;
     Json toJson() const { return Json{{"protocols", json::writeAll(protocols)}}; }
 };
 struct PGetSerialiseDestFilterResponse

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -109,7 +110,7 @@ QStringList textForms(const Json& list);
 QStringList listOfTexts(const Json& object, const char* key);
 
 // The writing side: a list of records, each by its own writer, and a list of texts.
-template <class R> Json writeAll(const std::vector<R>& items) {
+template <class List> Json writeAll(const List& items) {
     Json list = Json::array();
     for (const auto& item : items)
         list.push_back(item.toJson());
@@ -120,20 +121,54 @@ Json fromTexts(const QStringList& items);
 QStringList reqTextList(const Json& object, const char* key);
 std::optional<QStringList> optTextList(const Json& object, const char* key);
 
+namespace detail {
+// How many ranges a list of `count` items is read in: one for a short list, on one core, or inside
+// a range already read apart; otherwise one per core, at most four.
+std::size_t rangesFor(std::size_t count);
+// Runs part(range, begin, end) for `ranges` contiguous ranges of [0, count), the first here and the
+// others on threads of their own, and returns once all have ended. The failure of the earliest
+// range that failed is rethrown: the one a reading from the start would have met first.
+void runRanges(std::size_t ranges, std::size_t count,
+               const std::function<void(std::size_t, std::size_t, std::size_t)>& part);
+
+// Reads every item of list (each must be an object) with readOne, in order. A long list is read
+// in ranges on several cores: its items are independent and a reader uses nothing but its item.
+template <class R, class List, class ReadOne>
+std::vector<R> readObjects(List& list, const char* key, ReadOne readOne) {
+    const auto readRange = [&](std::vector<R>& out, std::size_t begin, std::size_t end) {
+        out.reserve(end - begin);
+        for (std::size_t i = begin; i < end; ++i) {
+            auto& item = list[i];
+            if (!item.is_object())
+                throw JsonTypeError(std::string(key) + "[" + std::to_string(i) + "]", "object",
+                                    typeName(item));
+            out.push_back(readOne(item));
+        }
+    };
+    const std::size_t count = list.size();
+    std::vector<R> out;
+    const std::size_t ranges = rangesFor(count);
+    if (ranges == 1) {
+        readRange(out, 0, count);
+        return out;
+    }
+    std::vector<std::vector<R>> parts(ranges);
+    runRanges(ranges, count, [&](std::size_t range, std::size_t begin, std::size_t end) {
+        readRange(parts[range], begin, end);
+    });
+    out.reserve(count);
+    for (std::vector<R>& part : parts)
+        out.insert(out.end(), std::make_move_iterator(part.begin()),
+                   std::make_move_iterator(part.end()));
+    return out;
+}
+} // namespace detail
+
 // A required list whose every item is an object read by reader.
 template <class R, class Reader>
 std::vector<R> listOf(const Json& object, const char* key, Reader reader) {
-    const Json& list = reqArray(object, key);
-    std::vector<R> out;
-    out.reserve(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const Json& item = list[i];
-        if (!item.is_object())
-            throw JsonTypeError(std::string(key) + "[" + std::to_string(i) + "]", "object",
-                                typeName(item));
-        out.push_back(reader(item));
-    }
-    return out;
+    return detail::readObjects<R>(reqArray(object, key), key,
+                                  [&](const Json& item) { return reader(item); });
 }
 
 // The same, each item moved into its reader: for a value nothing reads afterwards.
@@ -141,16 +176,7 @@ template <class R, class Reader>
 std::vector<R> takeListOf(Json& object, const char* key, Reader reader) {
     // The list is a member of object, which is ours to change.
     Json& list = const_cast<Json&>(reqArray(object, key));
-    std::vector<R> out;
-    out.reserve(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        Json& item = list[i];
-        if (!item.is_object())
-            throw JsonTypeError(std::string(key) + "[" + std::to_string(i) + "]", "object",
-                                typeName(item));
-        out.push_back(reader(std::move(item)));
-    }
-    return out;
+    return detail::readObjects<R>(list, key, [&](Json& item) { return reader(std::move(item)); });
 }
 
 // The same, absent or null giving none.

@@ -5,7 +5,9 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
 #include <type_traits>
+#include <vector>
 
 namespace masking {
 namespace {
@@ -103,6 +105,27 @@ qsizetype stringUnits(const std::string& text) {
     return units;
 }
 
+qsizetype maskedUnits(const Json& value);
+
+// The units of the items from `begin` on, without their commas. A long list is counted on several
+// cores: a reply's list of 100,000 entries would take a tenth of a second on one.
+qsizetype itemUnits(const Json::array_t& items, std::size_t begin) {
+    const std::size_t count = items.size() - begin;
+    const std::size_t ranges = json::detail::rangesFor(count);
+    std::vector<qsizetype> sums(ranges, 0);
+    const auto sum = [&](std::size_t range, std::size_t from, std::size_t to) {
+        qsizetype units = 0;
+        for (std::size_t i = begin + from; i < begin + to; ++i)
+            units += maskedUnits(items[i]);
+        sums[range] = units;
+    };
+    if (ranges == 1)
+        sum(0, 0, count);
+    else
+        json::detail::runRanges(ranges, count, sum);
+    return std::accumulate(sums.begin(), sums.end(), qsizetype(0));
+}
+
 // The UTF-16 units of what appendCompact writes, without writing it.
 qsizetype maskedUnits(const Json& value) {
     switch (value.type()) {
@@ -116,10 +139,8 @@ qsizetype maskedUnits(const Json& value) {
     }
     case Json::value_t::array: {
         const auto& items = value.get_ref<const Json::array_t&>();
-        qsizetype units = 2 + (items.empty() ? 0 : qsizetype(items.size()) - 1);
-        for (const Json& item : items)
-            units += maskedUnits(item);
-        return units;
+        return 2 + (items.empty() ? 0 : qsizetype(items.size()) - 1) +
+               itemUnits(items, 0);
     }
     case Json::value_t::string:
         return stringUnits(value.get_ref<const std::string&>());
@@ -155,11 +176,18 @@ template <class Out> void appendCompact(Out& out, const Json& value) {
         out += '}';
     } else if (value.is_array()) {
         out += '[';
-        bool first = true;
-        for (const Json& item : value) {
-            if (!std::exchange(first, false))
+        const auto& items = value.get_ref<const Json::array_t&>();
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (i > 0)
                 out += ',';
-            appendCompact(out, item);
+            if constexpr (std::is_same_v<Out, CutText>) {
+                if (out.headFull()) {
+                    // The rest is only counted, all at once: its commas and its items.
+                    out.addUnits(qsizetype(items.size() - i - 1) + itemUnits(items, i));
+                    break;
+                }
+            }
+            appendCompact(out, items[i]);
         }
         out += ']';
     } else if (value.is_string()) {

@@ -250,8 +250,9 @@ QCoro::Task<QStringList> AnonymizationPlatformProvider::destinationTexts(std::in
     const QuorvanePlatformRouteConstraint* rule = platformRoutes_.find(key);
     if (!rule)
         throw GeneralError(QStringLiteral("Rule %1 has no destination filters").arg(key));
-    const std::vector<QuorvanePlatformDestinationConstraints> filters = rule->destinationFilters;
-    QStringList texts = co_await RPCClient::instance().serialiseDestinationFilters(filters);
+    DestinationFilterList filters = rule->destinationFilters;
+    QStringList texts =
+        co_await RPCClient::instance().serialiseDestinationFilters(std::move(filters));
     co_return texts;
 }
 
@@ -274,25 +275,25 @@ std::optional<QString> AnonymizationPlatformProvider::destinationFilterText(std:
         return std::nullopt;
     // A rule's list can be long: it is known again by its length, a hash and the filters the
     // cell shows, never copied or compared whole.
-    const std::vector<QuorvanePlatformDestinationConstraints>& filters = rule->destinationFilters;
-    std::size_t hash = filters.size();
+    const DestinationFilterList& filters = rule->destinationFilters;
+    const auto count = std::size_t(filters.size());
+    std::size_t hash = count;
     for (const QuorvanePlatformDestinationConstraints& f : filters)
         for (const std::optional<Json>* part : {&f.protocols, &f.addresses, &f.ports})
             hash = hash * 1000003u ^ (*part ? std::hash<Json>{}(**part) : 0x9e3779b9u);
-    const std::size_t shown =
-        std::min(filters.size(), std::size_t(kShownDestinationLines) + 1);
+    const std::size_t shown = std::min(count, std::size_t(kShownDestinationLines) + 1);
     const auto sameHead = [&](const DestinationText& known) {
         return std::equal(known.head.begin(), known.head.end(), filters.begin(),
                           filters.begin() + qsizetype(shown));
     };
     if (const auto known = destinationTexts_.find(key);
-        known != destinationTexts_.end() && known->second.count == filters.size() &&
-        known->second.hash == hash && known->second.head.size() == shown &&
+        known != destinationTexts_.end() && known->second.count == count &&
+        known->second.hash == hash && std::size_t(known->second.head.size()) == shown &&
         sameHead(known->second))
         return known->second.text;
     const std::uint64_t asked = ++destinationTextsAsked_;
     destinationTexts_[key] = DestinationText{
-        {filters.begin(), filters.begin() + qsizetype(shown)}, filters.size(), hash,
+        filters.first(qsizetype(shown)), count, hash,
         std::nullopt, asked};
     qv::spawn(fetchDestinationText(key, asked), QStringLiteral("destination filter text"));
     return std::nullopt;
@@ -302,7 +303,7 @@ QCoro::Task<> AnonymizationPlatformProvider::fetchDestinationText(std::int64_t k
                                                                   std::uint64_t asked) {
     // The cell shows the first lines and "…": only their filters are serialised, and one more
     // that tells there are more, however long the rule's list.
-    std::vector<QuorvanePlatformDestinationConstraints> head;
+    DestinationFilterList head;
     if (const auto entry = destinationTexts_.find(key); entry != destinationTexts_.end())
         head = entry->second.head;
     // A failure is shown once, here; the cell then stays empty until the filters change.

@@ -170,7 +170,7 @@ private:
     FetchLoop fetchLoop_;
     struct DestinationText {
         // The filters the cell shows and one more, the length and a hash of the whole list.
-        std::vector<QuorvanePlatformDestinationConstraints> head;
+        DestinationFilterList head;
         std::size_t count = 0;
         std::size_t hash = 0;
         std::optional<QString> text;

@@ -166,7 +166,7 @@ public:
     QCoro::Task<std::vector<QuorvanePlatformDestinationConstraints>>
     parseDestinationFilter(std::int64_t count, QStringList filters);
     QCoro::Task<QStringList>
-    serialiseDestinationFilters(std::vector<QuorvanePlatformDestinationConstraints> filters);
+    serialiseDestinationFilters(DestinationFilterList filters);
 
     // ---- end of procedure operations -----------------------------------------------------------
 

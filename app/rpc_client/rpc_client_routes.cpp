@@ -73,7 +73,7 @@ QCoro::Task<RouteStartResponse> RPCClient::startTunnelRoute(QuorvaneTenantAccess
 
 QCoro::Task<RouteStartResponse>
 RPCClient::startPrivacyRouteFromConfig(QuorvanePlatformRouteConstraint rule) {
-    const bool longList = rule.destinationFilters.size() >= kLongList;
+    const bool longList = std::size_t(rule.destinationFilters.size()) >= kLongList;
     return ask<PStartUserRouteInfoFromConfigResponse>(
         PStartUserRouteInfoFromConfigRequest{.multiRouteConstraints = std::move(rule)},
         &PStartUserRouteInfoFromConfigResponse::response, longList);

@@ -36,7 +36,7 @@ QCoro::Task<PlatformRouteMap> RPCClient::getPlatformRoute() {
 QCoro::Task<> RPCClient::setPlatformRoute(PSetPlatformRoutesRequest request) {
     const auto* modify = std::get_if<ModifyPlatformRouteRequest>(&request.form);
     const bool longList =
-        modify && modify->platformrouteConstraint.destinationFilters.size() >= kLongList;
+        modify && std::size_t(modify->platformrouteConstraint.destinationFilters.size()) >= kLongList;
     return send<PSetPlatformRoutesResponse>(std::move(request), longList);
 }
 
@@ -103,9 +103,8 @@ RPCClient::parseDestinationFilter(std::int64_t count, QStringList filters) {
         &PGetParseDestFilterResponse::list, longList);
 }
 
-QCoro::Task<QStringList> RPCClient::serialiseDestinationFilters(
-    std::vector<QuorvanePlatformDestinationConstraints> filters) {
-    const bool longList = filters.size() >= kLongList;
+QCoro::Task<QStringList> RPCClient::serialiseDestinationFilters(DestinationFilterList filters) {
+    const bool longList = std::size_t(filters.size()) >= kLongList;
     return ask<PGetSerialiseDestFilterResponse>(
         PGetSerialiseDestFilterRequest{.protocols = std::move(filters)},
         &PGetSerialiseDestFilterResponse::list, longList);

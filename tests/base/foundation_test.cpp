@@ -1,3 +1,8 @@
+#include <map>
+#include <numeric>
+#include <stdexcept>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "config/config.h"
@@ -125,6 +130,52 @@ TEST(JsonRules, FailuresNameTheKey) {
 }
 
 #include "models/user_route_status.h"
+
+// A long list is read in ranges on several cores: its records come in order, and its failure is the
+// one a reading from the start meets first, however many later ranges fail too.
+TEST(JsonRules, ALongListIsReadInOrderAndFailsAtItsFirstBadItem) {
+    constexpr int kItems = 10000;
+    const auto listWith = [](const std::map<int, Json>& replaced) {
+        Json list = Json::array();
+        for (int i = 0; i < kItems; ++i) {
+            const auto r = replaced.find(i);
+            list.push_back(r != replaced.end() ? r->second : Json{{"i", i}});
+        }
+        return Json{{"l", std::move(list)}};
+    };
+    const auto readOne = [](const Json& item) {
+        if (const auto bad = item.find("bad"); bad != item.end())
+            throw std::runtime_error("bad " + json::dump(*bad));
+        return json::reqInt(item, "i");
+    };
+    std::vector<std::int64_t> all(kItems);
+    std::iota(all.begin(), all.end(), 0);
+    EXPECT_EQ(json::listOf<std::int64_t>(listWith({}), "l", readOne), all);
+    Json taken = listWith({});
+    EXPECT_EQ(json::takeListOf<std::int64_t>(taken, "l", [&](Json item) { return readOne(item); }),
+              all);
+
+    const Json bad1{{"bad", 1}}, bad2{{"bad", 2}};
+    const struct {
+        std::map<int, Json> replaced;
+        std::string error;
+    } cases[] = {
+        {{{kItems - 1, 5}}, "JSON type error at \"l[9999]\": expected object, got integer"},
+        {{{3, bad1}, {kItems - 2, bad2}}, "bad 1"},
+        {{{7000, bad2}, {4000, "x"}, {9000, bad1}}, "JSON type error at \"l[4000]\": expected "
+                                                      "object, got text"},
+        {{{5500, bad2}, {8000, bad1}}, "bad 2"},
+    };
+    for (const auto& c : cases) {
+        std::string got;
+        try {
+            json::listOf<std::int64_t>(listWith(c.replaced), "l", readOne);
+        } catch (const std::exception& e) {
+            got = e.what();
+        }
+        EXPECT_EQ(got, c.error);
+    }
+}
 
 TEST(EnumNames, ExactAndCaseInsensitive) {
     EXPECT_EQ(enumName(UserRouteStatus::ROUTE_ACTIVE), "ROUTE_ACTIVE");

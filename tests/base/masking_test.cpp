@@ -86,6 +86,17 @@ TEST(Masking, CutTextKeepsTheHeadAndCountsTheWhole) {
             EXPECT_EQ(cut.text(), reference(whole, limit)) << whole << " limit " << limit;
         }
     }
+    // A long list is counted on several cores, from its start or from where the head ends.
+    Json items = Json::array();
+    for (int i = 0; i < 12000; ++i)
+        items.push_back(values[i % std::size(values)]);
+    const Json longReply{{"list", std::move(items)}, {"token", "t"}};
+    const std::string whole = toStd(masking::maskedText(longReply));
+    for (const qsizetype limit : {1, 2000, 700000}) {
+        masking::CutText cut(limit);
+        masking::appendMaskedText(cut, longReply);
+        EXPECT_EQ(cut.text(), reference(whole, limit)) << " limit " << limit;
+    }
     masking::CutText exact(3);
     exact += "abc";
     EXPECT_EQ(exact.text(), QStringLiteral("abc"));

@@ -1,9 +1,10 @@
 // Reading the replies of every procedure: one realistic reply per procedure, the reading rules
 // at their edges, and the replies whose reading has logic of its own.
 
-#include <gtest/gtest.h>
-
+#include <map>
 #include <set>
+
+#include <gtest/gtest.h>
 
 #include "procedures/procedures.h"
 #include "shared/errors.h"
@@ -507,35 +508,71 @@ TEST(ProcedureReplies, GatewayFlagsAreReadOnlyUnderTheirOwnKeys) {
                     .startResponse);
 }
 
-// The services list read by taking the reply apart is the list the ordinary read gives, and a bad
-// entry fails it with the same error.
+// A reply read by taking it apart gives what the ordinary read gives, and a bad entry fails it with
+// the same error.
+template <class Resp> void expectConsumedLikeRead(const Json& good, std::initializer_list<Json> bads) {
+    const auto errorOf = [](const auto& read) {
+        try {
+            read();
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    const auto read = Resp::fromJson(good);
+    EXPECT_EQ(Resp::consume(good).toJson(), read.toJson());
+    for (const Json& bad : bads) {
+        const std::string want = errorOf([&] { Resp::fromJson(bad); });
+        EXPECT_FALSE(want.empty()) << json::dump(bad);
+        EXPECT_EQ(errorOf([&] { Resp::consume(bad); }), want) << json::dump(bad);
+    }
+}
+
 TEST(ProcedureReplies, ConsumedServicesListIsTheOrdinaryOne) {
     Json other = service();
     other["_id"] = "s2";
     other.erase("localURIs");
     const Json good{{"list", {service(), other, service()}}};
-    const auto read = PUserAccessesResponse::fromJson(good);
     const auto taken = PUserAccessesResponse::consume(good);
     ASSERT_EQ(taken.list.size(), 3u);
-    EXPECT_EQ(taken.list, read.list);
+    EXPECT_EQ(taken.list, PUserAccessesResponse::fromJson(good).list);
     EXPECT_EQ(json::dump(taken.list[1].rawData), json::dump(other));
 
     Json noName = service();
     noName.erase("nickname");
-    for (const Json& bad : {Json{{"list", {service(), 5}}}, Json{{"list", {service(), noName}}},
-                            Json{{"list", "x"}}, Json::object()}) {
-        std::string want, got;
-        try {
-            PUserAccessesResponse::fromJson(bad);
-        } catch (const std::exception& e) {
-            want = e.what();
+    expectConsumedLikeRead<PUserAccessesResponse>(
+        good, {Json{{"list", {service(), 5}}}, Json{{"list", {service(), noName}}},
+               Json{{"list", "x"}}, Json::object()});
+}
+
+// Also with a list long enough to be read in ranges on several cores.
+TEST(ProcedureReplies, ConsumedPlatformRulesAreTheOrdinaryOnes) {
+    const auto rules = [](int filters, const std::map<int, Json>& replaced) {
+        Json rule = platformRule(1);
+        Json& list = rule["destinationFilters"];
+        for (int i = 1; i < filters; ++i) {
+            Json filter = destinationFilter();
+            filter["ports"] = Json{{"list", {i}}};
+            list.push_back(std::move(filter));
         }
-        try {
-            PUserAccessesResponse::consume(bad);
-        } catch (const std::exception& e) {
-            got = e.what();
-        }
-        EXPECT_FALSE(want.empty()) << json::dump(bad);
-        EXPECT_EQ(got, want) << json::dump(bad);
+        for (const auto& [at, value] : replaced)
+            list[std::size_t(at)] = value;
+        Json other = platformRule(2);
+        other["destinationFilters"] = Json::array();
+        return Json{{"platformRouteConstraint", {{"1", rule}, {"2", other}}}};
+    };
+    for (const int filters : {3, 9000}) {
+        const Json good = rules(filters, {{1, Json{{"protocols", nullptr}}}});
+        const auto taken = PGetPlatformRoutesResponse::consume(good);
+        ASSERT_EQ(taken.platformRouteConstraint.size(), 2u);
+        EXPECT_EQ(taken.platformRouteConstraint[0].second.destinationFilters.size(), filters);
+        EXPECT_FALSE(taken.platformRouteConstraint[0].second.destinationFilters[1].protocols);
+        Json wrongKey = good;
+        wrongKey["platformRouteConstraint"]["x"] = platformRule(3);
+        expectConsumedLikeRead<PGetPlatformRoutesResponse>(
+            good, {rules(filters, {{filters - 1, 5}}),
+                   rules(filters, {{1, Json{{"ports", "x"}}}, {filters - 1, 5}}),
+                   rules(filters, {{filters / 2, Json::array()}, {filters - 1, "x"}}), wrongKey,
+                   Json{{"platformRouteConstraint", {{"1", {{"destinationFilters", 1}}}}}}});
     }
 }

@@ -183,13 +183,11 @@ TEST_F(LongLines, ALongLineOfAnOldLinkTouchesNothingOfTheNewOne) {
 
 namespace {
 
-std::vector<QuorvanePlatformDestinationConstraints> filters(int n) {
+DestinationFilterList filters(int n) {
     const Json one = j(R"({"protocols":{"protocol":"tcp"},
         "addresses":{"any":false,"values":[{"kind":"value","value":"10.0.0.1"}]},
         "ports":{"any":true,"values":[]}})");
-    std::vector<QuorvanePlatformDestinationConstraints> out(
-        std::size_t(n), QuorvanePlatformDestinationConstraints::fromJson(one));
-    return out;
+    return DestinationFilterList(n, QuorvanePlatformDestinationConstraints::fromJson(one));
 }
 
 } // namespace

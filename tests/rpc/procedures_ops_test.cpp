@@ -75,7 +75,7 @@ template <class... T> QStringList texts(const T*... items) {
     return QStringList{QString::fromUtf8(items)...};
 }
 
-std::vector<QuorvanePlatformDestinationConstraints> oneFilter() {
+DestinationFilterList oneFilter() {
     return {QuorvanePlatformDestinationConstraints::fromJson(destinationFilter())};
 }
 
