@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <clocale>
@@ -23,6 +24,9 @@
 #include <iterator>
 #include <exception>
 #include <locale.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <sched.h>
 #include <system_error>
 #include <thread>
@@ -540,21 +544,67 @@ Json Reader::splitArray(std::size_t depth) {
     return out;
 }
 
-// The first quote or backslash from q on, or end. Eight bytes at a time.
-const char* quoteOrBackslash(const char* q, const char* end) {
-    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
-    const auto hasZero = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
-    while (end - q >= 8) {
-        std::uint64_t v;
-        std::memcpy(&v, q, 8);
-        if (hasZero(v ^ ('"' * ones)) | hasZero(v ^ ('\\' * ones)))
-            break;
-        q += 8;
+// Finds the brackets and commas outside strings, sixty-four bytes at a time, one bit each: the
+// bytes inside strings are known from the quotes that no backslash escapes.
+class Stops {
+public:
+    std::uint64_t next(const char* p) {
+        std::uint64_t quotes = 0, backslashes = 0, marks = 0;
+#if defined(__SSE2__)
+        for (int i = 0; i < 4; ++i) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+            // '[' and '{', ']' and '}' differ by the 0x20 bit only.
+            const __m128i folded = _mm_or_si128(v, _mm_set1_epi8(0x20));
+            const __m128i mark =
+                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(',')),
+                             _mm_or_si128(_mm_cmpeq_epi8(folded, _mm_set1_epi8('{')),
+                                          _mm_cmpeq_epi8(folded, _mm_set1_epi8('}'))));
+            const auto bits = [i](__m128i m) {
+                return std::uint64_t(std::uint16_t(_mm_movemask_epi8(m))) << (16 * i);
+            };
+            quotes |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+            backslashes |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
+            marks |= bits(mark);
+        }
+#else
+        for (int i = 0; i < 64; ++i) {
+            const std::uint64_t bit = std::uint64_t(1) << i;
+            const char c = p[i];
+            if (c == '"')
+                quotes |= bit;
+            else if (c == '\\')
+                backslashes |= bit;
+            else if (c == ',' || c == '[' || c == ']' || c == '{' || c == '}')
+                marks |= bit;
+        }
+#endif
+        // The byte after a backslash is escaped, unless that backslash is itself escaped.
+        std::uint64_t escaped = escapedFirst_;
+        escapedFirst_ = 0;
+        for (std::uint64_t b = backslashes & ~escaped; b != 0;) {
+            const int i = std::countr_zero(b);
+            if (i == 63) {
+                escapedFirst_ = 1;
+                break;
+            }
+            escaped |= std::uint64_t(1) << (i + 1);
+            b &= ~((std::uint64_t(2) << (i + 1)) - 1); // the next backslash after the escaped byte
+            b &= backslashes;
+        }
+        // Each byte from an opening quote up to its closing one: the running parity of quotes.
+        std::uint64_t inside = quotes & ~escaped;
+        for (int shift = 1; shift < 64; shift *= 2)
+            inside ^= inside << shift;
+        inside ^= inString_;
+        inString_ = std::uint64_t(std::int64_t(inside) >> 63);
+        return marks & ~inside;
     }
-    while (q != end && *q != '"' && *q != '\\')
-        ++q;
-    return q;
-}
+    bool inString() const { return inString_ != 0; }
+
+private:
+    std::uint64_t inString_ = 0;     // all ones when the last block ended inside a string
+    std::uint64_t escapedFirst_ = 0; // 1 when the last block ended with an escaping backslash
+};
 
 // Doubles a list's grain, keeping the first mark in each.
 void thin(const char* open, unsigned& shift, std::size_t& grain, std::vector<const char*>& marks) {
@@ -592,60 +642,63 @@ bool findSplit(std::string_view text, unsigned parts, Split& split) {
     std::vector<const char*> best;
     const char* bestOpen = nullptr;
     const char* bestClose = nullptr;
-    while (p != end) {
-        const char c = *p;
-        switch (c) {
-        case '"':
-            for (p = quoteOrBackslash(p + 1, end);; p = quoteOrBackslash(p + 2, end)) {
-                if (p == end || (*p == '\\' && end - p < 2))
-                    return false; // the text ends inside a string
-                if (*p == '"')
-                    break;
-            }
-            break;
-        case '[':
-        case '{': {
-            if (depth == levels.size())
-                return false; // deeper than the reader goes
-            Level& level = levels[depth++];
-            level.open = p;
-            level.list = c == '[';
-            level.shift = 0;
-            level.grain = 0;
-            level.marks.clear();
-            break;
-        }
-        case ']':
-        case '}': {
-            if (depth == 0)
-                return false;
-            Level& level = levels[--depth];
-            if (level.list != (c == ']'))
-                return false;
-            if (level.list && !level.marks.empty() && p - level.open > bestClose - bestOpen) {
-                best.swap(level.marks);
-                bestOpen = level.open;
-                bestClose = p;
-            }
-            break;
-        }
-        case ',':
+    // One bracket or comma outside strings: false when the text cannot be cut.
+    const auto at = [&](const char* q) {
+        const char c = *q;
+        if (c == ',') {
             if (depth != 0 && levels[depth - 1].list) {
                 Level& level = levels[depth - 1];
-                const std::size_t at = std::size_t(p - level.open) >> level.shift;
-                if (at > level.grain) {
-                    level.grain = at;
-                    level.marks.push_back(p);
+                const std::size_t grain = std::size_t(q - level.open) >> level.shift;
+                if (grain > level.grain) {
+                    level.grain = grain;
+                    level.marks.push_back(q);
                     if (level.marks.size() == kMarks)
                         thin(level.open, level.shift, level.grain, level.marks);
                 }
             }
-            break;
-        default:
-            break;
+            return true;
         }
-        ++p;
+        if (c == '[' || c == '{') {
+            if (depth == levels.size())
+                return false; // deeper than the reader goes
+            Level& level = levels[depth++];
+            level.open = q;
+            level.list = c == '[';
+            level.shift = 0;
+            level.grain = 0;
+            level.marks.clear();
+            return true;
+        }
+        if (depth == 0)
+            return false;
+        Level& level = levels[--depth];
+        if (level.list != (c == ']'))
+            return false;
+        if (level.list && !level.marks.empty() && q - level.open > bestClose - bestOpen) {
+            best.swap(level.marks);
+            bestOpen = level.open;
+            bestClose = q;
+        }
+        return true;
+    };
+    // Sixty-four bytes at a time; the last ones from a copy padded with spaces.
+    Stops stops;
+    char tail[64];
+    for (; p != end; p += 64) {
+        const char* block = p;
+        if (end - p < 64) {
+            std::memset(tail, ' ', sizeof tail);
+            std::memcpy(tail, p, std::size_t(end - p));
+            block = tail;
+        }
+        for (std::uint64_t bits = stops.next(block); bits != 0; bits &= bits - 1)
+            if (!at(p + std::countr_zero(bits)))
+                return false;
+        if (block == tail)
+            break;
     }
+    if (stops.inString())
+        return false; // the text ends inside a string
     if (depth != 0 || best.empty())
         return false;
     // The mark nearest to each equal share of the list, each after the one before.

@@ -316,6 +316,22 @@ TEST(JsonText, TruncatedAndBrokenTextsReadInPartsAsByOneReader) {
         }
 }
 
+// The scan for cuts looks at the text in blocks: runs of backslashes ending or escaping a quote,
+// at every place around a block's end, must not lose where strings end.
+TEST(JsonText, BackslashesAnywhereInTheScansBlocksLeaveTheCutsRight) {
+    for (std::size_t pad = 0; pad < 140; ++pad)
+        for (std::size_t run = 0; run < 6; ++run) {
+            // An even run ends with the string's closing quote, an odd one escapes a quote.
+            const std::string backslashes(run, '\\');
+            const std::string item = "\"" + std::string(pad, 'x') + backslashes +
+                                     (run % 2 ? "\",]\"" : "\"");
+            const std::string text = "[" + item + ",\"[\"," + item + ",[1,2],\"]\"," + item + "]";
+            const std::size_t before = json::detail::listsReadInParts();
+            ASSERT_TRUE(agrees(text, std::span(kInParts).subspan(pad % 3, 1)));
+            EXPECT_EQ(json::detail::listsReadInParts() - before, 1u) << text;
+        }
+}
+
 // An item's depth counts the lists and objects around the list that is cut.
 TEST(JsonText, TheNestingLimitHoldsAcrossTheCut) {
     const auto text = [](std::size_t around, std::size_t itemDepth, std::size_t deepItem) {
