@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/long_lists.h"
@@ -105,8 +106,8 @@ void compare(int which) {
                 median(one), median(parts), median(parts) / median(one));
 }
 
-// A first read, as the program's worker meets a reply: in a child process whose heap has given
-// its free memory back, so that every page the tree needs is new.
+// A first read, as the program's worker meets a reply: on a thread of a child process whose heap
+// has given its free memory back, so that every page the tree needs is new.
 double firstRead(const std::string& t, json::detail::ParallelRead rules) {
     int fds[2];
     if (pipe(fds) != 0)
@@ -114,7 +115,9 @@ double firstRead(const std::string& t, json::detail::ParallelRead rules) {
     const pid_t child = fork();
     if (child == 0) {
         malloc_trim(0);
-        const double ms = ourParse(t, rules);
+        double ms = -1;
+        std::thread worker([&] { ms = ourParse(t, rules); });
+        worker.join();
         const ssize_t wrote = write(fds[1], &ms, sizeof ms);
         _exit(wrote == sizeof ms ? 0 : 1);
     }
@@ -141,19 +144,25 @@ void freshMemory(int which) {
                 name(which), median(one), median(parts), median(parts) / median(one));
 }
 
-// Shorter lists of filters, warm: where reading in parts starts to pay.
+// Shorter lists of filters, warm and as a first read on a worker: where parts start to pay.
 void byLength() {
-    for (const int count : {100, 250, 500, 1000, 2000, 4000, 8000, 16000}) {
+    for (const int count : {100, 250, 500, 1000, 2000, 4000, 8000, 16000, 32000}) {
         const std::string t = filtersText(count);
         const int rounds = std::max(5, 400000 / count);
-        std::vector<double> one, parts;
+        std::vector<double> one, parts, firstOne, firstParts;
         for (int round = 0; round < rounds; ++round) {
             one.push_back(ourParse(t, kOneReader));
             parts.push_back(ourParse(t, kInParts));
         }
-        std::printf("%6d filters (%7.0f KB): one thread %8.3f ms, in parts %8.3f ms, ratio %.2f\n",
+        for (int round = 0; round < 7; ++round) {
+            firstOne.push_back(firstRead(t, kOneReader));
+            firstParts.push_back(firstRead(t, kInParts));
+        }
+        std::printf("%6d filters (%7.0f KB): warm: one thread %8.3f ms, in parts %8.3f ms, ratio "
+                    "%.2f; first read: %8.3f ms, %8.3f ms, ratio %.2f\n",
                     count, double(t.size()) / 1e3, median(one), median(parts),
-                    median(parts) / median(one));
+                    median(parts) / median(one), median(firstOne), median(firstParts),
+                    median(firstParts) / median(firstOne));
     }
 }
 

@@ -7,13 +7,14 @@
 namespace json::detail {
 
 struct ParallelRead {
-    // Texts of at least this many bytes have their largest list split between threads.
+    // Texts of at least this many bytes have their largest list split between threads. Measured
+    // on two cores, parts break even at 2 to 4 MB: below, the scan and the threads cost more.
     std::size_t threshold;
     // How many parts at most; 0 is one per CPU this process may run on, at most four.
     unsigned parts;
 };
 
-inline constexpr ParallelRead kDefaultParallelRead{std::size_t(1) << 20, 0};
+inline constexpr ParallelRead kDefaultParallelRead{std::size_t(2) << 20, 0};
 
 // Sets the rules for every following read and returns the ones before.
 ParallelRead setParallelRead(ParallelRead rules);
