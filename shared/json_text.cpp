@@ -21,8 +21,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <exception>
+#include <iterator>
 #include <locale.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
