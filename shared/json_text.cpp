@@ -599,7 +599,9 @@ public:
         inString_ = std::uint64_t(std::int64_t(inside) >> 63);
         return marks & ~inside;
     }
-    bool inString() const { return inString_ != 0; }
+    bool inString() const {
+        return inString_ != 0;
+    }
 
 private:
     std::uint64_t inString_ = 0;     // all ones when the last block ended inside a string
@@ -633,7 +635,7 @@ bool findSplit(std::string_view text, unsigned parts, Split& split) {
     struct Level {
         const char* open;
         bool list;
-        unsigned shift; // the grain is 1 << shift bytes
+        unsigned shift;    // the grain is 1 << shift bytes
         std::size_t grain; // the last grain with a mark
         std::vector<const char*> marks;
     };

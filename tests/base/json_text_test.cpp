@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <span>
 #include <sched.h>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -66,7 +66,8 @@ std::optional<Json> library(const std::string& text) {
 // Reads under the given rules for splitting, restoring the program's own afterwards.
 class ReadRules {
 public:
-    explicit ReadRules(json::detail::ParallelRead rules) : before_(json::detail::setParallelRead(rules)) {}
+    explicit ReadRules(json::detail::ParallelRead rules)
+        : before_(json::detail::setParallelRead(rules)) {}
     ~ReadRules() { json::detail::setParallelRead(before_); }
     ReadRules(const ReadRules&) = delete;
     ReadRules& operator=(const ReadRules&) = delete;
@@ -100,16 +101,15 @@ std::optional<Json> ours(const std::string& text) {
 }
 
 // Read in parts, the text gives what one reader gives: the same tree or the same error.
-::testing::AssertionResult sameInParts(const std::string& text,
-                                       std::span<const json::detail::ParallelRead> ways = kInParts) {
+::testing::AssertionResult
+sameInParts(const std::string& text, std::span<const json::detail::ParallelRead> ways = kInParts) {
     const Outcome whole = read(text, kOneReader);
     for (const auto& rules : ways) {
         const Outcome parts = read(text, rules);
         const std::string how = " in " + std::to_string(rules.parts) + " parts: ";
         if (whole.index() != parts.index())
-            return ::testing::AssertionFailure()
-                   << (parts.index() == 0 ? "accepted" : "refused") << how
-                   << ::testing::PrintToString(text);
+            return ::testing::AssertionFailure() << (parts.index() == 0 ? "accepted" : "refused")
+                                                 << how << ::testing::PrintToString(text);
         if (const auto* error = std::get_if<std::string>(&whole)) {
             if (*error != std::get<std::string>(parts))
                 return ::testing::AssertionFailure()
@@ -245,8 +245,8 @@ TEST(JsonText, ErrorsNameTheByteAndNoText) {
 // Items whose text holds what the scan for cuts must not take for structure: brackets, commas
 // and quotes inside strings, escaped quotes and backslashes, lists and objects of their own.
 const std::vector<std::string> kTrickyItems = {
-    R"("[")", R"("]")", R"(",")", R"("{,}")", R"("\"")", R"("\\")", R"("\\\"],[\"")",
-    R"("a\\")", R"("\u005d,\u005b")", "[1,[2,[3,\"]\"]]]", "[]", "{}", " [ ] ",
+    R"("[")", R"("]")", R"(",")", R"("{,}")", R"("\"")", R"("\\")", R"("\\\"],[\"")", R"("a\\")",
+    R"("\u005d,\u005b")", "[1,[2,[3,\"]\"]]]", "[]", "{}", " [ ] ",
     R"({"a":[1,2],"b":"}","a":{"c":","}})", R"(["a","b,c",["d"]])", "-1.5e3",
     "18446744073709551616", "-7", "0", "true", "null", "\"h\xc3\xa9 \xf0\x9f\x98\x80\"",
     R"("\ud83d\ude00")", "\"\"",
@@ -282,11 +282,12 @@ TEST(JsonText, ListsCutAnywhereAmongTrickyItemsReadAsByOneReader) {
 
 // A fault in any one item: the same error, at the same byte, as one reader gives.
 TEST(JsonText, AFaultInAnyPartGivesTheOneReadersError) {
-    const std::string tooDeep = std::string(json::MAX_DEPTH, '[') + std::string(json::MAX_DEPTH, ']');
+    const std::string tooDeep =
+        std::string(json::MAX_DEPTH, '[') + std::string(json::MAX_DEPTH, ']');
     const std::vector<std::string> faults = {
         "01", "\"\x01\"", "\"\\x\"", "\"\\u12G4\"", "\"\\ud83d\"", "1e400", "\"\xc3\"",
-        "\"\xed\xa0\x80\"", "\"\xff\"", "tru", "[1,]", "{\"a\"}", "", " ", "1 2", "]", "[",
-        "}", "{", "\"", "\"\\\"", std::string("\0", 1), std::string("\"\0\"", 3), tooDeep,
+        "\"\xed\xa0\x80\"", "\"\xff\"", "tru", "[1,]", "{\"a\"}", "", " ", "1 2", "]", "[", "}",
+        "{", "\"", "\"\\\"", std::string("\0", 1), std::string("\"\0\"", 3), tooDeep,
     };
     for (const std::string& fault : faults)
         for (std::size_t at = 0; at < 12; ++at) {
@@ -323,8 +324,8 @@ TEST(JsonText, BackslashesAnywhereInTheScansBlocksLeaveTheCutsRight) {
         for (std::size_t run = 0; run < 6; ++run) {
             // An even run ends with the string's closing quote, an odd one escapes a quote.
             const std::string backslashes(run, '\\');
-            const std::string item = "\"" + std::string(pad, 'x') + backslashes +
-                                     (run % 2 ? "\",]\"" : "\"");
+            const std::string item =
+                "\"" + std::string(pad, 'x') + backslashes + (run % 2 ? "\",]\"" : "\"");
             const std::string text = "[" + item + ",\"[\"," + item + ",[1,2],\"]\"," + item + "]";
             const std::size_t before = json::detail::listsReadInParts();
             ASSERT_TRUE(agrees(text, std::span(kInParts).subspan(pad % 3, 1)));
@@ -358,15 +359,16 @@ TEST(JsonText, TheNestingLimitHoldsAcrossTheCut) {
                 EXPECT_GT(json::detail::listsReadInParts(), before);
                 const Outcome deeper = read(text(around, most + 1, deepItem), rules);
                 ASSERT_EQ(deeper.index(), 1u) << around << " around, item " << deepItem;
-                EXPECT_EQ(std::get<std::string>(deeper), "not JSON (nested deeper than 256 levels)");
+                EXPECT_EQ(std::get<std::string>(deeper),
+                          "not JSON (nested deeper than 256 levels)");
             }
         }
 }
 
 TEST(JsonText, ErrorsInPartsNameTheSameByte) {
-    for (const char* text : {R"({"list":[1,2,3,{"password":"hunter2" oops},5,6,7,8]})",
-                             "[1,2,3,4,5,6,7,8", "[1,2,3,4,5,6,[1e400],8]", "[1,2,3,4,5,6,7,8]]",
-                             "[1,2,3,4,5,6,7,8] [1,2]"})
+    for (const char* text :
+         {R"({"list":[1,2,3,{"password":"hunter2" oops},5,6,7,8]})", "[1,2,3,4,5,6,7,8",
+          "[1,2,3,4,5,6,[1e400],8]", "[1,2,3,4,5,6,7,8]]", "[1,2,3,4,5,6,7,8] [1,2]"})
         EXPECT_TRUE(sameInParts(text)) << text;
 }
 
@@ -375,8 +377,9 @@ TEST(JsonText, ErrorsInPartsNameTheSameByte) {
 TEST(JsonText, ALongReplyIsReadInPartsUnderTheProgramsRules) {
     std::string list = "[";
     for (int i = 0; list.size() < json::detail::kDefaultParallelRead.threshold + 1000; ++i)
-        list += (i ? "," : "") + kTrickyItems[std::size_t(i) % kTrickyItems.size()] + ",{\"id\":" +
-                std::to_string(i) + ",\"name\":\"service \\\"" + std::to_string(i) + "\\\"\"}";
+        list += (i ? "," : "") + kTrickyItems[std::size_t(i) % kTrickyItems.size()] +
+                ",{\"id\":" + std::to_string(i) + ",\"name\":\"service \\\"" + std::to_string(i) +
+                "\\\"\"}";
     const std::string text = R"({"reqId":"1","type":"procedure","data":{"list":)" + list + "]}}";
     const std::size_t before = json::detail::listsReadInParts();
     const Json inParts = json::parse(std::string_view(text));
