@@ -1,16 +1,25 @@
 // Reading a long reply and making its debug line: the program's JSON reader against the JSON
-// library's own parser on the same text, for 100,000 destination filters and 100,000 services.
-// Prints the ratios.
+// library's own parser on the same text, for 100,000 destination filters and 100,000 services;
+// our reader on one thread against its largest list read in parts, warm and on fresh memory;
+// and the two on shorter texts, to place the length from which parts pay. Prints the ratios.
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "bench/long_lists.h"
 #include "shared/json.h"
+#include "shared/json_text.h"
 #include "shared/masking.h"
 #include "tools/service_sim/sim_engine.h"
 #include "tools/service_sim/sim_scenarios.h"
@@ -19,9 +28,9 @@ namespace {
 
 constexpr int kEntries = 100000;
 
-std::string filtersText() {
+std::string filtersText(int count) {
     Json filters = Json::array();
-    for (int i = 0; i < kEntries; ++i)
+    for (int i = 0; i < count; ++i)
         filters.push_back(bench::destinationFilter(i));
     return json::dump(Json{{"reqId", "1"}, {"type", "procedure"},
                            {"data", {{"platformRouteConstraint",
@@ -38,7 +47,7 @@ std::string servicesText() {
 }
 
 const std::string& text(int which) {
-    static const std::string filters = filtersText(), services = servicesText();
+    static const std::string filters = filtersText(kEntries), services = servicesText();
     return which == 0 ? filters : services;
 }
 
@@ -51,6 +60,23 @@ double msOf(const std::function<void()>& work) {
     work();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
         .count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Our reader on one thread, or in parts as the program reads (one per CPU, at most four).
+constexpr json::detail::ParallelRead kOneReader{std::size_t(-1), 1};
+constexpr json::detail::ParallelRead kInParts{0, 0};
+
+double ourParse(const std::string& t, json::detail::ParallelRead rules) {
+    const auto before = json::detail::setParallelRead(rules);
+    Json parsed;
+    const double ms = msOf([&] { parsed = json::parse(std::string_view(t)); });
+    json::detail::setParallelRead(before);
+    return ms;
 }
 
 // Median of five, each side in turn.
@@ -67,12 +93,77 @@ void compare(int which) {
             benchmark::DoNotOptimize(cut.text());
         }));
     }
-    for (auto* v : {&library, &ours, &line})
-        std::sort(v->begin(), v->end());
     std::printf("%s (%.1f MB): the library's parse %.0f ms, ours %.0f ms, ratio ours / library = "
                 "%.2f; the masked debug line %.0f ms\n",
-                name(which), double(t.size()) / 1e6, library[2], ours[2], ours[2] / library[2],
-                line[2]);
+                name(which), double(t.size()) / 1e6, median(library), median(ours),
+                median(ours) / median(library), median(line));
+    std::vector<double> one, parts;
+    for (int round = 0; round < 5; ++round) {
+        one.push_back(ourParse(t, kOneReader));
+        parts.push_back(ourParse(t, kInParts));
+    }
+    std::printf("  warm: ours on one thread %.0f ms, in parts %.0f ms, ratio parts / one = %.2f\n",
+                median(one), median(parts), median(parts) / median(one));
+}
+
+// A first read, as the program's worker meets a reply: on a thread of a child process whose heap
+// has given its free memory back, so that every page the tree needs is new.
+double firstRead(const std::string& t, json::detail::ParallelRead rules) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        malloc_trim(0);
+        double ms = -1;
+        std::thread worker([&] { ms = ourParse(t, rules); });
+        worker.join();
+        const ssize_t wrote = write(fds[1], &ms, sizeof ms);
+        _exit(wrote == sizeof ms ? 0 : 1);
+    }
+    double ms = -1;
+    if (child > 0) {
+        if (read(fds[0], &ms, sizeof ms) != sizeof ms)
+            ms = -1;
+        waitpid(child, nullptr, 0);
+    }
+    close(fds[0]);
+    close(fds[1]);
+    return ms;
+}
+
+void freshMemory(int which) {
+    const std::string& t = text(which);
+    std::vector<double> one, parts;
+    for (int round = 0; round < 5; ++round) {
+        one.push_back(firstRead(t, kOneReader));
+        parts.push_back(firstRead(t, kInParts));
+    }
+    std::printf("%s, first read, fresh memory: ours on one thread %.0f ms, in parts %.0f ms, "
+                "ratio parts / one = %.2f\n",
+                name(which), median(one), median(parts), median(parts) / median(one));
+}
+
+// Shorter lists of filters, warm and as a first read on a worker: where parts start to pay.
+void byLength() {
+    for (const int count : {100, 250, 500, 1000, 2000, 4000, 8000, 16000, 32000}) {
+        const std::string t = filtersText(count);
+        const int rounds = std::max(5, 400000 / count);
+        std::vector<double> one, parts, firstOne, firstParts;
+        for (int round = 0; round < rounds; ++round) {
+            one.push_back(ourParse(t, kOneReader));
+            parts.push_back(ourParse(t, kInParts));
+        }
+        for (int round = 0; round < 7; ++round) {
+            firstOne.push_back(firstRead(t, kOneReader));
+            firstParts.push_back(firstRead(t, kInParts));
+        }
+        std::printf("%6d filters (%7.0f KB): warm: one thread %8.3f ms, in parts %8.3f ms, ratio "
+                    "%.2f; first read: %8.3f ms, %8.3f ms, ratio %.2f\n",
+                    count, double(t.size()) / 1e3, median(one), median(parts),
+                    median(parts) / median(one), median(firstOne), median(firstParts),
+                    median(firstParts) / median(firstOne));
+    }
 }
 
 void BM_Compare(benchmark::State& state) {
@@ -80,7 +171,19 @@ void BM_Compare(benchmark::State& state) {
         compare(int(state.range(0)));
 }
 
+void BM_FirstRead(benchmark::State& state) {
+    for (auto _ : state)
+        freshMemory(int(state.range(0)));
+}
+
+void BM_ByLength(benchmark::State& state) {
+    for (auto _ : state)
+        byLength();
+}
+
 } // namespace
 
 BENCHMARK(BM_Compare)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstRead)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ByLength)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,11 +1,13 @@
 // The program's JSON reader accepts and refuses what the JSON library does and builds the same
-// value, number kinds included; the cut debug line of the value is the head of its whole text.
+// value, number kinds included; read with its largest list cut in two to four parts it gives the
+// same value or the same error; the cut debug line of the value is the head of its whole text.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "shared/json.h"
+#include "shared/json_text.h"
 #include "shared/masking.h"
 
 namespace {
@@ -37,20 +39,38 @@ bool same(const Json& a, const Json& b) {
     }
 }
 
+// Our reader under the given rules: the value, or the error's text.
+bool readAs(const std::string& text, json::detail::ParallelRead rules, Json& value,
+            std::string& error) {
+    const auto before = json::detail::setParallelRead(rules);
+    bool read = true;
+    try {
+        value = json::parse(std::string_view(text));
+    } catch (const JsonFormatError& e) {
+        error = e.what();
+        read = false;
+    }
+    json::detail::setParallelRead(before);
+    return read;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     Json ours;
-    bool oursRead = true;
-    try {
-        ours = json::parse(std::string_view(text));
-    } catch (const JsonFormatError& e) {
-        // The library has no depth limit: nothing to compare with.
-        if (std::strstr(e.what(), "nested deeper"))
-            return 0;
-        oursRead = false;
-    }
+    std::string error;
+    const bool oursRead = readAs(text, {std::size_t(-1), 1}, ours, error);
+    // In parts, the same value or the same error.
+    Json inParts;
+    std::string partsError;
+    const unsigned parts = 2 + unsigned(size % 3);
+    if (readAs(text, {0, parts}, inParts, partsError) != oursRead ||
+        (oursRead ? !same(inParts, ours) : partsError != error))
+        std::abort();
+    // The library has no depth limit: nothing to compare with.
+    if (!oursRead && error.find("nested deeper") != std::string::npos)
+        return 0;
     Json library;
     bool libraryRead = true;
     try {

@@ -5,7 +5,15 @@
 // values: unsigned integers for non-negative whole numbers, signed ones for negative numbers,
 // doubles for the rest and for whole numbers beyond 64 bits; a key given twice keeps its first
 // place and its last value.
+//
+// A long text's largest list is read on several threads: a quick scan finds where its items
+// begin, each thread reads a run of items into a list of its own, and the runs are joined in
+// order. Whatever the scan or a thread finds odd, the whole text is read again on one thread,
+// which gives the exact value or error.
 
+#include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <clocale>
@@ -13,10 +21,18 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <iterator>
 #include <locale.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <sched.h>
+#include <system_error>
+#include <thread>
 
 #include "shared/json.h"
+#include "shared/json_text.h"
 
 namespace json {
 
@@ -28,6 +44,13 @@ struct SyntaxError {
 struct OutOfRange {};
 struct TooDeep {};
 
+// Where the largest list of a text is cut into runs of items: its brackets and commas of its own.
+struct Split {
+    const char* open = nullptr;
+    const char* close = nullptr;
+    std::vector<const char*> cuts; // in order, each between two items of the list
+};
+
 // strtod in the C locale, whatever the program's: the decimal point is always '.'.
 double cLocaleStrtod(const char* text) {
     static const locale_t c = newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr));
@@ -36,8 +59,24 @@ double cLocaleStrtod(const char* text) {
 
 class Reader {
 public:
-    explicit Reader(std::string_view text)
-        : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
+    explicit Reader(std::string_view text, const Split* split = nullptr)
+        : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), split_(split) {}
+
+    // The items from begin to end, one list's run between two cuts: values and commas, nothing
+    // else. The reader cannot look past end.
+    std::vector<Json> items(const char* begin, const char* end, std::size_t depth) {
+        begin_ = p_ = begin;
+        end_ = end;
+        std::vector<Json> out;
+        for (;;) {
+            skipSpace();
+            out.push_back(value(depth));
+            skipSpace();
+            if (p_ == end_)
+                return out;
+            expect(',');
+        }
+    }
 
     Json run() {
         // A byte order mark is allowed at the start, and only a whole one.
@@ -158,6 +197,8 @@ private:
     Json array(std::size_t depth) {
         if (depth > MAX_DEPTH)
             throw TooDeep{};
+        if (split_ && p_ == split_->open)
+            return splitArray(depth);
         ++p_;
         const std::size_t base = items_.size();
         skipSpace();
@@ -417,18 +458,304 @@ private:
         return Json(static_cast<Json::number_float_t>(v));
     }
 
+    Json splitArray(std::size_t depth);
+
     const char* begin_;
     const char* p_;
     const char* end_;
+    const Split* split_ = nullptr;
     std::vector<std::pair<std::string, Json>> members_;
     std::vector<Json> items_;
 };
+
+std::atomic<std::size_t> listsInParts{0};
+
+// Something in a run of items was not as the scan saw it: the text is read again on one thread.
+struct ReadAgain {};
+
+Json Reader::splitArray(std::size_t depth) {
+    struct Run {
+        const char* begin;
+        const char* end;
+        std::vector<Json> items;
+        std::exception_ptr error;
+    };
+    std::vector<Run> runs;
+    runs.reserve(split_->cuts.size() + 1);
+    const char* from = split_->open + 1;
+    for (const char* cut : split_->cuts) {
+        runs.push_back({from, cut, {}, {}});
+        from = cut + 1;
+    }
+    runs.push_back({from, split_->close, {}, {}});
+
+    const auto readRun = [depth](Run& run) noexcept {
+        try {
+            run.items = Reader(std::string_view()).items(run.begin, run.end, depth);
+        } catch (...) {
+            run.error = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::thread> threads;
+        threads.reserve(runs.size() - 1);
+        // Joined on every way out of this block.
+        struct Join {
+            std::vector<std::thread>& threads;
+            ~Join() {
+                for (std::thread& t : threads)
+                    t.join();
+            }
+        } join{threads};
+        for (std::size_t i = 1; i < runs.size(); ++i) {
+            try {
+                threads.emplace_back(readRun, std::ref(runs[i]));
+            } catch (const std::system_error&) {
+                readRun(runs[i]); // no thread to be had: this one reads the run
+            }
+        }
+        readRun(runs[0]);
+    }
+
+    std::size_t count = 0;
+    for (Run& run : runs) {
+        if (run.error) {
+            try {
+                std::rethrow_exception(run.error);
+            } catch (const SyntaxError&) {
+                throw ReadAgain{};
+            } catch (const TooDeep&) {
+                throw ReadAgain{};
+            } catch (const OutOfRange&) {
+                throw ReadAgain{};
+            }
+        }
+        count += run.items.size();
+    }
+    Json out = Json::array();
+    auto& items = out.get_ref<Json::array_t&>();
+    items.reserve(count);
+    for (Run& run : runs) {
+        std::move(run.items.begin(), run.items.end(), std::back_inserter(items));
+        std::vector<Json>().swap(run.items);
+    }
+    p_ = split_->close + 1;
+    listsInParts.fetch_add(1, std::memory_order_relaxed);
+    return out;
+}
+
+// Finds the brackets and commas outside strings, sixty-four bytes at a time, one bit each: the
+// bytes inside strings are known from the quotes that no backslash escapes.
+class Stops {
+public:
+    std::uint64_t next(const char* p) {
+        std::uint64_t quotes = 0, backslashes = 0, marks = 0;
+#if defined(__SSE2__)
+        for (int i = 0; i < 4; ++i) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+            // '[' and '{', ']' and '}' differ by the 0x20 bit only.
+            const __m128i folded = _mm_or_si128(v, _mm_set1_epi8(0x20));
+            const __m128i mark =
+                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(',')),
+                             _mm_or_si128(_mm_cmpeq_epi8(folded, _mm_set1_epi8('{')),
+                                          _mm_cmpeq_epi8(folded, _mm_set1_epi8('}'))));
+            const auto bits = [i](__m128i m) {
+                return std::uint64_t(std::uint16_t(_mm_movemask_epi8(m))) << (16 * i);
+            };
+            quotes |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+            backslashes |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
+            marks |= bits(mark);
+        }
+#else
+        for (int i = 0; i < 64; ++i) {
+            const std::uint64_t bit = std::uint64_t(1) << i;
+            const char c = p[i];
+            if (c == '"')
+                quotes |= bit;
+            else if (c == '\\')
+                backslashes |= bit;
+            else if (c == ',' || c == '[' || c == ']' || c == '{' || c == '}')
+                marks |= bit;
+        }
+#endif
+        // The byte after a backslash is escaped, unless that backslash is itself escaped.
+        std::uint64_t escaped = escapedFirst_;
+        escapedFirst_ = 0;
+        for (std::uint64_t b = backslashes & ~escaped; b != 0;) {
+            const int i = std::countr_zero(b);
+            if (i == 63) {
+                escapedFirst_ = 1;
+                break;
+            }
+            escaped |= std::uint64_t(1) << (i + 1);
+            b &= ~((std::uint64_t(2) << (i + 1)) - 1); // the next backslash after the escaped byte
+            b &= backslashes;
+        }
+        // Each byte from an opening quote up to its closing one: the running parity of quotes.
+        std::uint64_t inside = quotes & ~escaped;
+        for (int shift = 1; shift < 64; shift *= 2)
+            inside ^= inside << shift;
+        inside ^= inString_;
+        inString_ = std::uint64_t(std::int64_t(inside) >> 63);
+        return marks & ~inside;
+    }
+    bool inString() const {
+        return inString_ != 0;
+    }
+
+private:
+    std::uint64_t inString_ = 0;     // all ones when the last block ended inside a string
+    std::uint64_t escapedFirst_ = 0; // 1 when the last block ended with an escaping backslash
+};
+
+// Doubles a list's grain, keeping the first mark in each.
+void thin(const char* open, unsigned& shift, std::size_t& grain, std::vector<const char*>& marks) {
+    ++shift;
+    std::size_t kept = 0, last = 0;
+    for (const char* mark : marks)
+        if (const std::size_t at = std::size_t(mark - open) >> shift; at > last) {
+            marks[kept++] = mark;
+            last = at;
+        }
+    marks.resize(kept);
+    grain = last;
+}
+
+// Finds the text's largest list and where to cut it into at most `parts` runs of whole items of
+// about the same length. Only brackets, commas and the ends of strings are looked at; what it
+// does not check, the readers of the runs do. False when there is nothing to cut or the text is
+// not well formed as far as the scan can tell (then one reader reads it and says why).
+bool findSplit(std::string_view text, unsigned parts, Split& split) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    // Marks are the first comma of a list's own in each grain of bytes from its opening
+    // bracket; the grain doubles whenever a list has too many, so that a list of any length
+    // keeps a few dozen, about evenly spread.
+    constexpr std::size_t kMarks = 64;
+    struct Level {
+        const char* open;
+        bool list;
+        unsigned shift;    // the grain is 1 << shift bytes
+        std::size_t grain; // the last grain with a mark
+        std::vector<const char*> marks;
+    };
+    std::vector<Level> levels(MAX_DEPTH);
+    std::size_t depth = 0;
+    std::vector<const char*> best;
+    const char* bestOpen = nullptr;
+    const char* bestClose = nullptr;
+    // One bracket or comma outside strings: false when the text cannot be cut.
+    const auto at = [&](const char* q) {
+        const char c = *q;
+        if (c == ',') {
+            if (depth != 0 && levels[depth - 1].list) {
+                Level& level = levels[depth - 1];
+                const std::size_t grain = std::size_t(q - level.open) >> level.shift;
+                if (grain > level.grain) {
+                    level.grain = grain;
+                    level.marks.push_back(q);
+                    if (level.marks.size() == kMarks)
+                        thin(level.open, level.shift, level.grain, level.marks);
+                }
+            }
+            return true;
+        }
+        if (c == '[' || c == '{') {
+            if (depth == levels.size())
+                return false; // deeper than the reader goes
+            Level& level = levels[depth++];
+            level.open = q;
+            level.list = c == '[';
+            level.shift = 0;
+            level.grain = 0;
+            level.marks.clear();
+            return true;
+        }
+        if (depth == 0)
+            return false;
+        Level& level = levels[--depth];
+        if (level.list != (c == ']'))
+            return false;
+        if (level.list && !level.marks.empty() && q - level.open > bestClose - bestOpen) {
+            best.swap(level.marks);
+            bestOpen = level.open;
+            bestClose = q;
+        }
+        return true;
+    };
+    // Sixty-four bytes at a time; the last ones from a copy padded with spaces.
+    Stops stops;
+    char tail[64];
+    for (; p != end; p += 64) {
+        const char* block = p;
+        if (end - p < 64) {
+            std::memset(tail, ' ', sizeof tail);
+            std::memcpy(tail, p, std::size_t(end - p));
+            block = tail;
+        }
+        for (std::uint64_t bits = stops.next(block); bits != 0; bits &= bits - 1)
+            if (!at(p + std::countr_zero(bits)))
+                return false;
+        if (block == tail)
+            break;
+    }
+    if (stops.inString())
+        return false; // the text ends inside a string
+    if (depth != 0 || best.empty())
+        return false;
+    // The mark nearest to each equal share of the list, each after the one before.
+    split.open = bestOpen;
+    split.close = bestClose;
+    split.cuts.clear();
+    const std::size_t length = std::size_t(bestClose - bestOpen);
+    for (unsigned k = 1; k < parts; ++k) {
+        const char* target = bestOpen + length * k / parts;
+        auto mark = std::lower_bound(best.begin(), best.end(), target);
+        if (mark == best.end() || (mark != best.begin() && target - mark[-1] < *mark - target))
+            --mark;
+        if (split.cuts.empty() || *mark > split.cuts.back())
+            split.cuts.push_back(*mark);
+    }
+    return !split.cuts.empty();
+}
+
+std::atomic<std::size_t> parallelThreshold{detail::kDefaultParallelRead.threshold};
+std::atomic<unsigned> parallelParts{detail::kDefaultParallelRead.parts};
+
+// One part per CPU this process may run on, at most four.
+unsigned partsToUse() {
+    if (const unsigned parts = parallelParts.load(std::memory_order_relaxed))
+        return parts;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return 1;
+    return unsigned(std::clamp(CPU_COUNT(&set), 1, 4));
+}
+
+Json read(std::string_view text) {
+    if (text.size() >= parallelThreshold.load(std::memory_order_relaxed)) {
+        if (const unsigned parts = partsToUse(); parts > 1) {
+            Split split;
+            if (findSplit(text, parts, split)) {
+                try {
+                    return Reader(text, &split).run();
+                } catch (const SyntaxError&) {
+                } catch (const TooDeep&) {
+                } catch (const OutOfRange&) {
+                } catch (const ReadAgain&) {
+                }
+            }
+        }
+    }
+    return Reader(text).run();
+}
 
 } // namespace
 
 Json parse(std::string_view text) {
     try {
-        return Reader(text).run();
+        return read(text);
     } catch (const SyntaxError& e) {
         // Only the position: the text around the fault may hold a secret.
         throw JsonFormatError("not JSON (syntax error at byte " + std::to_string(e.byte) + ")");
@@ -440,6 +767,18 @@ Json parse(std::string_view text) {
         throw JsonFormatError("not JSON (a value out of range)");
     }
 }
+
+namespace detail {
+
+ParallelRead setParallelRead(ParallelRead rules) {
+    return {parallelThreshold.exchange(rules.threshold), parallelParts.exchange(rules.parts)};
+}
+
+std::size_t listsReadInParts() {
+    return listsInParts.load(std::memory_order_relaxed);
+}
+
+} // namespace detail
 
 Json parse(const QString& text) {
     const QByteArray utf8 = text.toUtf8();

@@ -1,13 +1,18 @@
 // The JSON reader against the library's own parser: the same texts accepted, the same values built
-// (number kinds included), the same texts refused.
+// (number kinds included), the same texts refused; and a long text's largest list, read in parts
+// on several threads, gives the same value or the same error as one reader.
 
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sched.h>
+#include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "shared/json.h"
+#include "shared/json_text.h"
 
 namespace {
 
@@ -58,6 +63,35 @@ std::optional<Json> library(const std::string& text) {
     }
 }
 
+// Reads under the given rules for splitting, restoring the program's own afterwards.
+class ReadRules {
+public:
+    explicit ReadRules(json::detail::ParallelRead rules)
+        : before_(json::detail::setParallelRead(rules)) {}
+    ~ReadRules() { json::detail::setParallelRead(before_); }
+    ReadRules(const ReadRules&) = delete;
+    ReadRules& operator=(const ReadRules&) = delete;
+
+private:
+    json::detail::ParallelRead before_;
+};
+
+// One reader, and the largest list cut into two, three and four parts whatever the text's length.
+const json::detail::ParallelRead kOneReader{std::size_t(-1), 1};
+const json::detail::ParallelRead kInParts[] = {{0, 2}, {0, 3}, {0, 4}};
+
+// Our value, or our error's text.
+using Outcome = std::variant<Json, std::string>;
+
+Outcome read(const std::string& text, json::detail::ParallelRead rules) {
+    const ReadRules scope(rules);
+    try {
+        return json::parse(std::string_view(text));
+    } catch (const JsonFormatError& e) {
+        return std::string(e.what());
+    }
+}
+
 std::optional<Json> ours(const std::string& text) {
     try {
         return json::parse(std::string_view(text));
@@ -66,7 +100,30 @@ std::optional<Json> ours(const std::string& text) {
     }
 }
 
-::testing::AssertionResult agrees(const std::string& text) {
+// Read in parts, the text gives what one reader gives: the same tree or the same error.
+::testing::AssertionResult
+sameInParts(const std::string& text, std::span<const json::detail::ParallelRead> ways = kInParts) {
+    const Outcome whole = read(text, kOneReader);
+    for (const auto& rules : ways) {
+        const Outcome parts = read(text, rules);
+        const std::string how = " in " + std::to_string(rules.parts) + " parts: ";
+        if (whole.index() != parts.index())
+            return ::testing::AssertionFailure() << (parts.index() == 0 ? "accepted" : "refused")
+                                                 << how << ::testing::PrintToString(text);
+        if (const auto* error = std::get_if<std::string>(&whole)) {
+            if (*error != std::get<std::string>(parts))
+                return ::testing::AssertionFailure()
+                       << std::get<std::string>(parts) << " against " << *error << how
+                       << ::testing::PrintToString(text);
+        } else if (auto r = sameTree(std::get<Json>(parts), std::get<Json>(whole)); !r) {
+            return r << how << ::testing::PrintToString(text);
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult agrees(const std::string& text,
+                                  std::span<const json::detail::ParallelRead> ways = kInParts) {
     const std::optional<Json> want = library(text), got = ours(text);
     if (want.has_value() != got.has_value())
         return ::testing::AssertionFailure()
@@ -75,7 +132,7 @@ std::optional<Json> ours(const std::string& text) {
     if (want)
         if (auto r = sameTree(*got, *want); !r)
             return r << " in " << ::testing::PrintToString(text);
-    return ::testing::AssertionSuccess();
+    return sameInParts(text, ways);
 }
 
 const std::vector<std::string> kTexts = {
@@ -140,7 +197,8 @@ TEST(JsonText, AgreesWithTheLibraryOnEditedTexts) {
                     text[at] = alphabet[random() % alphabet.size()];
             }
         }
-        const auto r = agrees(text);
+        // Each round in one number of parts, in turn: threads are dear on a busy machine.
+        const auto r = agrees(text, std::span(kInParts).subspan(std::size_t(round) % 3, 1));
         EXPECT_TRUE(r);
         if (!r && ++checked > 10)
             break; // enough to see the fault
@@ -182,6 +240,153 @@ TEST(JsonText, ErrorsNameTheByteAndNoText) {
             EXPECT_STREQ(e.what(), row.message) << row.text;
         }
     }
+}
+
+// Items whose text holds what the scan for cuts must not take for structure: brackets, commas
+// and quotes inside strings, escaped quotes and backslashes, lists and objects of their own.
+const std::vector<std::string> kTrickyItems = {
+    R"("[")", R"("]")", R"(",")", R"("{,}")", R"("\"")", R"("\\")", R"("\\\"],[\"")", R"("a\\")",
+    R"("\u005d,\u005b")", "[1,[2,[3,\"]\"]]]", "[]", "{}", " [ ] ",
+    R"({"a":[1,2],"b":"}","a":{"c":","}})", R"(["a","b,c",["d"]])", "-1.5e3",
+    "18446744073709551616", "-7", "0", "true", "null", "\"h\xc3\xa9 \xf0\x9f\x98\x80\"",
+    R"("\ud83d\ude00")", "\"\"",
+};
+
+// A list of the given items, alone, in a reply, and beside a shorter list.
+std::vector<std::string> listsOf(const std::vector<std::string>& items) {
+    std::string list = "[";
+    for (std::size_t i = 0; i < items.size(); ++i)
+        list += (i ? "," : "") + items[i];
+    list += "]";
+    return {list, R"({"reqId":"1","data":{"list":)" + list + R"(,"next":[1,2]}})",
+            "[[0,1]," + list + ",{\"x\":[\"]\"]}]", "\n " + list + " \t"};
+}
+
+TEST(JsonText, ListsCutAnywhereAmongTrickyItemsReadAsByOneReader) {
+    for (std::size_t count = 1; count <= 16; ++count)
+        for (std::size_t first = 0; first < kTrickyItems.size(); first += 5) {
+            std::vector<std::string> items;
+            for (std::size_t i = 0; i < count; ++i)
+                items.push_back(kTrickyItems[(first + i * 7) % kTrickyItems.size()]);
+            for (const std::string& text : listsOf(items)) {
+                const std::size_t before = json::detail::listsReadInParts();
+                EXPECT_TRUE(agrees(text));
+                // The list was really read in parts, in each number of parts.
+                if (count > 1) {
+                    EXPECT_EQ(json::detail::listsReadInParts() - before, std::size(kInParts))
+                        << text;
+                }
+            }
+        }
+}
+
+// A fault in any one item: the same error, at the same byte, as one reader gives.
+TEST(JsonText, AFaultInAnyPartGivesTheOneReadersError) {
+    const std::string tooDeep =
+        std::string(json::MAX_DEPTH, '[') + std::string(json::MAX_DEPTH, ']');
+    const std::vector<std::string> faults = {
+        "01", "\"\x01\"", "\"\\x\"", "\"\\u12G4\"", "\"\\ud83d\"", "1e400", "\"\xc3\"",
+        "\"\xed\xa0\x80\"", "\"\xff\"", "tru", "[1,]", "{\"a\"}", "", " ", "1 2", "]", "[", "}",
+        "{", "\"", "\"\\\"", std::string("\0", 1), std::string("\"\0\"", 3), tooDeep,
+    };
+    for (const std::string& fault : faults)
+        for (std::size_t at = 0; at < 12; ++at) {
+            std::vector<std::string> items;
+            for (std::size_t i = 0; i < 12; ++i)
+                items.push_back(i == at ? fault : kTrickyItems[i]);
+            for (const std::string& text : listsOf(items)) {
+                EXPECT_TRUE(sameInParts(text, std::span(kInParts).subspan(at % 3, 1)));
+                EXPECT_EQ(read(text, kOneReader).index(), 1u) << "read " << text;
+            }
+        }
+}
+
+// Every cut of a text short of its end (a reply cut off by the link), and every byte of it
+// replaced by one that opens or ends a string.
+TEST(JsonText, TruncatedAndBrokenTextsReadInPartsAsByOneReader) {
+    std::vector<std::string> items(kTrickyItems.begin(), kTrickyItems.begin() + 12);
+    const std::string text = listsOf(items)[1];
+    const auto inTurn = [](std::size_t i) { return std::span(kInParts).subspan(i % 3, 1); };
+    for (std::size_t length = 0; length <= text.size(); ++length)
+        EXPECT_TRUE(agrees(text.substr(0, length), inTurn(length)));
+    for (std::size_t at = 0; at < text.size(); ++at)
+        for (const char c : {'"', '\\', '[', ']', ','}) {
+            std::string broken = text;
+            broken[at] = c;
+            EXPECT_TRUE(agrees(broken, inTurn(at + std::size_t(c))));
+        }
+}
+
+// The scan for cuts looks at the text in blocks: runs of backslashes ending or escaping a quote,
+// at every place around a block's end, must not lose where strings end.
+TEST(JsonText, BackslashesAnywhereInTheScansBlocksLeaveTheCutsRight) {
+    for (std::size_t pad = 0; pad < 140; ++pad)
+        for (std::size_t run = 0; run < 6; ++run) {
+            // An even run ends with the string's closing quote, an odd one escapes a quote.
+            const std::string backslashes(run, '\\');
+            const std::string item =
+                "\"" + std::string(pad, 'x') + backslashes + (run % 2 ? "\",]\"" : "\"");
+            const std::string text = "[" + item + ",\"[\"," + item + ",[1,2],\"]\"," + item + "]";
+            const std::size_t before = json::detail::listsReadInParts();
+            ASSERT_TRUE(agrees(text, std::span(kInParts).subspan(pad % 3, 1)));
+            EXPECT_EQ(json::detail::listsReadInParts() - before, 1u) << text;
+        }
+}
+
+// An item's depth counts the lists and objects around the list that is cut.
+TEST(JsonText, TheNestingLimitHoldsAcrossTheCut) {
+    const auto text = [](std::size_t around, std::size_t itemDepth, std::size_t deepItem) {
+        std::string items;
+        for (std::size_t i = 0; i < 8; ++i)
+            items += (i ? "," : "") +
+                     (i == deepItem ? std::string(itemDepth, '[') + std::string(itemDepth, ']')
+                                    : std::string("1"));
+        std::string open, close;
+        for (std::size_t i = 0; i < around; ++i) {
+            open += i % 2 ? "[" : "{\"a\":";
+            close.insert(0, i % 2 ? "]" : "}");
+        }
+        return open + "[" + items + "]" + close;
+    };
+    for (const std::size_t around : {0u, 1u, 100u, 254u})
+        for (std::size_t deepItem = 0; deepItem < 8; ++deepItem) {
+            // The cut list is at depth around + 1; its items may go to the limit, not past it.
+            const std::size_t most = json::MAX_DEPTH - around - 1;
+            for (const auto& rules : kInParts) {
+                const std::size_t before = json::detail::listsReadInParts();
+                EXPECT_EQ(read(text(around, most, deepItem), rules).index(), 0u)
+                    << around << " around, item " << deepItem;
+                EXPECT_GT(json::detail::listsReadInParts(), before);
+                const Outcome deeper = read(text(around, most + 1, deepItem), rules);
+                ASSERT_EQ(deeper.index(), 1u) << around << " around, item " << deepItem;
+                EXPECT_EQ(std::get<std::string>(deeper),
+                          "not JSON (nested deeper than 256 levels)");
+            }
+        }
+}
+
+TEST(JsonText, ErrorsInPartsNameTheSameByte) {
+    for (const char* text :
+         {R"({"list":[1,2,3,{"password":"hunter2" oops},5,6,7,8]})", "[1,2,3,4,5,6,7,8",
+          "[1,2,3,4,5,6,[1e400],8]", "[1,2,3,4,5,6,7,8]]", "[1,2,3,4,5,6,7,8] [1,2]"})
+        EXPECT_TRUE(sameInParts(text)) << text;
+}
+
+// A reply above the program's own threshold is read in parts when the process may use more than
+// one CPU, and gives what one reader gives.
+TEST(JsonText, ALongReplyIsReadInPartsUnderTheProgramsRules) {
+    std::string list = "[";
+    for (int i = 0; list.size() < json::detail::kDefaultParallelRead.threshold + 1000; ++i)
+        list += (i ? "," : "") + kTrickyItems[std::size_t(i) % kTrickyItems.size()] +
+                ",{\"id\":" + std::to_string(i) + ",\"name\":\"service \\\"" + std::to_string(i) +
+                "\\\"\"}";
+    const std::string text = R"({"reqId":"1","type":"procedure","data":{"list":)" + list + "]}}";
+    const std::size_t before = json::detail::listsReadInParts();
+    const Json inParts = json::parse(std::string_view(text));
+    cpu_set_t cpus;
+    ASSERT_EQ(sched_getaffinity(0, sizeof cpus, &cpus), 0);
+    EXPECT_EQ(json::detail::listsReadInParts() > before, CPU_COUNT(&cpus) > 1);
+    EXPECT_TRUE(sameTree(inParts, std::get<Json>(read(text, kOneReader))));
 }
 
 } // namespace

@@ -1,0 +1,25 @@
+// When the JSON reader reads a long text's largest list on several threads. Only tests and
+// benches change this; the program keeps the defaults.
+#pragma once
+
+#include <cstddef>
+
+namespace json::detail {
+
+struct ParallelRead {
+    // Texts of at least this many bytes have their largest list split between threads. Measured
+    // on two cores, parts break even at 2 to 4 MB: below, the scan and the threads cost more.
+    std::size_t threshold;
+    // How many parts at most; 0 is one per CPU this process may run on, at most four.
+    unsigned parts;
+};
+
+inline constexpr ParallelRead kDefaultParallelRead{std::size_t(2) << 20, 0};
+
+// Sets the rules for every following read and returns the ones before.
+ParallelRead setParallelRead(ParallelRead rules);
+
+// How many lists have been read in parts so far, so that tests know the parts were made.
+std::size_t listsReadInParts();
+
+} // namespace json::detail
