@@ -1,12 +1,5 @@
 #include "shared/json.h"
 
-#include <algorithm>
-#include <exception>
-#include <system_error>
-#include <thread>
-
-#include <sched.h>
-
 JsonTypeError::JsonTypeError(std::string key, std::string expected, std::string got)
     : std::runtime_error("JSON type error at \"" + key + "\": expected " + expected + ", got " +
                          got),
@@ -14,65 +7,6 @@ JsonTypeError::JsonTypeError(std::string key, std::string expected, std::string 
 
 namespace json {
 
-namespace detail {
-namespace {
-// A list shorter than this is read on one core: a thread costs about what a few hundred items do.
-constexpr std::size_t kItemsPerRange = 4096;
-constexpr std::size_t kMostRanges = 4;
-
-// Set on the threads of a range, and on the one running the first: what they read is not split
-// again.
-thread_local bool tInRange = false;
-
-std::size_t cores() {
-    static const std::size_t n = [] {
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        if (sched_getaffinity(0, sizeof set, &set) == 0)
-            return std::size_t(std::max(CPU_COUNT(&set), 1));
-        return std::size_t(std::max(std::thread::hardware_concurrency(), 1u));
-    }();
-    return n;
-}
-} // namespace
-
-std::size_t rangesFor(std::size_t count) {
-    // One core is left to the window's thread.
-    if (tInRange || count < 2 * kItemsPerRange || cores() < 3)
-        return 1;
-    return std::min({cores() - 1, kMostRanges, count / kItemsPerRange});
-}
-
-void runRanges(std::size_t ranges, std::size_t count,
-               const std::function<void(std::size_t, std::size_t, std::size_t)>& part) {
-    std::vector<std::exception_ptr> failures(ranges);
-    const auto run = [&](std::size_t range) {
-        tInRange = true;
-        try {
-            part(range, count * range / ranges, count * (range + 1) / ranges);
-        } catch (...) {
-            failures[range] = std::current_exception();
-        }
-        tInRange = false;
-    };
-    std::vector<std::thread> threads;
-    threads.reserve(ranges - 1);
-    try {
-        for (std::size_t range = 1; range < ranges; ++range)
-            threads.emplace_back(run, range);
-    } catch (const std::system_error&) {
-        // No thread to be had: the ranges left are read here.
-        for (std::size_t range = threads.size() + 1; range < ranges; ++range)
-            run(range);
-    }
-    run(0);
-    for (std::thread& thread : threads)
-        thread.join();
-    for (const std::exception_ptr& failure : failures)
-        if (failure)
-            std::rethrow_exception(failure);
-}
-} // namespace detail
 
 std::string dump(const Json& value) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -89,17 +90,24 @@ struct JsonObject
 
     template <class K>
     requires isKey<K> iterator find(const K& key) {
-        for (auto it = this->begin(); it != this->end(); ++it)
-            if (it->first == key)
-                return it;
-        return this->end();
+        return this->begin() + (std::as_const(*this).find(key) - this->cbegin());
     }
     template <class K>
     requires isKey<K> const_iterator find(const K& key)
     const {
-        for (auto it = this->begin(); it != this->end(); ++it)
-            if (it->first == key)
-                return it;
+        if constexpr (std::is_convertible_v<const K&, std::string_view> &&
+                      std::is_convertible_v<const Key&, std::string_view>) {
+            // The length once, and compared first: a record reads each of its dozen fields by
+            // name, and a list holds 100,000 records.
+            const std::string_view wanted(key);
+            for (auto it = this->begin(); it != this->end(); ++it)
+                if (std::string_view(it->first) == wanted)
+                    return it;
+        } else {
+            for (auto it = this->begin(); it != this->end(); ++it)
+                if (it->first == key)
+                    return it;
+        }
         return this->end();
     }
 

@@ -22,14 +22,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <iterator>
 #include <locale.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <sched.h>
 #include <system_error>
 #include <thread>
+#include <vector>
+
+#include <sched.h>
 
 #include "shared/json.h"
 #include "shared/json_text.h"
@@ -470,6 +473,29 @@ private:
 
 std::atomic<std::size_t> listsInParts{0};
 
+// Runs job(0) here and job(1) ... job(n - 1) on threads of their own, and returns once all have
+// ended; a job that cannot have a thread runs here. The jobs catch their own exceptions.
+void onThreads(std::size_t n, const std::function<void(std::size_t)>& job) {
+    std::vector<std::thread> threads;
+    threads.reserve(n - 1);
+    // Joined on every way out.
+    struct Join {
+        std::vector<std::thread>& threads;
+        ~Join() {
+            for (std::thread& t : threads)
+                t.join();
+        }
+    } join{threads};
+    for (std::size_t i = 1; i < n; ++i) {
+        try {
+            threads.emplace_back(job, i);
+        } catch (const std::system_error&) {
+            job(i);
+        }
+    }
+    job(0);
+}
+
 // Something in a run of items was not as the scan saw it: the text is read again on one thread.
 struct ReadAgain {};
 
@@ -496,26 +522,7 @@ Json Reader::splitArray(std::size_t depth) {
             run.error = std::current_exception();
         }
     };
-    {
-        std::vector<std::thread> threads;
-        threads.reserve(runs.size() - 1);
-        // Joined on every way out of this block.
-        struct Join {
-            std::vector<std::thread>& threads;
-            ~Join() {
-                for (std::thread& t : threads)
-                    t.join();
-            }
-        } join{threads};
-        for (std::size_t i = 1; i < runs.size(); ++i) {
-            try {
-                threads.emplace_back(readRun, std::ref(runs[i]));
-            } catch (const std::system_error&) {
-                readRun(runs[i]); // no thread to be had: this one reads the run
-            }
-        }
-        readRun(runs[0]);
-    }
+    onThreads(runs.size(), [&](std::size_t i) { readRun(runs[i]); });
 
     std::size_t count = 0;
     for (Run& run : runs) {
@@ -722,15 +729,10 @@ bool findSplit(std::string_view text, unsigned parts, Split& split) {
 std::atomic<std::size_t> parallelThreshold{detail::kDefaultParallelRead.threshold};
 std::atomic<unsigned> parallelParts{detail::kDefaultParallelRead.parts};
 
-// One part per CPU this process may run on, at most four.
 unsigned partsToUse() {
     if (const unsigned parts = parallelParts.load(std::memory_order_relaxed))
         return parts;
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) != 0)
-        return 1;
-    return unsigned(std::clamp(CPU_COUNT(&set), 1, 4));
+    return unsigned(detail::spareCores());
 }
 
 Json read(std::string_view text) {
@@ -769,6 +771,51 @@ Json parse(std::string_view text) {
 }
 
 namespace detail {
+namespace {
+// A list shorter than this is read on one core: a thread costs about what a few hundred items do.
+constexpr std::size_t kItemsPerRange = 4096;
+
+// Set on the threads of a range, and on the one running the first: what they read is not split
+// again.
+thread_local bool tInRange = false;
+
+} // namespace
+
+std::size_t spareCores() {
+    static const std::size_t n = [] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        const int cpus = sched_getaffinity(0, sizeof set, &set) == 0
+                             ? CPU_COUNT(&set)
+                             : int(std::thread::hardware_concurrency());
+        return std::size_t(std::clamp(cpus - 1, 1, 4));
+    }();
+    return n;
+}
+
+std::size_t rangesFor(std::size_t count) {
+    if (tInRange || count < 2 * kItemsPerRange)
+        return 1;
+    return std::min(spareCores(), count / kItemsPerRange);
+}
+
+void runRanges(std::size_t ranges, std::size_t count,
+               const std::function<void(std::size_t, std::size_t, std::size_t)>& part) {
+    std::vector<std::exception_ptr> failures(ranges);
+    const auto run = [&](std::size_t range) {
+        tInRange = true;
+        try {
+            part(range, count * range / ranges, count * (range + 1) / ranges);
+        } catch (...) {
+            failures[range] = std::current_exception();
+        }
+        tInRange = false;
+    };
+    onThreads(ranges, run);
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+}
 
 ParallelRead setParallelRead(ParallelRead rules) {
     return {parallelThreshold.exchange(rules.threshold), parallelParts.exchange(rules.parts)};

@@ -1,5 +1,5 @@
-// When the JSON reader reads a long text's largest list on several threads. Only tests and
-// benches change this; the program keeps the defaults.
+// How long texts and lists are read on several threads. Only tests and benches change the rules;
+// the program keeps the defaults.
 #pragma once
 
 #include <cstddef>
@@ -10,11 +10,15 @@ struct ParallelRead {
     // Texts of at least this many bytes have their largest list split between threads. Measured
     // on two cores, parts break even at 2 to 4 MB: below, the scan and the threads cost more.
     std::size_t threshold;
-    // How many parts at most; 0 is one per CPU this process may run on, at most four.
+    // How many parts at most; 0 is spareCores().
     unsigned parts;
 };
 
 inline constexpr ParallelRead kDefaultParallelRead{std::size_t(2) << 20, 0};
+
+// How many threads a long read may use: one per CPU this process may run on but one, which is
+// left to the window's thread; at most four, at least one.
+std::size_t spareCores();
 
 // Sets the rules for every following read and returns the ones before.
 ParallelRead setParallelRead(ParallelRead rules);

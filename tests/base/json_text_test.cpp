@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <sched.h>
 #include <span>
 #include <string>
 #include <variant>
@@ -372,8 +371,8 @@ TEST(JsonText, ErrorsInPartsNameTheSameByte) {
         EXPECT_TRUE(sameInParts(text)) << text;
 }
 
-// A reply above the program's own threshold is read in parts when the process may use more than
-// one CPU, and gives what one reader gives.
+// A reply above the program's own threshold is read in parts when a core is to spare, and gives
+// what one reader gives.
 TEST(JsonText, ALongReplyIsReadInPartsUnderTheProgramsRules) {
     std::string list = "[";
     for (int i = 0; list.size() < json::detail::kDefaultParallelRead.threshold + 1000; ++i)
@@ -383,9 +382,7 @@ TEST(JsonText, ALongReplyIsReadInPartsUnderTheProgramsRules) {
     const std::string text = R"({"reqId":"1","type":"procedure","data":{"list":)" + list + "]}}";
     const std::size_t before = json::detail::listsReadInParts();
     const Json inParts = json::parse(std::string_view(text));
-    cpu_set_t cpus;
-    ASSERT_EQ(sched_getaffinity(0, sizeof cpus, &cpus), 0);
-    EXPECT_EQ(json::detail::listsReadInParts() > before, CPU_COUNT(&cpus) > 1);
+    EXPECT_EQ(json::detail::listsReadInParts() > before, json::detail::spareCores() > 1);
     EXPECT_TRUE(sameTree(inParts, std::get<Json>(read(text, kOneReader))));
 }
 
