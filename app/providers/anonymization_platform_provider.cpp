@@ -273,28 +273,18 @@ std::optional<QString> AnonymizationPlatformProvider::destinationFilterText(std:
     const QuorvanePlatformRouteConstraint* rule = platformRoutes_.find(key);
     if (!rule)
         return std::nullopt;
-    // A rule's list can be long: it is known again by its length, a hash and the filters the
-    // cell shows, never copied or compared whole.
+    // A rule's list can be long, and the table asks at every redraw: the list is known again by
+    // being the same shared list, and compared whole only when a new one of its length comes.
     const DestinationFilterList& filters = rule->destinationFilters;
-    const auto count = std::size_t(filters.size());
-    std::size_t hash = count;
-    for (const QuorvanePlatformDestinationConstraints& f : filters)
-        for (const std::optional<Json>* part : {&f.protocols, &f.addresses, &f.ports})
-            hash = hash * 1000003u ^ (*part ? std::hash<Json>{}(**part) : 0x9e3779b9u);
-    const std::size_t shown = std::min(count, std::size_t(kShownDestinationLines) + 1);
-    const auto sameHead = [&](const DestinationText& known) {
-        return std::equal(known.head.begin(), known.head.end(), filters.begin(),
-                          filters.begin() + qsizetype(shown));
-    };
-    if (const auto known = destinationTexts_.find(key);
-        known != destinationTexts_.end() && known->second.count == count &&
-        known->second.hash == hash && std::size_t(known->second.head.size()) == shown &&
-        sameHead(known->second))
-        return known->second.text;
+    if (const auto known = destinationTexts_.find(key); known != destinationTexts_.end()) {
+        // Equal at once when shared.
+        if (known->second.filters == filters) {
+            known->second.filters = filters;
+            return known->second.text;
+        }
+    }
     const std::uint64_t asked = ++destinationTextsAsked_;
-    destinationTexts_[key] = DestinationText{
-        filters.first(qsizetype(shown)), count, hash,
-        std::nullopt, asked};
+    destinationTexts_[key] = DestinationText{filters, std::nullopt, asked};
     qv::spawn(fetchDestinationText(key, asked), QStringLiteral("destination filter text"));
     return std::nullopt;
 }
@@ -304,8 +294,10 @@ QCoro::Task<> AnonymizationPlatformProvider::fetchDestinationText(std::int64_t k
     // The cell shows the first lines and "…": only their filters are serialised, and one more
     // that tells there are more, however long the rule's list.
     DestinationFilterList head;
-    if (const auto entry = destinationTexts_.find(key); entry != destinationTexts_.end())
-        head = entry->second.head;
+    if (const auto entry = destinationTexts_.find(key); entry != destinationTexts_.end()) {
+        const DestinationFilterList& filters = entry->second.filters;
+        head = filters.first(std::min(filters.size(), qsizetype(kShownDestinationLines) + 1));
+    }
     // A failure is shown once, here; the cell then stays empty until the filters change.
     const QPointer<AnonymizationPlatformProvider> self(this);
     QString text;

@@ -169,10 +169,8 @@ private:
     bool startOnBoot_ = false;
     FetchLoop fetchLoop_;
     struct DestinationText {
-        // The filters the cell shows and one more, the length and a hash of the whole list.
-        DestinationFilterList head;
-        std::size_t count = 0;
-        std::size_t hash = 0;
+        // The rule's list the text is for: shared, so that the same list is known at once.
+        DestinationFilterList filters;
         std::optional<QString> text;
         // Which asking this is: an answer to an earlier one is dropped.
         std::uint64_t asked = 0;

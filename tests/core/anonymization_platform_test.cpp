@@ -426,3 +426,34 @@ TEST_F(Platform, TheCellTextSerialisesOnlyTheFiltersItShows) {
     ASSERT_TRUE(all.ok());
     EXPECT_EQ(all.value->count('\n'), 19999);
 }
+
+// The cell's text is asked for once per list: a redraw, or the same list read again, asks nothing
+// more; a list that differs anywhere, also past the lines the cell shows, is asked for again.
+TEST_F(Platform, TheCellTextIsAskedForAgainOnlyWhenTheListChanges) {
+    Json& rule = engine->state().platformRouteConstraints["1"];
+    const Json model = rule["destinationFilters"][0];
+    Json filters = Json::array();
+    for (int i = 0; i < 20; ++i) {
+        Json f = model;
+        f["ports"] = Json{{"any", false},
+                          {"values", {{{"kind", "value"}, {"value", std::to_string(i)}}}}};
+        filters.push_back(std::move(f));
+    }
+    rule["destinationFilters"] = filters;
+    const auto asks = [&] { return sent("do_serialise_dest_filter"); };
+    ASSERT_TRUE(run(holder().fetchRouteConstraints()).ok());
+    EXPECT_FALSE(holder().destinationFilterText(1));
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return holder().destinationFilterText(1).has_value(); }));
+    const std::size_t first = asks();
+
+    EXPECT_TRUE(holder().destinationFilterText(1));
+    ASSERT_TRUE(run(holder().fetchRouteConstraints()).ok());
+    EXPECT_TRUE(holder().destinationFilterText(1));
+    EXPECT_EQ(asks(), first);
+
+    rule["destinationFilters"][19]["ports"]["values"][0]["value"] = "last";
+    ASSERT_TRUE(run(holder().fetchRouteConstraints()).ok());
+    EXPECT_FALSE(holder().destinationFilterText(1));
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return holder().destinationFilterText(1).has_value(); }));
+    EXPECT_EQ(asks(), first + 1);
+}
