@@ -8,13 +8,14 @@ namespace json::detail {
 
 struct ParallelRead {
     // Texts of at least this many bytes have their largest list split between threads. Measured
-    // on two cores, parts break even at 2 to 4 MB: below, the scan and the threads cost more.
+    // on two cores, parts break even at 2 to 4 MB, and a reply of 100,000 short lines (2.2 MB)
+    // read slower in parts: below, the scan and the threads cost more.
     std::size_t threshold;
     // How many parts at most; 0 is spareCores().
     unsigned parts;
 };
 
-inline constexpr ParallelRead kDefaultParallelRead{std::size_t(2) << 20, 0};
+inline constexpr ParallelRead kDefaultParallelRead{std::size_t(4) << 20, 0};
 
 // How many threads a long read may use: one per CPU this process may run on but one, which is
 // left to the window's thread; at most four, at least one.
