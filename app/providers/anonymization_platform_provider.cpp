@@ -276,12 +276,10 @@ std::optional<QString> AnonymizationPlatformProvider::destinationFilterText(std:
     // A rule's list can be long, and the table asks at every redraw: the list is known again by
     // being the same shared list, and compared whole only when a new one of its length comes.
     const DestinationFilterList& filters = rule->destinationFilters;
-    if (const auto known = destinationTexts_.find(key); known != destinationTexts_.end()) {
-        // Equal at once when shared.
-        if (known->second.filters == filters) {
-            known->second.filters = filters;
-            return known->second.text;
-        }
+    if (const auto known = destinationTexts_.find(key);
+        known != destinationTexts_.end() && known->second.filters == filters) {
+        known->second.filters = filters;
+        return known->second.text;
     }
     const std::uint64_t asked = ++destinationTextsAsked_;
     destinationTexts_[key] = DestinationText{filters, std::nullopt, asked};
