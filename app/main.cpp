@@ -5,6 +5,7 @@
 #include "app/main_app_start.h"
 
 int main(int argc, char** argv) {
+    qv::startBeforeApplication();
     QApplication app(argc, argv);
     qv::prepareApplication();
     const std::unique_ptr<MainAppOnDesktop> window = qv::openMainWindow();

@@ -50,6 +50,10 @@ private:
 
 namespace qv {
 
+void startBeforeApplication() {
+    qv::theme::readFontConfigurationAhead();
+}
+
 void prepareApplication() {
     // Before the preferences: their folder is named after the application.
     QCoreApplication::setApplicationName(QStringLiteral("quorvane-zebn"));

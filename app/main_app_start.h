@@ -9,6 +9,10 @@ class MainAppOnDesktop;
 
 namespace qv {
 
+// What can start before the QApplication exists, on other cores while it is being made (the
+// system's font configuration). Call first thing in main().
+void startBeforeApplication();
+
 // Names the application, opens the preferences, applies the stored language, registers the
 // fonts and the run-at-log-in entry. Needs the QApplication.
 void prepareApplication();

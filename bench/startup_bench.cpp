@@ -49,6 +49,7 @@ private:
 
 int runProbe(int argc, char** argv) {
     phase("main");
+    qv::startBeforeApplication();
     QApplication app(argc, argv);
     phase("application-made");
     qv::prepareApplication();

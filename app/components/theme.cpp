@@ -1,10 +1,16 @@
 #include "app/components/theme.h"
 
+#include <clocale>
+#include <future>
+
 #include <QFile>
 #include <QFontDatabase>
 #include <QStringList>
 
+#include <fontconfig/fontconfig.h>
+
 #include "runtime/logger.h"
+#include "runtime/off_core.h"
 
 namespace qv::theme {
 
@@ -23,6 +29,13 @@ const Face kManropeFaces[] = {{"Manrope-Regular.ttf", "Regular"},
                               {"Manrope-ExtraBold.ttf", "ExtraBold"}};
 const char* const kIconFile =
     "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
+
+// fontconfig reads its configuration once per process, but a second reader that starts before
+// the first has ended reads it all again: whatever uses fonts waits for this one.
+std::shared_future<void>& configurationAhead() {
+    static std::shared_future<void> reading;
+    return reading;
+}
 
 bool g_registered = false;
 bool g_ok = false;
@@ -121,10 +134,20 @@ QFont iconFont(int pixelSize) {
     return f;
 }
 
+void readFontConfigurationAhead() {
+    if (configurationAhead().valid())
+        return;
+    // The locale the application sets first thing, set before the reader could meet it half set.
+    std::setlocale(LC_ALL, "");
+    configurationAhead() = qv::startOffThisCore<void>([] { FcInit(); });
+}
+
 bool registerFonts() {
     if (g_registered)
         return g_ok;
     g_registered = true;
+    if (configurationAhead().valid())
+        configurationAhead().wait();
     const QString manrope = QString::fromLatin1(kFontFamily);
     const QStringList manropeStyles = QFontDatabase::styles(manrope);
     bool ok = true;

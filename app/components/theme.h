@@ -112,4 +112,9 @@ QFont::Weight qtWeight(int cssWeight);
 // missing. Returns false when a font could not be registered. Safe to call twice.
 bool registerFonts();
 
+// Starts reading the system's font configuration on another core, so that the reading (several
+// milliseconds) overlaps the making of the application; registerFonts() waits for it. Call before
+// the QApplication is made.
+void readFontConfigurationAhead();
+
 } // namespace qv::theme

@@ -42,6 +42,7 @@ void press(QWidget* w) {
 } // namespace
 
 int main(int argc, char** argv) {
+    qv::startBeforeApplication();
     QApplication app(argc, argv);
     qv::prepareApplication();
     const std::unique_ptr<MainAppOnDesktop> window = qv::openMainWindow();
