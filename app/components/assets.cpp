@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include "runtime/logger.h"
+#include "runtime/off_core.h"
 
 namespace qv {
 
@@ -29,7 +30,7 @@ QHash<QString, Held>& held() {
     return images;
 }
 
-// Images being decoded on a worker thread, until the first asking for them takes them.
+// Images being made on another core, until the first asking for them takes them.
 QHash<QString, std::shared_future<QImage>>& ahead() {
     static QHash<QString, std::shared_future<QImage>> images;
     return images;
@@ -39,11 +40,25 @@ QString resourcePath(const QString& assetPath) {
     return assetPath.startsWith(QLatin1Char(':')) ? assetPath : QStringLiteral(":/") + assetPath;
 }
 
+QString keyOf(const QString& assetPath, qreal devicePixelRatio) {
+    return devicePixelRatio == 1 ? assetPath
+                                 : assetPath + QLatin1Char('@') + QString::number(devicePixelRatio);
+}
+
 // Told the format by the name: a reader left to guess asks every image plug-in, loading each
 // (the SVG one with its library) on the way to the first frame.
 void byName(QImageReader& reader) {
     reader.setFormat(QFileInfo(reader.fileName()).suffix().toLatin1());
     reader.setAutoDetectImageFormat(false);
+}
+
+// In the form a pixmap keeps it, so that making the pixmap converts nothing.
+QImage readyImage(const QString& assetPath, qreal devicePixelRatio) {
+    QImage image = readAssetImage(resourcePath(assetPath));
+    if (image.hasAlphaChannel())
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    return image;
 }
 } // namespace
 
@@ -61,20 +76,21 @@ QSize assetImageSize(const QString& path) {
     return reader.size();
 }
 
-QPixmap assetPixmap(const QString& assetPath) {
+QPixmap assetPixmap(const QString& assetPath, qreal devicePixelRatio) {
     static QSet<QString> reported;
     QHash<QString, Held>& images = held();
-    if (auto it = images.find(assetPath); it != images.end()) {
+    const QString key = keyOf(assetPath, devicePixelRatio);
+    if (auto it = images.find(key); it != images.end()) {
         it->page = g_page;
         return it->pixmap;
     }
     QImage image;
-    if (auto pending = ahead().find(assetPath); pending != ahead().end()) {
+    if (auto pending = ahead().find(key); pending != ahead().end()) {
         image = pending->get();
         ahead().erase(pending);
     } else {
         // Through a reader: a pixmap loaded by name would also stay in Qt's own pixmap cache.
-        image = readAssetImage(resourcePath(assetPath));
+        image = readyImage(assetPath, devicePixelRatio);
     }
     QPixmap pm = QPixmap::fromImage(std::move(image));
     if (pm.isNull()) {
@@ -84,19 +100,16 @@ QPixmap assetPixmap(const QString& assetPath) {
         }
         return pm;
     }
-    images.insert(assetPath, Held{pm, g_page});
+    images.insert(key, Held{pm, g_page});
     return pm;
 }
 
-std::shared_future<QImage> decodeAhead(const QString& path, QSize scaledSize) {
-    return std::async(std::launch::async,
-                      [path, scaledSize] { return readAssetImage(path, scaledSize); })
-        .share();
-}
-
-void preloadAsset(const QString& assetPath) {
-    if (!held().contains(assetPath) && !ahead().contains(assetPath))
-        ahead().insert(assetPath, decodeAhead(resourcePath(assetPath)));
+void preloadAsset(const QString& assetPath, qreal devicePixelRatio) {
+    const QString key = keyOf(assetPath, devicePixelRatio);
+    if (!held().contains(key) && !ahead().contains(key))
+        ahead().insert(key, startOffThisCore<QImage>([assetPath, devicePixelRatio] {
+                           return readyImage(assetPath, devicePixelRatio);
+                       }));
 }
 
 void dropUnusedAssets() {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QScopeGuard>
 
+#include "app/components/assets.h"
 #include "app/components/layout_centered.h"
 #include "app/providers/app_router_provider.h"
 #include "app/providers/auth_provider.h"
@@ -66,6 +67,19 @@ TEST_F(Landing, TheWebSignInFrameHasNoFooter) {
     EXPECT_TRUE(has(QStringLiteral("landingLogo")));
     EXPECT_TRUE(has(QStringLiteral("landingTagline")));
     EXPECT_FALSE(has(QStringLiteral("LayoutCentered.footer")));
+}
+
+TEST_F(Landing, TheLogoMadeAheadIsTheStoredArtworkDrawnAtHalfItsSizeInItsBox) {
+    LandingPageLayout::decodeAhead(1000);
+    show(new LandingPageLayout(get<AuthProvider>(), new QWidget, /*showFooter=*/true));
+    auto* logo = find<QLabel>(QStringLiteral("landingLogo"));
+    const QPixmap shown = logo->pixmap();
+    const QImage stored = qv::readAssetImage(QStringLiteral(":/assets/quorvane_logo.png"));
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.devicePixelRatio(), 2);
+    EXPECT_EQ(shown.deviceIndependentSize(), QSizeF(logo->size()));
+    EXPECT_EQ(shown.toImage().convertToFormat(QImage::Format_ARGB32),
+              stored.convertToFormat(QImage::Format_ARGB32));
 }
 
 TEST_F(Landing, TheLoadingScreenShowsTheErrorTextAndBackTheSpinner) {

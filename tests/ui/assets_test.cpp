@@ -42,14 +42,21 @@ TEST(Assets, AnImageIsReadByItsNameAtTheSizeAskedOrWhole) {
     EXPECT_FALSE(qv::assetImageSize(QStringLiteral(":/assets/none.png")).isValid());
 }
 
-TEST(Assets, AnImageDecodedAheadIsTheOneAskedFor) {
+TEST(Assets, AnImageMadeAheadIsTheOneAskedForAtItsPixelRatio) {
     const QString path = QStringLiteral("assets/icons/icon_ghost.png");
     const QImage direct = qv::readAssetImage(QStringLiteral(":/") + path);
-    qv::preloadAsset(path);
-    const QPixmap ahead = qv::assetPixmap(path);
-    ASSERT_FALSE(ahead.isNull());
-    EXPECT_EQ(ahead.toImage().convertToFormat(QImage::Format_ARGB32),
-              direct.convertToFormat(QImage::Format_ARGB32));
-    // Decoded once: a second asking shares it.
-    EXPECT_EQ(qv::assetPixmap(path).cacheKey(), ahead.cacheKey());
+    ASSERT_FALSE(direct.isNull());
+    for (const qreal ratio : {1.0, 2.0}) {
+        qv::preloadAsset(path, ratio);
+        const QPixmap ahead = qv::assetPixmap(path, ratio);
+        ASSERT_FALSE(ahead.isNull()) << ratio;
+        EXPECT_EQ(ahead.devicePixelRatio(), ratio);
+        EXPECT_EQ(ahead.deviceIndependentSize(), QSizeF(direct.size()) / ratio);
+        EXPECT_EQ(ahead.toImage().convertToFormat(QImage::Format_ARGB32),
+                  direct.convertToFormat(QImage::Format_ARGB32))
+            << ratio;
+        // Made once: a second asking shares it.
+        EXPECT_EQ(qv::assetPixmap(path, ratio).cacheKey(), ahead.cacheKey()) << ratio;
+    }
+    EXPECT_NE(qv::assetPixmap(path, 1).cacheKey(), qv::assetPixmap(path, 2).cacheKey());
 }

@@ -20,6 +20,7 @@
 #include "i18n/translations.h"
 #include "runtime/freed_memory.h"
 #include "runtime/logger.h"
+#include "runtime/off_core.h"
 
 using namespace qv::theme;
 
@@ -29,20 +30,26 @@ constexpr QSize kLogoBox(350, 100);
 constexpr int kGapAboveContent = 30;
 constexpr int kGapBelowContent = 80;
 
+const QString kLogoPath = QStringLiteral("assets/quorvane_logo.png");
+// Drawn from twice its size, so that it stays sharp on a high-density screen.
+constexpr qreal kLogoPixelRatio = 2;
+
 QLabel* logoLabel(QWidget* parent) {
     auto* logo = new QLabel(parent);
     logo->setObjectName(QStringLiteral("landingLogo"));
     logo->setFixedSize(kLogoBox);
     logo->setAlignment(Qt::AlignCenter);
-    const QPixmap pm = qv::assetPixmap(QStringLiteral("assets/quorvane_logo.png"));
-    if (!pm.isNull()) {
-        // Drawn at twice the size, so that it stays sharp on a high-density screen. Scaled as an
-        // image: a pixmap's pixel ratio set after scaling copies its pixels.
-        QImage scaled =
-            pm.toImage().scaled(kLogoBox * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        scaled.setDevicePixelRatio(2);
-        logo->setPixmap(QPixmap::fromImage(std::move(scaled)));
+    QPixmap pm = qv::assetPixmap(kLogoPath, kLogoPixelRatio);
+    const QSize fitted = pm.size().scaled(kLogoBox * kLogoPixelRatio, Qt::KeepAspectRatio);
+    if (!pm.isNull() && pm.size() != fitted) {
+        // Scaled as an image: a pixmap's pixel ratio set after scaling copies its pixels.
+        QImage scaled = pm.toImage().scaled(fitted, Qt::IgnoreAspectRatio,
+                                            Qt::SmoothTransformation);
+        scaled.setDevicePixelRatio(kLogoPixelRatio);
+        pm = QPixmap::fromImage(std::move(scaled));
     }
+    if (!pm.isNull())
+        logo->setPixmap(pm);
     return logo;
 }
 
@@ -133,16 +140,15 @@ void LandingBackground::paintEvent(QPaintEvent*) {
 }
 
 void LandingPageLayout::decodeAhead(int width) {
-    qv::preloadAsset(QStringLiteral("assets/quorvane_logo.png"));
+    qv::preloadAsset(kLogoPath, kLogoPixelRatio);
     const qreal dpr = qApp->devicePixelRatio();
-    pictureAhead() =
-        std::async(std::launch::async, [width, dpr] {
-            const QSize stored = qv::assetImageSize(kPicturePath);
-            if (!stored.isValid() || stored.isEmpty() || width <= 0)
-                return QImage();
-            const QSize device = pictureDeviceSize(stored, width, dpr);
-            return qv::readAssetImage(kPicturePath, device == stored ? QSize() : device);
-        }).share();
+    pictureAhead() = qv::startOffThisCore<QImage>([width, dpr] {
+        const QSize stored = qv::assetImageSize(kPicturePath);
+        if (!stored.isValid() || stored.isEmpty() || width <= 0)
+            return QImage();
+        const QSize device = pictureDeviceSize(stored, width, dpr);
+        return qv::readAssetImage(kPicturePath, device == stored ? QSize() : device);
+    });
 }
 
 LandingPageLayout::LandingPageLayout(AuthProvider& auth, QWidget* child, bool showFooter,

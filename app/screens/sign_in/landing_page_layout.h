@@ -30,7 +30,7 @@ public:
     LandingPageLayout(AuthProvider& auth, QWidget* child, bool showFooter,
                       QWidget* parent = nullptr);
 
-    // Starts decoding the frame's pictures on worker threads while the program starts, for a
+    // Starts decoding the frame's pictures on other cores while the program starts, for a
     // first page as wide as this; the page's first paint then takes them.
     static void decodeAhead(int width);
 
