@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QIconEngine>
 #include <QPainter>
+#include <QThreadPool>
 
 #include "app/application.h"
 #include "app/components/accessibility/accessible_factory.h"
@@ -15,6 +16,7 @@
 #include "app/screens/sign_in/landing_page_layout.h"
 #include "config/config.h"
 #include "i18n/locale_settings.h"
+#include "runtime/pool_threads_ahead.h"
 
 namespace {
 
@@ -65,6 +67,8 @@ void prepareApplication() {
     RunOnBoot::init();
 
     qv::theme::registerFonts();
+    // Once the font configuration has been read, which they would otherwise slow down.
+    qv::makePoolThreadsAhead(QThreadPool::globalInstance());
     QApplication::setFont(qv::theme::manrope(14));
     // Hiding the window must not end the loop before the shut-down has run.
     QGuiApplication::setQuitOnLastWindowClosed(false);

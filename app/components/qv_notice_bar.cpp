@@ -12,12 +12,22 @@
 
 using namespace qv::theme;
 
-QVNoticeBar::QVNoticeBar(QWidget* window)
-    : QWidget(window), text_(new QLabel(this)), action_(new QPushButton(this)) {
+QVNoticeBar::QVNoticeBar(QWidget* window) : QWidget(window) {
     qv::a11y::Traits& a11y = qv::a11y::traits(this);
     a11y.role = QAccessible::AlertMessage;
     a11y.name = [this] { return message(); };
     setObjectName(QStringLiteral("QVNoticeBar"));
+    window->installEventFilter(this);
+    hide();
+}
+
+void QVNoticeBar::build() {
+    // On the first notice, not with the window: polishing the styled button of a bar that is
+    // not shown would cost the window's first frame.
+    if (text_)
+        return;
+    text_ = new QLabel(this);
+    action_ = new QPushButton(this);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 6, 8, 6);
     layout->setSpacing(8);
@@ -42,8 +52,6 @@ QVNoticeBar::QVNoticeBar(QWidget* window)
         if (fn)
             qv::guard(QStringLiteral("QVNoticeBar.action"), fn);
     });
-    window->installEventFilter(this);
-    hide();
 }
 
 QVNoticeBar* QVNoticeBar::of(QWidget* w) {
@@ -53,6 +61,7 @@ QVNoticeBar* QVNoticeBar::of(QWidget* w) {
 void QVNoticeBar::showNotice(QVNotice notice) {
     // The bar shown now goes at once; the new one takes its place.
     hideNotice();
+    build();
     notice_ = std::move(notice);
     text_->setText(notice_.message);
     action_->setText(notice_.actionLabel);

@@ -40,6 +40,7 @@ public:
     bool isShowing() const { return showing_; }
     QString message() const;
     QString actionLabel() const;
+    // Null until the first notice.
     QPushButton* actionButton() const { return action_; }
     QColor background() const;
 
@@ -50,10 +51,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void build();
     void place();
 
-    QLabel* text_;
-    QPushButton* action_;
+    QLabel* text_ = nullptr;
+    QPushButton* action_ = nullptr;
     QVNotice notice_;
     bool showing_ = false;
     qv::Timer timer_;
