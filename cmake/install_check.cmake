@@ -15,7 +15,8 @@ foreach(component "" simulator)
     endif()
 endforeach()
 
-foreach(f bin/quorvane-zebn bin/quorvaned-sim share/applications/quorvane-zebn.desktop
+foreach(f bin/quorvane-zebn bin/quorvaned-sim lib/quorvane-zebn/web-http.so
+        share/applications/quorvane-zebn.desktop
         share/doc/quorvane-zebn/copyright share/doc/quorvane-zebn/changelog.gz)
     if(NOT EXISTS ${PREFIX}/${f})
         message(FATAL_ERROR "missing after install: ${f}")
@@ -28,6 +29,13 @@ foreach(program quorvane-zebn quorvaned-sim)
     endif()
     qv_check_links(${PREFIX}/bin/${program})
 endforeach()
+# The web module, where the installed program looks for it (<bin>/../lib/quorvane-zebn); the
+# program itself starts without QtNetwork.
+qv_check_links(${PREFIX}/lib/quorvane-zebn/web-http.so)
+execute_process(COMMAND ldd ${PREFIX}/bin/quorvane-zebn OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(out MATCHES "libQt6Network|libQCoro6Network")
+    message(FATAL_ERROR "bin/quorvane-zebn loads QtNetwork at start:\n${out}")
+endif()
 # The simulator runs from there: its help lists the scenarios and it ends.
 execute_process(COMMAND ${PREFIX}/bin/quorvaned-sim --help
     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)

@@ -22,7 +22,8 @@ execute_process(COMMAND ${DPKG_DEB} --contents ${deb} OUTPUT_VARIABLE listing
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "dpkg-deb --contents failed")
 endif()
-set(expected ./usr/bin/quorvane-zebn ./usr/share/applications/quorvane-zebn.desktop
+set(expected ./usr/bin/quorvane-zebn ./usr/lib/quorvane-zebn/web-http.so
+    ./usr/share/applications/quorvane-zebn.desktop
     ./usr/share/doc/quorvane-zebn/changelog.gz ./usr/share/doc/quorvane-zebn/copyright)
 foreach(side IN LISTS ICON_SIZES)
     list(APPEND expected ./usr/share/icons/hicolor/${side}x${side}/apps/quorvane-zebn.png)
@@ -38,6 +39,10 @@ foreach(line IN LISTS lines)
         endif()
     endif()
 endforeach()
+# A module is loaded, not run.
+if(NOT listing MATCHES "(^|\n)-rw-r--r-- [^\n]* \\./usr/lib/quorvane-zebn/web-http\\.so(\n|$)")
+    message(FATAL_ERROR "the web module is not a plain file of mode 0644:\n${listing}")
+endif()
 list(SORT files)
 list(SORT expected)
 if(NOT files STREQUAL expected)
@@ -57,7 +62,8 @@ if(NOT control_Package STREQUAL "quorvane-zebn" OR NOT control_Version STREQUAL 
         OR NOT control_Architecture STREQUAL arch)
     message(FATAL_ERROR "package ${control_Package} ${control_Version} ${control_Architecture}")
 endif()
-# The fonts and the platform plugin are needed at run time, where dpkg-shlibdeps cannot see them.
+# The fonts and the platform plugin are needed at run time, where dpkg-shlibdeps cannot see them;
+# libqt6network6 it finds in the web module.
 foreach(package libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libqt6dbus6
         libqcoro6core0 fonts-manrope fonts-material-design-icons-iconfont qt6-qpa-plugins)
     if(NOT control_Depends MATCHES "(^|, )${package}( |,|$)")
@@ -75,6 +81,7 @@ if(NOT status EQUAL 0)
     message(FATAL_ERROR "dpkg-deb -x failed")
 endif()
 qv_check_links(${root}/usr/bin/quorvane-zebn)
+qv_check_links(${root}/usr/lib/quorvane-zebn/web-http.so)
 qv_check_desktop_entry(${root}/usr/share/applications/quorvane-zebn.desktop "${VALIDATE}")
 qv_check_icons(${root}/usr "${ICON_SIZES}")
 

@@ -26,6 +26,7 @@ LAYERS = [
     ("app/providers/", 6, "core"),
     ("app/utils/", 6, "core"),
     ("app/application", 6, "core"),
+    ("app/web_http/", 6, "core"),  # the web module, built apart (cmake/parts/modules.cmake)
     ("app/components/", 7, "ui"),
     ("app/screens/", 7, "ui"),
     ("app/main_app", 7, "ui"),

@@ -1,16 +1,11 @@
 #include "app/providers/web_authentication_provider.h"
 
-#include <memory>
 #include <stdexcept>
 
-#include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-
-#include <qcoro/qcoronetworkreply.h>
-
+#include "app/providers/web_http.h"
 #include "app/rpc_client/rpc_client.h"
+#include "app/utils/ip_address.h"
+#include "runtime/completer.h"
 #include "runtime/logger.h"
 #include "shared/json.h"
 
@@ -29,7 +24,7 @@ bool acceptableBase(const QUrl& url) {
     if (url.scheme() != QLatin1String("http"))
         return false;
     const QString host = url.host();
-    return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
+    return host == QLatin1String("localhost") || isLoopbackAddress(host);
 }
 
 // The request failed before or while being sent; no answer to read.
@@ -38,32 +33,13 @@ public:
     NoAnswer() : std::runtime_error("no answer") {}
 };
 
-struct Answer {
-    int status = 0;
-    QByteArray body;
-};
-
-struct ReplyDeleter {
-    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
-};
-
-QNetworkRequest requestFor(const char* path) {
+WebHttpRequest requestFor(WebHttpRequest::Method method, const char* path) {
     if (!base())
         throw NoAnswer();
-    QNetworkRequest request(base()->resolved(QUrl(QString::fromLatin1(path))));
-    // The password goes only to the address that was accepted: a redirect is a failure.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
+    WebHttpRequest request;
+    request.method = method;
+    request.url = base()->resolved(QUrl(QString::fromLatin1(path)));
     return request;
-}
-
-QCoro::Task<Answer> finish(QNetworkReply* raw) {
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(raw);
-    co_await reply.get();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() || (status.toInt() >= 300 && status.toInt() < 400))
-        throw NoAnswer();
-    co_return Answer{status.toInt(), reply->readAll()};
 }
 
 } // namespace
@@ -87,10 +63,20 @@ std::optional<QUrl> WebAuthenticationProvider::baseUrl() {
     return base();
 }
 
-QNetworkAccessManager& WebAuthenticationProvider::network() {
-    if (!network_)
-        network_ = new QNetworkAccessManager(this);
-    return *network_;
+QCoro::Task<WebHttpAnswer> WebAuthenticationProvider::send(WebHttpRequest request) {
+    if (!http_)
+        http_ = WebHttp::load();
+    if (!http_)
+        throw NoAnswer();
+    qv::Completer<std::optional<WebHttpAnswer>> done;
+    http_->send(request, [done](std::optional<WebHttpAnswer> answer) mutable {
+        done.complete(std::move(answer));
+    });
+    std::optional<WebHttpAnswer> answer = co_await done.wait();
+    // The password goes only to the address that was accepted: a redirect is a failure.
+    if (!answer || (answer->status >= 300 && answer->status < 400))
+        throw NoAnswer();
+    co_return std::move(*answer);
 }
 
 QCoro::Task<LoginResult> WebAuthenticationProvider::login(QString username, QString password) {
@@ -98,11 +84,11 @@ QCoro::Task<LoginResult> WebAuthenticationProvider::login(QString username, QStr
     emit changed();
     LoginResult result;
     try {
-        QNetworkRequest request = requestFor("/api/login");
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        WebHttpRequest request = requestFor(WebHttpRequest::Method::post, "/api/login");
+        request.contentType = "application/json";
         const Json body{{"username", toStd(username)}, {"password", toStd(password)}};
-        QNetworkReply* reply = network().post(request, QByteArray::fromStdString(json::dump(body)));
-        const Answer answer = co_await finish(reply);
+        request.body = QByteArray::fromStdString(json::dump(body));
+        const WebHttpAnswer answer = co_await send(std::move(request));
         if (answer.status == 200) {
             isAuthenticated_ = true;
             username_ = username;
@@ -126,9 +112,9 @@ QCoro::Task<> WebAuthenticationProvider::getCurrentAuthUser() {
     isLoading_ = true;
     emit changed();
     try {
-        QNetworkRequest request = requestFor("/api/me");
-        request.setRawHeader("Accept", "application/json");
-        const Answer answer = co_await finish(network().get(request));
+        WebHttpRequest request = requestFor(WebHttpRequest::Method::get, "/api/me");
+        request.accept = "application/json";
+        const WebHttpAnswer answer = co_await send(std::move(request));
         if (answer.status != 200)
             throw NoAnswer();
         const Json body = json::parse(QString::fromUtf8(answer.body));
@@ -154,10 +140,9 @@ QCoro::Task<> WebAuthenticationProvider::getCurrentAuthUser() {
 
 QCoro::Task<> WebAuthenticationProvider::logout() {
     try {
-        QNetworkRequest request = requestFor("/api/logout");
-        request.setRawHeader("Accept", "application/json");
-        QNetworkReply* reply = network().post(request, QByteArray());
-        co_await finish(reply);
+        WebHttpRequest request = requestFor(WebHttpRequest::Method::post, "/api/logout");
+        request.accept = "application/json";
+        co_await send(std::move(request));
     } catch (...) {
     }
     isAuthenticated_ = false;

@@ -2,6 +2,7 @@
 // The web mode's sign-in state and its local users. Sign-in, the current user and sign-out go
 // to the web back end over HTTP; the user list comes from the service.
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -13,8 +14,9 @@
 
 #include "models/identity.h"
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class WebHttp;
+struct WebHttpAnswer;
+struct WebHttpRequest;
 
 struct LoginResult {
     bool success = false;
@@ -48,12 +50,14 @@ signals:
     void changed();
 
 private:
-    QNetworkAccessManager& network();
+    // The answer to the request; throws when there is none (no address, no module, no
+    // connection, a redirect).
+    QCoro::Task<WebHttpAnswer> send(WebHttpRequest request);
 
     bool isAuthenticated_ = false;
     std::optional<QString> username_;
     bool isLoading_ = false;
     std::optional<WebAuthCredentials> currentUser_;
     std::vector<WebAuthCredentials> users_;
-    QNetworkAccessManager* network_ = nullptr;
+    std::unique_ptr<WebHttp> http_;
 };

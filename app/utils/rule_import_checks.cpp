@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include <QHostAddress>
 #include <QRegularExpression>
 
 #include "app/providers/node_role.h"
 #include "app/utils/data_source.h"
+#include "app/utils/ip_address.h"
 #include "app/utils/platform_rule_texts.h"
 
 namespace {
@@ -19,7 +19,7 @@ std::optional<QString> hopProblem(const QuorvaneNodeConstraint& hop) {
     for (const std::optional<QString>* part : {&hop.country, &hop.continent, &hop.ip})
         if (*part && (part->value().isEmpty() || !isAllowedRuleText(part->value())))
             return QStringLiteral("a hop names its node with an empty, overlong or control text");
-    if (hop.ip && QHostAddress(*hop.ip).isNull())
+    if (hop.ip && !isIpAddress(*hop.ip))
         return QStringLiteral("a hop's address \"%1\" is not an IP address")
             .arg(limitRuleText(hop.ip->left(40)));
     return std::nullopt;

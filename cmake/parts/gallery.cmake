@@ -4,7 +4,10 @@
 
 file(GLOB QV_GALLERY_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/gallery/*.cpp)
 add_executable(qv-gallery ${QV_GALLERY_SOURCES})
-target_link_libraries(qv-gallery PRIVATE qv_ui qv_sim)
+# Its web pages have a loopback back end and the web module from this build.
+target_link_libraries(qv-gallery PRIVATE qv_ui qv_sim Qt6::Network)
+target_compile_definitions(qv-gallery PRIVATE QV_WEB_HTTP_DIR="${CMAKE_BINARY_DIR}")
+add_dependencies(qv-gallery qv_web_http)
 qv_warnings(qv-gallery)
 
 # The accessibility sweep of every gallery state, one test per language: it fails on any object a

@@ -18,6 +18,11 @@ endif()
 if(TARGET quorvane-zebn)
     set(QV_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/quorvane-zebn)
     install(TARGETS quorvane-zebn RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+    # The program looks for its modules at <bin>/../lib/quorvane-zebn only, so a fixed path here:
+    # CMAKE_INSTALL_LIBDIR is another one for this build's /usr/local than for the package's /usr.
+    # A module is not run by itself, so it is not executable.
+    install(TARGETS qv_web_http LIBRARY DESTINATION lib/quorvane-zebn COMPONENT program
+        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
     install(FILES ${CMAKE_SOURCE_DIR}/packaging/quorvane-zebn.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT program)
     foreach(side IN LISTS QV_APP_ICON_SIZES)

@@ -8,9 +8,11 @@
 #include "app/providers/app_router_provider.h"
 #include "app/providers/page_refresh_provider.h"
 #include "app/providers/web_authentication_provider.h"
+#include "app/providers/web_http.h"
 #include "tests/support/app_harness.h"
 #include "tests/support/fake_feature_holders.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/loopback_http_server.h"
 
 using namespace std::chrono_literals;
 
@@ -77,12 +79,7 @@ TEST_F(Refresh, LabelChangeNotifiesAndOneOffFetchFollowsThePage) {
 // A one-request-per-connection HTTP server on the loopback address.
 class TinyHttpServer : public QObject {
 public:
-    struct Request {
-        QByteArray method;
-        QByteArray path;
-        QMap<QByteArray, QByteArray> headers;
-        QByteArray body;
-    };
+    using Request = qvtest::HttpRequest;
     struct Response {
         int status = 200;
         QByteArray body;
@@ -109,26 +106,11 @@ private:
     void read(QTcpSocket* socket) {
         QByteArray& buffer = buffers_[socket];
         buffer += socket->readAll();
-        const qsizetype end = buffer.indexOf("\r\n\r\n");
-        if (end < 0)
+        const std::optional<Request> request = qvtest::wholeHttpRequest(buffer);
+        if (!request)
             return;
-        Request request;
-        const QList<QByteArray> lines = buffer.left(end).split('\n');
-        const QList<QByteArray> first = lines.front().trimmed().split(' ');
-        request.method = first.value(0);
-        request.path = first.value(1);
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const qsizetype colon = lines[i].indexOf(':');
-            if (colon > 0)
-                request.headers[lines[i].left(colon).trimmed().toLower()] =
-                    lines[i].mid(colon + 1).trimmed();
-        }
-        const qsizetype length = request.headers.value("content-length", "0").toLongLong();
-        if (buffer.size() < end + 4 + length)
-            return;
-        request.body = buffer.mid(end + 4, length);
         buffers_.remove(socket);
-        received.push_back(request);
+        received.push_back(*request);
         QByteArray reply =
             "HTTP/1.1 " + QByteArray::number(next.status) +
             " X\r\nContent-Type: application/json\r\nConnection: close\r\n" +
@@ -147,6 +129,7 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         QNetworkProxyFactory::setUseSystemConfiguration(false);
+        WebHttp::setModuleFolder(QStringLiteral(QV_BINARY_DIR));
         ASSERT_TRUE(WebAuthenticationProvider::setBaseUrl(server.url()));
     }
     void TearDown() override {

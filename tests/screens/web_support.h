@@ -1,10 +1,11 @@
 #pragma once
 // The web-mode pages' tests: the screen fixture with the web back end served from a loopback
-// HTTP server through the holder's base address.
+// HTTP server through the holder's base address, the requests made by the build's web module.
 
 #include <QNetworkProxyFactory>
 
 #include "app/providers/web_authentication_provider.h"
+#include "app/providers/web_http.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/screen_fixture.h"
 
@@ -15,6 +16,7 @@ protected:
     void SetUp() override {
         ScreenTest::SetUp();
         QNetworkProxyFactory::setUseSystemConfiguration(false);
+        WebHttp::setModuleFolder(QStringLiteral(QV_BINARY_DIR));
         ASSERT_TRUE(WebAuthenticationProvider::setBaseUrl(backEnd.url()));
     }
     void TearDown() override {

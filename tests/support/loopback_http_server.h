@@ -1,9 +1,11 @@
 #pragma once
 // A small HTTP server on the loopback address for the web mode's back end: it answers each path
 // with what the test set (or holds the answers until released), one request per connection, and
-// keeps every request and the number of connections it saw.
+// keeps every request and the number of connections it saw. Users link Qt6::Network themselves
+// (the product code does not) and point WebHttp::setModuleFolder at the build folder.
 
 #include <map>
+#include <optional>
 #include <vector>
 
 #include <QHostAddress>
@@ -16,13 +18,39 @@
 
 namespace qvtest {
 
+struct HttpRequest {
+    QByteArray method;
+    QByteArray path;
+    QMap<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body;
+};
+
+// The request once the buffer holds all of it (its head and Content-Length bytes of body).
+inline std::optional<HttpRequest> wholeHttpRequest(const QByteArray& buffer) {
+    const qsizetype end = buffer.indexOf("\r\n\r\n");
+    if (end < 0)
+        return std::nullopt;
+    HttpRequest request;
+    const QList<QByteArray> lines = buffer.left(end).split('\n');
+    const QList<QByteArray> first = lines.front().trimmed().split(' ');
+    request.method = first.value(0);
+    request.path = first.value(1);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon > 0)
+            request.headers[lines[i].left(colon).trimmed().toLower()] =
+                lines[i].mid(colon + 1).trimmed();
+    }
+    const qsizetype length = request.headers.value("content-length", "0").toLongLong();
+    if (buffer.size() < end + 4 + length)
+        return std::nullopt;
+    request.body = buffer.mid(end + 4, length);
+    return request;
+}
+
 class LoopbackHttpServer : public QObject {
 public:
-    struct Request {
-        QByteArray method;
-        QByteArray path;
-        QByteArray body;
-    };
+    using Request = HttpRequest;
     struct Response {
         int status = 200;
         QByteArray body = "{}";
@@ -71,27 +99,15 @@ private:
     void read(QTcpSocket* socket) {
         QByteArray& buffer = buffers_[socket];
         buffer += socket->readAll();
-        const qsizetype end = buffer.indexOf("\r\n\r\n");
-        if (end < 0)
+        const std::optional<Request> request = wholeHttpRequest(buffer);
+        if (!request)
             return;
-        Request request;
-        const QList<QByteArray> lines = buffer.left(end).split('\n');
-        const QList<QByteArray> first = lines.front().trimmed().split(' ');
-        request.method = first.value(0);
-        request.path = first.value(1);
-        qsizetype length = 0;
-        for (qsizetype i = 1; i < lines.size(); ++i)
-            if (lines[i].toLower().startsWith("content-length:"))
-                length = lines[i].mid(15).trimmed().toLongLong();
-        if (buffer.size() < end + 4 + length)
-            return;
-        request.body = buffer.mid(end + 4, length);
         buffers_.remove(socket);
-        received.push_back(request);
+        received.push_back(*request);
         if (holding_)
-            waiting_.emplace_back(QPointer<QTcpSocket>(socket), request.path);
+            waiting_.emplace_back(QPointer<QTcpSocket>(socket), request->path);
         else
-            reply(socket, request.path);
+            reply(socket, request->path);
     }
 
     void reply(QTcpSocket* socket, const QByteArray& path) {

@@ -13,6 +13,7 @@
 #include "app/providers/auth_provider.h"
 #include "app/providers/registry.h"
 #include "app/providers/web_authentication_provider.h"
+#include "app/providers/web_http.h"
 #include "app/screens/sign_in/web_auth_page.h"
 #include "app/screens/sign_in/web_users_page.h"
 #include "i18n/locale_settings.h"
@@ -74,6 +75,7 @@ QWidget* usersWindow(qvtest::LoopbackHttpServer& backEnd, QSize size) {
 void webMode(Context& c) {
     LocaleSettings::instance().setLocaleRaw(c.language());
     QNetworkProxyFactory::setUseSystemConfiguration(false);
+    WebHttp::setModuleFolder(QStringLiteral(QV_WEB_HTTP_DIR));
     qvtest::LoopbackHttpServer backEnd;
     WebAuthenticationProvider::setBaseUrl(backEnd.url());
     {
