@@ -1,7 +1,10 @@
 #include "app/main_app.h"
 
+#include <functional>
 #include <utility>
 
+#include <QApplication>
+#include <QEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -67,6 +70,36 @@ QStringList menuLabels() {
 QString routeName(AppRoute route) {
     return enumQName(route);
 }
+
+// Calls back once, on the turn after a widget of its parent's window was first painted: once the
+// whole of that first frame is on the screen.
+class FirstFrameWatch : public QObject {
+public:
+    FirstFrameWatch(QWidget* parent, std::function<void()> then)
+        : QObject(parent), then_(std::move(then)) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == static_cast<QWidget*>(parent())->window()) {
+            qApp->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    const std::function<void()> then = std::move(then_);
+                    deleteLater();
+                    then();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> then_;
+};
 
 } // namespace
 
@@ -196,7 +229,18 @@ void MainApp::showRoute(AppRoute route) {
     qv::dropUnusedAssets();
 }
 
+void MainApp::holdRoutesUntilFirstFrame() {
+    if (std::exchange(holdingRoutes_, true))
+        return;
+    new FirstFrameWatch(this, [this] {
+        holdingRoutes_ = false;
+        refresh();
+    });
+}
+
 void MainApp::refresh() {
+    if (holdingRoutes_)
+        return;
     if (router_.route() != shown_)
         showRoute(router_.route());
     refreshBars();

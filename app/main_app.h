@@ -28,6 +28,9 @@ public:
 
     // Starts the boot with this shell as its context (once the window's ports are in place).
     void start();
+    // Keeps the page shown (the loading screen) until the window's first frame has been painted:
+    // the boot can start before the window is shown, and must not replace that page before.
+    void holdRoutesUntilFirstFrame();
 
     // The route whose page is shown, and that page.
     AppRoute shownRoute() const { return shown_; }
@@ -68,5 +71,6 @@ private:
     QPointer<QWidget> page_;
     AppRoute shown_;
     bool started_ = false;
+    bool holdingRoutes_ = false;
     QString lastLogged_;
 };

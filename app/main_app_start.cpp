@@ -12,6 +12,7 @@
 #include "app/components/theme.h"
 #include "app/desktop/quorvane_preferences.h"
 #include "app/desktop/run_on_boot.h"
+#include "app/main_app.h"
 #include "app/main_app_on_desktop.h"
 #include "app/screens/sign_in/landing_page_layout.h"
 #include "config/config.h"
@@ -66,9 +67,6 @@ void prepareApplication() {
     LocaleSettings::instance().setLocaleRaw(QuorvanePreferences::getLanguage());
     RunOnBoot::init();
 
-    qv::theme::registerFonts();
-    // Once the font configuration has been read, which they would otherwise slow down.
-    qv::makePoolThreadsAhead(QThreadPool::globalInstance());
     QApplication::setFont(qv::theme::manrope(14));
     // Hiding the window must not end the loop before the shut-down has run.
     QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -76,8 +74,7 @@ void prepareApplication() {
 }
 
 std::unique_ptr<MainAppOnDesktop> openMainWindow() {
-    // The service's sockets connect while the window is being built; the boot then finds the
-    // link ready and its first request goes out before the first paint.
+    // The service's sockets connect while the window is being built.
     QuorvaneApplication::instance().openLinkAhead();
     auto window = std::make_unique<MainAppOnDesktop>();
     QObject::connect(window.get(), &MainAppOnDesktop::shutDownFinished, qApp,
@@ -86,10 +83,20 @@ std::unique_ptr<MainAppOnDesktop> openMainWindow() {
     window->setWindowTitle(QString::fromLatin1(Config::APP_NAME));
     window->setWindowIcon(QIcon(new AppIconEngine));
     window->resize(MainAppOnDesktop::kStartSize);
-    window->show();
-    window->raise();
-    window->activateWindow();
+    // The boot asks the service while the font configuration is still being read; the page it
+    // leads to waits for the loading screen's first frame.
+    window->shell()->holdRoutesUntilFirstFrame();
     window->start();
+    // Built while the fonts were being read: nothing in the window measures text before it is
+    // shown.
+    qv::theme::whenFontConfigurationRead(window.get(), [w = window.get()] {
+        qv::theme::registerFonts();
+        // Once the font configuration has been read, which they would otherwise slow down.
+        qv::makePoolThreadsAhead(QThreadPool::globalInstance());
+        w->show();
+        w->raise();
+        w->activateWindow();
+    });
     return window;
 }
 

@@ -13,12 +13,13 @@ namespace qv {
 // system's font configuration). Call first thing in main().
 void startBeforeApplication();
 
-// Names the application, opens the preferences, applies the stored language, registers the
-// fonts and the run-at-log-in entry. Needs the QApplication.
+// Names the application, opens the preferences, applies the stored language and the
+// run-at-log-in entry. Needs the QApplication.
 void prepareApplication();
 
-// The main window at its start size, shown, with the termination signals handled and the boot
-// started. Its shutDownFinished() ends the event loop with status 0.
+// The main window at its start size, with the termination signals handled and the boot started;
+// it is shown, with the fonts registered, once the font configuration has been read (at once or
+// from the event loop). Its shutDownFinished() ends the event loop with status 0.
 std::unique_ptr<MainAppOnDesktop> openMainWindow();
 
 // What main() does after its event loop has ended.

@@ -26,6 +26,9 @@ constexpr int kReadsPerWake = 16;
 // Replies of megabytes come and go all the time. Below these sizes the allocator keeps freed
 // pages for the next reply instead of handing them back to the system and faulting them in
 // again; the link's end trims them (see releaseBuffers). Larger blocks still go straight back.
+// Set once the first long reply comes, not before: the pictures decoded on other threads at
+// start-up would otherwise keep their freed pages in those threads' heaps, which a trim does
+// not return.
 void keepReplyBuffers() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -155,7 +158,6 @@ RPCTransportPipes::RPCTransportPipes(Options options)
       receiver_(std::make_unique<Receiver>(this)) {
     if (!options_.api)
         options_.api = &qv::realPipeApi();
-    keepReplyBuffers();
 }
 
 RPCTransportPipes::~RPCTransportPipes() {
@@ -305,6 +307,8 @@ void RPCTransportPipes::onReadable() {
 
 void RPCTransportPipes::deliverInbox() {
     const QStringList lines = ended_ ? QStringList() : splitter_.feedBytes(inbox_);
+    if (splitter_.longestLine() > qsizetype(kReadChunk))
+        keepReplyBuffers();
     // Emptied but kept, up to a size, for the reader's next batch: no fresh pages per batch.
     if (inbox_.capacity() > kInboxKept)
         inbox_ = QByteArray();

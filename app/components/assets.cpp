@@ -30,6 +30,12 @@ QHash<QString, Held>& held() {
     return images;
 }
 
+// The page that asked ahead for an image not in the table yet, by key.
+QHash<QString, quint64>& askedAhead() {
+    static QHash<QString, quint64> pages;
+    return pages;
+}
+
 // Images being made on another core, until the first asking for them takes them.
 QHash<QString, std::shared_future<QImage>>& ahead() {
     static QHash<QString, std::shared_future<QImage>> images;
@@ -92,6 +98,9 @@ QPixmap assetPixmap(const QString& assetPath, qreal devicePixelRatio) {
         // Through a reader: a pixmap loaded by name would also stay in Qt's own pixmap cache.
         image = readyImage(assetPath, devicePixelRatio);
     }
+    const auto asked = askedAhead().constFind(key);
+    const quint64 page = asked != askedAhead().cend() ? *asked : g_page;
+    askedAhead().remove(key);
     QPixmap pm = QPixmap::fromImage(std::move(image));
     if (pm.isNull()) {
         if (!reported.contains(assetPath)) {
@@ -100,8 +109,16 @@ QPixmap assetPixmap(const QString& assetPath, qreal devicePixelRatio) {
         }
         return pm;
     }
-    images.insert(key, Held{pm, g_page});
+    images.insert(key, Held{pm, page});
     return pm;
+}
+
+void askForAsset(const QString& assetPath, qreal devicePixelRatio) {
+    const QString key = keyOf(assetPath, devicePixelRatio);
+    if (auto it = held().find(key); it != held().end())
+        it->page = g_page;
+    else
+        askedAhead().insert(key, g_page);
 }
 
 void preloadAsset(const QString& assetPath, qreal devicePixelRatio) {

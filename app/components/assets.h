@@ -21,6 +21,9 @@ void preloadAsset(const QString& assetPath, qreal devicePixelRatio = 1);
 // once and shared while it is in use. At a pixel ratio of 2 it is drawn at half its stored size:
 // artwork stored at twice its size stays sharp on a high-density screen.
 QPixmap assetPixmap(const QString& assetPath, qreal devicePixelRatio = 1);
+// The page being built will show this image, and takes it with assetPixmap() once shown: for
+// dropUnusedAssets() it was asked for now.
+void askForAsset(const QString& assetPath, qreal devicePixelRatio = 1);
 // The shell has changed page: lets go of every image that only the asset table holds and that was
 // not asked for since the last change (a logo that its screens scaled, the pictures of screens
 // that are gone); what the page just shown asked for stays for the next one.

@@ -61,7 +61,9 @@ LayoutCentered::LayoutCentered(LayoutCenteredParams params, QWidget* parent)
     background_->lower();
     child_->raise();
     footer_->raise();
-    footer_->setVisible(params_.showFooter);
+    // Shown with the frame: showing it now would measure its text before the fonts are ready.
+    if (!params_.showFooter)
+        footer_->hide();
     child_->installEventFilter(this);
     footer_->installEventFilter(this);
     place();
@@ -96,6 +98,9 @@ void LayoutCentered::setChild(QWidget* child) {
 }
 
 void LayoutCentered::place() {
+    // Measured when shown: the frame is built while the fonts are still being read.
+    if (!isVisible())
+        return;
     background_->setGeometry(rect());
     QSize s = child_->sizeHint().expandedTo(child_->minimumSizeHint());
     if (child_->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag)
@@ -111,6 +116,10 @@ void LayoutCentered::place() {
 }
 
 void LayoutCentered::resizeEvent(QResizeEvent*) {
+    place();
+}
+
+void LayoutCentered::showEvent(QShowEvent*) {
     place();
 }
 

@@ -1,13 +1,19 @@
 #include "app/components/theme.h"
 
+#include <chrono>
 #include <clocale>
+#include <cstdint>
 #include <future>
+#include <utility>
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QSocketNotifier>
 #include <QStringList>
 
 #include <fontconfig/fontconfig.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include "runtime/logger.h"
 #include "runtime/off_core.h"
@@ -35,6 +41,13 @@ const char* const kIconFile =
 std::shared_future<void>& configurationAhead() {
     static std::shared_future<void> reading;
     return reading;
+}
+
+// Written by the reader once it has ended, so that the window's thread can wait for it on its
+// event loop; -1 when there is none to wait on.
+int& configurationReadSignal() {
+    static int fd = -1;
+    return fd;
 }
 
 bool g_registered = false;
@@ -139,7 +152,39 @@ void readFontConfigurationAhead() {
         return;
     // The locale the application sets first thing, set before the reader could meet it half set.
     std::setlocale(LC_ALL, "");
-    configurationAhead() = qv::startOffThisCore<void>([] { FcInit(); });
+    const int read = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    configurationReadSignal() = read;
+    configurationAhead() = qv::startOffThisCore<void>([read] {
+        FcInit();
+        if (read >= 0) {
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const ssize_t written = write(read, &one, sizeof one);
+        }
+    });
+}
+
+void whenFontConfigurationRead(QObject* context, std::function<void()> then) {
+    const int read = std::exchange(configurationReadSignal(), -1);
+    const std::shared_future<void>& reading = configurationAhead();
+    const bool ended =
+        !reading.valid() || reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    if (ended || read < 0) {
+        // An ended reader has written its signal: nothing writes to the descriptor any more.
+        if (ended && read >= 0)
+            close(read);
+        then();
+        return;
+    }
+    auto* notifier = new QSocketNotifier(read, QSocketNotifier::Read, context);
+    // Closed only once written: closed earlier, its number could be reused by a file that the
+    // reader would then write to. Left open when the context goes first.
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier,
+                     [notifier, read, then = std::move(then)] {
+                         notifier->setEnabled(false);
+                         notifier->deleteLater();
+                         close(read);
+                         then();
+                     });
 }
 
 bool registerFonts() {

@@ -3,12 +3,15 @@
 // logical pixels; fonts are always sized in pixels.
 
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <optional>
 
 #include <QColor>
 #include <QFont>
 #include <QString>
+
+class QObject;
 
 namespace qv {
 // A width of "as wide as the parent allows".
@@ -113,8 +116,14 @@ QFont::Weight qtWeight(int cssWeight);
 bool registerFonts();
 
 // Starts reading the system's font configuration on another core, so that the reading (several
-// milliseconds) overlaps the making of the application; registerFonts() waits for it. Call before
-// the QApplication is made.
+// milliseconds) overlaps the making of the application and of the main window; registerFonts()
+// waits for it. Nothing may measure text before registerFonts(). Call before the QApplication is
+// made.
 void readFontConfigurationAhead();
+
+// Runs then once the font configuration read ahead has ended: from context's event loop when the
+// read is still under way (never, when context has gone by then), else at once. Meant for one
+// caller; a second one is run at once.
+void whenFontConfigurationRead(QObject* context, std::function<void()> then);
 
 } // namespace qv::theme

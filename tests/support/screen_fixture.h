@@ -65,6 +65,7 @@
 #include "app/components/qv_table.h"
 #include "app/components/theme.h"
 #include "app/components/window_alerts.h"
+#include "app/main_app.h"
 #include "app/main_app_on_desktop.h"
 #include "app/utils/ports.h"
 #include "i18n/locale_settings.h"
@@ -177,6 +178,19 @@ public:
         settle();
         return main;
     }
+    // The program's window as main() starts it: the boot runs before the window is shown (the
+    // fonts are still being read then), and the page it leads to waits for the first frame.
+    // showStartedWindow() shows it.
+    MainAppOnDesktop* startMainWindowUnshown() {
+        closeWindow();
+        auto* main = new MainAppOnDesktop;
+        adopt(main, kWindowSize);
+        main->shell()->holdRoutesUntilFirstFrame();
+        main->start();
+        settle();
+        return main;
+    }
+    void showStartedWindow() { showAdopted(); }
     QWidget* window() const { return window_; }
 
     // --- controls -------------------------------------------------------------------------
@@ -327,6 +341,11 @@ private:
     }
 
     void present(QWidget* top, QSize size) {
+        adopt(top, size);
+        showAdopted();
+    }
+    // The window becomes the test's, at its size, not shown yet.
+    void adopt(QWidget* top, QSize size) {
         window_ = top;
         wrapWindowPorts();
         // A window that a test deletes has put back what it found: the test's own ports.
@@ -338,8 +357,10 @@ private:
             qv::ports::install(linkRecorder());
         });
         top->resize(size);
-        top->show();
-        QApplication::setActiveWindow(top);
+    }
+    void showAdopted() {
+        window_->show();
+        QApplication::setActiveWindow(window_);
         settle();
     }
 

@@ -1,5 +1,9 @@
 // The shell on the way to its first frames: the main view (top bar, side bar, frame) is not built
 // for the welcome screens, and once built for a page of its own it stays for the next ones.
+#include <optional>
+
+#include <QApplication>
+#include <QEvent>
 #include <QPointer>
 
 #include "app/components/layout_main.h"
@@ -54,5 +58,49 @@ TEST_F(ShellStart, TheMainViewIsBuiltForItsFirstPageAndKept) {
         EXPECT_EQ(has(QStringLiteral("mainView")), row.mainView) << int(row.route);
         EXPECT_EQ(shell->mainView(), built.data()) << int(row.route);
         EXPECT_EQ(window()->findChildren<LayoutMain*>().size(), 1) << int(row.route);
+    }
+}
+
+namespace {
+
+// The route the shell showed when its window's first widget was painted.
+class FirstPaintRoute : public QObject {
+public:
+    explicit FirstPaintRoute(MainAppOnDesktop* window) : window_(window) {
+        qApp->installEventFilter(this);
+    }
+    ~FirstPaintRoute() override { qApp->removeEventFilter(this); }
+    std::optional<AppRoute> route;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!route && event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == window_)
+            route = window_->shell()->shownRoute();
+        return false;
+    }
+
+private:
+    MainAppOnDesktop* window_;
+};
+
+} // namespace
+
+TEST_F(ShellStart, ABootThatEndsBeforeTheWindowIsShownLeavesItsFirstFrameToTheLoadingScreen) {
+    // As the program starts: the boot runs while the fonts are still being read.
+    for (const char* name : {"no-token", "signed-in"}) {
+        SCOPED_TRACE(name);
+        scenario(name);
+        AppRouterProvider& router = get<AppRouterProvider>();
+        router.navigateTo(AppRoute::loading, /*forced=*/true);
+        MainAppOnDesktop* main = startMainWindowUnshown();
+        ASSERT_TRUE(waitUntil([&] { return router.route() != AppRoute::loading; }));
+        const AppRoute decided = router.route();
+        EXPECT_EQ(main->shell()->shownRoute(), AppRoute::loading);
+
+        FirstPaintRoute painted(main);
+        showStartedWindow();
+        ASSERT_TRUE(waitUntil([&] { return main->shell()->shownRoute() == decided; }));
+        EXPECT_EQ(painted.route, AppRoute::loading);
     }
 }

@@ -1,6 +1,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QRawFont>
+#include <QThread>
 
 #include "app/components/qv_icon.h"
 #include "tests/ui/ui_support.h"
@@ -56,4 +57,23 @@ TEST_F(Theme, ArtworkIsCompiledIn) {
         QImage img(QString::fromLatin1(path));
         EXPECT_FALSE(img.isNull()) << path;
     }
+}
+
+TEST_F(Theme, WhatWaitsForTheFontConfigurationRunsOnceOnTheWindowsThread) {
+    readFontConfigurationAhead();
+    QObject context;
+    int runs = 0;
+    QThread* ranOn = nullptr;
+    whenFontConfigurationRead(&context, [&] {
+        ++runs;
+        ranOn = QThread::currentThread();
+    });
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return runs > 0; }));
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(ranOn, QThread::currentThread());
+    qvtest::pumpEvents();
+    EXPECT_EQ(runs, 1);
+    // Once read, at once.
+    whenFontConfigurationRead(&context, [&] { ++runs; });
+    EXPECT_EQ(runs, 2);
 }

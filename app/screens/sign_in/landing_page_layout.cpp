@@ -34,24 +34,40 @@ const QString kLogoPath = QStringLiteral("assets/quorvane_logo.png");
 // Drawn from twice its size, so that it stays sharp on a high-density screen.
 constexpr qreal kLogoPixelRatio = 2;
 
-QLabel* logoLabel(QWidget* parent) {
-    auto* logo = new QLabel(parent);
-    logo->setObjectName(QStringLiteral("landingLogo"));
-    logo->setFixedSize(kLogoBox);
-    logo->setAlignment(Qt::AlignCenter);
+QPixmap logoPixmap() {
     QPixmap pm = qv::assetPixmap(kLogoPath, kLogoPixelRatio);
     const QSize fitted = pm.size().scaled(kLogoBox * kLogoPixelRatio, Qt::KeepAspectRatio);
     if (!pm.isNull() && pm.size() != fitted) {
         // Scaled as an image: a pixmap's pixel ratio set after scaling copies its pixels.
-        QImage scaled = pm.toImage().scaled(fitted, Qt::IgnoreAspectRatio,
-                                            Qt::SmoothTransformation);
+        QImage scaled =
+            pm.toImage().scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         scaled.setDevicePixelRatio(kLogoPixelRatio);
         pm = QPixmap::fromImage(std::move(scaled));
     }
-    if (!pm.isNull())
-        logo->setPixmap(pm);
-    return logo;
+    return pm;
 }
+
+// Given its pixels when first shown: the window is built while they are still being decoded.
+class LandingLogo : public QLabel {
+public:
+    explicit LandingLogo(QWidget* parent) : QLabel(parent) {
+        setObjectName(QStringLiteral("landingLogo"));
+        setFixedSize(kLogoBox);
+        setAlignment(Qt::AlignCenter);
+        qv::askForAsset(kLogoPath, kLogoPixelRatio);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        if (!std::exchange(asked_, true))
+            if (const QPixmap pm = logoPixmap(); !pm.isNull())
+                setPixmap(pm);
+        QLabel::showEvent(event);
+    }
+
+private:
+    bool asked_ = false;
+};
 
 const QString kPicturePath = QStringLiteral(":/assets/quorvane_background.jpg");
 
@@ -160,7 +176,7 @@ LandingPageLayout::LandingPageLayout(AuthProvider& auth, QWidget* child, bool sh
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(logoLabel(column), 0, Qt::AlignHCenter);
+    layout->addWidget(new LandingLogo(column), 0, Qt::AlignHCenter);
     auto* tagline = new QLabel(QStringLiteral("Become Pellatine"), column);
     tagline->setObjectName(QStringLiteral("landingTagline"));
     tagline->setTextFormat(Qt::PlainText);
