@@ -19,6 +19,7 @@
 #include <QEvent>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include "app/main_app_on_desktop.h"
 #include "app/main_app_start.h"
@@ -29,10 +30,15 @@ namespace {
 
 constexpr int kRuns = 10;
 
-// Marks the first paint of any widget: the loading screen's.
+// Marks the window's first showing, and the first paint of any widget: the loading screen's.
 class AnyFirstPaint : public QObject {
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!shown_ && event->type() == QEvent::Show && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isWindow()) {
+            shown_ = true;
+            phase("window-shown");
+        }
         if (!seen_ && event->type() == QEvent::Paint) {
             seen_ = true;
             phase("first-paint-of-any-widget");
@@ -44,6 +50,7 @@ protected:
     }
 
 private:
+    bool shown_ = false;
     bool seen_ = false;
 };
 
