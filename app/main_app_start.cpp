@@ -90,6 +90,9 @@ std::unique_ptr<MainAppOnDesktop> openMainWindow() {
     // Built while the fonts were being read: nothing in the window measures text before it is
     // shown.
     qv::theme::whenFontConfigurationRead(window.get(), [w = window.get()] {
+        // Ended by a signal meanwhile: the shut-down has hidden it.
+        if (w->isShuttingDown())
+            return;
         qv::theme::registerFonts();
         // Once the font configuration has been read, which they would otherwise slow down.
         qv::makePoolThreadsAhead(QThreadPool::globalInstance());
