@@ -9,6 +9,11 @@ Reads one command per line on stdin and answers one line on stdout, "ok ..." or 
                             object named EFFECT is showing; answers the role and the action
   listen                    from now on, note every change of an object's name
   heard NAME                wait until an object was renamed NAME; answers how often it was
+  listen-text               from now on, note the text that every text change carries
+  type NAME TEXT            give the focus to the text field named NAME and type TEXT on the
+                            keyboard (xdotool); "{ctrl+a}" or "{BackSpace}" in TEXT press those keys
+  text-heard NAME           the texts that changes of the field named NAME carried so far, joined
+                            by "|"; waits until at least one arrived
   quit
 Arguments are separated by tabs. Every wait ends by the time given with --deadline, counted from
 the start.
@@ -20,6 +25,8 @@ took effect, so the press counts only when its effect shows.
 """
 
 import argparse
+import re
+import subprocess
 import sys
 import time
 
@@ -29,6 +36,7 @@ from gi.repository import GLib
 app = None
 deadline = 0.0  # time.monotonic() by which every wait has ended
 renamed = []
+texts = []  # (name of the field, text carried) for every text change heard
 
 # The longest one call on the bus may take; a program busy building a page under load can be slow
 # to answer, and the library's own default (under a second) would fail a call that still happens.
@@ -101,6 +109,39 @@ def on_renamed(event):
         except GLib.GError:
             return
     renamed.append(name)
+
+
+def on_text_changed(event):
+    try:
+        name = event.source.name
+    except GLib.GError:
+        name = None
+    texts.append((name, event.any_data if isinstance(event.any_data, str) else ""))
+
+
+def keyboard(*args):
+    subprocess.run(["xdotool"] + list(args), check=True, timeout=10)
+
+
+def type_into(name, text):
+    def look():
+        acc = first_showing(name, has_text)
+        if acc is None:
+            return None
+        try:
+            acc.queryComponent().grabFocus()
+            return acc if acc.getState().contains(pyatspi.STATE_FOCUSED) else None
+        except GLib.GError:
+            return None
+
+    until(look, "no text field named %r took the focus" % name)
+    for piece in re.split(r"(\{[^}]+\})", text):
+        if piece.startswith("{"):
+            keyboard("key", "--delay", "40", piece[1:-1])
+        elif piece:
+            keyboard("type", "--delay", "40", piece)
+    pump(0.5)
+    return "typed"
 
 
 def find_app(name):
@@ -236,6 +277,15 @@ def run(command, args):
     if command == "heard":
         until(lambda: True if args[0] in renamed else None, "nothing was renamed %r" % args[0])
         return str(renamed.count(args[0]))
+    if command == "listen-text":
+        pyatspi.Registry.registerEventListener(on_text_changed, "object:text-changed")
+        return "listening"
+    if command == "type":
+        return type_into(args[0], args[1])
+    if command == "text-heard":
+        carried = lambda: [t for (n, t) in texts if n == args[0]]
+        until(lambda: True if carried() else None, "no text change of %r was heard" % args[0])
+        return "|".join(carried())
     raise ValueError("unknown command %r" % command)
 
 

@@ -29,7 +29,7 @@ const QString kLauncher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
 
 // What the journey needs from the machine, or why it cannot run.
 QString missingTool(const QDeadlineTimer& journey) {
-    for (const char* tool : {"dbus-daemon", "Xvfb"})
+    for (const char* tool : {"dbus-daemon", "Xvfb", "xdotool"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             return QStringLiteral("%1 is not installed").arg(QLatin1String(tool));
     if (!QFile::exists(kLauncher))
@@ -232,6 +232,34 @@ TEST_F(ScreenReader, SignsInAndConnectsThroughTheAccessibilityBus) {
             << "\nprogram log:\n"
             << log.right(3000).toStdString();
     }
+    ask({QStringLiteral("quit")});
+}
+
+// Whatever a listener on the bus hears of a hidden password is bullets: typed, selected whole and
+// erased, typed again. The e-mail beside it is heard as typed, so the listener does hear edits.
+TEST_F(ScreenReader, APasswordTypedOnTheKeyboardNeverCrossesTheBusInClear) {
+    const QString bullet(QChar(0x2022));
+    const auto expectAnswer = [&](const QStringList& command, const QString& first) {
+        const QString answer = ask(command);
+        EXPECT_TRUE(answer == first || answer.startsWith(first + QLatin1Char(' ')))
+            << command.join(QLatin1Char(' ')).toStdString() << ": " << answer.toStdString()
+            << "\nprogram log:\n"
+            << log.right(3000).toStdString();
+        return answer;
+    };
+    expectAnswer({"app", "quorvane-zebn"}, "ok");
+    expectAnswer({"listen-text"}, "ok");
+    expectAnswer({"type", "Your email", "demo@quorvane.example"}, "ok typed");
+    const QString email = expectAnswer({"text-heard", "Your email"}, "ok");
+    EXPECT_TRUE(email.contains(QLatin1Char('q'))) << email.toStdString();
+    expectAnswer({"type", "Password", "wrong{ctrl+a}{BackSpace}demo-password"}, "ok typed");
+    const QString heard = expectAnswer({"text-heard", "Password"}, "ok");
+    const QString carried = heard.mid(3);
+    EXPECT_FALSE(carried.isEmpty());
+    for (QChar c : carried)
+        EXPECT_TRUE(c == bullet || c == QLatin1Char('|')) << "heard: " << heard.toStdString();
+    // The keyboard did type the password the service knows.
+    expectAnswer({"press", "Login", "Connect"}, "ok push button Press");
     ask({QStringLiteral("quit")});
 }
 

@@ -10,6 +10,7 @@
 #include <QTimeEdit>
 
 #include "app/components/accessibility/kit_accessible.h"
+#include "app/components/accessibility/secret_text.h"
 #include "app/components/layout_centered.h"
 #include "app/components/map/qv_map.h"
 #include "app/components/qv_button.h"
@@ -635,4 +636,98 @@ TEST_F(Accessibility, StateChangesAreAnnouncedOncePerChange) {
     EXPECT_EQ(events.count(&box, QAccessible::StateChanged), 1);
     EXPECT_EQ(events.count(&toggle, QAccessible::StateChanged), 1);
     EXPECT_EQ(events.count(panel.header(), QAccessible::StateChanged), 1);
+}
+
+// What reaches the bus from a password field: Qt's line edit reports each edit with its text, so
+// the filter in front of the bus must mask it while the password is hidden.
+class SecretText : public Accessibility {
+protected:
+    struct Heard {
+        QAccessible::Event type;
+        QString inserted, removed;
+    };
+    static QList<Heard>& heard() {
+        static QList<Heard> list;
+        return list;
+    }
+    static void record(QAccessibleEvent* e) {
+        Heard h{e->type(), {}, {}};
+        if (e->type() == QAccessible::TextInserted)
+            h.inserted = static_cast<QAccessibleTextInsertEvent*>(e)->textInserted();
+        if (e->type() == QAccessible::TextRemoved)
+            h.removed = static_cast<QAccessibleTextRemoveEvent*>(e)->textRemoved();
+        if (e->type() == QAccessible::TextUpdated) {
+            h.inserted = static_cast<QAccessibleTextUpdateEvent*>(e)->textInserted();
+            h.removed = static_cast<QAccessibleTextUpdateEvent*>(e)->textRemoved();
+        }
+        heard().append(h);
+    }
+    void SetUp() override {
+        heard().clear();
+        qv::a11y::setFilteredSink(&SecretText::record);
+    }
+    void TearDown() override {
+        qv::a11y::setFilteredSink(nullptr);
+        Accessibility::TearDown();
+    }
+    // The handler Qt calls with every event while a bus listens: without a bus Qt calls none,
+    // so the test calls the installed one itself.
+    static QAccessible::UpdateHandler installed() {
+        QAccessible::UpdateHandler h = QAccessible::installUpdateHandler(nullptr);
+        QAccessible::installUpdateHandler(h);
+        return h;
+    }
+    // The three edits Qt reports, each with the text it sends.
+    static void sendEdits(QLineEdit* line) {
+        QAccessible::UpdateHandler handler = installed();
+        ASSERT_NE(handler, nullptr);
+        QAccessibleTextInsertEvent insert(line, 0, QStringLiteral("s3cr"));
+        handler(&insert);
+        QAccessibleTextRemoveEvent remove(line, 2, QStringLiteral("cr"));
+        handler(&remove);
+        QAccessibleTextUpdateEvent update(line, 0, QStringLiteral("s3"), QStringLiteral("hunter2"));
+        handler(&update);
+    }
+};
+
+TEST_F(SecretText, AHiddenPasswordsEditsReachTheBusMaskedAndAShownOnesAsTheyAre) {
+    auto* input = new QVInput(field(QVInputType::password, QStringLiteral("Password")));
+    auto window = qvtest::hostWindow(input);
+    QLineEdit* line = input->lineEdit();
+    ASSERT_TRUE(input->isTextHidden());
+
+    const QString bullet(QChar(0x2022));
+    sendEdits(line);
+    // A caret move carries no text and passes unchanged.
+    QAccessibleTextCursorEvent caret(line, 3);
+    installed()(&caret);
+    ASSERT_EQ(heard().size(), 4);
+    EXPECT_EQ(heard()[0].type, QAccessible::TextInserted);
+    EXPECT_EQ(heard()[0].inserted, bullet.repeated(4));
+    EXPECT_EQ(heard()[1].type, QAccessible::TextRemoved);
+    EXPECT_EQ(heard()[1].removed, bullet.repeated(2));
+    EXPECT_EQ(heard()[2].type, QAccessible::TextUpdated);
+    EXPECT_EQ(heard()[2].removed, bullet.repeated(2));
+    EXPECT_EQ(heard()[2].inserted, bullet.repeated(7));
+    EXPECT_EQ(heard()[3].type, QAccessible::TextCaretMoved);
+
+    // Shown by the user: reading it aloud is their choice.
+    heard().clear();
+    act(face(input->eyeButton()), kPress);
+    ASSERT_FALSE(input->isTextHidden());
+    sendEdits(line);
+    ASSERT_EQ(heard().size(), 3);
+    EXPECT_EQ(heard()[0].inserted, QStringLiteral("s3cr"));
+    EXPECT_EQ(heard()[1].removed, QStringLiteral("cr"));
+    EXPECT_EQ(heard()[2].inserted, QStringLiteral("hunter2"));
+}
+
+TEST_F(SecretText, AnOrdinaryFieldsEditsPassUnchanged) {
+    auto* input = new QVInput(field(QVInputType::text, QStringLiteral("Your email")));
+    auto window = qvtest::hostWindow(input);
+    sendEdits(input->lineEdit());
+    ASSERT_EQ(heard().size(), 3);
+    EXPECT_EQ(heard()[0].inserted, QStringLiteral("s3cr"));
+    EXPECT_EQ(heard()[1].removed, QStringLiteral("cr"));
+    EXPECT_EQ(heard()[2].removed, QStringLiteral("s3"));
 }

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "app/components/accessibility/kit_accessible.h"
+#include "app/components/accessibility/secret_text.h"
 #include "app/components/accessibility/tab_bar_accessible.h"
 #include "app/components/accessibility/table_accessible.h"
 #include "i18n/translations.h"
@@ -46,6 +47,7 @@ void installFactory() {
     if (std::exchange(installed, true))
         return;
     QAccessible::installFactory(kitFactory);
+    installSecretTextFilter();
 }
 
 } // namespace qv::a11y

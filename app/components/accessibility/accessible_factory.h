@@ -1,7 +1,7 @@
 #pragma once
 // The kit's one accessibility factory: every control of the kit that paints itself speaks the
-// desktop's accessibility bus as Qt's own widgets do. Installed once, after the QApplication is
-// made.
+// desktop's accessibility bus as Qt's own widgets do, and no hidden password reaches the bus
+// (secret_text.h). Installed once, after the QApplication is made.
 
 namespace qv::a11y {
 
