@@ -8,14 +8,11 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "app/application.h"
 #include "app/components/assets.h"
 #include "app/components/layout_main.h"
 #include "app/components/qv_modal.h"
 #include "app/components/qv_sidebar.h"
 #include "app/components/qv_topbar.h"
-#include "app/providers/anonymization_platform_provider.h"
-#include "app/providers/anonymization_service_provider.h"
 #include "app/providers/app_router_provider.h"
 #include "app/providers/auth_provider.h"
 #include "app/providers/global_provider.h"
@@ -23,17 +20,20 @@
 #include "app/providers/main_shell_actions.h"
 #include "app/providers/page_refresh_provider.h"
 #include "app/providers/pellatine_access_provider.h"
-#include "app/providers/pellatine_service_provider.h"
+#include "app/providers/pellatine_services_provider.h"
+#include "app/providers/platform_access_provider.h"
+#include "app/providers/platform_services_provider.h"
 #include "app/providers/registry.h"
 #include "app/providers/token_validity_provider.h"
 #include "app/providers/web_authentication_provider.h"
+#include "app/quorvane_application.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/screens/logs/log_viewer_dialog.h"
 #include "app/screens/lumivoss/lumivoss_page.h"
 #include "app/screens/pellatine_access/pellatine_access_page.h"
-#include "app/screens/pellatine_services/pellatine_service_page.h"
-#include "app/screens/platform/anonymisation_platform_page.h"
-#include "app/screens/platform_services/anonymisation_service_page.h"
+#include "app/screens/pellatine_services/pellatine_services_panel.h"
+#include "app/screens/platform_access/platform_access_page.h"
+#include "app/screens/platform_services/platform_services_page.h"
 #include "app/screens/settings/language_picker.h"
 #include "app/screens/settings/settings_dialog.h"
 #include "app/screens/sign_in/auth_screen.h"
@@ -178,15 +178,15 @@ QWidget* MainApp::pageFor(AppRoute route, LandingPageLayout* frame) {
         return new PellatineAccessPage(qv::get<PellatineAccessProvider>(), global_,
                                        qv::get<PageRefreshProvider>(), router_);
     case AppRoute::pellatineServices:
-        return new PellatineServicePage(qv::get<PellatineServiceProvider>(), global_,
-                                        qv::get<PageRefreshProvider>(), router_);
-    case AppRoute::anonymizationPlatform:
-        return new AnonymisationPlatformPage(
-            qv::get<AnonymizationPlatformProvider>(), global_, qv::get<PellatineAccessProvider>(),
+        return new PellatineServicesPanel(qv::get<PellatineServicesProvider>(), global_,
+                                          qv::get<PageRefreshProvider>(), router_);
+    case AppRoute::platformAccess:
+        return new PlatformAccessPage(
+            qv::get<PlatformAccessProvider>(), global_, qv::get<PellatineAccessProvider>(),
             qv::get<TokenValidityProvider>(), qv::get<PageRefreshProvider>(), router_);
-    case AppRoute::anonymizationServices:
-        return new AnonymisationServicePage(
-            qv::get<AnonymizationServiceProvider>(), global_, qv::get<PellatineAccessProvider>(),
+    case AppRoute::platformServices:
+        return new PlatformServicesPage(
+            qv::get<PlatformServicesProvider>(), global_, qv::get<PellatineAccessProvider>(),
             qv::get<TokenValidityProvider>(), qv::get<PageRefreshProvider>(), router_);
     case AppRoute::lumivoss:
         return new LumivossPage(qv::get<LumivossProvider>(), qv::get<PellatineAccessProvider>(),

@@ -17,7 +17,6 @@
 
 #include <qcoro/qcorosignal.h>
 
-#include "app/application.h"
 #include "app/components/qv_modal.h"
 #include "app/components/qv_notice_bar.h"
 #include "app/components/save_file_dialog.h"
@@ -26,6 +25,7 @@
 #include "app/main_app.h"
 #include "app/providers/pellatine_access_provider.h"
 #include "app/providers/registry.h"
+#include "app/quorvane_application.h"
 #include "app/rpc_client/rpc_client.h"
 #include "app/utils/mail_hand_off.h"
 #include "app/utils/ports.h"

@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QThreadPool>
 
-#include "app/application.h"
 #include "app/components/accessibility/accessible_factory.h"
 #include "app/components/assets.h"
 #include "app/components/theme.h"
@@ -14,6 +13,7 @@
 #include "app/desktop/run_on_boot.h"
 #include "app/main_app.h"
 #include "app/main_app_on_desktop.h"
+#include "app/quorvane_application.h"
 #include "app/screens/sign_in/landing_page_layout.h"
 #include "config/config.h"
 #include "i18n/locale_settings.h"

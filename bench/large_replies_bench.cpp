@@ -36,17 +36,17 @@
 #include "app/components/qv_notice_bar.h"
 #include "app/components/theme.h"
 #include "app/desktop/quorvane_preferences.h"
-#include "app/providers/anonymization_platform_provider.h"
 #include "app/providers/app_router_provider.h"
 #include "app/providers/global_provider.h"
 #include "app/providers/page_refresh_provider.h"
 #include "app/providers/pellatine_access_provider.h"
-#include "app/providers/pellatine_service_provider.h"
+#include "app/providers/pellatine_services_provider.h"
+#include "app/providers/platform_access_provider.h"
 #include "app/providers/registry.h"
 #include "app/providers/token_validity_provider.h"
 #include "app/rpc_client/rpc_client.h"
-#include "app/screens/pellatine_services/pellatine_service_page.h"
-#include "app/screens/platform/anonymisation_platform_page.h"
+#include "app/screens/pellatine_services/pellatine_services_panel.h"
+#include "app/screens/platform_access/platform_access_page.h"
 #include "bench/long_lists.h"
 #include "config/config.h"
 #include "runtime/async.h"
@@ -278,10 +278,10 @@ bool destinationShown(QWidget* page) {
 }
 
 QWidget* platformPage() {
-    return new AnonymisationPlatformPage(
-        qv::get<AnonymizationPlatformProvider>(), qv::get<GlobalProvider>(),
-        qv::get<PellatineAccessProvider>(), qv::get<TokenValidityProvider>(),
-        qv::get<PageRefreshProvider>(), qv::get<AppRouterProvider>());
+    return new PlatformAccessPage(qv::get<PlatformAccessProvider>(), qv::get<GlobalProvider>(),
+                                  qv::get<PellatineAccessProvider>(),
+                                  qv::get<TokenValidityProvider>(), qv::get<PageRefreshProvider>(),
+                                  qv::get<AppRouterProvider>());
 }
 
 void BM_RuleWith100000Filters(benchmark::State& state) {
@@ -293,7 +293,7 @@ void BM_RuleWith100000Filters(benchmark::State& state) {
                     filters.push_back(destinationFilter(i));
                 oneRule(engine, std::move(filters));
             },
-            AppRoute::anonymizationPlatform, platformPage, destinationShown);
+            AppRoute::platformAccess, platformPage, destinationShown);
         report(state, "a rule with 100,000 destination filters", f);
     }
 }
@@ -312,7 +312,7 @@ void BM_SerialisationOf100000Lines(benchmark::State& state) {
                                            return qv::sim::SimReply::ok(Json{{"list", list}});
                                        });
             },
-            AppRoute::anonymizationPlatform, platformPage, destinationShown);
+            AppRoute::platformAccess, platformPage, destinationShown);
         report(state, "a serialisation of 100,000 lines", f);
     }
 }
@@ -328,14 +328,14 @@ void servicesPage(benchmark::State& state, bool refetched) {
             [count](qv::sim::SimEngine& engine) { qv::sim::fillServices(engine.state(), count); },
             AppRoute::pellatineServices,
             [refetched, fetched] {
-                QWidget* page = new PellatineServicePage(
-                    qv::get<PellatineServiceProvider>(), qv::get<GlobalProvider>(),
+                QWidget* page = new PellatineServicesPanel(
+                    qv::get<PellatineServicesProvider>(), qv::get<GlobalProvider>(),
                     qv::get<PageRefreshProvider>(), qv::get<AppRouterProvider>());
                 // The shell's boot makes the page's first fetch with refresh "Off"; here the page
                 // is opened alone.
                 qv::spawn(
                     [](bool again, std::shared_ptr<bool> done) -> QCoro::Task<> {
-                        PellatineServiceProvider& services = qv::get<PellatineServiceProvider>();
+                        PellatineServicesProvider& services = qv::get<PellatineServicesProvider>();
                         co_await services.fetchData(true);
                         if (again)
                             co_await services.fetchData(false);

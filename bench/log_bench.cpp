@@ -61,7 +61,7 @@ void BM_LinkAlone(benchmark::State& state) {
 
 void BM_Viewer(benchmark::State& state) {
     for (auto _ : state) {
-        auto* viewer = new LogsDialogContent(RPCClient::instance());
+        auto* viewer = new LogViewerDialog(RPCClient::instance());
         viewer->show(); // the first show starts the load
         if (!pumpUntil([&] { return viewer->state() == LogsState::loaded; })) {
             state.SkipWithError("not loaded");

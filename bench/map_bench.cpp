@@ -22,10 +22,10 @@
 #include <QVBoxLayout>
 
 #include "app/components/map/data/world_map.h"
-#include "app/components/map/map.h"
 #include "app/components/map/map_marker.h"
 #include "app/components/map/map_style.h"
 #include "app/components/map/qv_map.h"
+#include "app/components/map/simple_map.h"
 #include "app/components/map/transformation_controller.h"
 #include "app/desktop/quorvane_preferences.h"
 #include "app/providers/app_router_provider.h"
@@ -34,7 +34,7 @@
 #include "app/providers/pellatine_access_provider.h"
 #include "app/providers/registry.h"
 #include "app/rpc_client/rpc_client.h"
-#include "app/screens/pellatine_access/pel_access_map.h"
+#include "app/screens/pellatine_access/pellatine_access_map.h"
 #include "app/screens/pellatine_access/pellatine_access_page.h"
 #include "app/utils/ports.h"
 #include "bench/bench_reporter.h"
@@ -55,7 +55,7 @@ QTransform panStep(std::int64_t i) {
 }
 
 void BM_PanFrameCachedOutline(benchmark::State& state) {
-    const WorldOutline& outline = SMapWorld::outline();
+    const WorldOutline& outline = WorldMap::outline();
     SimpleMap map(outline, CountryBorder{MapStyle::border, MapStyle::borderWidth}, MapStyle::land,
                   {}, Qt::KeepAspectRatio, outline.attributes);
     map.setLayerBackground(MapStyle::sea);
@@ -76,7 +76,7 @@ void BM_PanFrameCachedOutline(benchmark::State& state) {
 }
 
 void BM_PanFrameOutlineFromPaths(benchmark::State& state) {
-    const WorldOutline& outline = SMapWorld::outline();
+    const WorldOutline& outline = WorldMap::outline();
     const QSizeF box(outline.attributes.mapWidth, outline.attributes.mapHeight);
     const SimpleMapPainter painter(outline.countries, box, MapStyle::land, nullptr, {},
                                    CountryBorder{MapStyle::border, MapStyle::borderWidth});
@@ -108,7 +108,7 @@ const QTransform kWholeWorld(664.0 / 651.0, 0, 0, 664.0 / 651.0, 0, 0);
 void BM_GatherTenThousandMarkers(benchmark::State& state) {
     TransformationController controller;
     controller.setValue(kWholeWorld);
-    QVMapMarker layer(SMapWorld::outline().attributes, &controller, 1009, 651);
+    QVMapMarker layer(WorldMap::outline().attributes, &controller, 1009, 651);
     layer.setNodes(manyNodes());
     for (auto _ : state) {
         layer.triggerRebuild();
@@ -120,7 +120,7 @@ void BM_GatherTenThousandMarkers(benchmark::State& state) {
 void BM_GatherTenThousandMarkersByFullScan(benchmark::State& state) {
     TransformationController controller;
     controller.setValue(kWholeWorld);
-    QVMapMarker layer(SMapWorld::outline().attributes, &controller, 1009, 651);
+    QVMapMarker layer(WorldMap::outline().attributes, &controller, 1009, 651);
     std::vector<MapPoint> points;
     for (const MapNode& n : manyNodes()) {
         const QPointF p = layer.mapPosition(LatLong{n.lat, n.lon});

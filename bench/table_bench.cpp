@@ -16,15 +16,15 @@
 #include "app/components/qv_modal.h"
 #include "app/components/qv_notice_bar.h"
 #include "app/desktop/quorvane_preferences.h"
-#include "app/providers/anonymization_platform_provider.h"
 #include "app/providers/app_router_provider.h"
 #include "app/providers/global_provider.h"
 #include "app/providers/pellatine_access_provider.h"
+#include "app/providers/platform_access_provider.h"
 #include "app/providers/registry.h"
 #include "app/providers/token_validity_provider.h"
 #include "app/rpc_client/rpc_client.h"
-#include "app/screens/platform/anon_platform_left.h"
-#include "app/screens/platform/platform_rules_table.h"
+#include "app/screens/platform_access/platform_access_panel.h"
+#include "app/screens/platform_access/platform_rules_table.h"
 #include "bench/bench_reporter.h"
 #include "tools/service_sim/sim_engine.h"
 #include "tools/service_sim/sim_scenarios.h"
@@ -65,8 +65,8 @@ public:
             rules[std::to_string(key)] = rule;
         }
         runToEnd(RPCClient::instance().start(qv::sim::SimTransport::factory(engine_)()));
-        qv::get<AppRouterProvider>().navigateTo(AppRoute::anonymizationPlatform, true);
-        runToEnd(qv::get<AnonymizationPlatformProvider>().fetchRouteConstraints());
+        qv::get<AppRouterProvider>().navigateTo(AppRoute::platformAccess, true);
+        runToEnd(qv::get<PlatformAccessProvider>().fetchRouteConstraints());
         GlobalProvider& global = qv::get<GlobalProvider>();
         for (int key = 1; key <= kRules; ++key)
             global.putRoute(QuorvaneRoute::fromJson(route(key, "ROUTE_ACTIVE")));
@@ -74,8 +74,8 @@ public:
 
         auto* fill = new QVBoxLayout(&window_);
         fill->setContentsMargins(0, 0, 0, 0);
-        panel_ = new AnonPlatformLeft(
-            qv::get<AnonymizationPlatformProvider>(), global, qv::get<PellatineAccessProvider>(),
+        panel_ = new PlatformAccessPanel(
+            qv::get<PlatformAccessProvider>(), global, qv::get<PellatineAccessProvider>(),
             qv::get<TokenValidityProvider>(), qv::get<AppRouterProvider>());
         fill->addWidget(panel_);
         new QVNoticeBar(&window_);
@@ -121,7 +121,7 @@ private:
     QTemporaryDir dir_;
     qv::sim::SimEngine engine_;
     QWidget window_;
-    AnonPlatformLeft* panel_ = nullptr;
+    PlatformAccessPanel* panel_ = nullptr;
     std::uint64_t events_ = 0;
     int made_ = 0;
 };

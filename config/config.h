@@ -31,7 +31,7 @@ struct Config {
 
     static constexpr bool MOBILE_VIEW = false;
     static constexpr bool USE_METHOD_CHANNEL = false;
-    static constexpr bool IS_ANONYMIZATION_PLATFORM_SUPPORT = false;
+    static constexpr bool IS_ANONYMISATION_PLATFORM_SUPPORT = false;
     static constexpr bool IS_TOKEN_CHECK_SUPPORT = true;
     static constexpr bool IS_LOG_DATETIME_SUPPORTED = true;
     static constexpr bool IS_DNS_SERVER_SETTINGS_SUPPORTED = true;

@@ -25,7 +25,7 @@ LAYERS = [
     ("app/desktop/", 6, "core"),
     ("app/providers/", 6, "core"),
     ("app/utils/", 6, "core"),
-    ("app/application", 6, "core"),
+    ("app/quorvane_application", 6, "core"),
     ("app/web_http/", 6, "core"),  # the web module, built apart (cmake/parts/modules.cmake)
     ("app/components/", 7, "ui"),
     ("app/screens/", 7, "ui"),

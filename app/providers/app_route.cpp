@@ -9,9 +9,9 @@ QString toString(AppRoute route) {
 AppRoute pageOfMode(ApplicationMode mode) {
     switch (mode) {
     case ApplicationMode::anonymisationPlatform:
-        return AppRoute::anonymizationPlatform;
+        return AppRoute::platformAccess;
     case ApplicationMode::anonymisationServices:
-        return AppRoute::anonymizationServices;
+        return AppRoute::platformServices;
     case ApplicationMode::pellatineServices:
         return AppRoute::pellatineServices;
     case ApplicationMode::lumivoss:
@@ -28,9 +28,9 @@ std::optional<ApplicationMode> modeOfPage(AppRoute route) {
         return ApplicationMode::pellatineAccess;
     case AppRoute::pellatineServices:
         return ApplicationMode::pellatineServices;
-    case AppRoute::anonymizationPlatform:
+    case AppRoute::platformAccess:
         return ApplicationMode::anonymisationPlatform;
-    case AppRoute::anonymizationServices:
+    case AppRoute::platformServices:
         return ApplicationMode::anonymisationServices;
     case AppRoute::lumivoss:
         return ApplicationMode::lumivoss;

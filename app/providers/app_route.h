@@ -16,23 +16,22 @@ enum class AppRoute {
     signin,
     pellatineAccess,
     pellatineServices,
-    anonymizationPlatform,
-    anonymizationServices,
+    platformAccess,
+    platformServices,
     lumivoss,
     auditLogs,
 };
 
 template <> struct EnumNames<AppRoute> {
     static constexpr std::array<std::string_view, 9> names{
-        "webAuthLogin",          "loading",           "signin",
-        "pellatineAccess",       "pellatineServices", "anonymizationPlatform",
-        "anonymizationServices", "lumivoss",          "auditLogs"};
+        "webAuthLogin",   "loading",          "signin",   "pellatineAccess", "pellatineServices",
+        "platformAccess", "platformServices", "lumivoss", "auditLogs"};
 };
 
 // "AppRoute." followed by the name.
 QString toString(AppRoute route);
 
-// The page of each mode. The service spells "anonymisation", the pages "anonymization": the
+// The page of each mode. The modes are the service's names, the pages the features' own: the
 // mapping is spelled out rather than matched by name.
 AppRoute pageOfMode(ApplicationMode mode);
 // The mode whose feature a page shows; none for the pages of no feature.

@@ -21,9 +21,9 @@ bool AppRouterProvider::iswaitingToConnect(AppRoute route) const {
         return holderWaits(ApplicationMode::pellatineAccess);
     case AppRoute::pellatineServices:
         return holderWaits(ApplicationMode::pellatineServices);
-    case AppRoute::anonymizationPlatform:
+    case AppRoute::platformAccess:
         return holderWaits(ApplicationMode::anonymisationPlatform);
-    case AppRoute::anonymizationServices:
+    case AppRoute::platformServices:
         return holderWaits(ApplicationMode::anonymisationServices);
     default:
         return false;
@@ -41,12 +41,12 @@ bool AppRouterProvider::refuses() const {
            (route_ == AppRoute::pellatineServices && serviceRoute &&
             mode == ApplicationMode::pellatineServices) ||
            iswaitingToConnect(AppRoute::pellatineServices) ||
-           (route_ == AppRoute::anonymizationPlatform && privacyRoute &&
+           (route_ == AppRoute::platformAccess && privacyRoute &&
             mode == ApplicationMode::anonymisationPlatform) ||
-           iswaitingToConnect(AppRoute::anonymizationPlatform) ||
-           (route_ == AppRoute::anonymizationServices && serviceRoute &&
+           iswaitingToConnect(AppRoute::platformAccess) ||
+           (route_ == AppRoute::platformServices && serviceRoute &&
             mode == ApplicationMode::anonymisationServices) ||
-           iswaitingToConnect(AppRoute::anonymizationServices) ||
+           iswaitingToConnect(AppRoute::platformServices) ||
            (route_ == AppRoute::lumivoss && privacyRoute && mode == ApplicationMode::lumivoss);
 }
 

@@ -217,7 +217,7 @@ bool GlobalProvider::isAnyRouteActive() const {
     return false;
 }
 
-bool GlobalProvider::isanyAnonPlatformRouteActive() const {
+bool GlobalProvider::isAnyPlatformAccessRouteActive() const {
     for (const auto& [id, route] : routes_)
         if (route.status == UserRouteStatus::ROUTE_ACTIVE)
             return true;

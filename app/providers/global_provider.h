@@ -59,7 +59,7 @@ public:
     QCoro::Task<> dispatchDataConsumptionStatusChanged(DataConsumptionEventArgs event);
 
     bool isAnyRouteActive() const;
-    bool isanyAnonPlatformRouteActive() const;
+    bool isAnyPlatformAccessRouteActive() const;
     bool isAnyServiceActive() const;
     std::optional<QuorvaneRoute> getPrivacyRoute() const;
     qv::OrderedMap<QString, QuorvaneRoute> getServiceRoutes() const;

@@ -8,7 +8,7 @@
 #include "app/providers/route_start.h"
 #include "app/rpc_client/rpc_client.h"
 #include "app/utils/data_source.h"
-#include "app/utils/gateway_texts.h"
+#include "app/utils/lumivoss_texts.h"
 #include "runtime/async.h"
 #include "runtime/logger.h"
 #include "shared/link_lost_error.h"
@@ -40,7 +40,7 @@ QCoro::Task<> LumivossProvider::fetchRouteConstraints() {
         const std::optional<LumivossRouteConstraint> stored =
             co_await RPCClient::instance().getLumivossRoute();
         if (stored) {
-            gatewayConstraint_ = *stored;
+            lumivossConstraint_ = *stored;
             selectedDataSource_ = stored->dataSource;
             routerTrafficCapture_ = stored->isRoutertrafficEnabled;
             routeConstraint_ = stored->quorvaneRouteConstraint.value_or(QuorvaneRouteConstraint{});
@@ -53,7 +53,7 @@ QCoro::Task<> LumivossProvider::fetchRouteConstraints() {
 }
 
 UserRouteStatus LumivossProvider::getRouteStatus() const {
-    return KnownRoutes::statusOf(gatewayConstraint_.quorvaneRoute)
+    return KnownRoutes::statusOf(lumivossConstraint_.quorvaneRoute)
         .value_or(UserRouteStatus::ROUTE_INACTIVE);
 }
 
@@ -93,7 +93,7 @@ QCoro::Task<> LumivossProvider::startOrStop(QObject* context) {
             const QuorvaneSDKConnSettings settings{autoReconnect_, killSwitch_};
             co_await rpc.setConnectionSettings(settings);
             const QStringList sources =
-                gatewayStartSources(selectedDataSource_, routerTrafficCapture_);
+                lumivossStartSources(selectedDataSource_, routerTrafficCapture_);
             std::exception_ptr modeFailure;
             try {
                 modeStarted_ =
@@ -106,16 +106,16 @@ QCoro::Task<> LumivossProvider::startOrStop(QObject* context) {
                     co_return;
                 // A failed start leaves no stale "started" mark behind for the route start.
                 modeStarted_ = false;
-                showGatewayError(modeFailure);
+                showLumivossError(modeFailure);
             }
             const std::optional<LumivossRouteConstraint> stored = co_await rpc.getLumivossRoute();
             if (stored && stored->quorvaneRouteConstraint)
                 routeConstraint_ = *stored->quorvaneRouteConstraint;
-            gatewayConstraint_.quorvaneRouteConstraint = routeConstraint_;
+            lumivossConstraint_.quorvaneRouteConstraint = routeConstraint_;
             if (modeStarted_) {
                 const RouteStartResponse started = co_await rpc.startPrivacyRoute(routeConstraint_);
                 // Recorded whether or not the page is still shown; only its feedback needs it.
-                gatewayConstraint_.quorvaneRoute =
+                lumivossConstraint_.quorvaneRoute =
                     RouteStart::recordStartedRoute(started, QuorvaneMode::privacy);
                 logger().info(QStringLiteral("Lumivoss started"));
                 const std::function<QCoro::Task<>()> save = [this] { return saveRouteLocally(); };
@@ -124,14 +124,14 @@ QCoro::Task<> LumivossProvider::startOrStop(QObject* context) {
                 notify();
             }
         } catch (...) {
-            showGatewayError(std::current_exception());
+            showLumivossError(std::current_exception());
         }
     } else {
         notify();
         const std::int64_t id =
-            gatewayConstraint_.quorvaneRoute ? gatewayConstraint_.quorvaneRoute->id : -1;
+            lumivossConstraint_.quorvaneRoute ? lumivossConstraint_.quorvaneRoute->id : -1;
         co_await rpc.stopRoutes(id);
-        gatewayConstraint_.quorvaneRoute.reset();
+        lumivossConstraint_.quorvaneRoute.reset();
         co_await rpc.setStopLumivossMode();
         logger().info(QStringLiteral("Lumivoss stopped"));
         co_await saveRouteLocally();
@@ -139,7 +139,7 @@ QCoro::Task<> LumivossProvider::startOrStop(QObject* context) {
     notify();
 }
 
-void LumivossProvider::showGatewayError(std::exception_ptr error) {
+void LumivossProvider::showLumivossError(std::exception_ptr error) {
     // The gateway logs a service's refusal as well as showing it.
     if (isServiceError(error, ServiceErrors::sdkOnly))
         logger().error(qv::describe(error));
@@ -149,25 +149,25 @@ void LumivossProvider::showGatewayError(std::exception_ptr error) {
 QCoro::Task<> LumivossProvider::setNodeConstraint(NodeRole role,
                                                   QuorvaneNodeConstraint constraint) {
     hopOf(routeConstraint_, role) = constraint;
-    gatewayConstraint_.quorvaneRouteConstraint = routeConstraint_;
+    lumivossConstraint_.quorvaneRouteConstraint = routeConstraint_;
     co_await saveRouteLocally();
     notify();
 }
 
 QuorvaneNodeConstraint LumivossProvider::getNodeConstraint(NodeRole role) const {
     // The gateway rule's choice when it has one; routeConstraint_ follows it at every write.
-    const QuorvaneRouteConstraint& chosen = gatewayConstraint_.quorvaneRouteConstraint
-                                                ? *gatewayConstraint_.quorvaneRouteConstraint
+    const QuorvaneRouteConstraint& chosen = lumivossConstraint_.quorvaneRouteConstraint
+                                                ? *lumivossConstraint_.quorvaneRouteConstraint
                                                 : routeConstraint_;
     return hopOf(chosen, role);
 }
 
 std::optional<QString> LumivossProvider::getConnectedNodeIP(NodeRole role) const {
-    return KnownRoutes::connectedHop(gatewayConstraint_.quorvaneRoute, role);
+    return KnownRoutes::connectedHop(lumivossConstraint_.quorvaneRoute, role);
 }
 
 QCoro::Task<> LumivossProvider::saveRouteLocally() {
-    co_await RPCClient::instance().setLumivossRoute(gatewayConstraint_);
+    co_await RPCClient::instance().setLumivossRoute(lumivossConstraint_);
     notify();
 }
 
@@ -182,20 +182,20 @@ QCoro::Task<> LumivossProvider::saveReportingFailure() {
 
 void LumivossProvider::setDataSourceConstarint(const QString& dataSource) {
     selectedDataSource_ = dataSource;
-    gatewayConstraint_.dataSource = dataSource;
+    lumivossConstraint_.dataSource = dataSource;
     notify();
     qv::spawn(saveReportingFailure(), QStringLiteral("saving the gateway rule"));
 }
 
 void LumivossProvider::setRouterTrafficCapture(bool enabled) {
     routerTrafficCapture_ = enabled;
-    gatewayConstraint_.isRoutertrafficEnabled = enabled;
+    lumivossConstraint_.isRoutertrafficEnabled = enabled;
     notify();
     qv::spawn(saveReportingFailure(), QStringLiteral("saving the gateway rule"));
 }
 
 QCoro::Task<> LumivossProvider::setStartOnBoot(bool value) {
-    gatewayConstraint_.startOnBoot = value;
+    lumivossConstraint_.startOnBoot = value;
     co_await saveRouteLocally();
 }
 
@@ -219,12 +219,12 @@ QCoro::Task<> LumivossProvider::onStatusChanged(QuorvaneRoute route) {
     const std::optional<LumivossRouteConstraint> stored =
         co_await RPCClient::instance().getLumivossRoute();
     if (stored)
-        gatewayConstraint_.quorvaneRoute = route;
+        lumivossConstraint_.quorvaneRoute = route;
     notify();
 }
 
-void LumivossProvider::setGatewayRoute(std::optional<QuorvaneRoute> route) {
-    gatewayConstraint_.quorvaneRoute = std::move(route);
+void LumivossProvider::setRunningRoute(std::optional<QuorvaneRoute> route) {
+    lumivossConstraint_.quorvaneRoute = std::move(route);
     notify();
 }
 

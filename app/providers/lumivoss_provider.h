@@ -26,7 +26,7 @@ public:
     bool autoReconnect() const { return autoReconnect_; }
     bool killSwitch() const { return killSwitch_; }
     const QuorvaneRouteConstraint& routeConstraint() const { return routeConstraint_; }
-    const LumivossRouteConstraint& gatewayConstraint() const { return gatewayConstraint_; }
+    const LumivossRouteConstraint& lumivossConstraint() const { return lumivossConstraint_; }
 
     QCoro::Task<> fetchData();
     QCoro::Task<> fetchRouteConstraints();
@@ -48,7 +48,7 @@ public:
     void setKillSwitch(bool value);
     void setAutoRetry(bool value);
     // The gateway's running route as the route events report it; notifies.
-    void setGatewayRoute(std::optional<QuorvaneRoute> route);
+    void setRunningRoute(std::optional<QuorvaneRoute> route);
     QCoro::Task<> onStatusChanged(QuorvaneRoute route);
     void clearReadyState();
 
@@ -67,7 +67,7 @@ signals:
 private:
     void notify() { emit changed(); }
     void readPreferences();
-    void showGatewayError(std::exception_ptr error);
+    void showLumivossError(std::exception_ptr error);
     QCoro::Task<> startOrStop(QObject* context);
     QCoro::Task<> saveReportingFailure();
 
@@ -81,6 +81,6 @@ private:
     // Equal to the gateway rule's route constraint whenever the rule has one: every write sets
     // both.
     QuorvaneRouteConstraint routeConstraint_;
-    LumivossRouteConstraint gatewayConstraint_;
+    LumivossRouteConstraint lumivossConstraint_;
     FetchLoop fetchLoop_;
 };

@@ -4,11 +4,11 @@
 
 #include "runtime/async.h"
 
-EventChannelDesktop::EventChannelDesktop() : context_(std::make_unique<QObject>()) {}
+EventChannel::EventChannel() : context_(std::make_unique<QObject>()) {}
 
-EventChannelDesktop::~EventChannelDesktop() = default;
+EventChannel::~EventChannel() = default;
 
-template <class Fn> void EventChannelDesktop::later(Fn fn) {
+template <class Fn> void EventChannel::later(Fn fn) {
     // Posted to our own context: a channel that is gone delivers nothing more.
     QMetaObject::invokeMethod(
         context_.get(),
@@ -16,8 +16,7 @@ template <class Fn> void EventChannelDesktop::later(Fn fn) {
         Qt::QueuedConnection);
 }
 
-EventChannelDesktop::ListenerId EventChannelDesktop::listen(PayloadHandler onPayload,
-                                                            EndHandler onEnd) {
+EventChannel::ListenerId EventChannel::listen(PayloadHandler onPayload, EndHandler onEnd) {
     const ListenerId id = ++lastId_;
     if (closed_) {
         later([onEnd] {
@@ -30,18 +29,18 @@ EventChannelDesktop::ListenerId EventChannelDesktop::listen(PayloadHandler onPay
     return id;
 }
 
-void EventChannelDesktop::cancel(ListenerId id) {
+void EventChannel::cancel(ListenerId id) {
     std::erase_if(listeners_, [id](const Listener& l) { return l.id == id; });
 }
 
-const EventChannelDesktop::Listener* EventChannelDesktop::find(ListenerId id) const {
+const EventChannel::Listener* EventChannel::find(ListenerId id) const {
     for (const Listener& l : listeners_)
         if (l.id == id)
             return &l;
     return nullptr;
 }
 
-void EventChannelDesktop::close() {
+void EventChannel::close() {
     if (std::exchange(closed_, true))
         return;
     std::vector<ListenerId> ids;
@@ -60,7 +59,7 @@ void EventChannelDesktop::close() {
     });
 }
 
-void EventChannelDesktop::add(Json payload) {
+void EventChannel::add(Json payload) {
     if (closed_ || listeners_.empty())
         return;
     std::vector<ListenerId> ids;

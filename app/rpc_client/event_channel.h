@@ -12,17 +12,17 @@
 
 #include "shared/json.h"
 
-class EventChannelDesktop {
+class EventChannel {
 public:
     using PayloadHandler = std::function<void(const Json& payload)>;
     using EndHandler = std::function<void()>;
     using ListenerId = std::uint64_t;
 
     // Open until the owner calls close() at the end of the link.
-    EventChannelDesktop();
-    ~EventChannelDesktop();
-    EventChannelDesktop(const EventChannelDesktop&) = delete;
-    EventChannelDesktop& operator=(const EventChannelDesktop&) = delete;
+    EventChannel();
+    ~EventChannel();
+    EventChannel(const EventChannel&) = delete;
+    EventChannel& operator=(const EventChannel&) = delete;
 
     // A listener added after the end receives the end at once (through the queue).
     ListenerId listen(PayloadHandler onPayload, EndHandler onEnd);

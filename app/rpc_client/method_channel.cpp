@@ -3,14 +3,14 @@
 #include "runtime/logger.h"
 #include "shared/link_lost_error.h"
 
-MethodChannelDesktop::MethodChannelDesktop(RPCTransport& transport) : transport_(transport) {}
+MethodChannel::MethodChannel(RPCTransport& transport) : transport_(transport) {}
 
-MethodChannelDesktop::~MethodChannelDesktop() {
+MethodChannel::~MethodChannel() {
     failAll(std::make_exception_ptr(LinkLostError()));
 }
 
-QCoro::Task<std::any> MethodChannelDesktop::invokeMethod(RPCProcedureName procedure, Json data,
-                                                         Reader reader) {
+QCoro::Task<std::any> MethodChannel::invokeMethod(RPCProcedureName procedure, Json data,
+                                                  Reader reader) {
     RPCRequestWrapper request = RPCRequestWrapper::create(procedure, std::move(data));
     qv::Completer<std::any> reply;
     // Entered before sending: the reply may come back before send() returns to us.
@@ -24,15 +24,14 @@ QCoro::Task<std::any> MethodChannelDesktop::invokeMethod(RPCProcedureName proced
     co_return result;
 }
 
-QCoro::Task<std::any> MethodChannelDesktop::awaitReply(QString reqId, Reader reader) {
+QCoro::Task<std::any> MethodChannel::awaitReply(QString reqId, Reader reader) {
     qv::Completer<std::any> reply;
     pendingCalls_.emplace(std::move(reqId), Pending{reply, std::move(reader)});
     std::any result = co_await reply.wait();
     co_return result;
 }
 
-std::vector<std::pair<QString, MethodChannelDesktop::Reader>>
-MethodChannelDesktop::readers() const {
+std::vector<std::pair<QString, MethodChannel::Reader>> MethodChannel::readers() const {
     std::vector<std::pair<QString, Reader>> out;
     out.reserve(pendingCalls_.size());
     for (const auto& [id, call] : pendingCalls_)
@@ -40,7 +39,7 @@ MethodChannelDesktop::readers() const {
     return out;
 }
 
-std::optional<MethodChannelDesktop::Pending> MethodChannelDesktop::take(const QString& reqId) {
+std::optional<MethodChannel::Pending> MethodChannel::take(const QString& reqId) {
     auto it = pendingCalls_.find(reqId);
     if (it == pendingCalls_.end())
         return std::nullopt;
@@ -49,7 +48,7 @@ std::optional<MethodChannelDesktop::Pending> MethodChannelDesktop::take(const QS
     return call;
 }
 
-void MethodChannelDesktop::complete(const QString& reqId, Reply reply) {
+void MethodChannel::complete(const QString& reqId, Reply reply) {
     std::optional<Pending> call = take(reqId);
     if (!call) {
         logger().error(QStringLiteral("MethodChannelDesktop: Cannot find completer for reqId ") +
@@ -66,7 +65,7 @@ void MethodChannelDesktop::complete(const QString& reqId, Reply reply) {
     call->done.complete(std::move(read));
 }
 
-void MethodChannelDesktop::completeRead(const QString& reqId, std::any read) {
+void MethodChannel::completeRead(const QString& reqId, std::any read) {
     std::optional<Pending> call = take(reqId);
     if (!call) {
         logger().error(QStringLiteral("MethodChannelDesktop: Cannot find completer for reqId ") +
@@ -76,12 +75,12 @@ void MethodChannelDesktop::completeRead(const QString& reqId, std::any read) {
     call->done.complete(std::move(read));
 }
 
-void MethodChannelDesktop::fail(const QString& reqId, std::exception_ptr error) {
+void MethodChannel::fail(const QString& reqId, std::exception_ptr error) {
     if (std::optional<Pending> call = take(reqId))
         call->done.fail(std::move(error));
 }
 
-void MethodChannelDesktop::failAll(std::exception_ptr error) {
+void MethodChannel::failAll(std::exception_ptr error) {
     auto calls = std::move(pendingCalls_);
     pendingCalls_.clear();
     for (auto& [id, call] : calls)

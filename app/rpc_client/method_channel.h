@@ -18,7 +18,7 @@
 #include "shared/json.h"
 #include "shared/rpc_procedure_name.h"
 
-class MethodChannelDesktop {
+class MethodChannel {
 public:
     // A reply as its envelope brought it; the data is moved through to the caller, never copied.
     struct Reply {
@@ -34,11 +34,11 @@ public:
     using Reader = std::function<std::any(Reply)>;
 
     // Sends on the transport; the lines coming back are handed in by the client.
-    explicit MethodChannelDesktop(RPCTransport& transport);
+    explicit MethodChannel(RPCTransport& transport);
     // Calls still pending fail with LinkLostError.
-    ~MethodChannelDesktop();
-    MethodChannelDesktop(const MethodChannelDesktop&) = delete;
-    MethodChannelDesktop& operator=(const MethodChannelDesktop&) = delete;
+    ~MethodChannel();
+    MethodChannel(const MethodChannel&) = delete;
+    MethodChannel& operator=(const MethodChannel&) = delete;
 
     // Sends one call and waits for what its reader makes of the reply. Fails at once with
     // LinkLostError when there is no link to send it on.

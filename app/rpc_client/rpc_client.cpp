@@ -15,7 +15,7 @@
 
 namespace {
 
-using Reply = MethodChannelDesktop::Reply;
+using Reply = MethodChannel::Reply;
 
 // The reply's "data" as the caller sees it, or the error its class stands for.
 Json interpretReply(Reply reply) {
@@ -178,8 +178,8 @@ QCoro::Task<> RPCClient::start(std::unique_ptr<RPCTransport> transport) {
     const std::uint64_t generation = ++generation_;
 
     transport_ = std::move(transport);
-    channelMethod_ = std::make_unique<MethodChannelDesktop>(*transport_);
-    channelEvent_ = std::make_unique<EventChannelDesktop>();
+    channelMethod_ = std::make_unique<MethodChannel>(*transport_);
+    channelEvent_ = std::make_unique<EventChannel>();
     transport_->onReceive([this](const QString& line) { onLine(line); });
     // The one disconnect callback: the pending calls fail and the event stream ends, once the
     // lines that came before the end have been taken.
@@ -273,8 +273,7 @@ QCoro::Task<std::any> RPCClient::request(RPCProcedureName procedure, Payload pay
         logger().debug(logLine);
     if (!channelMethod_)
         throw LinkLostError();
-    const MethodChannelDesktop::Reader reader = [name,
-                                                 convert = std::move(convert)](Reply reply) {
+    const MethodChannel::Reader reader = [name, convert = std::move(convert)](Reply reply) {
         ReadReply read;
         read.logLine = replyLine(name, reply);
         try {
@@ -335,8 +334,7 @@ void RPCClient::writeElsewhere(const std::shared_ptr<Outgoing>& entry, RPCReques
     });
 }
 
-void RPCClient::reportBack(QObject* reports, std::uint64_t generation,
-                           std::function<void()> then) {
+void RPCClient::reportBack(QObject* reports, std::uint64_t generation, std::function<void()> then) {
     QMetaObject::invokeMethod(
         reports,
         [this, generation, then = std::move(then)] {
@@ -382,7 +380,7 @@ void RPCClient::readElsewhere(const std::shared_ptr<Incoming>& entry, QString li
     entry->longLine = true;
     // The readers of the calls waiting now: the reply in this line can only be to one of them.
     auto readers = channelMethod_ ? channelMethod_->readers()
-                                  : std::vector<std::pair<QString, MethodChannelDesktop::Reader>>();
+                                  : std::vector<std::pair<QString, MethodChannel::Reader>>();
     longLines_.post([this, entry, line = std::move(line), readers = std::move(readers),
                      generation = generation_, reports = readReports_.get()]() mutable {
         // Here only the entry, the line and the readers are touched; the client is reached
@@ -393,9 +391,9 @@ void RPCClient::readElsewhere(const std::shared_ptr<Incoming>& entry, QString li
             RPCResponseWrapper envelope = RPCResponseWrapper::deserialize(line);
             line = QString();
             entry->reqId = envelope.reqId;
-            const auto reader =
-                std::find_if(readers.begin(), readers.end(),
-                             [&](const auto& r) { return r.first == envelope.reqId; });
+            const auto reader = std::find_if(readers.begin(), readers.end(), [&](const auto& r) {
+                return r.first == envelope.reqId;
+            });
             if (envelope.type == RPCContentType::procedure && reader != readers.end()) {
                 try {
                     entry->read = reader->second(Reply{envelope.errorClass,

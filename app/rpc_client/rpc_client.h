@@ -165,8 +165,7 @@ public:
     QCoro::Task<AutoRetryParams> getPelAccessAutoRetryParams();
     QCoro::Task<std::vector<QuorvanePlatformDestinationConstraints>>
     parseDestinationFilter(std::int64_t count, QStringList filters);
-    QCoro::Task<QStringList>
-    serialiseDestinationFilters(DestinationFilterList filters);
+    QCoro::Task<QStringList> serialiseDestinationFilters(DestinationFilterList filters);
 
     // ---- end of procedure operations -----------------------------------------------------------
 
@@ -253,9 +252,9 @@ private:
     void reportBack(QObject* reports, std::uint64_t generation, std::function<void()> then);
 
     std::function<void()> linkLostHandler_;
-    std::unique_ptr<MethodChannelDesktop> channelMethod_;
-    std::unique_ptr<EventChannelDesktop> channelEvent_;
-    std::optional<EventChannelDesktop::ListenerId> eventSubscription_;
+    std::unique_ptr<MethodChannel> channelMethod_;
+    std::unique_ptr<EventChannel> channelEvent_;
+    std::optional<EventChannel::ListenerId> eventSubscription_;
     std::uint64_t generation_ = 0;
     bool linkUp_ = false;
     // Lines behind a long one still being read, in order of arrival.

@@ -32,7 +32,7 @@ QString accessHopLabel(const HopLabelInput& in) {
                           : info + QStringLiteral(" [") + *hop.continent + QLatin1Char(']');
 }
 
-QString gatewayHopLabel(const HopLabelInput& in) {
+QString lumivossHopLabel(const HopLabelInput& in) {
     const QString info = in.current ? t().pellatine_access.current_info(*in.current) : QString();
     const QuorvaneNodeConstraint& hop = in.hop;
     const QString blank = QStringLiteral(" ");

@@ -28,7 +28,7 @@ struct HopLabelInput {
 // The access panel: "Automatic (Current: 10.0.0.5 (Germany))", "Current: … [Europe]", …
 QString accessHopLabel(const HopLabelInput& in);
 // The gateway panel: "Automatic (Current: 10.0.0.5)", and "Automatic " while no route runs.
-QString gatewayHopLabel(const HopLabelInput& in);
+QString lumivossHopLabel(const HopLabelInput& in);
 
 // The title of a role's pickers ("Select Pu1 Node", …).
 QString nodeDialogTitle(NodeRole role);

@@ -7,7 +7,7 @@
 #include "app/providers/node_role.h"
 #include "app/utils/data_source.h"
 #include "app/utils/ip_address.h"
-#include "app/utils/platform_rule_texts.h"
+#include "app/utils/platform_access_texts.h"
 
 namespace {
 

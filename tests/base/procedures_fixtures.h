@@ -82,7 +82,7 @@ inline Json serviceRule() {
     return r;
 }
 
-inline Json gatewayRule() {
+inline Json lumivossRule() {
     Json r = Json::object();
     r["quorvaneRouteConstraint"] = chain();
     r["dataSource"] = "wlan0";

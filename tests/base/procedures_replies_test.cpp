@@ -64,7 +64,7 @@ std::vector<Realistic> realisticReplies() {
         {P::clear_tunnel_route_constraint, empty},
         {P::restart_route, empty},
         {P::stop_vpn_tunnel, empty},
-        {P::get_lumivoss_route_constraint, Json{{"lumivossRouteConstraint", gatewayRule()}}},
+        {P::get_lumivoss_route_constraint, Json{{"lumivossRouteConstraint", lumivossRule()}}},
         {P::do_set_lumivoss_route_constraint, empty},
         {P::save_application_mode, empty},
         {P::get_application_mode, j(R"({"applicationMode":"lumivoss"})")},
@@ -498,7 +498,7 @@ TEST(ProcedureReplies, ApplicationModeAndRetryFlags) {
               QStringLiteral("AutoRetrySettingType.killSwitchOnly"));
 }
 
-TEST(ProcedureReplies, GatewayFlagsAreReadOnlyUnderTheirOwnKeys) {
+TEST(ProcedureReplies, LumivossFlagsAreReadOnlyUnderTheirOwnKeys) {
     EXPECT_FALSE(as<PStopLumivossModeResponse>(
                      parseRPCResponse(P::do_lumivoss_mode_stop, j(R"({"startResponse":true})")))
                      .lumivossStopResponse);
@@ -510,7 +510,8 @@ TEST(ProcedureReplies, GatewayFlagsAreReadOnlyUnderTheirOwnKeys) {
 
 // A reply read by taking it apart gives what the ordinary read gives, and a bad entry fails it with
 // the same error.
-template <class Resp> void expectConsumedLikeRead(const Json& good, std::initializer_list<Json> bads) {
+template <class Resp>
+void expectConsumedLikeRead(const Json& good, std::initializer_list<Json> bads) {
     const auto errorOf = [](const auto& read) {
         try {
             read();
@@ -540,9 +541,9 @@ TEST(ProcedureReplies, ConsumedServicesListIsTheOrdinaryOne) {
 
     Json noName = service();
     noName.erase("nickname");
-    expectConsumedLikeRead<PUserAccessesResponse>(
-        good, {Json{{"list", {service(), 5}}}, Json{{"list", {service(), noName}}},
-               Json{{"list", "x"}}, Json::object()});
+    expectConsumedLikeRead<PUserAccessesResponse>(good, {Json{{"list", {service(), 5}}},
+                                                         Json{{"list", {service(), noName}}},
+                                                         Json{{"list", "x"}}, Json::object()});
 }
 
 // Also with a list long enough to be read in ranges on several cores.

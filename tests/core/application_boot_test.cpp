@@ -2,11 +2,11 @@
 // handling and what the reboot resets.
 #include <gtest/gtest.h>
 
-#include "app/application.h"
 #include "app/providers/app_router_provider.h"
 #include "app/providers/auth_provider.h"
 #include "app/providers/global_provider.h"
 #include "app/providers/pellatine_access_provider.h"
+#include "app/quorvane_application.h"
 #include "tests/support/app_harness.h"
 #include "tests/support/fake_feature_holders.h"
 
@@ -142,7 +142,7 @@ TEST_F(Boot, LostLinkWhileWaitingForAStartRebootsCleanly) {
     EXPECT_EQ(spy.count(), 0) << "a time-out of the old link fired";
 }
 
-TEST_F(Boot, RebootResetsTheFeatureHoldersButTheGateway) {
+TEST_F(Boot, RebootResetsTheFeatureHoldersButLumivoss) {
     qvtest::FakeFeatures fakes;
     signedInUser();
     bootToEnd();

@@ -2,14 +2,14 @@
 // application mode finds.
 #include <gtest/gtest.h>
 
-#include "app/application.h"
-#include "app/providers/anonymization_platform_provider.h"
-#include "app/providers/anonymization_service_provider.h"
 #include "app/providers/feature_holder.h"
 #include "app/providers/lumivoss_provider.h"
-#include "app/providers/pellatine_service_provider.h"
+#include "app/providers/pellatine_services_provider.h"
+#include "app/providers/platform_access_provider.h"
+#include "app/providers/platform_services_provider.h"
 #include "app/providers/registry.h"
 #include "app/providers/waiting_mark.h"
+#include "app/quorvane_application.h"
 #include "tests/support/virtual_scheduler.h"
 
 using namespace std::chrono_literals;
@@ -44,11 +44,11 @@ TEST(FeatureHolderWiring, EachModeFindsItsOwnHolder) {
     QuorvaneApplication::instance(); // tells the table which holder serves each mode
     EXPECT_EQ(FeatureHolders::find(ApplicationMode::lumivoss, /*create=*/false), nullptr);
     EXPECT_EQ(FeatureHolders::find(ApplicationMode::pellatineServices, true),
-              &qv::get<PellatineServiceProvider>());
+              &qv::get<PellatineServicesProvider>());
     EXPECT_EQ(FeatureHolders::find(ApplicationMode::anonymisationPlatform, true),
-              &qv::get<AnonymizationPlatformProvider>());
+              &qv::get<PlatformAccessProvider>());
     EXPECT_EQ(FeatureHolders::find(ApplicationMode::anonymisationServices, true),
-              &qv::get<AnonymizationServiceProvider>());
+              &qv::get<PlatformServicesProvider>());
     EXPECT_EQ(FeatureHolders::find(ApplicationMode::lumivoss, true), &qv::get<LumivossProvider>());
 
     qv::Registry::instance().reset();

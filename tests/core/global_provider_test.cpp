@@ -2,9 +2,9 @@
 // data-consumption notice.
 #include <gtest/gtest.h>
 
-#include "app/application.h"
 #include "app/providers/global_provider.h"
 #include "app/providers/pellatine_access_provider.h"
+#include "app/quorvane_application.h"
 #include "tests/support/app_harness.h"
 #include "tests/support/fake_feature_holders.h"
 
@@ -197,7 +197,7 @@ TEST(GlobalQueries, CountsAndServiceMap) {
     add(3, UserRouteStatus::RECONNECTING, "a");
     EXPECT_TRUE(global.areAllRoutesActive()); // pending and reconnecting count: none is inactive
     EXPECT_FALSE(global.getPrivacyRoute());
-    EXPECT_TRUE(global.isanyAnonPlatformRouteActive());
+    EXPECT_TRUE(global.isAnyPlatformAccessRouteActive());
     EXPECT_EQ(global.getTotalActiveRoutes(), 3);
     const auto services = global.getServiceRoutes();
     EXPECT_EQ(services.keys(), (std::vector<QString>{"a", "b"}));

@@ -8,11 +8,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class Gateway : public qvtest::FeatureTest<LumivossProvider> {
+class Lumivoss : public qvtest::FeatureTest<LumivossProvider> {
 protected:
 };
 
-TEST_F(Gateway, FetchRetriesAPlatformErrorAndDropsLocalCapture) {
+TEST_F(Lumivoss, FetchRetriesAPlatformErrorAndDropsLocalCapture) {
     failPlatform("get_data_source");
     auto out = qvtest::startTask(holder().fetchData());
     ASSERT_TRUE(qvtest::pumpUntil([&] { return clock.nextDueIn() == 5000; }));
@@ -25,7 +25,7 @@ TEST_F(Gateway, FetchRetriesAPlatformErrorAndDropsLocalCapture) {
     EXPECT_EQ(accessFetches(), 1);
 }
 
-TEST_F(Gateway, StartWithRouterCaptureAndExitCountryThenStop) {
+TEST_F(Lumivoss, StartWithRouterCaptureAndExitCountryThenStop) {
     ASSERT_TRUE(run(holder().fetchRouteConstraints()).ok());
     holder().setDataSourceConstarint(QStringLiteral("network_interface_eth0"));
     holder().setRouterTrafficCapture(true);
@@ -44,10 +44,10 @@ TEST_F(Gateway, StartWithRouterCaptureAndExitCountryThenStop) {
     EXPECT_EQ(start["mode"], "privacy");
     EXPECT_EQ(start["routeConstraint"]["pr"]["country"], "Germany") << start.dump();
     EXPECT_TRUE(holder().modeStarted());
-    ASSERT_TRUE(holder().gatewayConstraint().quorvaneRoute);
+    ASSERT_TRUE(holder().lumivossConstraint().quorvaneRoute);
     ASSERT_EQ(routes().size(), 1u);
     const std::int64_t id = routes()[0].id;
-    EXPECT_EQ(holder().gatewayConstraint().quorvaneRoute->id, id);
+    EXPECT_EQ(holder().lumivossConstraint().quorvaneRoute->id, id);
     EXPECT_EQ(holder().getRouteStatus(), UserRouteStatus::PENDING_START);
 
     nextRouteStatus();
@@ -65,7 +65,7 @@ TEST_F(Gateway, StartWithRouterCaptureAndExitCountryThenStop) {
     EXPECT_FALSE(holder().getConnectedNodeIP(NodeRole::vant));
 }
 
-TEST_F(Gateway, AFailedModeStartStartsNoRouteEvenAfterAnEarlierSuccess) {
+TEST_F(Lumivoss, AFailedModeStartStartsNoRouteEvenAfterAnEarlierSuccess) {
     holder().setDataSourceConstarint(QStringLiteral("network_interface_eth0"));
     ASSERT_TRUE(run(holder().connectOrDisconnect(nullptr)).ok());
     ASSERT_TRUE(holder().modeStarted());
@@ -83,7 +83,7 @@ TEST_F(Gateway, AFailedModeStartStartsNoRouteEvenAfterAnEarlierSuccess) {
     EXPECT_EQ(holder().getRouteStatus(), UserRouteStatus::ROUTE_INACTIVE);
 }
 
-TEST_F(Gateway, RepeatedNodesSendOnlyTheModeAndNoSourceMeansCountZero) {
+TEST_F(Lumivoss, RepeatedNodesSendOnlyTheModeAndNoSourceMeansCountZero) {
     QuorvaneNodeConstraint same;
     same.ip = QStringLiteral("10.1.1.1");
     ASSERT_TRUE(run(holder().setNodeConstraint(NodeRole::pu1, same)).ok());
@@ -101,7 +101,7 @@ TEST_F(Gateway, RepeatedNodesSendOnlyTheModeAndNoSourceMeansCountZero) {
     EXPECT_EQ(sent("do_route_start"), 0u); // the service answers false for no source
 }
 
-TEST_F(Gateway, AutoRetryOffTurnsTheKillSwitchOffInThePreferences) {
+TEST_F(Lumivoss, AutoRetryOffTurnsTheKillSwitchOffInThePreferences) {
     holder().setAutoRetry(true);
     holder().setKillSwitch(true);
     EXPECT_TRUE(QuorvanePreferences::getKillSwitch());

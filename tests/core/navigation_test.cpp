@@ -73,10 +73,10 @@ const RefusalCase kRefusals[] = {
      Waiting::none, AR::pellatineAccess, false, true},
     {"services_privacy_route_only", AR::pellatineServices, Table::privacy, AM::pellatineServices,
      Waiting::none, AR::pellatineAccess, false, false},
-    {"platform_connected", AR::anonymizationPlatform, Table::privacy, AM::anonymisationPlatform,
+    {"platform_connected", AR::platformAccess, Table::privacy, AM::anonymisationPlatform,
      Waiting::none, AR::pellatineServices, false, true},
-    {"platform_services_connected", AR::anonymizationServices, Table::service,
-     AM::anonymisationServices, Waiting::none, AR::pellatineAccess, false, true},
+    {"platform_services_connected", AR::platformServices, Table::service, AM::anonymisationServices,
+     Waiting::none, AR::pellatineAccess, false, true},
     {"gateway_connected", AR::lumivoss, Table::privacy, AM::lumivoss, Waiting::none,
      AR::pellatineAccess, false, true},
     {"gateway_service_route_only", AR::lumivoss, Table::service, AM::lumivoss, Waiting::none,
@@ -161,11 +161,11 @@ TEST_F(Navigation, OpeningAccessRereadsItsRetrySettings) {
 TEST_F(Navigation, SideBarSelectionAndRefusalNotice) {
     AppRouterProvider& router = qv::get<AppRouterProvider>();
     GlobalProvider& global = qv::get<GlobalProvider>();
-    router.navigateTo(AppRoute::anonymizationPlatform, true);
+    router.navigateTo(AppRoute::platformAccess, true);
     // No entry of its own: "Access" stands selected, and tapping it does nothing.
     EXPECT_EQ(MainShellActions::selectedSideBarRoute(), AppRoute::pellatineAccess);
     MainShellActions::selectSideBarEntry(AppRoute::pellatineAccess);
-    EXPECT_EQ(router.route(), AppRoute::anonymizationPlatform);
+    EXPECT_EQ(router.route(), AppRoute::platformAccess);
 
     router.navigateTo(AppRoute::pellatineAccess, true);
     global.putRoute(routeOf(Table::privacy));

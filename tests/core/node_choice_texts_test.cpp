@@ -60,7 +60,7 @@ TEST(NodeChoiceTexts, RoleButtonsOfBothKinds) {
             in.currentCountry = QStringLiteral("Germany");
         }
         EXPECT_EQ(accessHopLabel(in), QString::fromUtf8(r.access)) << r.name;
-        EXPECT_EQ(gatewayHopLabel(in), QString::fromUtf8(r.gateway)) << r.name;
+        EXPECT_EQ(lumivossHopLabel(in), QString::fromUtf8(r.gateway)) << r.name;
     }
 }
 

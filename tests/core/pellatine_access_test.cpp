@@ -31,7 +31,7 @@ Json node(const char* address, const char* country, const char* continent) {
         {"location", {{"country", country}, {"continent", continent}, {"lat", 1.5}, {"lng", 2}}}};
 }
 
-class Access : public qvtest::AppTest {
+class PellatineAccess : public qvtest::AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
@@ -55,7 +55,7 @@ protected:
     Json lastStart;
 };
 
-TEST_F(Access, RepeatedNodesAreRefusedAfterStoringTheMode) {
+TEST_F(PellatineAccess, RepeatedNodesAreRefusedAfterStoringTheMode) {
     engine->state().applicationMode = QStringLiteral("lumivoss");
     QuorvaneRouteConstraint constraint;
     constraint.pu1 = byIp("10.9.9.9");
@@ -70,7 +70,7 @@ TEST_F(Access, RepeatedNodesAreRefusedAfterStoringTheMode) {
     EXPECT_EQ(engine->state().applicationMode, QStringLiteral("pellatineAccess"));
 }
 
-TEST_F(Access, StartUsesTheStoredConstraintAndEntersTheTable) {
+TEST_F(PellatineAccess, StartUsesTheStoredConstraintAndEntersTheTable) {
     quietStarts();
     // Hops by country are never repeated nodes, even when they would pick the same one.
     QuorvaneRouteConstraint shown;
@@ -101,7 +101,7 @@ TEST_F(Access, StartUsesTheStoredConstraintAndEntersTheTable) {
     EXPECT_TRUE(alerts.notices.isEmpty());
 }
 
-TEST_F(Access, WaitingEndsAfterTenSecondsWithoutStatus) {
+TEST_F(PellatineAccess, WaitingEndsAfterTenSecondsWithoutStatus) {
     quietStarts();
     auto out = connect();
     ASSERT_TRUE(out->ok());
@@ -114,7 +114,7 @@ TEST_F(Access, WaitingEndsAfterTenSecondsWithoutStatus) {
     EXPECT_EQ(spy.count(), 1);
 }
 
-TEST_F(Access, FirstStatusEndsTheWaitAndItsTimeOut) {
+TEST_F(PellatineAccess, FirstStatusEndsTheWaitAndItsTimeOut) {
     quietStarts();
     run(global().init(ServiceInfo{std::nullopt, Config::CI_COMMIT_SHA}));
     connect();
@@ -127,7 +127,7 @@ TEST_F(Access, FirstStatusEndsTheWaitAndItsTimeOut) {
     EXPECT_EQ(spy.count(), 0);
 }
 
-TEST_F(Access, ALaterStartKeepsItsOwnTimeOut) {
+TEST_F(PellatineAccess, ALaterStartKeepsItsOwnTimeOut) {
     quietStarts();
     connect();
     clock.advance(6000ms);
@@ -139,7 +139,7 @@ TEST_F(Access, ALaterStartKeepsItsOwnTimeOut) {
     EXPECT_FALSE(access().isWaiting());
 }
 
-TEST_F(Access, ARefusedStartIsShownAndEndsTheWait) {
+TEST_F(PellatineAccess, ARefusedStartIsShownAndEndsTheWait) {
     engine->failWith("do_route_start", "sdk",
                      Json{{"code", qv::sim::sdk_code::internal_error}, {"message", "no nodes"}});
     auto out = connect();
@@ -149,7 +149,7 @@ TEST_F(Access, ARefusedStartIsShownAndEndsTheWait) {
     EXPECT_TRUE(global().routes().empty());
 }
 
-TEST_F(Access, ConnectWhileRunningStopsEveryRoute) {
+TEST_F(PellatineAccess, ConnectWhileRunningStopsEveryRoute) {
     const std::int64_t a = engine->addActiveRoute(qvtest::privacyRouteJson());
     const std::int64_t b = engine->addActiveRoute(qvtest::privacyRouteJson());
     run(global().fetchRouteTable());
@@ -164,7 +164,7 @@ TEST_F(Access, ConnectWhileRunningStopsEveryRoute) {
     EXPECT_EQ(engine->receivedFor("do_route_stop")[1].data["routeId"], b);
 }
 
-TEST_F(Access, AutoRetryRule) {
+TEST_F(PellatineAccess, AutoRetryRule) {
     auto sent = [this](std::size_t mark) {
         std::vector<Json> out;
         for (std::size_t i = mark; i < engine->received().size(); ++i)
@@ -194,7 +194,7 @@ TEST_F(Access, AutoRetryRule) {
     EXPECT_FALSE(access().killSwitch());
 }
 
-TEST_F(Access, FetchBuildsThePools) {
+TEST_F(PellatineAccess, FetchBuildsThePools) {
     engine->state().nodeLists["pu"] =
         Json::array({node("10.0.0.1", "Germany", "Europe"), node("10.0.0.2", "France", "Europe")});
     engine->state().nodeLists["master"] = Json::array(
@@ -232,7 +232,7 @@ TEST_F(Access, FetchBuildsThePools) {
     EXPECT_FALSE(access().getNodeRole(access().getNodeByIP("10.0.0.4")));
 }
 
-TEST_F(Access, QuickNodeChoicesAreBothKept) {
+TEST_F(PellatineAccess, QuickNodeChoicesAreBothKept) {
     engine->state().accessRouteConstraint = QuorvaneRouteConstraint{}.toJson(true);
     engine->hold(QStringLiteral("do_set_access_route_constraint"));
     access().setNodeConstraint(NodeRole::pu1, byIp("10.0.0.1"));
@@ -250,7 +250,7 @@ TEST_F(Access, QuickNodeChoicesAreBothKept) {
     EXPECT_EQ(access().routeConstraint().pr.country, QStringLiteral("France"));
 }
 
-TEST_F(Access, ConnectedNodeOfARole) {
+TEST_F(PellatineAccess, ConnectedNodeOfARole) {
     QuorvaneRoute route;
     route.id = 3;
     route.status = UserRouteStatus::ROUTE_ACTIVE;
@@ -264,7 +264,7 @@ TEST_F(Access, ConnectedNodeOfARole) {
     EXPECT_FALSE(access().getConnectedNodeIP(NodeRole::vant));
 }
 
-TEST_F(Access, MapToggle) {
+TEST_F(PellatineAccess, MapToggle) {
     int width = 800;
     QSize resized;
     qv::ports::install(

@@ -1,7 +1,7 @@
 // Pellatine Services against the simulated service: the fetch with its retry, the start and stop
 // of a service's tunnel and its waiting mark.
 #include "app/providers/global_provider.h"
-#include "app/providers/pellatine_service_provider.h"
+#include "app/providers/pellatine_services_provider.h"
 #include "tests/support/feature_fixture.h"
 #include "tools/service_sim/sim_scenarios.h"
 
@@ -9,7 +9,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class PellatineServices : public qvtest::FeatureTest<PellatineServiceProvider> {
+class PellatineServices : public qvtest::FeatureTest<PellatineServicesProvider> {
 protected:
     void fetch() {
         ASSERT_TRUE(run(holder().fetchData(true)).ok());

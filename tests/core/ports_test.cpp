@@ -2,11 +2,11 @@
 // core's uses of each (the user menu, the map toggle, the import, links and the sign-up page).
 #include <gtest/gtest.h>
 
-#include "app/application.h"
-#include "app/providers/anonymization_platform_provider.h"
 #include "app/providers/main_shell_actions.h"
 #include "app/providers/pellatine_access_provider.h"
+#include "app/providers/platform_access_provider.h"
 #include "app/providers/registry.h"
+#include "app/quorvane_application.h"
 #include "app/rpc_client/rpc_client.h"
 #include "app/utils/alerts.h"
 #include "app/utils/link_handler.h"
@@ -93,8 +93,7 @@ TEST_F(Ports, TheCoreReachesTheWindowThePickerAndTheDialogsThroughThem) {
         ++picks;
         co_return std::nullopt;
     }});
-    EXPECT_TRUE(
-        qvtest::runTask(qv::get<AnonymizationPlatformProvider>().selectConfigFile(nullptr)).ok());
+    EXPECT_TRUE(qvtest::runTask(qv::get<PlatformAccessProvider>().selectConfigFile(nullptr)).ok());
     EXPECT_EQ(picks, 1);
 
     QStringList opened;

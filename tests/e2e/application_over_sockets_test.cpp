@@ -172,10 +172,10 @@ const BootCase kBoots[] = {
      AuthStatus::loggedIn, nullptr},
     {"running_services", runningInMode("pellatineServices"), AppRoute::pellatineServices,
      AuthStatus::loggedIn, nullptr},
-    {"running_platform", runningInMode("anonymisationPlatform"), AppRoute::anonymizationPlatform,
+    {"running_platform", runningInMode("anonymisationPlatform"), AppRoute::platformAccess,
      AuthStatus::loggedIn, nullptr},
     {"running_platform_services", runningInMode("anonymisationServices"),
-     AppRoute::anonymizationServices, AuthStatus::loggedIn, nullptr},
+     AppRoute::platformServices, AuthStatus::loggedIn, nullptr},
     {"running_gateway", runningInMode("lumivoss"), AppRoute::lumivoss, AuthStatus::loggedIn,
      nullptr},
     {"start_on_open", userWith([](qv::sim::SimEngine& e) {

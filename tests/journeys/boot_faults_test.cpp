@@ -31,9 +31,9 @@ const Start kStarts[] = {
     {"signed_in", "signed-in", nullptr, AppRoute::pellatineAccess},
     {"active_access", "route-active", "pellatineAccess", AppRoute::pellatineAccess},
     {"active_services", "route-active", "pellatineServices", AppRoute::pellatineServices},
-    {"active_platform", "route-active", "anonymisationPlatform", AppRoute::anonymizationPlatform},
+    {"active_platform", "route-active", "anonymisationPlatform", AppRoute::platformAccess},
     {"active_platform_services", "route-active", "anonymisationServices",
-     AppRoute::anonymizationServices},
+     AppRoute::platformServices},
     {"active_gateway", "route-active", "lumivoss", AppRoute::lumivoss},
 };
 

@@ -20,12 +20,12 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/application.h"
 #include "app/desktop/push_notification.h"
 #include "app/desktop/quorvane_preferences.h"
 #include "app/main_app_on_desktop.h"
 #include "app/main_app_start.h"
 #include "app/providers/registry.h"
+#include "app/quorvane_application.h"
 #include "app/rpc_client/rpc_client.h"
 #include "app/utils/ports.h"
 #include "config/config.h"

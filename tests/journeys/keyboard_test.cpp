@@ -8,7 +8,7 @@
 
 #include "app/components/qv_button.h"
 #include "app/components/qv_icon_button.h"
-#include "tests/screens/platform_support.h"
+#include "tests/screens/platform_access_support.h"
 
 namespace {
 
@@ -181,7 +181,7 @@ TEST_F(KeyboardJourney, TheSettingsDialogIsWorkedFromTheKeyboard) {
 }
 
 // The rules panel on the in-process service: the page itself opens only in its own mode.
-class KeyboardRuleEditor : public WithKeyboard<qvtest::PlatformScreenTest> {
+class KeyboardRuleEditor : public WithKeyboard<qvtest::PlatformAccessScreenTest> {
 protected:
     QWidget* top() override { return window(); }
     void afterKey() override { settle(); }

@@ -13,11 +13,11 @@
 #include <QTimeEdit>
 
 #include "app/components/qv_chip.h"
+#include "app/components/qv_data_table.h"
 #include "app/components/qv_icon.h"
 #include "app/components/qv_icon_button.h"
 #include "app/components/qv_notice_bar.h"
 #include "app/components/qv_tab_bar.h"
-#include "app/components/qv_table.h"
 #include "app/desktop/log_rotation.h"
 #include "app/screens/logs/audit_logs_dialog.h"
 #include "app/screens/logs/log_viewer_dialog.h"
@@ -45,7 +45,7 @@ protected:
     }
     // The scroll to the end runs on the virtual clock once the log is shown.
     bool scrolledToEnd() {
-        clock.advance(LogsDialogContent::kScrollDelay + LogsDialogContent::kScrollDuration + 50ms);
+        clock.advance(LogViewerDialog::kScrollDelay + LogViewerDialog::kScrollDuration + 50ms);
         QScrollBar* bar = logView() ? logView()->verticalScrollBar() : nullptr;
         return bar && bar->maximum() > 0 && bar->value() == bar->maximum();
     }
@@ -171,7 +171,7 @@ TEST_F(LogsJourney, ReadTheLogCopyItReloadItAndMailIt) {
     click(QStringLiteral("logCopyButton"));
     EXPECT_TRUE(copiedMark());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), log);
-    clock.advance(LogsDialogContent::kCopiedFor);
+    clock.advance(LogViewerDialog::kCopiedFor);
     EXPECT_TRUE(waitUntil([&] { return !copiedMark(); }));
 
     // A reload keeps the text until the new one has come.

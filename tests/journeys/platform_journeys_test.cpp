@@ -22,7 +22,7 @@ const QString kParseError = QStringLiteral(
     "Failed to parse fields for destination filter. Destination filter must include protocols, "
     "addresses, and ports.");
 
-class PlatformJourney : public qvtest::JourneyTest {
+class PlatformAccessJourney : public qvtest::JourneyTest {
 protected:
     // The platform page after a boot in its mode, its rules shown.
     void openPlatformPage(QStringList scenarios) {
@@ -71,7 +71,7 @@ protected:
         if (!find(QStringLiteral("selectRow-0")))
             return {};
         click(QStringLiteral("selectRow-%1").arg(kind));
-        clock.advance(RouteConstraintCustomization::SECOND_PICKER_DELAY);
+        clock.advance(NodeCustomization::SECOND_PICKER_DELAY);
         const QString text = textOf(QStringLiteral("selectRow-0"));
         click(QStringLiteral("selectRow-0"));
         clock.advance(100ms);
@@ -101,7 +101,7 @@ protected:
     }
 };
 
-TEST_F(PlatformJourney, CreateEditConnectAndDeleteARule) {
+TEST_F(PlatformAccessJourney, CreateEditConnectAndDeleteARule) {
     // The starts are answered on release, so that the wait before them can be seen.
     openPlatformPage({QStringLiteral("held-starts")});
     const std::size_t mark = journal.size();
@@ -185,7 +185,7 @@ TEST_F(PlatformJourney, CreateEditConnectAndDeleteARule) {
 }
 
 // Two rules run (the first from before the boot) when the service reports the session over.
-class ExpiredSessionJourney : public PlatformJourney {
+class ExpiredSessionJourney : public PlatformAccessJourney {
 protected:
     void expireWhileTwoRulesRun() {
         openPlatformPage({});
@@ -217,7 +217,7 @@ TEST_F(ExpiredSessionJourney, LoginAsksForTheSignInAndTheRulesKeepRunning) {
     EXPECT_TRUE(sent("do_route_stop", mark).empty()) << requests(mark).join(' ').toStdString();
 }
 
-TEST_F(PlatformJourney, ConnectAndDisconnectEveryRuleAtOnce) {
+TEST_F(PlatformAccessJourney, ConnectAndDisconnectEveryRuleAtOnce) {
     openPlatformPage({});
     ASSERT_TRUE(waitForText(rule(1, "status"), QStringLiteral("Connected")));
     // A running rule cannot be ticked beside an idle one.
@@ -254,7 +254,7 @@ TEST_F(PlatformJourney, ConnectAndDisconnectEveryRuleAtOnce) {
     EXPECT_TRUE(textOf(QStringLiteral("totalActiveRoutes")).isEmpty());
 }
 
-TEST_F(PlatformJourney, ImportRuleFilesAndTryTheExport) {
+TEST_F(PlatformAccessJourney, ImportRuleFilesAndTryTheExport) {
     openPlatformPage({});
     QString picked;
     qv::ports::ImportFilePicker picker;
@@ -275,9 +275,9 @@ TEST_F(PlatformJourney, ImportRuleFilesAndTryTheExport) {
     std::size_t mark = journal.size();
     write("three.json", "[" + named("Lab") + "," + named("Print") + "," + named("Mail") + "]");
     click(QStringLiteral("importRulesButton"));
-    ASSERT_TRUE(waitForText(PlatformJourney::rule(6, "name"), QStringLiteral("Mail")));
-    EXPECT_EQ(textOf(PlatformJourney::rule(4, "name")), "Lab");
-    EXPECT_EQ(textOf(PlatformJourney::rule(5, "name")), "Print");
+    ASSERT_TRUE(waitForText(PlatformAccessJourney::rule(6, "name"), QStringLiteral("Mail")));
+    EXPECT_EQ(textOf(PlatformAccessJourney::rule(4, "name")), "Lab");
+    EXPECT_EQ(textOf(PlatformAccessJourney::rule(5, "name")), "Print");
     EXPECT_EQ(sent("do_set_platform_route_constraint", mark).size(), 3u);
 
     // Each refusal says why, so that one is told from the one before.
@@ -302,7 +302,7 @@ TEST_F(PlatformJourney, ImportRuleFilesAndTryTheExport) {
             << notice().toStdString();
         qvtest::pumpUntilIdle(1s);
         EXPECT_TRUE(sent("do_set_platform_route_constraint", mark).empty());
-        EXPECT_FALSE(has(PlatformJourney::rule(7, "name")));
+        EXPECT_FALSE(has(PlatformAccessJourney::rule(7, "name")));
     }
 
     click(QStringLiteral("exportRulesButton"));
@@ -313,7 +313,7 @@ TEST_F(PlatformJourney, ImportRuleFilesAndTryTheExport) {
 const QString kWiki = QStringLiteral("65f0bb0000000000000000b1");    // online, no route
 const QString kPayroll = QStringLiteral("65f0bb0000000000000000b6"); // offline
 
-class PlatformServicesJourney : public PlatformJourney {
+class PlatformServicesJourney : public PlatformAccessJourney {
 protected:
     static QString row(const QString& id, const char* part) {
         return QStringLiteral("service-%1-%2").arg(id, QLatin1String(part));

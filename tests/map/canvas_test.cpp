@@ -4,7 +4,7 @@
 
 #include <QImage>
 
-#include "app/components/map/canvas/touch_detector.h"
+#include "app/components/map/canvas/canvas_touch_detector.h"
 #include "app/components/map/canvas/touchy_canvas.h"
 #include "tests/support/run_task.h"
 

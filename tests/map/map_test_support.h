@@ -6,9 +6,9 @@
 #include <QImage>
 #include <QString>
 
-#include "app/components/map/canvas/touch_detector.h"
+#include "app/components/map/canvas/canvas_touch_detector.h"
 #include "app/components/map/data/world_map.h"
-#include "app/components/map/map_painter.h"
+#include "app/components/map/simple_map_painter.h"
 #include "tests/support/run_task.h"
 
 namespace qvtest {
@@ -17,7 +17,7 @@ namespace qvtest {
 class PaintedWorld {
 public:
     PaintedWorld() {
-        const WorldOutline& outline = SMapWorld::outline();
+        const WorldOutline& outline = WorldMap::outline();
         const QSizeF box(outline.attributes.mapWidth, outline.attributes.mapHeight);
         QImage canvas(box.toSize(), QImage::Format_ARGB32_Premultiplied);
         QPainter p(&canvas);
@@ -33,7 +33,7 @@ public:
 
     // The code of the country under a geographic point, or nothing for the sea.
     std::optional<QString> countryAt(double lat, double lon) {
-        const MapAttributes& a = SMapWorld::outline().attributes;
+        const MapAttributes& a = WorldMap::outline().attributes;
         return countryAtBox(a.latLongToPixels(LatLong{lat, lon}, a.mapWidth, a.mapHeight));
     }
     std::optional<QString> countryAtBox(const QPointF& point) {

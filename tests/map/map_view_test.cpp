@@ -74,10 +74,10 @@ QImage paintedFrame(SimpleMap& map, const QTransform& view, const QSize& size, q
 struct OutlineMap {
     OutlineMap()
         : map(
-              SMapWorld::outline(), CountryBorder{MapStyle::border, MapStyle::borderWidth},
+              WorldMap::outline(), CountryBorder{MapStyle::border, MapStyle::borderWidth},
               MapStyle::land,
               [this](const QString& code, const QString&, const TapUpDetails&) { tapped = code; },
-              Qt::KeepAspectRatio, SMapWorld::outline().attributes) {
+              Qt::KeepAspectRatio, WorldMap::outline().attributes) {
         map.setLayerBackground(MapStyle::sea);
     }
     std::optional<QString> tapAt(QPointF point, const QTransform& view) {
@@ -296,7 +296,7 @@ TEST(MapLayer, ShowsTheColoursOfTheOutlinePaintedFromItsPaths) {
     // own colours, the smoothing of the borders within a rounding step (where its lines enter the
     // layer); a layer of fewer bits, 16 a pixel, moves them by a dozen steps and more.
     const QSize size(300, 200);
-    const WorldOutline& outline = SMapWorld::outline();
+    const WorldOutline& outline = WorldMap::outline();
     const QSizeF box(outline.attributes.mapWidth, outline.attributes.mapHeight);
     const SimpleMapPainter painter(outline.countries, box, MapStyle::land, nullptr, {},
                                    CountryBorder{MapStyle::border, MapStyle::borderWidth});

@@ -24,7 +24,7 @@ const QStringList kCodes =
         .split(QLatin1Char(' '));
 
 TEST(WorldOutlineData, HasTheCountriesInOrderWithWellFormedCommandsInsideTheBox) {
-    const Json& data = SMapWorld::instructionsMercatorJSON();
+    const Json& data = WorldMap::instructionsMercatorJSON();
     ASSERT_TRUE(data.is_object());
     EXPECT_EQ(data.at("n"), "World Map");
     EXPECT_EQ(data.at("w").get<double>(), 1009.0);
@@ -57,13 +57,13 @@ TEST(WorldOutlineData, HasTheCountriesInOrderWithWellFormedCommandsInsideTheBox)
         }
     }
     // The loader keeps every country.
-    EXPECT_EQ(SMapWorld::outline().countries.size(), 176u);
-    EXPECT_TRUE(SMapWorld::outline().rejected.isEmpty());
+    EXPECT_EQ(WorldMap::outline().countries.size(), 176u);
+    EXPECT_TRUE(WorldMap::outline().rejected.isEmpty());
 }
 
 TEST(WorldOutlineData, NoCountryTearsAcrossTheMap) {
     // A ring shifted per point instead of per ring would stretch over most of the width.
-    for (const MapCountry& country : SMapWorld::outline().countries)
+    for (const MapCountry& country : WorldMap::outline().countries)
         EXPECT_LT(country.path.boundingRect().width(), 0.6 * 1009)
             << country.instruction.code.toStdString();
 }

@@ -9,7 +9,7 @@
 namespace {
 
 const MapAttributes& box() {
-    return SMapWorld::outline().attributes;
+    return WorldMap::outline().attributes;
 }
 
 TEST(MapProjection, PlacesCornersCitiesAndTheAntimeridian) {

@@ -1,9 +1,9 @@
 // The action log tab against the simulated service: load states, sorting, the folder change,
 // the export and the detail dialog.
 #include "app/components/qv_chip.h"
+#include "app/components/qv_data_table.h"
 #include "app/components/qv_icon.h"
 #include "app/components/qv_icon_button.h"
-#include "app/components/qv_table.h"
 #include "app/providers/web_authentication_provider.h"
 #include "app/screens/logs/action_log_table.h"
 #include "app/utils/ports.h"
@@ -48,15 +48,15 @@ protected:
         link();
         engine->state().actionLogs = fourEntries();
     }
-    ActionLogsScreen* open() {
+    ActionLogTable* open() {
         auto* screen =
-            show(new ActionLogsScreen(RPCClient::instance(), get<WebAuthenticationProvider>()),
+            show(new ActionLogTable(RPCClient::instance(), get<WebAuthenticationProvider>()),
                  QSize(1200, 720));
         settle();
         return screen;
     }
     // The route names down the table.
-    QStringList routes(ActionLogsScreen* screen) {
+    QStringList routes(ActionLogTable* screen) {
         QStringList out;
         QVDataTable* table = screen->table();
         for (int r = 0; r < table->rowCount(); ++r)

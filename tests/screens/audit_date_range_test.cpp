@@ -9,7 +9,7 @@
 
 namespace {
 
-class DateRangeDialog : public qvtest::ScreenTest {
+class DateRangeDialogTest : public qvtest::ScreenTest {
 protected:
     void open(std::optional<QDateTime> start = {}, std::optional<QDateTime> end = {}) {
         show(new QWidget(), QSize(1200, 720));
@@ -34,7 +34,7 @@ protected:
     std::vector<std::optional<::DateRange>> results;
 };
 
-TEST_F(DateRangeDialog, OpensOnTheLastWeekWithApplyEnabled) {
+TEST_F(DateRangeDialogTest, OpensOnTheLastWeekWithApplyEnabled) {
     open(); // the clock reads 14 March 2026, 09:30
     EXPECT_EQ(find<QVModal>("customDateRangeModal")->title(), "Select Custom Date Range");
     EXPECT_EQ(textOf("startDateValue"), "Mar 07, 2026 09:30");
@@ -48,7 +48,7 @@ TEST_F(DateRangeDialog, OpensOnTheLastWeekWithApplyEnabled) {
     EXPECT_EQ(results[0]->second, clock.now());
 }
 
-TEST_F(DateRangeDialog, TheEndMustLieAfterTheStart) {
+TEST_F(DateRangeDialogTest, TheEndMustLieAfterTheStart) {
     struct Case {
         QTime start, end;
         bool valid;
@@ -75,7 +75,7 @@ TEST_F(DateRangeDialog, TheEndMustLieAfterTheStart) {
     }
 }
 
-TEST_F(DateRangeDialog, PickersOfferOnlyTheirDays) {
+TEST_F(DateRangeDialogTest, PickersOfferOnlyTheirDays) {
     open(at(10, 8, 0), at(12, 18, 0));
     click("startDateRow");
     auto* calendar = find<QCalendarWidget>("datePickerCalendar");
@@ -102,7 +102,7 @@ TEST_F(DateRangeDialog, PickersOfferOnlyTheirDays) {
     EXPECT_EQ(find<QCalendarWidget>("datePickerCalendar")->minimumDate(), QDate(2024, 1, 5));
 }
 
-TEST_F(DateRangeDialog, CancelOrATapOutsideGivesNoRangeEvenAfterPicking) {
+TEST_F(DateRangeDialogTest, CancelOrATapOutsideGivesNoRangeEvenAfterPicking) {
     open();
     pick("startDateRow", QDate(2026, 3, 9), QTime(6, 45));
     EXPECT_EQ(textOf("startDateValue"), "Mar 09, 2026 06:45");
@@ -124,7 +124,7 @@ TEST_F(DateRangeDialog, CancelOrATapOutsideGivesNoRangeEvenAfterPicking) {
 } // namespace
 
 // A reader hears which end a row sets and the time it holds, and presses it as a tap.
-TEST_F(DateRangeDialog, TheRowsAreButtonsNamedByTheirEndWithTheTimeTheyHold) {
+TEST_F(DateRangeDialogTest, TheRowsAreButtonsNamedByTheirEndWithTheTimeTheyHold) {
     open(at(10, 8, 0), at(12, 18, 0));
     struct Row {
         const char* name;

@@ -43,7 +43,7 @@ TEST_F(AuditLogs, BothTabsLoadWhenItOpens) {
 }
 
 TEST_F(AuditLogs, TabsKeepTheirStateAndTheBackArrowCloses) {
-    click(find<ActionLogsScreen>("actionLogsScreen")->table()->headerCell(3)); // sort by mode
+    click(find<ActionLogTable>("actionLogsScreen")->table()->headerCell(3)); // sort by mode
     tapTab(1);
     EXPECT_TRUE(has("trafficLogsScreen"));
     EXPECT_FALSE(has("actionLogsScreen"));

@@ -5,7 +5,7 @@
 #include <QComboBox>
 
 #include "app/components/qv_chip.h"
-#include "app/components/qv_table.h"
+#include "app/components/qv_data_table.h"
 #include "app/screens/logs/traffic_log_page.h"
 #include "app/utils/ports.h"
 #include "tests/support/screen_fixture.h"
@@ -64,8 +64,8 @@ protected:
                                                 {"route_entries", entries}}}});
         });
     }
-    TrafficLogsScreen* open() {
-        auto* screen = show(new TrafficLogsScreen(RPCClient::instance()), QSize(1200, 720));
+    TrafficLogPage* open() {
+        auto* screen = show(new TrafficLogPage(RPCClient::instance()), QSize(1200, 720));
         settle();
         return screen;
     }

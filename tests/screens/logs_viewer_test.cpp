@@ -25,12 +25,12 @@ protected:
         showLogsDialog(window());
         settle();
     }
-    LogsDialogContent* content() { return find<LogsDialogContent>("logsDialogContent"); }
+    LogViewerDialog* content() { return find<LogViewerDialog>("logsDialogContent"); }
     QPlainTextEdit* view() { return find<QPlainTextEdit>("logView"); }
     QScrollBar* bar() { return view()->verticalScrollBar(); }
     // The scroll runs 100 ms after the load, for 300 ms.
     void scrollDone() {
-        advance(LogsDialogContent::kScrollDelay + LogsDialogContent::kScrollDuration + 50ms);
+        advance(LogViewerDialog::kScrollDelay + LogViewerDialog::kScrollDuration + 50ms);
     }
     void setLog(const QString& text) {
         engine->overrideHandler("get_log", [text](qv::sim::SimEngine&, const Json&) {
@@ -58,7 +58,7 @@ TEST_F(LogViewer, LoadsTheLogAndScrollsToItsEnd) {
     EXPECT_EQ(textOf("logSendEmailButton"), "Send Email");
     ASSERT_GT(bar()->maximum(), 0);
     EXPECT_EQ(bar()->value(), 0);
-    advance(LogsDialogContent::kScrollDelay);
+    advance(LogViewerDialog::kScrollDelay);
     EXPECT_LT(bar()->value(), bar()->maximum()); // on its way
     scrollDone();
     EXPECT_EQ(bar()->value(), bar()->maximum());

@@ -1,16 +1,16 @@
 // The reconnection countdown on the access column's connect button.
-#include "app/screens/pellatine_access/pel_access_left.h"
+#include "app/screens/pellatine_access/pellatine_access_panel.h"
 #include "tests/screens/pellatine_access_support.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-class Countdown : public qvtest::AccessScreenTest {
+class Countdown : public qvtest::PellatineAccessScreenTest {
 protected:
     void SetUp() override {
-        AccessScreenTest::SetUp();
-        show(new PelAccessLeft(access(), global(), router()));
+        PellatineAccessScreenTest::SetUp();
+        show(new PellatineAccessPanel(access(), global(), router()));
         id = connectRoute();
     }
     QVCountdownButton* countdown() {

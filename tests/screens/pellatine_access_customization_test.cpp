@@ -1,20 +1,20 @@
 // The node customisation panel of both kinds: the two-step choice of a hop, the button texts of a
 // running route, the lock, and the link that folds the panel.
 #include "app/providers/lumivoss_provider.h"
-#include "app/screens/common/node_customization_access.h"
-#include "app/screens/common/node_customization_gateway.h"
+#include "app/screens/lumivoss/lumivoss_node_customization.h"
+#include "app/screens/pellatine_access/pellatine_access_node_customization.h"
 #include "tests/screens/pellatine_access_support.h"
 
 namespace {
 
-class Customization : public qvtest::AccessScreenTest {
+class Customization : public qvtest::PellatineAccessScreenTest {
 protected:
     void showAccessKind() {
-        panel = show(new PelAccessAdvancedCustomization(access(), global(), router()));
+        panel = show(new PellatineAccessNodeCustomization(access(), global(), router()));
     }
-    void showGatewayKind() {
-        panel = show(new LumivossAdvancedCustomization(access(), get<LumivossProvider>(), global(),
-                                                       router()));
+    void showLumivossKind() {
+        panel = show(
+            new LumivossNodeCustomization(access(), get<LumivossProvider>(), global(), router()));
     }
     QVButton* roleButton(const char* role) {
         return find<QVButton>(QStringLiteral("node-") + QString::fromLatin1(role));
@@ -26,7 +26,7 @@ protected:
             rows << textOf(QStringLiteral("selectRow-%1").arg(i));
         return rows;
     }
-    RouteConstraintCustomization* panel = nullptr;
+    NodeCustomization* panel = nullptr;
 };
 
 } // namespace
@@ -75,7 +75,7 @@ TEST_F(Customization, ByCountryAndByContinentOfferTheRolesPools) {
         SCOPED_TRACE(c.role);
         click(roleButton(c.role));
         click(QStringLiteral("selectRow-%1").arg(c.kind));
-        advance(RouteConstraintCustomization::SECOND_PICKER_DELAY);
+        advance(NodeCustomization::SECOND_PICKER_DELAY);
         EXPECT_EQ(textOf(QStringLiteral("selectDialog")), c.title);
         const QStringList pool = c.kind == 2 ? access().getCountryPool(c.nodeRole)
                                              : access().getContinentPool(c.nodeRole);
@@ -107,7 +107,7 @@ TEST_F(Customization, AutomaticStoresAtOnceAndDismissingStoresNothing) {
     pressEscape();
     click(roleButton("pu2")); // the second one dismissed
     click(QStringLiteral("selectRow-2"));
-    advance(RouteConstraintCustomization::SECOND_PICKER_DELAY);
+    advance(NodeCustomization::SECOND_PICKER_DELAY);
     ASSERT_TRUE(has(QStringLiteral("selectDialog")));
     pressEscape();
     advance(std::chrono::milliseconds(100));
@@ -164,26 +164,26 @@ TEST_F(Customization, LockByKindOwnRouteAndPlatformRoute) {
         route.status = r.own;
         route.mode = QuorvaneMode::privacy;
         auto& lumivoss = get<LumivossProvider>();
-        lumivoss.setGatewayRoute(std::nullopt);
+        lumivoss.setRunningRoute(std::nullopt);
         if (r.own != UserRouteStatus::ROUTE_INACTIVE) {
             global().putRoute(route);
             if (r.gateway)
-                lumivoss.setGatewayRoute(route);
+                lumivoss.setRunningRoute(route);
         }
         global().setPlatformRouteRunning(r.platformRunning);
         global().notify();
-        r.gateway ? showGatewayKind() : showAccessKind();
+        r.gateway ? showLumivossKind() : showAccessKind();
         for (const char* role : {"pu1", "pu2", "slave", "master", "vant"})
             EXPECT_EQ(roleButton(role)->isButtonDisabled(), r.locked) << role;
     }
 }
 
-TEST_F(Customization, TheGatewayKindStoresInTheGatewayRule) {
-    showGatewayKind();
+TEST_F(Customization, TheLumivossKindStoresInTheLumivossRule) {
+    showLumivossKind();
     EXPECT_EQ(roleButton("pu1")->label(), "Automatic ");
     click(roleButton("vant"));
     click(QStringLiteral("selectRow-2"));
-    advance(RouteConstraintCustomization::SECOND_PICKER_DELAY);
+    advance(NodeCustomization::SECOND_PICKER_DELAY);
     const QString country = access().getCountryPool(NodeRole::vant).value(0);
     click(QStringLiteral("selectRow-0"));
     ASSERT_FALSE(sent("do_set_lumivoss_route_constraint").empty());
@@ -199,7 +199,7 @@ TEST_F(Customization, TheHideLinkFoldsThePanelOnTheFeaturePagesOnly) {
     click(QStringLiteral("hideNodeCustomizationsButton"));
     EXPECT_TRUE(access().showCustomNodes()); // the flag flips; the column folds the panel
     for (const auto& [route, shown] :
-         {std::pair{AppRoute::lumivoss, true}, std::pair{AppRoute::anonymizationPlatform, false},
+         {std::pair{AppRoute::lumivoss, true}, std::pair{AppRoute::platformAccess, false},
           std::pair{AppRoute::pellatineAccess, true}}) {
         router().navigateTo(route, /*forced=*/true);
         settle();

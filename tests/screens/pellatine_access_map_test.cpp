@@ -1,13 +1,13 @@
 // The map panel of the Pellatine Access page: a marker per node, the chain's nodes labelled.
 #include "app/components/map/qv_map.h"
-#include "app/screens/pellatine_access/pel_access_map.h"
+#include "app/screens/pellatine_access/pellatine_access_map.h"
 #include "tests/screens/pellatine_access_support.h"
 
 namespace {
 
-class AccessMap : public qvtest::AccessScreenTest {
+class PellatineAccessMapTest : public qvtest::PellatineAccessScreenTest {
 protected:
-    void showMap() { panel = show(new PelAccessMap(access(), global()), QSize(820, 720)); }
+    void showMap() { panel = show(new PellatineAccessMap(access(), global()), QSize(820, 720)); }
     // Label by node address, for the nodes that have one.
     std::map<QString, QString> labels() {
         std::map<QString, QString> out;
@@ -19,12 +19,12 @@ protected:
                         out[node.address] = marker.label;
         return out;
     }
-    PelAccessMap* panel = nullptr;
+    PellatineAccessMap* panel = nullptr;
 };
 
 } // namespace
 
-TEST_F(AccessMap, OneMarkerPerNodeNoneLabelledWhileAutomatic) {
+TEST_F(PellatineAccessMapTest, OneMarkerPerNodeNoneLabelledWhileAutomatic) {
     showMap();
     const QList<MapNode> nodes = panel->map()->nodes();
     ASSERT_EQ(nodes.size(), qsizetype(access().allNodes().size()));
@@ -38,7 +38,7 @@ TEST_F(AccessMap, OneMarkerPerNodeNoneLabelledWhileAutomatic) {
     EXPECT_TRUE(labels().empty());
 }
 
-TEST_F(AccessMap, TheRunningChainIsLabelledByRole) {
+TEST_F(PellatineAccessMapTest, TheRunningChainIsLabelledByRole) {
     showMap();
     connectRoute();
     const std::map<QString, QString> expected{
@@ -56,9 +56,9 @@ TEST_F(AccessMap, TheRunningChainIsLabelledByRole) {
     EXPECT_EQ(labels()[master], "Pu1");
 }
 
-TEST_F(AccessMap, BeforeTheFirstFetchThereAreNoMarkers) {
+TEST_F(PellatineAccessMapTest, BeforeTheFirstFetchThereAreNoMarkers) {
     PellatineAccessProvider unfetched;
-    panel = show(new PelAccessMap(unfetched, global()), QSize(820, 720));
+    panel = show(new PellatineAccessMap(unfetched, global()), QSize(820, 720));
     EXPECT_TRUE(panel->map()->nodes().isEmpty());
     show(new QWidget); // the panel goes before its holder
 }

@@ -1,16 +1,16 @@
 // The Pellatine Access page: its refresh by the chosen period, a platform outage, the error view,
 // the closing, and the layout by the window's width.
 #include "app/screens/common/error_view.h"
-#include "app/screens/pellatine_access/pel_access_left.h"
-#include "app/screens/pellatine_access/pel_access_map.h"
+#include "app/screens/pellatine_access/pellatine_access_map.h"
 #include "app/screens/pellatine_access/pellatine_access_page.h"
+#include "app/screens/pellatine_access/pellatine_access_panel.h"
 #include "tests/screens/pellatine_access_support.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-class AccessPage : public qvtest::AccessScreenTest {
+class PellatineAccessPageTest : public qvtest::PellatineAccessScreenTest {
 protected:
     PellatineAccessPage* open(QSize size = kWindowSize) {
         fetchesBefore = accessFetches();
@@ -35,7 +35,7 @@ protected:
 
 } // namespace
 
-TEST_F(AccessPage, RefreshesByThePeriod) {
+TEST_F(PellatineAccessPageTest, RefreshesByThePeriod) {
     struct Row {
         const char* period;
         std::vector<std::pair<std::chrono::milliseconds, int>> timeline; // after, fetches so far
@@ -60,7 +60,7 @@ TEST_F(AccessPage, RefreshesByThePeriod) {
     }
 }
 
-TEST_F(AccessPage, APeriodChangeWhileShownFetchesAtOnce) {
+TEST_F(PellatineAccessPageTest, APeriodChangeWhileShownFetchesAtOnce) {
     open();
     ASSERT_EQ(fetches(), 1);
     advance(10s);
@@ -75,7 +75,7 @@ TEST_F(AccessPage, APeriodChangeWhileShownFetchesAtOnce) {
     EXPECT_EQ(fetches(), 3);
 }
 
-TEST_F(AccessPage, APlatformOutageKeepsTheContentAndOneRetryLoop) {
+TEST_F(PellatineAccessPageTest, APlatformOutageKeepsTheContentAndOneRetryLoop) {
     open();
     ASSERT_EQ(fetches(), 1);
     const QString country = textOf(QStringLiteral("exitCountry"));
@@ -116,7 +116,7 @@ TEST_F(AccessPage, APlatformOutageKeepsTheContentAndOneRetryLoop) {
     EXPECT_EQ(sent("get_nodes_list").size(), atClose);
 }
 
-TEST_F(AccessPage, TheFetchOfPeriodOffShowsNoError) {
+TEST_F(PellatineAccessPageTest, TheFetchOfPeriodOffShowsNoError) {
     periods().updateSelectedRefreshPeriod(QStringLiteral("Off"));
     failOtherwise();
     open();
@@ -125,7 +125,7 @@ TEST_F(AccessPage, TheFetchOfPeriodOffShowsNoError) {
     EXPECT_TRUE(logged(QStringLiteral("Exception on updating node list")));
 }
 
-TEST_F(AccessPage, ClosingClearsTheReadyStateUnlessReopenedAtOnce) {
+TEST_F(PellatineAccessPageTest, ClosingClearsTheReadyStateUnlessReopenedAtOnce) {
     open();
     access().toggleCustomNodes();
     settle();
@@ -149,12 +149,12 @@ TEST_F(AccessPage, ClosingClearsTheReadyStateUnlessReopenedAtOnce) {
     EXPECT_TRUE(has(QStringLiteral("accessNodeCustomization")));
 }
 
-TEST_F(AccessPage, LayoutFollowsTheWindowsWidth) {
+TEST_F(PellatineAccessPageTest, LayoutFollowsTheWindowsWidth) {
     open(QSize(801, 720));
     EXPECT_TRUE(page->showsMap());
     EXPECT_TRUE(has(QStringLiteral("accessMap")));
     EXPECT_EQ(page->column()->width(), 380 - 2); // the border line lies inside the 380 px
-    PelAccessLeft* column = page->column();
+    PellatineAccessPanel* column = page->column();
     window()->resize(800, 720);
     settle();
     EXPECT_FALSE(page->showsMap());
@@ -163,7 +163,7 @@ TEST_F(AccessPage, LayoutFollowsTheWindowsWidth) {
     EXPECT_EQ(column->width(), 800);
 }
 
-TEST_F(AccessPage, TheMapToggleResizesTheWindow) {
+TEST_F(PellatineAccessPageTest, TheMapToggleResizesTheWindow) {
     open();
     EXPECT_EQ(textOf(QStringLiteral("mapToggleButton")), "Show map");
     EXPECT_EQ(find<QVButton>(QStringLiteral("mapToggleButton"))->params().icon, MaterialIcon::map);
@@ -185,7 +185,7 @@ TEST_F(AccessPage, TheMapToggleResizesTheWindow) {
     EXPECT_TRUE(has(QStringLiteral("mapToggleButton")));
 }
 
-TEST_F(AccessPage, TheColumnKeepsItsStateAcrossTheSwitch) {
+TEST_F(PellatineAccessPageTest, TheColumnKeepsItsStateAcrossTheSwitch) {
     open();
     click(QStringLiteral("customizeNodesButton"));
     ASSERT_TRUE(has(QStringLiteral("accessNodeCustomization")));

@@ -13,7 +13,7 @@
 
 namespace qvtest {
 
-class AccessScreenTest : public ScreenTest {
+class PellatineAccessScreenTest : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();

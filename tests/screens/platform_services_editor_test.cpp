@@ -14,10 +14,10 @@ using namespace std::chrono_literals;
 
 const QString kIdle = QStringLiteral("65f0bb0000000000000000b1");
 
-class ServiceRouteEditor : public qvtest::ServicesScreenTest {
+class ServiceRouteEditorTest : public qvtest::PlatformServicesScreenTest {
 protected:
     void SetUp() override {
-        ServicesScreenTest::SetUp();
+        PlatformServicesScreenTest::SetUp();
         showPanel();
         click(row(kIdle, "edit"));
         ASSERT_TRUE(has(QStringLiteral("serviceRouteEditor")));
@@ -26,7 +26,7 @@ protected:
     QString chooseCountry(const QString& button, NodeRole role) {
         click(button);
         pick(2); // by country
-        advance(RouteConstraintCustomization::SECOND_PICKER_DELAY);
+        advance(NodeCustomization::SECOND_PICKER_DELAY);
         pick(0);
         return get<PellatineAccessProvider>().getCountryPool(role).value(0);
     }
@@ -38,7 +38,7 @@ protected:
 
 } // namespace
 
-TEST_F(ServiceRouteEditor, SaveStoresEveryFieldInItsStoredFormWithBothChains) {
+TEST_F(ServiceRouteEditorTest, SaveStoresEveryFieldInItsStoredFormWithBothChains) {
     click(QStringLiteral("dataSourceButton"));
     const int eth0 = int(services().dataSources().indexOf(QStringLiteral("eth0 (Ethernet)")));
     ASSERT_GE(eth0, 0);
@@ -75,7 +75,7 @@ TEST_F(ServiceRouteEditor, SaveStoresEveryFieldInItsStoredFormWithBothChains) {
     EXPECT_EQ(textOf(row(kIdle, "source")), "eth0 (Ethernet)");
 }
 
-TEST_F(ServiceRouteEditor, TheSelectorsAreLockedWhileTheServiceHasARoute) {
+TEST_F(ServiceRouteEditorTest, TheSelectorsAreLockedWhileTheServiceHasARoute) {
     tapPanel(QStringLiteral("tunnelPanelHeader"));
     EXPECT_FALSE(find<QVButton>(QStringLiteral("tunnel-node-pu1"))->isButtonDisabled());
     const QuorvaneAnonServiceConstraint* rule = services().serviceConstraints().find(kIdle);
@@ -91,7 +91,7 @@ TEST_F(ServiceRouteEditor, TheSelectorsAreLockedWhileTheServiceHasARoute) {
             << role;
 }
 
-TEST_F(ServiceRouteEditor, TypedSourceFiltersDropControlSignsAndStopAtTheLimit) {
+TEST_F(ServiceRouteEditorTest, TypedSourceFiltersDropControlSignsAndStopAtTheLimit) {
     QTextEdit* filter = find<QVInput>(QStringLiteral("sourceFilterField"))->textEdit();
     filter->setFocus(Qt::OtherFocusReason);
     filter->insertPlainText(QStringLiteral("src a\nb") + QString(300, QLatin1Char('x')));

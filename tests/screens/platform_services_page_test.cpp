@@ -8,11 +8,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class ServicesPageRefresh : public qvtest::ServicesScreenTest {
+class PlatformServicesPageRefresh : public qvtest::PlatformServicesScreenTest {
 protected:
     void SetUp() override {
-        ServicesScreenTest::SetUp();
-        QObject::connect(&services(), &AnonymizationServiceProvider::changed, &watch, [this] {
+        PlatformServicesScreenTest::SetUp();
+        QObject::connect(&services(), &PlatformServicesProvider::changed, &watch, [this] {
             if (!services().isReady())
                 sawLoading = true;
         });
@@ -36,7 +36,7 @@ struct Step {
 
 } // namespace
 
-TEST_F(ServicesPageRefresh, FetchesByThePeriodWithOneTimerAndTheLoadingViewWhereItBelongs) {
+TEST_F(PlatformServicesPageRefresh, FetchesByThePeriodWithOneTimerAndTheLoadingViewWhereItBelongs) {
     const struct {
         const char* name;
         const char* period;
@@ -45,24 +45,18 @@ TEST_F(ServicesPageRefresh, FetchesByThePeriodWithOneTimerAndTheLoadingViewWhere
     } rows[] = {
         {"first timer keeps the table",
          "10s",
-         AppRoute::anonymizationServices,
+         AppRoute::platformServices,
          {{0ms, 1, true}, {10s, 2, false}, {10s, 3, false}}},
         {"a new period shows the loading view at each fetch",
          "10s",
-         AppRoute::anonymizationServices,
+         AppRoute::platformServices,
          {{0ms, 1, true}, {0ms, 2, true, "20s"}, {20s, 3, true}, {20s, 4, true}}},
-        {"off when opened",
-         "Off",
-         AppRoute::anonymizationServices,
-         {{0ms, 1, true}, {10min, 1, false}}},
+        {"off when opened", "Off", AppRoute::platformServices, {{0ms, 1, true}, {10min, 1, false}}},
         {"changed to off",
          "10s",
-         AppRoute::anonymizationServices,
+         AppRoute::platformServices,
          {{0ms, 1, true}, {10min, 1, false, "Off"}}},
-        {"another route",
-         "10s",
-         AppRoute::anonymizationPlatform,
-         {{0ms, 1, true}, {10min, 1, false}}},
+        {"another route", "10s", AppRoute::platformAccess, {{0ms, 1, true}, {10min, 1, false}}},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -95,7 +89,7 @@ TEST_F(ServicesPageRefresh, FetchesByThePeriodWithOneTimerAndTheLoadingViewWhere
     }
 }
 
-TEST_F(ServicesPageRefresh, AReopenedPageStartsWithTheLoadingViewAndOneTimer) {
+TEST_F(PlatformServicesPageRefresh, AReopenedPageStartsWithTheLoadingViewAndOneTimer) {
     periods().updateSelectedRefreshPeriod(QStringLiteral("10s"));
     openPage();
     advance(10s);
@@ -113,7 +107,7 @@ TEST_F(ServicesPageRefresh, AReopenedPageStartsWithTheLoadingViewAndOneTimer) {
     }
 }
 
-TEST_F(ServicesPageRefresh, AFailedReadKeepsItsErrorUntilThatReadSucceeds) {
+TEST_F(PlatformServicesPageRefresh, AFailedReadKeepsItsErrorUntilThatReadSucceeds) {
     periods().updateSelectedRefreshPeriod(QStringLiteral("10s"));
     const Json broken{{"code", 1010}, {"message", "broken"}};
     // The settings fail, and again when they are read after the first data fetch.
@@ -134,7 +128,7 @@ TEST_F(ServicesPageRefresh, AFailedReadKeepsItsErrorUntilThatReadSucceeds) {
     EXPECT_GE(sent("get_ap_service_route_constraint").size(), 3u);
 }
 
-TEST_F(ServicesPageRefresh, TheLoadingViewLeavesAnOpenEditorOpen) {
+TEST_F(PlatformServicesPageRefresh, TheLoadingViewLeavesAnOpenEditorOpen) {
     periods().updateSelectedRefreshPeriod(QStringLiteral("10s"));
     openPage();
     settle();

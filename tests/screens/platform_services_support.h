@@ -8,14 +8,14 @@
 
 #include "app/components/qv_button.h"
 #include "app/components/qv_collapsible.h"
-#include "app/providers/anonymization_service_provider.h"
 #include "app/providers/app_router_provider.h"
 #include "app/providers/global_provider.h"
 #include "app/providers/page_refresh_provider.h"
 #include "app/providers/pellatine_access_provider.h"
+#include "app/providers/platform_services_provider.h"
 #include "app/providers/token_validity_provider.h"
-#include "app/screens/platform_services/anonymisation_service_page.h"
-#include "app/screens/platform_services/anonymization_service_left.h"
+#include "app/screens/platform_services/platform_services_page.h"
+#include "app/screens/platform_services/platform_services_panel.h"
 #include "tests/support/screen_fixture.h"
 
 namespace qvtest {
@@ -24,7 +24,7 @@ namespace qvtest {
 inline const QString kOnlineService = QStringLiteral("65f0bb0000000000000000b2");
 inline const QString kOfflineService = QStringLiteral("65f0bb0000000000000000b6");
 
-class ServicesScreenTest : public ScreenTest {
+class PlatformServicesScreenTest : public ScreenTest {
 protected:
     static constexpr QSize kWide{1200, 720};
 
@@ -32,28 +32,28 @@ protected:
         ScreenTest::SetUp();
         scenario("signed-in");
         boot();
-        router().navigateTo(AppRoute::anonymizationServices);
+        router().navigateTo(AppRoute::platformServices);
         settle();
-        AnonymizationServiceLeft::isAllSelected() = false;
+        PlatformServicesPanel::isAllSelected() = false;
         ASSERT_TRUE(run(services().fetchRouteConstraints()).ok());
         const auto data = run(services().fetchData());
         ASSERT_TRUE(data.ok()) << data.errorText();
         settle();
     }
 
-    AnonymizationServiceProvider& services() { return get<AnonymizationServiceProvider>(); }
-    AnonymizationServiceLeft* showPanel() {
-        return show(new AnonymizationServiceLeft(
+    PlatformServicesProvider& services() { return get<PlatformServicesProvider>(); }
+    PlatformServicesPanel* showPanel() {
+        return show(new PlatformServicesPanel(
                         services(), get<GlobalProvider>(), get<PellatineAccessProvider>(),
                         get<TokenValidityProvider>(), get<AppRouterProvider>()),
                     kWide);
     }
     AppRouterProvider& router() { return get<AppRouterProvider>(); }
     PageRefreshProvider& periods() { return get<PageRefreshProvider>(); }
-    AnonymisationServicePage* openPage() {
-        return show(new AnonymisationServicePage(services(), get<GlobalProvider>(),
-                                                 get<PellatineAccessProvider>(),
-                                                 get<TokenValidityProvider>(), periods(), router()),
+    PlatformServicesPage* openPage() {
+        return show(new PlatformServicesPage(services(), get<GlobalProvider>(),
+                                             get<PellatineAccessProvider>(),
+                                             get<TokenValidityProvider>(), periods(), router()),
                     kWide);
     }
     // Starts a service's route with its own Connect and lets it become active.

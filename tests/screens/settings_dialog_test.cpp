@@ -97,7 +97,7 @@ TEST_F(Settings, ChoosingThePortInForceClosesTheDialog) {
             reopenSettings();
         const std::size_t mark = engine->received().size();
         choose("portBox", inForce ? "443" : "Auto");
-        advance(SettingsContent::kPromptDelay);
+        advance(SettingsDialog::kPromptDelay);
         EXPECT_FALSE(has("settingsDialog"));
         EXPECT_FALSE(has("restartPrompt"));
         EXPECT_TRUE(since(mark).isEmpty()) << since(mark).join(",").toStdString();
@@ -110,7 +110,7 @@ TEST_F(Settings, AnotherPortPromptsAndCancelPutsTheOldOneBack) {
     const std::size_t mark = engine->received().size();
     choose("portBox", "443");
     EXPECT_EQ(port(), "443");
-    advance(SettingsContent::kPromptDelay - std::chrono::milliseconds(1));
+    advance(SettingsDialog::kPromptDelay - std::chrono::milliseconds(1));
     EXPECT_FALSE(has("restartPrompt"));
     advance(std::chrono::milliseconds(1));
     ASSERT_TRUE(has("restartPrompt"));
@@ -122,14 +122,14 @@ TEST_F(Settings, AnotherPortPromptsAndCancelPutsTheOldOneBack) {
 
     // A click outside the prompt is a Cancel too.
     choose("portBox", "Auto");
-    advance(SettingsContent::kPromptDelay);
+    advance(SettingsDialog::kPromptDelay);
     ASSERT_TRUE(has("restartPrompt"));
     clickOutside("restartPrompt");
     EXPECT_FALSE(has("restartPrompt"));
     EXPECT_EQ(port(), "3001");
 
     choose("portBox", "443");
-    advance(SettingsContent::kPromptDelay);
+    advance(SettingsDialog::kPromptDelay);
     click("restartConfirm");
     EXPECT_EQ(since(mark), (QStringList{"do_set_sdk_config", "do_restart_service"}));
     EXPECT_EQ(sent("do_set_sdk_config").back()["sdkNodePort"], Json(443));

@@ -86,7 +86,7 @@ TEST_F(RefreshPeriod, AConfirmedRestartEndsInTheLoadingScreen) {
     showProgram();
     qv::ports::dialogs().showSettings();
     settle();
-    advance(SettingsContent::kLoadDelay);
+    advance(SettingsDialog::kLoadDelay);
     EXPECT_TRUE(textOf("versionLine").startsWith("Version "));
     EXPECT_NE(textOf("versionLine"), "Version ...");
     click("debugLogSwitch");

@@ -36,9 +36,9 @@ protected:
         settle();
         showSettingsDialog(window());
         settle();
-        advance(SettingsContent::kLoadDelay);
+        advance(SettingsDialog::kLoadDelay);
     }
-    SettingsContent* content() { return find<SettingsContent>(QStringLiteral("settingsContent")); }
+    SettingsDialog* content() { return find<SettingsDialog>(QStringLiteral("settingsContent")); }
 
     // Opens the drop-down's menu and clicks the item.
     void choose(const QString& box, const QString& label) {

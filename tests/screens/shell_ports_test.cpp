@@ -3,9 +3,9 @@
 // instead of leaving a dead button.
 #include <QFileDialog>
 
-#include "app/providers/anonymization_platform_provider.h"
 #include "app/providers/main_shell_actions.h"
 #include "app/providers/pellatine_access_provider.h"
+#include "app/providers/platform_access_provider.h"
 #include "app/rpc_client/rpc_client.h"
 #include "app/utils/alerts.h"
 #include "app/utils/ports.h"
@@ -60,7 +60,7 @@ const Port kPorts[] = {
      }},
     {"import_opens_the_file_picker",
      [](ShellPorts& t) {
-         qv::spawn(qv::get<AnonymizationPlatformProvider>().selectConfigFile(nullptr),
+         qv::spawn(qv::get<PlatformAccessProvider>().selectConfigFile(nullptr),
                    QStringLiteral("import"));
          t.settle();
      },

@@ -56,8 +56,8 @@ TEST_F(Shell, ThePageFollowsTheRoute) {
         {AppRoute::loading, "loadingScreen", false},
         {AppRoute::pellatineAccess, "pellatineAccessPage", true},
         {AppRoute::pellatineServices, "pellatineServicePage", true},
-        {AppRoute::anonymizationPlatform, "anonymisationPlatformPage", true},
-        {AppRoute::anonymizationServices, "anonymisationServicePage", true},
+        {AppRoute::platformAccess, "anonymisationPlatformPage", true},
+        {AppRoute::platformServices, "anonymisationServicePage", true},
         {AppRoute::lumivoss, "lumivossPage", true},
         {AppRoute::auditLogs, "emptyPage", true},
         {AppRoute::webAuthLogin, "webAuthPage", false},
@@ -108,13 +108,13 @@ TEST_F(Shell, SideBarDotsFollowTheRoutesAndTheMode) {
 TEST_F(Shell, OnAnotherFeaturesPageAccessShowsSelectedAndItsTapDoesNothing) {
     signedIn();
     EXPECT_TRUE(highlighted("sideBar-pellatineAccess"));
-    get<AppRouterProvider>().navigateTo(AppRoute::anonymizationPlatform);
+    get<AppRouterProvider>().navigateTo(AppRoute::platformAccess);
     settle();
     EXPECT_TRUE(highlighted("sideBar-pellatineAccess"));
     EXPECT_FALSE(highlighted("sideBar-pellatineServices"));
     const std::size_t before = engine->received().size();
     click(QStringLiteral("sideBar-pellatineAccess"));
-    EXPECT_EQ(route(), AppRoute::anonymizationPlatform);
+    EXPECT_EQ(route(), AppRoute::platformAccess);
     EXPECT_EQ(engine->received().size(), before);
 
     click(QStringLiteral("sideBar-pellatineServices"));

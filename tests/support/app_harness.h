@@ -12,10 +12,10 @@
 #include <QDBusConnection>
 #include <QStringList>
 
-#include "app/application.h"
 #include "app/desktop/push_notification.h"
 #include "app/desktop/quorvane_preferences.h"
 #include "app/providers/registry.h"
+#include "app/quorvane_application.h"
 #include "app/rpc_client/lines_waiting.h"
 #include "app/rpc_client/rpc_client.h"
 #include "app/utils/ports.h"

@@ -10,7 +10,7 @@
 #include <QSet>
 
 #include "app/components/qv_checkbox.h"
-#include "app/components/qv_table.h"
+#include "app/components/qv_data_table.h"
 #include "tests/ui/ui_support.h"
 
 namespace {

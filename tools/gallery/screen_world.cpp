@@ -4,10 +4,10 @@
 #include <QElapsedTimer>
 #include <QVBoxLayout>
 
-#include "app/application.h"
 #include "app/components/qv_modal.h"
 #include "app/components/qv_notice_bar.h"
 #include "app/desktop/quorvane_preferences.h"
+#include "app/quorvane_application.h"
 #include "app/rpc_client/rpc_client.h"
 #include "app/utils/ports.h"
 #include "tools/service_sim/sim_scenarios.h"

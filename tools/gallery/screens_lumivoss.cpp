@@ -17,7 +17,7 @@ namespace {
 constexpr QSize kWindow(600, 720);
 
 // The program's window on the gateway page, its settings and lists loaded.
-MainAppOnDesktop* gatewayWindow(ScreenWorld& world) {
+MainAppOnDesktop* lumivossWindow(ScreenWorld& world) {
     auto* window = new MainAppOnDesktop;
     window->resize(kWindow);
     window->show();
@@ -30,35 +30,35 @@ MainAppOnDesktop* gatewayWindow(ScreenWorld& world) {
     return window;
 }
 
-void gatewayPage(Context& c) {
+void lumivossPage(Context& c) {
     LocaleSettings::instance().setLocaleRaw(c.language());
     {
         ScreenWorld world(QStringLiteral("signed-in"));
         world.boot();
-        c.shot(QStringLiteral("gateway_idle"), gatewayWindow(world), kWindow);
+        c.shot(QStringLiteral("lumivoss_idle"), lumivossWindow(world), kWindow);
     }
     {
         ScreenWorld world(QStringLiteral("signed-in"));
         world.boot();
-        MainAppOnDesktop* window = gatewayWindow(world);
+        MainAppOnDesktop* window = lumivossWindow(world);
         auto& lumivoss = world.get<LumivossProvider>();
         lumivoss.setRouterTrafficCapture(true);
         world.run(lumivoss.connectOrDisconnect(window));
-        if (const auto& route = lumivoss.gatewayConstraint().quorvaneRoute)
+        if (const auto& route = lumivoss.lumivossConstraint().quorvaneRoute)
             world.engine().setRouteStatus(route->id, QStringLiteral("ROUTE_ACTIVE"));
         gallery::settle(20);
-        c.shot(QStringLiteral("gateway_connected"), window, kWindow);
+        c.shot(QStringLiteral("lumivoss_connected"), window, kWindow);
     }
     {
         ScreenWorld world(QStringLiteral("signed-in"));
         world.boot();
-        MainAppOnDesktop* window = gatewayWindow(world);
+        MainAppOnDesktop* window = lumivossWindow(world);
         showDataSourceDialog(window, world.get<LumivossProvider>());
         gallery::settle(20);
-        c.shot(QStringLiteral("gateway_data_source_dialog"), window, kWindow);
+        c.shot(QStringLiteral("lumivoss_data_source_dialog"), window, kWindow);
     }
 }
 
 } // namespace
 
-QV_GALLERY_PAGE("screens_lumivoss", gatewayPage);
+QV_GALLERY_PAGE("screens_lumivoss", lumivossPage);

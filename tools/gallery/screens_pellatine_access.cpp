@@ -39,7 +39,7 @@ void accessPage(Context& c) {
     {
         ScreenWorld world(QStringLiteral("signed-in"));
         world.boot();
-        c.shot(QStringLiteral("access_inactive"), mainWindow(world), kWindow);
+        c.shot(QStringLiteral("pellatine_access_inactive"), mainWindow(world), kWindow);
     }
     {
         ScreenWorld world(QStringLiteral("signed-in"));
@@ -49,7 +49,7 @@ void accessPage(Context& c) {
         qv::spawn(world.get<PellatineAccessProvider>().connectOrDisconnect(),
                   QStringLiteral("gallery connect"));
         gallery::settle();
-        c.shot(QStringLiteral("access_waiting"), window, kWindow);
+        c.shot(QStringLiteral("pellatine_access_waiting"), window, kWindow);
     }
     {
         ScreenWorld world(QStringLiteral("route-active"));
@@ -57,7 +57,7 @@ void accessPage(Context& c) {
         MainAppOnDesktop* window = mainWindow(world);
         world.get<PellatineAccessProvider>().toggleCustomNodes();
         gallery::settle();
-        c.shot(QStringLiteral("access_connected_customisation_open"), window, kWindow);
+        c.shot(QStringLiteral("pellatine_access_connected_customisation_open"), window, kWindow);
     }
     {
         ScreenWorld world(QStringLiteral("route-active"));
@@ -65,13 +65,13 @@ void accessPage(Context& c) {
         MainAppOnDesktop* window = mainWindow(world);
         world.engine().startReconnection(accessRoute(world), 3, std::chrono::milliseconds(12200));
         gallery::settle(20);
-        c.shot(QStringLiteral("access_reconnect_countdown"), window, kWindow);
+        c.shot(QStringLiteral("pellatine_access_reconnect_countdown"), window, kWindow);
     }
     {
         ScreenWorld world(QStringLiteral("route-active"));
         world.boot();
-        c.shot(QStringLiteral("access_wide_map_running_chain"), mainWindow(world, kWideWindow),
-               kWideWindow);
+        c.shot(QStringLiteral("pellatine_access_wide_map_running_chain"),
+               mainWindow(world, kWideWindow), kWideWindow);
     }
 }
 

@@ -4,7 +4,7 @@
 #include "app/main_app_on_desktop.h"
 #include "app/providers/app_router_provider.h"
 #include "app/providers/global_provider.h"
-#include "app/providers/pellatine_service_provider.h"
+#include "app/providers/pellatine_services_provider.h"
 #include "app/screens/pellatine_services/service_info_dialog.h"
 #include "i18n/locale_settings.h"
 #include "tools/gallery/gallery.h"
@@ -26,7 +26,7 @@ MainAppOnDesktop* servicesWindow(ScreenWorld& world) {
     window->show();
     world.get<AppRouterProvider>().navigateTo(AppRoute::pellatineServices, /*forced=*/true);
     gallery::settle(20);
-    auto& services = world.get<PellatineServiceProvider>();
+    auto& services = world.get<PellatineServicesProvider>();
     world.run(services.fetchData(false));
     const QuorvaneTenantAccess first = services.services().front();
     world.run(services.connectOrDisconnect(nullptr, first));
@@ -42,16 +42,16 @@ void servicesPage(Context& c) {
     {
         ScreenWorld world(QStringLiteral("signed-in"));
         world.boot();
-        c.shot(QStringLiteral("services_list"), servicesWindow(world), kWindow);
+        c.shot(QStringLiteral("pellatine_services_list"), servicesWindow(world), kWindow);
     }
     {
         ScreenWorld world(QStringLiteral("signed-in"));
         world.boot();
         MainAppOnDesktop* window = servicesWindow(world);
-        auto& services = world.get<PellatineServiceProvider>();
+        auto& services = world.get<PellatineServicesProvider>();
         showServiceInfoDialog(window, services, services.services().at(1));
         gallery::settle(20);
-        c.shot(QStringLiteral("services_info_dialog"), window, kWindow);
+        c.shot(QStringLiteral("pellatine_services_info_dialog"), window, kWindow);
     }
 }
 

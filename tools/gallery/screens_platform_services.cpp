@@ -8,8 +8,8 @@
 
 #include "app/components/qv_collapsible.h"
 #include "app/main_app_on_desktop.h"
-#include "app/providers/anonymization_service_provider.h"
 #include "app/providers/app_router_provider.h"
+#include "app/providers/platform_services_provider.h"
 #include "app/screens/platform_services/service_route_editor.h"
 #include "i18n/locale_settings.h"
 #include "tools/gallery/gallery.h"
@@ -28,10 +28,10 @@ MainAppOnDesktop* servicesWindow(ScreenWorld& world) {
     window->resize(kWindow);
     window->show();
     gallery::settle();
-    world.get<AppRouterProvider>().navigateTo(AppRoute::anonymizationServices);
+    world.get<AppRouterProvider>().navigateTo(AppRoute::platformServices);
     gallery::settle();
-    world.run(world.get<AnonymizationServiceProvider>().fetchRouteConstraints());
-    world.run(world.get<AnonymizationServiceProvider>().fetchData());
+    world.run(world.get<PlatformServicesProvider>().fetchRouteConstraints());
+    world.run(world.get<PlatformServicesProvider>().fetchData());
     gallery::settle(20);
     return window;
 }
@@ -48,7 +48,7 @@ void servicesPage(Context& c) {
         ScreenWorld world(QStringLiteral("signed-in"));
         world.boot();
         MainAppOnDesktop* window = servicesWindow(world);
-        AnonymizationServiceProvider& services = world.get<AnonymizationServiceProvider>();
+        PlatformServicesProvider& services = world.get<PlatformServicesProvider>();
         const QuorvaneAnonServiceConstraint* rule = services.serviceConstraints().find(kConnected);
         if (rule)
             world.run(services.connectOrDisconnect(kConnected, nullptr, rule->quorvaneServices));
@@ -57,13 +57,14 @@ void servicesPage(Context& c) {
             started && started->route)
             world.engine().setRouteStatus(started->route->id, QStringLiteral("ROUTE_ACTIVE"));
         gallery::settle(40);
-        c.snap(QStringLiteral("services_table_online_offline_connected"), window);
+        c.snap(QStringLiteral("platform_services_table_online_offline_connected"), window);
         // The offline service is the last row: the table scrolled to its end.
         for (auto* scroll : window->findChildren<QScrollArea*>())
             if (scroll->verticalScrollBar()->isVisible())
                 scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         gallery::settle(5);
-        c.shot(QStringLiteral("services_table_scrolled_to_the_offline_service"), window, kWindow);
+        c.shot(QStringLiteral("platform_services_table_scrolled_to_the_offline_service"), window,
+               kWindow);
     }
     {
         ScreenWorld world(QStringLiteral("signed-in"));
@@ -71,10 +72,10 @@ void servicesPage(Context& c) {
         MainAppOnDesktop* window = servicesWindow(world);
         press(window, QStringLiteral("service-%1-edit").arg(kConnected));
         // The shot shows the panel fully open.
-        if (auto* editor = window->findChild<AnonymiseServiceAdvanced*>())
+        if (auto* editor = window->findChild<ServiceRouteEditor*>())
             editor->panel(1)->setOpen(true, /*animated=*/false);
         gallery::settle(20);
-        c.shot(QStringLiteral("services_editor_privacy_open"), window, kWindow);
+        c.shot(QStringLiteral("platform_services_editor_privacy_open"), window, kWindow);
     }
 }
 

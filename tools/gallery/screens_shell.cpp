@@ -58,7 +58,7 @@ void mainView(Context& c) {
     {
         ScreenWorld world(QStringLiteral("signed-in"));
         world.boot();
-        world.get<AppRouterProvider>().navigateTo(AppRoute::anonymizationPlatform);
+        world.get<AppRouterProvider>().navigateTo(AppRoute::platformAccess);
         c.shot(QStringLiteral("main_view_platform_page_access_selected"), mainWindow(), kWindow);
     }
 }

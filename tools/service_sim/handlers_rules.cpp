@@ -227,7 +227,7 @@ void registerRuleHandlers(std::map<QString, SimEngine::Handler>& t) {
         if (d["lumivossRouteConstraint"].is_null()) {
             e.state().lumivossRouteConstraint.reset();
         } else {
-            req::gatewayRule(d["lumivossRouteConstraint"], "lumivossRouteConstraint");
+            req::lumivossRule(d["lumivossRouteConstraint"], "lumivossRouteConstraint");
             e.state().lumivossRouteConstraint = d["lumivossRouteConstraint"];
         }
         return SimReply::ok();

@@ -198,7 +198,7 @@ void serviceRule(const Json& value, const std::string& where) {
     tenantAccess(value["quorvaneServices"], where + ".quorvaneServices");
 }
 
-void gatewayRule(const Json& value, const std::string& where) {
+void lumivossRule(const Json& value, const std::string& where) {
     exactKeys(value,
               {"quorvaneRouteConstraint", "dataSource", "isRoutertrafficEnabled", "quorvaneRoute",
                "startOnBoot"},

@@ -48,7 +48,7 @@ void tenantAccess(const Json& value, const std::string& where);
 // The stored rules as the interface writes them.
 void platformRule(const Json& value, const std::string& where);
 void serviceRule(const Json& value, const std::string& where);
-void gatewayRule(const Json& value, const std::string& where);
+void lumivossRule(const Json& value, const std::string& where);
 // {"autoRetry", "killSwitch"}.
 void retryParams(const Json& value, const std::string& where);
 

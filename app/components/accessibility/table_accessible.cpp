@@ -8,7 +8,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 
-#include "app/components/qv_table.h"
+#include "app/components/qv_data_table.h"
 #include "i18n/translations.h"
 
 namespace qv::a11y {

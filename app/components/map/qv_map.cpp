@@ -14,9 +14,9 @@
 #include "runtime/async.h"
 
 QVMap::QVMap(QWidget* parent)
-    : QWidget(parent), attributes_(SMapWorld::outline().attributes),
+    : QWidget(parent), attributes_(WorldMap::outline().attributes),
       outline_(
-          SMapWorld::outline(), CountryBorder{MapStyle::border, MapStyle::borderWidth},
+          WorldMap::outline(), CountryBorder{MapStyle::border, MapStyle::borderWidth},
           MapStyle::land,
           [this](const QString& code, const QString& name, const TapUpDetails& details) {
               if (countryTap_)

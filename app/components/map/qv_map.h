@@ -10,8 +10,8 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "app/components/map/map.h"
 #include "app/components/map/map_marker.h"
+#include "app/components/map/simple_map.h"
 #include "app/components/map/transformation_controller.h"
 
 class QVMap : public QWidget {

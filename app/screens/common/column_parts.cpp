@@ -13,7 +13,7 @@
 #include "app/components/widget_util.h"
 #include "app/screens/common/accessible_names.h"
 #include "app/screens/common/select_dialog.h"
-#include "app/utils/platform_rule_texts.h"
+#include "app/utils/platform_access_texts.h"
 #include "i18n/translations.h"
 
 namespace qv {

@@ -9,7 +9,7 @@
 #include <QFont>
 #include <QStringList>
 
-#include "app/utils/platform_rule_texts.h"
+#include "app/utils/platform_access_texts.h"
 #include "models/route.h"
 #include "models/user_route_status.h"
 

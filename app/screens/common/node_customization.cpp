@@ -36,9 +36,8 @@ QuorvaneNodeConstraint only(std::optional<QString> country, std::optional<QStrin
 
 } // namespace
 
-RouteConstraintCustomization::RouteConstraintCustomization(PellatineAccessProvider& access,
-                                                           AppRouterProvider& router,
-                                                           QWidget* parent)
+NodeCustomization::NodeCustomization(PellatineAccessProvider& access, AppRouterProvider& router,
+                                     QWidget* parent)
     : QWidget(parent), access_(access), router_(router), puCaption_(caption(this)),
       slaveCaption_(caption(this)), masterCaption_(caption(this)), vantCaption_(caption(this)),
       hide_(new QVButton(QVButtonParams{}, this)),
@@ -82,12 +81,12 @@ RouteConstraintCustomization::RouteConstraintCustomization(PellatineAccessProvid
     watcher_->watchLocale();
 }
 
-void RouteConstraintCustomization::withoutVant() {
+void NodeCustomization::withoutVant() {
     vantCaption_->hide();
     roleButton(NodeRole::vant)->hide();
 }
 
-void RouteConstraintCustomization::refresh() {
+void NodeCustomization::refresh() {
     const auto& advanced = t().pellatine_access.advanced;
     puCaption_->setText(advanced.select_pu1_and_pu2_nodes_your_device_will_firstly_conne());
     slaveCaption_->setText(advanced.select_slave_node_this_node_transfers_data_among_pu2_ma());
@@ -104,10 +103,10 @@ void RouteConstraintCustomization::refresh() {
     qv::setShown(hide_, route == AppRoute::pellatineAccess || route == AppRoute::lumivoss);
 }
 
-void RouteConstraintCustomization::openList(NodeRole role, QStringList items,
-                                            std::function<void(int)> onSelect) {
+void NodeCustomization::openList(NodeRole role, QStringList items,
+                                 std::function<void(int)> onSelect) {
     // The picker lives in the window: the panel may be gone when a row is chosen.
-    auto guarded = [self = QPointer<RouteConstraintCustomization>(this),
+    auto guarded = [self = QPointer<NodeCustomization>(this),
                     onSelect = std::move(onSelect)](int index) {
         if (self)
             onSelect(index);
@@ -115,15 +114,15 @@ void RouteConstraintCustomization::openList(NodeRole role, QStringList items,
     showSelectDialog(this, std::move(guarded), std::move(items), pickerTitle(role));
 }
 
-QString RouteConstraintCustomization::pickerTitle(NodeRole role) const {
+QString NodeCustomization::pickerTitle(NodeRole role) const {
     return nodeDialogTitle(role);
 }
 
-void RouteConstraintCustomization::selectConstraint(NodeRole role) {
+void NodeCustomization::selectConstraint(NodeRole role) {
     openList(role, constraintKindItems(), [this, role](int index) { chooseKind(role, index); });
 }
 
-void RouteConstraintCustomization::chooseKind(NodeRole role, int index) {
+void NodeCustomization::chooseKind(NodeRole role, int index) {
     if (index == 0) {
         store(role, QuorvaneNodeConstraint{});
         return;
@@ -140,7 +139,7 @@ void RouteConstraintCustomization::chooseKind(NodeRole role, int index) {
     });
 }
 
-void RouteConstraintCustomization::selectConstraintByContinent(NodeRole role) {
+void NodeCustomization::selectConstraintByContinent(NodeRole role) {
     const QStringList continents = access_.getContinentPool(role);
     openList(role, continents, [this, role, continents](int index) {
         if (index >= 0 && index < continents.size())
@@ -148,7 +147,7 @@ void RouteConstraintCustomization::selectConstraintByContinent(NodeRole role) {
     });
 }
 
-void RouteConstraintCustomization::selectConstraintByCountry(NodeRole role) {
+void NodeCustomization::selectConstraintByCountry(NodeRole role) {
     const QStringList countries = access_.getCountryPool(role);
     openList(role, countries, [this, role, countries](int index) {
         if (index >= 0 && index < countries.size())
@@ -156,7 +155,7 @@ void RouteConstraintCustomization::selectConstraintByCountry(NodeRole role) {
     });
 }
 
-void RouteConstraintCustomization::selectConstraintByIP(NodeRole role) {
+void NodeCustomization::selectConstraintByIP(NodeRole role) {
     const std::vector<QuorvaneNode> nodes = access_.getNodePool(role);
     QStringList rows;
     for (const QuorvaneNode& node : nodes)

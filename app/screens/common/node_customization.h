@@ -5,7 +5,7 @@
 // stored, how a button reads and when the buttons are locked. The node, country and continent
 // lists always come from the Pellatine Access holder.
 //
-// A new kind (the rule editor's) derives from RouteConstraintCustomization, supplies
+// A new kind (the rule editor's) derives from NodeCustomization, supplies
 // getNodeDisplayConstraint, isLocked and store, watches its own holder through watcher(), and
 // calls refresh() at the end of its constructor. The "Hide node customizations" link shows only
 // on the Pellatine Access and gateway pages.
@@ -29,14 +29,14 @@ namespace qv {
 class RefreshOnChange;
 }
 
-class RouteConstraintCustomization : public QWidget {
+class NodeCustomization : public QWidget {
     Q_OBJECT
 public:
     // The delay between the first picker's choice and the second picker.
     static constexpr qv::Millis SECOND_PICKER_DELAY{50};
 
-    RouteConstraintCustomization(PellatineAccessProvider& access, AppRouterProvider& router,
-                                 QWidget* parent = nullptr);
+    NodeCustomization(PellatineAccessProvider& access, AppRouterProvider& router,
+                      QWidget* parent = nullptr);
 
     // Opens the first picker of the role: "Automatic", "By continent", "By country", "By node IP".
     void selectConstraint(NodeRole role);

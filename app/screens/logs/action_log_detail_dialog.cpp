@@ -66,8 +66,8 @@ QLabel* wrapped(QWidget* parent, const QString& text, int px, int weight, QRgb c
 
 } // namespace
 
-LogDetailsDialog::LogDetailsDialog(const ActionLog& entry, std::function<void()> onClose,
-                                   QWidget* parent)
+ActionLogDetailDialog::ActionLogDetailDialog(const ActionLog& entry, std::function<void()> onClose,
+                                             QWidget* parent)
     : QWidget(parent), content_(new QWidget()) {
     setObjectName(QStringLiteral("logDetailsDialog"));
     auto* header = new logs::Toolbar(this);
@@ -129,13 +129,14 @@ LogDetailsDialog::LogDetailsDialog(const ActionLog& entry, std::function<void()>
     col->addWidget(scroll, 1);
 }
 
-QSize LogDetailsDialog::sizeHint() const {
+QSize ActionLogDetailDialog::sizeHint() const {
     const int h =
         layout()->itemAt(0)->sizeHint().height() + content_->layout()->totalHeightForWidth(kWidth);
     return QSize(kWidth, qMin(kMaxHeight, h + 4));
 }
 
-void LogDetailsDialog::addSection(QVBoxLayout* body, const QString& heading, QWidget* content) {
+void ActionLogDetailDialog::addSection(QVBoxLayout* body, const QString& heading,
+                                       QWidget* content) {
     QLabel* h = logs::textLabel(content_, 16, 700, kNavy);
     h->setText(heading);
     h->setObjectName(QStringLiteral("logDetailsSection"));
@@ -154,7 +155,7 @@ void LogDetailsDialog::addSection(QVBoxLayout* body, const QString& heading, QWi
     body->addSpacing(20);
 }
 
-QWidget* LogDetailsDialog::rows(const std::vector<std::pair<QString, QString>>& pairs) {
+QWidget* ActionLogDetailDialog::rows(const std::vector<std::pair<QString, QString>>& pairs) {
     auto* w = new QWidget();
     auto* grid = new QGridLayout(w);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -176,7 +177,7 @@ QWidget* LogDetailsDialog::rows(const std::vector<std::pair<QString, QString>>& 
     return w;
 }
 
-QWidget* LogDetailsDialog::constraintBox(const ActionLog& entry) {
+QWidget* ActionLogDetailDialog::constraintBox(const ActionLog& entry) {
     auto* box = new Box(kBoxGrey, kBoxBorder, 12);
     box->setObjectName(QStringLiteral("routeConstraintBox"));
     for (const log_details::Hop& hop : log_details::constraintHops(entry)) {
@@ -206,7 +207,7 @@ QWidget* LogDetailsDialog::constraintBox(const ActionLog& entry) {
     return box;
 }
 
-QWidget* LogDetailsDialog::routeBox(const ActionLog& entry) {
+QWidget* ActionLogDetailDialog::routeBox(const ActionLog& entry) {
     auto* box = new Box(kBoxGrey, kBoxBorder, 12);
     QLabel* text = logs::textLabel(box, 11, 400, kNearBlack);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -220,7 +221,7 @@ QWidget* LogDetailsDialog::routeBox(const ActionLog& entry) {
     return box;
 }
 
-QWidget* LogDetailsDialog::changesBlock(const ActionLog& entry) {
+QWidget* ActionLogDetailDialog::changesBlock(const ActionLog& entry) {
     auto* w = new QWidget();
     auto* col = new QVBoxLayout(w);
     col->setContentsMargins(0, 0, 0, 0);
@@ -254,7 +255,7 @@ QWidget* LogDetailsDialog::changesBlock(const ActionLog& entry) {
     return w;
 }
 
-QWidget* LogDetailsDialog::errorBox(const QString& error) {
+QWidget* ActionLogDetailDialog::errorBox(const QString& error) {
     auto* box = new Box(kPaleRed, kLightRed, 12);
     auto* row = new QHBoxLayout();
     row->setSpacing(12);
@@ -271,7 +272,7 @@ QVModal* showActionLogDetails(QWidget* caller, const ActionLog& entry) {
     if (!host)
         return nullptr;
     auto self = std::make_shared<QPointer<QVModal>>();
-    auto* body = new LogDetailsDialog(entry, [self] {
+    auto* body = new ActionLogDetailDialog(entry, [self] {
         if (*self)
             (*self)->closeModal();
     });

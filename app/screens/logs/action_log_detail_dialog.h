@@ -13,11 +13,11 @@ class QVIconButton;
 class QVModal;
 class QVBoxLayout;
 
-class LogDetailsDialog : public QWidget {
+class ActionLogDetailDialog : public QWidget {
     Q_OBJECT
 public:
-    LogDetailsDialog(const ActionLog& entry, std::function<void()> onClose,
-                     QWidget* parent = nullptr);
+    ActionLogDetailDialog(const ActionLog& entry, std::function<void()> onClose,
+                          QWidget* parent = nullptr);
     QSize sizeHint() const override;
 
     static constexpr int kWidth = 700;

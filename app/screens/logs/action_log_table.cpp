@@ -7,11 +7,11 @@
 #include <QVBoxLayout>
 
 #include "app/components/qv_chip.h"
+#include "app/components/qv_data_table.h"
 #include "app/components/qv_elided_label.h"
 #include "app/components/qv_icon.h"
 #include "app/components/qv_icon_button.h"
 #include "app/components/qv_modal.h"
-#include "app/components/qv_table.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
 #include "app/providers/web_authentication_provider.h"
@@ -102,7 +102,7 @@ private:
 
 } // namespace
 
-struct ActionLogsScreen::Row {
+struct ActionLogTable::Row {
     QLabel* time = nullptr;
     QVChip* chip = nullptr;
     QWidget* route = nullptr;
@@ -114,7 +114,7 @@ struct ActionLogsScreen::Row {
     QVIconButton* details = nullptr;
 };
 
-ActionLogsScreen::ActionLogsScreen(RPCClient& rpc, WebAuthenticationProvider& web, QWidget* parent)
+ActionLogTable::ActionLogTable(RPCClient& rpc, WebAuthenticationProvider& web, QWidget* parent)
     : QWidget(parent), rpc_(rpc), web_(web) {
     setObjectName(QStringLiteral("actionLogsScreen"));
     auto* bar = new logs::Toolbar(this);
@@ -190,21 +190,21 @@ ActionLogsScreen::ActionLogsScreen(RPCClient& rpc, WebAuthenticationProvider& we
     qv::spawn(loadLogPath(), QStringLiteral("action log folder"));
 }
 
-ActionLogsScreen::~ActionLogsScreen() = default;
+ActionLogTable::~ActionLogTable() = default;
 
-std::vector<ActionLog> ActionLogsScreen::shownLogs() const {
+std::vector<ActionLog> ActionLogTable::shownLogs() const {
     std::vector<ActionLog> out;
     for (int i : sortedLogs_)
         out.push_back(allLogs_[static_cast<std::size_t>(i)]);
     return out;
 }
 
-std::optional<QString> ActionLogsScreen::webUser() const {
+std::optional<QString> ActionLogTable::webUser() const {
     return web_.username();
 }
 
-QCoro::Task<> ActionLogsScreen::loadLogs() {
-    const QPointer<ActionLogsScreen> self(this);
+QCoro::Task<> ActionLogTable::loadLogs() {
+    const QPointer<ActionLogTable> self(this);
     isLoading_ = true;
     loadError_.reset();
     refresh();
@@ -229,8 +229,8 @@ QCoro::Task<> ActionLogsScreen::loadLogs() {
     refresh();
 }
 
-QCoro::Task<> ActionLogsScreen::loadLogPath() {
-    const QPointer<ActionLogsScreen> self(this);
+QCoro::Task<> ActionLogTable::loadLogPath() {
+    const QPointer<ActionLogTable> self(this);
     QString path;
     bool ok = false;
     try {
@@ -247,11 +247,11 @@ QCoro::Task<> ActionLogsScreen::loadLogPath() {
     refresh();
 }
 
-void ActionLogsScreen::sortLogs() {
+void ActionLogTable::sortLogs() {
     sortedLogs_ = action_log::sortedOrder(allLogs_, sortColumn_, sortAscending_, webUser());
 }
 
-void ActionLogsScreen::onSort(SortColumn column) {
+void ActionLogTable::onSort(SortColumn column) {
     if (column == sortColumn_) {
         sortAscending_ = !sortAscending_;
     } else {
@@ -262,14 +262,14 @@ void ActionLogsScreen::onSort(SortColumn column) {
     refresh();
 }
 
-void ActionLogsScreen::resetSort() {
+void ActionLogTable::resetSort() {
     sortColumn_ = SortColumn::timestamp;
     sortAscending_ = false;
     sortLogs();
     refresh();
 }
 
-void ActionLogsScreen::rebuildRows() {
+void ActionLogTable::rebuildRows() {
     // A new load is a new list: its rows are new; the table drops the old widgets.
     rows_.clear();
     rows_.reserve(allLogs_.size());
@@ -323,14 +323,14 @@ void ActionLogsScreen::rebuildRows() {
     }
 }
 
-void ActionLogsScreen::showLogDetails(int index) {
+void ActionLogTable::showLogDetails(int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= allLogs_.size())
         return;
     showActionLogDetails(this, allLogs_[static_cast<std::size_t>(index)]);
 }
 
-void ActionLogsScreen::changeLogDirectory() {
-    showLogFolderDialog(this, logPath_, [self = QPointer<ActionLogsScreen>(this)](QString typed) {
+void ActionLogTable::changeLogDirectory() {
+    showLogFolderDialog(this, logPath_, [self = QPointer<ActionLogTable>(this)](QString typed) {
         if (!self)
             return;
         if (const std::optional<QString> folder = logs::folderToSend(self, typed, self->logPath_))
@@ -338,8 +338,8 @@ void ActionLogsScreen::changeLogDirectory() {
     });
 }
 
-QCoro::Task<> ActionLogsScreen::saveLogDirectory(QString folder) {
-    const QPointer<ActionLogsScreen> self(this);
+QCoro::Task<> ActionLogTable::saveLogDirectory(QString folder) {
+    const QPointer<ActionLogTable> self(this);
     QString failure;
     bool ok = false;
     try {
@@ -363,7 +363,7 @@ QCoro::Task<> ActionLogsScreen::saveLogDirectory(QString folder) {
     co_await loadLogs();
 }
 
-void ActionLogsScreen::exportLogs() {
+void ActionLogTable::exportLogs() {
     if (allLogs_.empty())
         return;
     qv::ports::ExportDocument doc{action_log::exportFileName(qv::scheduler().now().date()),
@@ -372,7 +372,7 @@ void ActionLogsScreen::exportLogs() {
               QStringLiteral("action log export"));
 }
 
-void ActionLogsScreen::refresh() {
+void ActionLogTable::refresh() {
     const auto& a = t().audit_log;
     folder_->setFolder(logPath_);
     sortChip_->setText(a.sorted_by() + QLatin1Char(' '), action_log::sortColumnLabel(sortColumn_));

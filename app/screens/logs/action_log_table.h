@@ -27,11 +27,11 @@ class FolderRow;
 class LoadingView;
 } // namespace logs
 
-class ActionLogsScreen : public QWidget {
+class ActionLogTable : public QWidget {
     Q_OBJECT
 public:
-    ActionLogsScreen(RPCClient& rpc, WebAuthenticationProvider& web, QWidget* parent = nullptr);
-    ~ActionLogsScreen() override;
+    ActionLogTable(RPCClient& rpc, WebAuthenticationProvider& web, QWidget* parent = nullptr);
+    ~ActionLogTable() override;
 
     // The entries in the order shown (tests and the gallery read it).
     std::vector<ActionLog> shownLogs() const;

@@ -40,7 +40,7 @@ protected:
 
 } // namespace
 
-AuditLogsScreen::AuditLogsScreen(RPCClient& rpc, WebAuthenticationProvider& web,
+AuditLogsDialog::AuditLogsDialog(RPCClient& rpc, WebAuthenticationProvider& web,
                                  std::function<void()> onBack, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("auditLogsScreen"));
@@ -73,8 +73,8 @@ AuditLogsScreen::AuditLogsScreen(RPCClient& rpc, WebAuthenticationProvider& web,
     barCol->addWidget(tabs_);
 
     stack_ = new QStackedWidget(this);
-    actions_ = new ActionLogsScreen(rpc, web, stack_);
-    traffic_ = new TrafficLogsScreen(rpc, stack_);
+    actions_ = new ActionLogTable(rpc, web, stack_);
+    traffic_ = new TrafficLogPage(rpc, stack_);
     stack_->addWidget(actions_);
     stack_->addWidget(traffic_);
 
@@ -88,14 +88,14 @@ AuditLogsScreen::AuditLogsScreen(RPCClient& rpc, WebAuthenticationProvider& web,
     refresh();
 }
 
-void AuditLogsScreen::selectTab(int index) {
+void AuditLogsDialog::selectTab(int index) {
     if (index < 0 || index >= stack_->count())
         return;
     tabs_->setCurrentIndex(index);
     stack_->setCurrentIndex(index);
 }
 
-void AuditLogsScreen::refresh() {
+void AuditLogsDialog::refresh() {
     const auto& a = t().audit_log;
     title_->setText(a.audit_logs());
     tabs_->setLabels({a.actions_logs(), a.traffic_logs()});
@@ -108,7 +108,7 @@ QVModal* showAuditLogDialog(QWidget* caller) {
         return nullptr;
     auto self = std::make_shared<QPointer<QVModal>>();
     auto* body =
-        new AuditLogsScreen(RPCClient::instance(), qv::get<WebAuthenticationProvider>(), [self] {
+        new AuditLogsDialog(RPCClient::instance(), qv::get<WebAuthenticationProvider>(), [self] {
             if (*self)
                 (*self)->closeModal();
         });

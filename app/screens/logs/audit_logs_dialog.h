@@ -12,17 +12,17 @@ class QVModal;
 class QVTabBar;
 class RPCClient;
 class WebAuthenticationProvider;
-class ActionLogsScreen;
-class TrafficLogsScreen;
+class ActionLogTable;
+class TrafficLogPage;
 
-class AuditLogsScreen : public QWidget {
+class AuditLogsDialog : public QWidget {
     Q_OBJECT
 public:
-    AuditLogsScreen(RPCClient& rpc, WebAuthenticationProvider& web, std::function<void()> onBack,
+    AuditLogsDialog(RPCClient& rpc, WebAuthenticationProvider& web, std::function<void()> onBack,
                     QWidget* parent = nullptr);
 
-    ActionLogsScreen* actionLogs() const { return actions_; }
-    TrafficLogsScreen* trafficLogs() const { return traffic_; }
+    ActionLogTable* actionLogs() const { return actions_; }
+    TrafficLogPage* trafficLogs() const { return traffic_; }
     QVTabBar* tabs() const { return tabs_; }
     // Shows a tab as a tap on it would.
     void selectTab(int index);
@@ -35,8 +35,8 @@ private:
     QLabel* title_;
     QVTabBar* tabs_;
     QStackedWidget* stack_;
-    ActionLogsScreen* actions_;
-    TrafficLogsScreen* traffic_;
+    ActionLogTable* actions_;
+    TrafficLogPage* traffic_;
 };
 
 // Opens the audit logs over the caller's window and returns at once.

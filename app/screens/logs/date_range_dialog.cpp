@@ -75,9 +75,8 @@ private:
 
 } // namespace
 
-CustomDateRangeDialog::CustomDateRangeDialog(std::optional<QDateTime> initialStartDate,
-                                             std::optional<QDateTime> initialEndDate,
-                                             QWidget* parent)
+DateRangeDialog::DateRangeDialog(std::optional<QDateTime> initialStartDate,
+                                 std::optional<QDateTime> initialEndDate, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("customDateRangeDialog"));
     const QDateTime now = qv::scheduler().now().toLocalTime();
@@ -142,19 +141,19 @@ CustomDateRangeDialog::CustomDateRangeDialog(std::optional<QDateTime> initialSta
     refresh();
 }
 
-void CustomDateRangeDialog::pickStart() {
+void DateRangeDialog::pickStart() {
     const QDate earliest = qv::scheduler().now().toLocalTime().addSecs(-kYearSecs).date();
     pick(startDate_, earliest, endDate_.date(), QStringLiteral("Start Date"),
          [this](QDateTime at) { startDate_ = at; });
 }
 
-void CustomDateRangeDialog::pickEnd() {
+void DateRangeDialog::pickEnd() {
     pick(endDate_, startDate_.date(), qv::scheduler().now().toLocalTime().date(),
          QStringLiteral("End Date"), [this](QDateTime at) { endDate_ = at; });
 }
 
-void CustomDateRangeDialog::pick(const QDateTime& initial, const QDate& first, const QDate& last,
-                                 const QString& title, std::function<void(QDateTime)> apply) {
+void DateRangeDialog::pick(const QDateTime& initial, const QDate& first, const QDate& last,
+                           const QString& title, std::function<void(QDateTime)> apply) {
     QVDatePickerParams dates;
     dates.initial = initial.date();
     dates.first = first;
@@ -163,7 +162,7 @@ void CustomDateRangeDialog::pick(const QDateTime& initial, const QDate& first, c
     dates.cancelLabel = QStringLiteral("Cancel");
     dates.okLabel = QStringLiteral("OK");
     const QTime initialTime = initial.time();
-    const QPointer<CustomDateRangeDialog> self(this);
+    const QPointer<DateRangeDialog> self(this);
     showDatePicker(this, dates, [self, title, initialTime, apply](std::optional<QDate> day) {
         if (!day || !self)
             return;
@@ -182,7 +181,7 @@ void CustomDateRangeDialog::pick(const QDateTime& initial, const QDate& first, c
     });
 }
 
-void CustomDateRangeDialog::refresh() {
+void DateRangeDialog::refresh() {
     startValue_->setText(shown(startDate_));
     endValue_->setText(shown(endDate_));
     findChild<QLabel*>(QStringLiteral("rangeErrorText"))
@@ -194,7 +193,7 @@ void CustomDateRangeDialog::refresh() {
 QVModal* showCustomDateRangeDialog(QWidget* caller, std::optional<QDateTime> initialStartDate,
                                    std::optional<QDateTime> initialEndDate,
                                    std::function<void(std::optional<DateRange>)> done) {
-    auto* body = new CustomDateRangeDialog(initialStartDate, initialEndDate);
+    auto* body = new DateRangeDialog(initialStartDate, initialEndDate);
     auto* modal = new QVModal(QStringLiteral("Select Custom Date Range"), body);
     modal->setObjectName(QStringLiteral("customDateRangeModal"));
     return qv::openForAnswer<DateRange>(caller, modal, body, std::move(done));

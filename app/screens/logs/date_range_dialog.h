@@ -15,12 +15,12 @@ class QVModal;
 
 using DateRange = std::pair<QDateTime, QDateTime>;
 
-class CustomDateRangeDialog : public QWidget {
+class DateRangeDialog : public QWidget {
     Q_OBJECT
 public:
     // Either initial date may be missing: start 7 days before now, end now.
-    CustomDateRangeDialog(std::optional<QDateTime> initialStartDate,
-                          std::optional<QDateTime> initialEndDate, QWidget* parent = nullptr);
+    DateRangeDialog(std::optional<QDateTime> initialStartDate,
+                    std::optional<QDateTime> initialEndDate, QWidget* parent = nullptr);
 
     QDateTime startDate() const { return startDate_; }
     QDateTime endDate() const { return endDate_; }

@@ -10,12 +10,12 @@
 
 #include "app/components/accessibility/kit_accessible.h"
 #include "app/components/qv_button.h"
+#include "app/components/qv_data_table.h"
 #include "app/components/qv_elided_label.h"
 #include "app/components/qv_icon.h"
 #include "app/components/qv_icon_button.h"
 #include "app/components/qv_modal.h"
 #include "app/components/qv_notice_bar.h"
-#include "app/components/qv_table.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
 #include "app/screens/common/accessible_names.h"

@@ -50,7 +50,7 @@ QLabel* centredLabel(QWidget* parent, int px, int weight, QRgb color) {
 
 } // namespace
 
-LogsDialogContent::LogsDialogContent(RPCClient& rpc, QWidget* parent) : QWidget(parent), rpc_(rpc) {
+LogViewerDialog::LogViewerDialog(RPCClient& rpc, QWidget* parent) : QWidget(parent), rpc_(rpc) {
     setObjectName(QStringLiteral("logsDialogContent"));
     setFixedSize(kBodyWidth + 2 * kSideMargin, kBodyHeight);
 
@@ -144,7 +144,7 @@ LogsDialogContent::LogsDialogContent(RPCClient& rpc, QWidget* parent) : QWidget(
     refresh();
 }
 
-void LogsDialogContent::refresh() {
+void LogViewerDialog::refresh() {
     const bool loaded = logsState_ == LogsState::loaded;
     qv::setShown(tools_, loaded);
     qv::setShown(sendBox_, loaded);
@@ -160,14 +160,14 @@ void LogsDialogContent::refresh() {
     stack_->setCurrentIndex(static_cast<int>(logsState_));
 }
 
-void LogsDialogContent::showEvent(QShowEvent* event) {
+void LogViewerDialog::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!std::exchange(loadStarted_, true))
         qv::spawn(fetchLogs(), QStringLiteral("log load"));
 }
 
-QCoro::Task<> LogsDialogContent::fetchLogs() {
-    const QPointer<LogsDialogContent> self(this);
+QCoro::Task<> LogViewerDialog::fetchLogs() {
+    const QPointer<LogViewerDialog> self(this);
     // The state stays as it is while loading: a reload keeps the old text until the new one.
     try {
         auto version = support_mail::fetchCurrentVersion();
@@ -193,13 +193,13 @@ QCoro::Task<> LogsDialogContent::fetchLogs() {
     scroll_.start(kScrollDelay, [this] { scrollToEnd(); });
 }
 
-void LogsDialogContent::scrollToEnd() {
+void LogViewerDialog::scrollToEnd() {
     scrollFrom_ = view_->verticalScrollBar()->value();
     scrollFrame_ = 0;
     scroll_.startPeriodic(kFrame, [this] { scrollStep(); });
 }
 
-void LogsDialogContent::scrollStep() {
+void LogViewerDialog::scrollStep() {
     static const QEasingCurve ease(QEasingCurve::OutCubic);
     const int frames = int(kScrollDuration / kFrame);
     ++scrollFrame_;
@@ -212,13 +212,13 @@ void LogsDialogContent::scrollStep() {
         scroll_.stop();
 }
 
-void LogsDialogContent::copyToClipboard() {
+void LogViewerDialog::copyToClipboard() {
     if (QClipboard* clipboard = QGuiApplication::clipboard())
         clipboard->setText(logText_);
     copied_ = true;
     refresh();
     // Every copy has its own wait: the first one clears the mark.
-    const QPointer<LogsDialogContent> self(this);
+    const QPointer<LogViewerDialog> self(this);
     qv::scheduler().singleShot(kCopiedFor, [self] {
         if (!self)
             return;
@@ -227,7 +227,7 @@ void LogsDialogContent::copyToClipboard() {
     });
 }
 
-void LogsDialogContent::sendEmail() {
+void LogViewerDialog::sendEmail() {
     // Nothing is shown when no application takes the link.
     support_mail::openMailLink(support_mail::mailLink(platform_, support_mail::currentVersion()));
 }
@@ -237,7 +237,7 @@ QVModal* showLogsDialog(QWidget* caller) {
     if (!host)
         return nullptr;
     auto* modal =
-        new QVModal(t().app.application_logs(), new LogsDialogContent(RPCClient::instance()));
+        new QVModal(t().app.application_logs(), new LogViewerDialog(RPCClient::instance()));
     modal->setObjectName(QStringLiteral("logViewerDialog"));
     (new qv::RefreshOnChange(modal, [modal] {
         modal->setTitle(t().app.application_logs());

@@ -20,10 +20,10 @@ class RPCClient;
 
 enum class LogsState { loading, loaded, error };
 
-class LogsDialogContent : public QWidget {
+class LogViewerDialog : public QWidget {
     Q_OBJECT
 public:
-    explicit LogsDialogContent(RPCClient& rpc, QWidget* parent = nullptr);
+    explicit LogViewerDialog(RPCClient& rpc, QWidget* parent = nullptr);
 
     LogsState state() const { return logsState_; }
     QPlainTextEdit* logView() const { return view_; }

@@ -33,7 +33,7 @@ QWidget* rule(QWidget* parent) {
 
 } // namespace
 
-TrafficRouteDetails::TrafficRouteDetails(const GroupedRouteEntry& entry, QWidget* parent)
+TrafficLogDetailDialog::TrafficLogDetailDialog(const GroupedRouteEntry& entry, QWidget* parent)
     : QWidget(parent), content_(new QWidget()) {
     setObjectName(QStringLiteral("trafficRouteDetails"));
     const auto& a = t().audit_log;
@@ -128,7 +128,7 @@ TrafficRouteDetails::TrafficRouteDetails(const GroupedRouteEntry& entry, QWidget
     outer->addLayout(actions);
 }
 
-QSize TrafficRouteDetails::sizeHint() const {
+QSize TrafficLogDetailDialog::sizeHint() const {
     return QSize(kWidth, content_->layout()->totalHeightForWidth(kWidth) + 64);
 }
 
@@ -137,7 +137,7 @@ QVModal* showTrafficRouteDetails(QWidget* caller, const GroupedRouteEntry& entry
     if (!host)
         return nullptr;
     auto* modal = new QVModal(t().audit_log.route_route_details(entry.routeId),
-                              new TrafficRouteDetails(entry));
+                              new TrafficLogDetailDialog(entry));
     modal->setObjectName(QStringLiteral("trafficRouteDetailsModal"));
     return host->open(modal);
 }

@@ -9,10 +9,10 @@
 class QGridLayout;
 class QVModal;
 
-class TrafficRouteDetails : public QWidget {
+class TrafficLogDetailDialog : public QWidget {
     Q_OBJECT
 public:
-    explicit TrafficRouteDetails(const GroupedRouteEntry& entry, QWidget* parent = nullptr);
+    explicit TrafficLogDetailDialog(const GroupedRouteEntry& entry, QWidget* parent = nullptr);
     QSize sizeHint() const override;
 
     static constexpr int kWidth = 600;

@@ -10,10 +10,10 @@
 #include <QVBoxLayout>
 
 #include "app/components/qv_chip.h"
+#include "app/components/qv_data_table.h"
 #include "app/components/qv_elided_label.h"
 #include "app/components/qv_icon.h"
 #include "app/components/qv_icon_button.h"
-#include "app/components/qv_table.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
 #include "app/rpc_client/rpc_client.h"
@@ -59,7 +59,7 @@ QWidget* iconAndText(QWidget*& holder, char16_t glyph, QRgb color, QLabel*& text
 
 } // namespace
 
-struct TrafficLogsScreen::Row {
+struct TrafficLogPage::Row {
     QLabel* id = nullptr;
     QLabel* ip = nullptr;
     QWidget* range = nullptr;
@@ -78,7 +78,7 @@ struct TrafficLogsScreen::Row {
     QVIconButton* details = nullptr;
 };
 
-TrafficLogsScreen::TrafficLogsScreen(RPCClient& rpc, QWidget* parent) : QWidget(parent), rpc_(rpc) {
+TrafficLogPage::TrafficLogPage(RPCClient& rpc, QWidget* parent) : QWidget(parent), rpc_(rpc) {
     setObjectName(QStringLiteral("trafficLogsScreen"));
     auto* bar = new logs::Toolbar(this);
     folder_ = new logs::FolderRow([this] { changeLogFolder(); }, bar);
@@ -157,10 +157,10 @@ TrafficLogsScreen::TrafficLogsScreen(RPCClient& rpc, QWidget* parent) : QWidget(
     qv::spawn(loadLogs(), QStringLiteral("traffic log load"));
 }
 
-TrafficLogsScreen::~TrafficLogsScreen() = default;
+TrafficLogPage::~TrafficLogPage() = default;
 
-QCoro::Task<> TrafficLogsScreen::loadLogs() {
-    const QPointer<TrafficLogsScreen> self(this);
+QCoro::Task<> TrafficLogPage::loadLogs() {
+    const QPointer<TrafficLogPage> self(this);
     isLoading_ = true;
     errorText_.reset();
     refresh();
@@ -186,8 +186,8 @@ QCoro::Task<> TrafficLogsScreen::loadLogs() {
     refresh();
 }
 
-QCoro::Task<> TrafficLogsScreen::loadLogFolder() {
-    const QPointer<TrafficLogsScreen> self(this);
+QCoro::Task<> TrafficLogPage::loadLogFolder() {
+    const QPointer<TrafficLogPage> self(this);
     QString folder = co_await rpc_.getTrafficLogFolder();
     if (!self)
         co_return;
@@ -195,7 +195,7 @@ QCoro::Task<> TrafficLogsScreen::loadLogFolder() {
     refresh();
 }
 
-QCoro::Task<> TrafficLogsScreen::loadLogFolderQuietly() {
+QCoro::Task<> TrafficLogPage::loadLogFolderQuietly() {
     try {
         co_await loadLogFolder();
     } catch (const LinkLostError&) {
@@ -205,7 +205,7 @@ QCoro::Task<> TrafficLogsScreen::loadLogFolderQuietly() {
     }
 }
 
-void TrafficLogsScreen::choosePeriod(TimePeriod period) {
+void TrafficLogPage::choosePeriod(TimePeriod period) {
     selectedPeriod_ = period;
     refresh();
     if (period == TimePeriod::custom)
@@ -214,8 +214,8 @@ void TrafficLogsScreen::choosePeriod(TimePeriod period) {
         qv::spawn(loadLogs(), QStringLiteral("traffic log load"));
 }
 
-void TrafficLogsScreen::showCustomDatePicker() {
-    const QPointer<TrafficLogsScreen> self(this);
+void TrafficLogPage::showCustomDatePicker() {
+    const QPointer<TrafficLogPage> self(this);
     showCustomDateRangeDialog(this, customStartDate_, customEndDate_,
                               [self](std::optional<DateRange> range) {
                                   if (!self)
@@ -232,20 +232,17 @@ void TrafficLogsScreen::showCustomDatePicker() {
                               });
 }
 
-void TrafficLogsScreen::changeLogFolder() {
-    showLogFolderDialog(this, logFolder_,
-                        [self = QPointer<TrafficLogsScreen>(this)](QString typed) {
-                            if (!self)
-                                return;
-                            if (const std::optional<QString> folder =
-                                    logs::folderToSend(self, typed, self->logFolder_))
-                                qv::spawn(self->saveLogFolder(*folder),
-                                          QStringLiteral("traffic log folder change"));
-                        });
+void TrafficLogPage::changeLogFolder() {
+    showLogFolderDialog(this, logFolder_, [self = QPointer<TrafficLogPage>(this)](QString typed) {
+        if (!self)
+            return;
+        if (const std::optional<QString> folder = logs::folderToSend(self, typed, self->logFolder_))
+            qv::spawn(self->saveLogFolder(*folder), QStringLiteral("traffic log folder change"));
+    });
 }
 
-QCoro::Task<> TrafficLogsScreen::saveLogFolder(QString folder) {
-    const QPointer<TrafficLogsScreen> self(this);
+QCoro::Task<> TrafficLogPage::saveLogFolder(QString folder) {
+    const QPointer<TrafficLogPage> self(this);
     QString failure;
     bool ok = false;
     try {
@@ -268,7 +265,7 @@ QCoro::Task<> TrafficLogsScreen::saveLogFolder(QString folder) {
     co_await loadLogs();
 }
 
-void TrafficLogsScreen::exportLogs() {
+void TrafficLogPage::exportLogs() {
     if (!trafficLog_ || trafficLog_->routeEntries.empty())
         return;
     qv::ports::ExportDocument doc{traffic_log::exportFileName(qv::scheduler().now().date()),
@@ -277,7 +274,7 @@ void TrafficLogsScreen::exportLogs() {
               QStringLiteral("traffic log export"));
 }
 
-void TrafficLogsScreen::showDetails(const QString& uuid) {
+void TrafficLogPage::showDetails(const QString& uuid) {
     for (const GroupedRouteEntry& g : groups_)
         if (g.routeUuid == uuid) {
             showTrafficRouteDetails(this, g);
@@ -285,7 +282,7 @@ void TrafficLogsScreen::showDetails(const QString& uuid) {
         }
 }
 
-TrafficLogsScreen::Row& TrafficLogsScreen::rowFor(const GroupedRouteEntry& entry) {
+TrafficLogPage::Row& TrafficLogPage::rowFor(const GroupedRouteEntry& entry) {
     auto [it, made] = rows_.try_emplace(entry.routeUuid);
     Row& r = it->second;
     if (!made)
@@ -334,7 +331,7 @@ TrafficLogsScreen::Row& TrafficLogsScreen::rowFor(const GroupedRouteEntry& entry
     return r;
 }
 
-void TrafficLogsScreen::refresh() {
+void TrafficLogPage::refresh() {
     const auto& a = t().audit_log;
     folder_->setFolder(logFolder_);
     for (int i = 0; i < period_->count(); ++i)

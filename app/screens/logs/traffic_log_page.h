@@ -29,11 +29,11 @@ class FolderRow;
 class LoadingView;
 } // namespace logs
 
-class TrafficLogsScreen : public QWidget {
+class TrafficLogPage : public QWidget {
     Q_OBJECT
 public:
-    explicit TrafficLogsScreen(RPCClient& rpc, QWidget* parent = nullptr);
-    ~TrafficLogsScreen() override;
+    explicit TrafficLogPage(RPCClient& rpc, QWidget* parent = nullptr);
+    ~TrafficLogPage() override;
 
     TimePeriod selectedPeriod() const { return selectedPeriod_; }
     QVDataTable* table() const { return table_; }

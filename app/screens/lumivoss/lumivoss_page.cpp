@@ -5,13 +5,13 @@
 
 #include "app/providers/lumivoss_provider.h"
 #include "app/screens/common/page_refresh.h"
-#include "app/screens/lumivoss/lumivoss_left.h"
+#include "app/screens/lumivoss/lumivoss_panel.h"
 #include "runtime/async.h"
 
 LumivossPage::LumivossPage(LumivossProvider& lumivoss, PellatineAccessProvider& access,
                            GlobalProvider& global, PageRefreshProvider& periods,
                            AppRouterProvider& router, QWidget* parent)
-    : QWidget(parent), left_(new LumivossLeft(lumivoss, access, global, router, this)) {
+    : QWidget(parent), left_(new LumivossPanel(lumivoss, access, global, router, this)) {
     setObjectName(QStringLiteral("lumivossPage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

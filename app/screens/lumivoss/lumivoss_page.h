@@ -6,7 +6,7 @@
 
 class AppRouterProvider;
 class GlobalProvider;
-class LumivossLeft;
+class LumivossPanel;
 class LumivossProvider;
 class PageRefreshProvider;
 class PellatineAccessProvider;
@@ -18,8 +18,8 @@ public:
                  GlobalProvider& global, PageRefreshProvider& periods, AppRouterProvider& router,
                  QWidget* parent = nullptr);
 
-    LumivossLeft* column() const { return left_; }
+    LumivossPanel* column() const { return left_; }
 
 private:
-    LumivossLeft* left_;
+    LumivossPanel* left_;
 };

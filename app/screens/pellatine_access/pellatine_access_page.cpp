@@ -8,16 +8,17 @@
 #include "app/providers/pellatine_access_provider.h"
 #include "app/screens/common/page_refresh.h"
 #include "app/screens/common/refresh_on_change.h"
-#include "app/screens/pellatine_access/pel_access_left.h"
-#include "app/screens/pellatine_access/pel_access_map.h"
+#include "app/screens/pellatine_access/pellatine_access_map.h"
+#include "app/screens/pellatine_access/pellatine_access_panel.h"
 #include "runtime/async.h"
 #include "runtime/freed_memory.h"
 
 PellatineAccessPage::PellatineAccessPage(PellatineAccessProvider& access, GlobalProvider& global,
                                          PageRefreshProvider& periods, AppRouterProvider& router,
                                          QWidget* parent)
-    : QWidget(parent), access_(access), left_(new PelAccessLeft(access, global, router)),
-      map_(new PelAccessMap(access, global)), columns_(new Layout2Columns(left_, map_, 380, this)) {
+    : QWidget(parent), access_(access), left_(new PellatineAccessPanel(access, global, router)),
+      map_(new PellatineAccessMap(access, global)),
+      columns_(new Layout2Columns(left_, map_, 380, this)) {
     setObjectName(QStringLiteral("pellatineAccessPage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

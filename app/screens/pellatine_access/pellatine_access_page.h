@@ -13,8 +13,8 @@ class AppRouterProvider;
 class GlobalProvider;
 class Layout2Columns;
 class PageRefreshProvider;
-class PelAccessLeft;
-class PelAccessMap;
+class PellatineAccessPanel;
+class PellatineAccessMap;
 class PellatineAccessProvider;
 
 class PellatineAccessPage : public QWidget {
@@ -24,8 +24,8 @@ public:
                         PageRefreshProvider& periods, AppRouterProvider& router,
                         QWidget* parent = nullptr);
 
-    PelAccessLeft* column() const { return left_; }
-    PelAccessMap* mapPanel() const { return map_; }
+    PellatineAccessPanel* column() const { return left_; }
+    PellatineAccessMap* mapPanel() const { return map_; }
     bool showsMap() const;
 
 protected:
@@ -37,8 +37,8 @@ private:
     void setErrorText(std::optional<QString> text);
 
     PellatineAccessProvider& access_;
-    PelAccessLeft* left_;
-    PelAccessMap* map_;
+    PellatineAccessPanel* left_;
+    PellatineAccessMap* map_;
     Layout2Columns* columns_;
     QPointer<QWidget> watchedWindow_;
 };

@@ -6,7 +6,7 @@
 #include "app/components/qv_modal.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
-#include "app/providers/pellatine_service_provider.h"
+#include "app/providers/pellatine_services_provider.h"
 #include "app/screens/common/column_parts.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "i18n/translations.h"
@@ -19,7 +19,7 @@ constexpr int kSide = 16;
 
 class ServiceInfoBody : public QWidget {
 public:
-    ServiceInfoBody(PellatineServiceProvider& services, QuorvaneTenantAccess access)
+    ServiceInfoBody(PellatineServicesProvider& services, QuorvaneTenantAccess access)
         : services_(services), access_(std::move(access)) {
         setFixedWidth(kWidth);
         auto* column = new QVBoxLayout(this);
@@ -60,7 +60,7 @@ private:
             }
     }
 
-    PellatineServiceProvider& services_;
+    PellatineServicesProvider& services_;
     QuorvaneTenantAccess access_;
     QLabel* name_;
     QLabel* organization_;
@@ -70,7 +70,7 @@ private:
 
 } // namespace
 
-QVModal* showServiceInfoDialog(QWidget* parent, PellatineServiceProvider& services,
+QVModal* showServiceInfoDialog(QWidget* parent, PellatineServicesProvider& services,
                                QuorvaneTenantAccess access) {
     QVModalHost* host = QVModalHost::of(parent);
     if (!host) {

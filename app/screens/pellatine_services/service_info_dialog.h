@@ -5,12 +5,12 @@
 
 #include "models/tenant_access.h"
 
-class PellatineServiceProvider;
+class PellatineServicesProvider;
 class QVModal;
 class QWidget;
 
 // Opens the dialog in the dialog host of `parent`'s window (objectName "serviceInfoDialog") and
 // returns at once; nullptr when the window has none. While open, it follows the service's entry
 // in the holder and the language.
-QVModal* showServiceInfoDialog(QWidget* parent, PellatineServiceProvider& services,
+QVModal* showServiceInfoDialog(QWidget* parent, PellatineServicesProvider& services,
                                QuorvaneTenantAccess access);

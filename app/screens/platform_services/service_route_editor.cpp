@@ -15,16 +15,16 @@
 #include "app/components/qv_text_controller.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
-#include "app/providers/anonymization_service_provider.h"
+#include "app/providers/platform_services_provider.h"
 #include "app/screens/common/accessible_names.h"
 #include "app/screens/common/column_parts.h"
 #include "app/screens/common/editor_form.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/screens/common/select_dialog.h"
 #include "app/screens/common/start_from_page.h"
-#include "app/screens/platform_services/service_node_customization.h"
+#include "app/screens/platform_services/platform_services_node_customization.h"
 #include "app/utils/data_source.h"
-#include "app/utils/platform_rule_texts.h"
+#include "app/utils/platform_access_texts.h"
 #include "app/utils/rule_import_checks.h"
 #include "i18n/translations.h"
 
@@ -37,9 +37,8 @@ constexpr int kLeftColumn = 200;
 
 } // namespace
 
-AnonymiseServiceAdvanced::AnonymiseServiceAdvanced(ServiceRouteEditorHolders holders,
-                                                   QString serviceKey, bool toEdit,
-                                                   QPointer<QWidget> page, QWidget* parent)
+ServiceRouteEditor::ServiceRouteEditor(ServiceRouteEditorHolders holders, QString serviceKey,
+                                       bool toEdit, QPointer<QWidget> page, QWidget* parent)
     : QWidget(parent), services_(holders.services), serviceKey_(std::move(serviceKey)),
       toEdit_(toEdit), page_(std::move(page)) {
     setObjectName(QStringLiteral("serviceRouteEditor"));
@@ -98,8 +97,8 @@ AnonymiseServiceAdvanced::AnonymiseServiceAdvanced(ServiceRouteEditorHolders hol
     panelColumn->setContentsMargins(0, 15, 0, 0);
     panelColumn->setSpacing(8);
     for (int i = 0; i < 2; ++i) {
-        auto* nodes = new ServiceNodeCustomization(holders.access, services_, holders.router,
-                                                   serviceKey_, types[i]);
+        auto* nodes = new PlatformServicesNodeCustomization(holders.access, services_,
+                                                            holders.router, serviceKey_, types[i]);
         panels_[std::size_t(i)] = new QVCollapsible(
             nodes, [this, i](bool open) { toggle(i, open); }, panelsBox);
         panels_[std::size_t(i)]->header()->setObjectName(QString::fromLatin1(headerNames[i]));
@@ -153,11 +152,11 @@ AnonymiseServiceAdvanced::AnonymiseServiceAdvanced(ServiceRouteEditorHolders hol
     refresh();
 }
 
-QSize AnonymiseServiceAdvanced::sizeHint() const {
+QSize ServiceRouteEditor::sizeHint() const {
     return QSize(kContentWidth + 40, 620);
 }
 
-void AnonymiseServiceAdvanced::refresh() {
+void ServiceRouteEditor::refresh() {
     const Translations& tr = t();
     const auto& ap = tr.anonymisation_platform;
     organization_->setText(tr.pellatine_services.organization_name(services_.tenantName()));
@@ -182,21 +181,21 @@ void AnonymiseServiceAdvanced::refresh() {
     panels_[1]->setTexts(ap.privacy_route(), ap.click_here_to_expand());
 }
 
-void AnonymiseServiceAdvanced::toggle(int index, bool open) {
+void ServiceRouteEditor::toggle(int index, bool open) {
     // One panel open at a time.
     if (open)
         panels_[std::size_t(1 - index)]->setOpen(false);
     panels_[std::size_t(index)]->setOpen(open);
 }
 
-void AnonymiseServiceAdvanced::selectDataSource() {
+void ServiceRouteEditor::selectDataSource() {
     const QStringList items = services_.dataSources();
     const QString current = services_.selectedDataSource().isEmpty()
                                 ? QString::fromLatin1(LOCAL_TRAFFIC_CAPTURE)
                                 : services_.selectedDataSource();
     showSelectDialog(
         this,
-        [self = QPointer<AnonymiseServiceAdvanced>(this), items](int index) {
+        [self = QPointer<ServiceRouteEditor>(this), items](int index) {
             if (self && index >= 0 && index < items.size())
                 self->services_.setDataSourceConstarint(items[index], self->serviceKey_);
         },
@@ -206,7 +205,7 @@ void AnonymiseServiceAdvanced::selectDataSource() {
         services_.setDataSourceConstarint(QString::fromLatin1(LOCAL_TRAFFIC_CAPTURE), serviceKey_);
 }
 
-void AnonymiseServiceAdvanced::save() {
+void ServiceRouteEditor::save() {
     // Copies the form before its first wait; its failure is alerted on the page.
     QObject* context = page_ ? static_cast<QObject*>(page_.data()) : this;
     qv::startFromPage(context, services_.editandSaveRoute(serviceKey_, context),
@@ -214,7 +213,7 @@ void AnonymiseServiceAdvanced::save() {
     close();
 }
 
-void AnonymiseServiceAdvanced::close() {
+void ServiceRouteEditor::close() {
     services_.setDataSourceFilterController(QString());
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
         if (auto* modal = qobject_cast<QVModal*>(w)) {
@@ -228,14 +227,13 @@ QVModal* openServiceRouteEditor(QWidget* parent, ServiceRouteEditorHolders holde
     QVModalHost* host = QVModalHost::of(parent);
     if (!host)
         return nullptr;
-    auto* editor = new AnonymiseServiceAdvanced(holders, serviceKey, toEdit, parent);
+    auto* editor = new ServiceRouteEditor(holders, serviceKey, toEdit, parent);
     auto* modal = new QVModal(QString(), editor);
     modal->setObjectName(QStringLiteral("serviceRouteEditorDialog"));
-    return host->open(modal,
-                      [services = QPointer<AnonymizationServiceProvider>(&holders.services)] {
-                          if (!services)
-                              return;
-                          services->setTunnelRouteConstraint(QuorvaneRouteConstraint{});
-                          services->setRouteConstraint(QuorvaneRouteConstraint{});
-                      });
+    return host->open(modal, [services = QPointer<PlatformServicesProvider>(&holders.services)] {
+        if (!services)
+            return;
+        services->setTunnelRouteConstraint(QuorvaneRouteConstraint{});
+        services->setRouteConstraint(QuorvaneRouteConstraint{});
+    });
 }

@@ -10,7 +10,7 @@
 #include <QString>
 #include <QWidget>
 
-class AnonymizationServiceProvider;
+class PlatformServicesProvider;
 class AppRouterProvider;
 class PellatineAccessProvider;
 class QComboBox;
@@ -23,17 +23,17 @@ class QVModal;
 class QVTextController;
 
 struct ServiceRouteEditorHolders {
-    AnonymizationServiceProvider& services;
+    PlatformServicesProvider& services;
     PellatineAccessProvider& access;
     AppRouterProvider& router;
 };
 
-class AnonymiseServiceAdvanced : public QWidget {
+class ServiceRouteEditor : public QWidget {
     Q_OBJECT
 public:
     // `page`: where a failed save is reported once the dialog has closed.
-    AnonymiseServiceAdvanced(ServiceRouteEditorHolders holders, QString serviceKey, bool toEdit,
-                             QPointer<QWidget> page, QWidget* parent = nullptr);
+    ServiceRouteEditor(ServiceRouteEditorHolders holders, QString serviceKey, bool toEdit,
+                       QPointer<QWidget> page, QWidget* parent = nullptr);
 
     const QString& serviceKey() const { return serviceKey_; }
     bool toEdit() const { return toEdit_; }
@@ -49,7 +49,7 @@ private:
     void save();
     void close();
 
-    AnonymizationServiceProvider& services_;
+    PlatformServicesProvider& services_;
     QString serviceKey_;
     bool toEdit_;
     QPointer<QWidget> page_;

@@ -176,9 +176,9 @@ QCoro::Task<> saveAndRestart(RPCClient* rpc, SDKConfig config) {
 
 } // namespace
 
-SettingsContent::SettingsContent(GlobalProvider& global, AuthProvider& auth,
-                                 PageRefreshProvider& pageRefresh, RPCClient& rpc,
-                                 std::function<void()> closeDialog, QWidget* parent)
+SettingsDialog::SettingsDialog(GlobalProvider& global, AuthProvider& auth,
+                               PageRefreshProvider& pageRefresh, RPCClient& rpc,
+                               std::function<void()> closeDialog, QWidget* parent)
     : QWidget(parent), global_(global), auth_(auth), pageRefresh_(pageRefresh), rpc_(rpc),
       closeDialog_(std::move(closeDialog)) {
     setObjectName(QStringLiteral("settingsContent"));
@@ -192,7 +192,7 @@ SettingsContent::SettingsContent(GlobalProvider& global, AuthProvider& auth,
     refresh();
 }
 
-void SettingsContent::build() {
+void SettingsDialog::build() {
     runOnBootLabel_ = rowLabel(this, "runOnBootLabel");
     runOnBoot_ = new QVSwitch(
         false, [this](bool v) { setRunOnBoot(v); }, this);
@@ -259,11 +259,11 @@ void SettingsContent::build() {
     col->addWidget(version_);
 }
 
-bool SettingsContent::isDNSSettingDisabled() const {
+bool SettingsDialog::isDNSSettingDisabled() const {
     return !global_.routes().empty();
 }
 
-void SettingsContent::refresh() {
+void SettingsDialog::refresh() {
     const auto& s = t().settings;
     runOnBootLabel_->setText(s.launch_at_computers_startup());
     debugLabel_->setText(s.enable_debug_log());
@@ -297,19 +297,19 @@ void SettingsContent::refresh() {
     version_->setText(t().common.version_version(version ? version->tag : QStringLiteral("...")));
 }
 
-void SettingsContent::showEvent(QShowEvent* event) {
+void SettingsDialog::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (std::exchange(loadStarted_, true))
         return;
-    const QPointer<SettingsContent> self(this);
+    const QPointer<SettingsDialog> self(this);
     qv::scheduler().singleShot(kLoadDelay, [self] {
         if (self)
             qv::spawn(self->load(), QStringLiteral("settings load"));
     });
 }
 
-QCoro::Task<> SettingsContent::load() {
-    const QPointer<SettingsContent> self(this);
+QCoro::Task<> SettingsDialog::load() {
+    const QPointer<SettingsDialog> self(this);
     try {
         auto askRunOnBoot = RunOnBoot::isEnabled();
         const bool runOnBoot = co_await std::move(askRunOnBoot);
@@ -342,14 +342,14 @@ QCoro::Task<> SettingsContent::load() {
 
 // --- launch at log-in ---------------------------------------------------------------------------
 
-void SettingsContent::setRunOnBoot(bool value) {
+void SettingsDialog::setRunOnBoot(bool value) {
     isRunOnBootEnabled_ = value;
     refresh();
     qv::spawn(sendRunOnBoot(value), QStringLiteral("launch at log-in"));
 }
 
-QCoro::Task<> SettingsContent::sendRunOnBoot(bool value) {
-    const QPointer<SettingsContent> self(this);
+QCoro::Task<> SettingsDialog::sendRunOnBoot(bool value) {
+    const QPointer<SettingsDialog> self(this);
     auto writing = failureOf(RunOnBoot::setEnabled(value));
     const Ending ending = co_await std::move(writing);
     const std::exception_ptr failure = ending.error;
@@ -365,7 +365,7 @@ QCoro::Task<> SettingsContent::sendRunOnBoot(bool value) {
 
 // --- service log ------------------------------------------------------------------------------
 
-void SettingsContent::toggleDebugLog() {
+void SettingsDialog::toggleDebugLog() {
     SDKConfig copy = sdkConfig_.clone();
     copy.logLevel =
         sdkConfig_.logLevel == SDKLogLevel::Debug ? SDKLogLevel::Info : SDKLogLevel::Debug;
@@ -374,7 +374,7 @@ void SettingsContent::toggleDebugLog() {
     askRebootThenSaveConfig(this, copy, rpc_);
 }
 
-void SettingsContent::setDatetimeLog(bool value) {
+void SettingsDialog::setDatetimeLog(bool value) {
     const bool before = isEnableDatetimeLog_;
     isEnableDatetimeLog_ = value;
     logger().setTimestampEnabled(value);
@@ -385,8 +385,8 @@ void SettingsContent::setDatetimeLog(bool value) {
     qv::spawn(sendDatetimeLog(copy, before), QStringLiteral("log time stamps"));
 }
 
-QCoro::Task<> SettingsContent::sendDatetimeLog(SDKConfig copy, bool before) {
-    const QPointer<SettingsContent> self(this);
+QCoro::Task<> SettingsDialog::sendDatetimeLog(SDKConfig copy, bool before) {
+    const QPointer<SettingsDialog> self(this);
     auto sending = failureOf(rpc_.setSDKConfig(copy));
     const Ending ending = co_await std::move(sending);
     const std::exception_ptr failure = ending.error;
@@ -404,7 +404,7 @@ QCoro::Task<> SettingsContent::sendDatetimeLog(SDKConfig copy, bool before) {
 
 // --- connection port --------------------------------------------------------------------------
 
-void SettingsContent::choosePort(const QString& label) {
+void SettingsDialog::choosePort(const QString& label) {
     std::optional<std::int64_t> wanted;
     if (label != kAuto)
         wanted = label.toLongLong();
@@ -418,7 +418,7 @@ void SettingsContent::choosePort(const QString& label) {
     copy.sdkNodePort = wanted;
     sdkConfig_ = copy;
     refresh();
-    const QPointer<SettingsContent> self(this);
+    const QPointer<SettingsDialog> self(this);
     qv::scheduler().singleShot(kPromptDelay, [self, copy, before] {
         if (!self)
             return;
@@ -433,7 +433,7 @@ void SettingsContent::choosePort(const QString& label) {
 
 // --- DNS server ---------------------------------------------------------------------------------
 
-bool SettingsContent::eventFilter(QObject* watched, QEvent* event) {
+bool SettingsDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut && dns_ && watched == dns_->lineEdit()) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         // Another window or a pop-up taking the keyboard for a moment is no end of the edit,
@@ -444,7 +444,7 @@ bool SettingsContent::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void SettingsContent::dnsFocusLost() {
+void SettingsDialog::dnsFocusLost() {
     // The lock itself takes the focus away: nothing may be sent while a route exists.
     if (isDNSSettingDisabled())
         return;
@@ -459,7 +459,7 @@ void SettingsContent::dnsFocusLost() {
     refresh();
 }
 
-void SettingsContent::submitDns(const QString& address) {
+void SettingsDialog::submitDns(const QString& address) {
     if (!isPrivateIp(address))
         return;
     qv::AlertSpec warning;
@@ -477,8 +477,8 @@ void SettingsContent::submitDns(const QString& address) {
     qv::showAlertDialog(this, std::move(warning));
 }
 
-QCoro::Task<> SettingsContent::sendDns(QString address) {
-    const QPointer<SettingsContent> self(this);
+QCoro::Task<> SettingsDialog::sendDns(QString address) {
+    const QPointer<SettingsDialog> self(this);
     auto sending = failureOf(rpc_.setDnsServers({address}));
     const Ending ending = co_await std::move(sending);
     const std::exception_ptr failure = ending.error;
@@ -499,7 +499,7 @@ QCoro::Task<> SettingsContent::sendDns(QString address) {
 
 // --- IPv6 -----------------------------------------------------------------------------------
 
-void SettingsContent::setIpv6ManualMode(bool value) {
+void SettingsDialog::setIpv6ManualMode(bool value) {
     const bool before = ipv6ManualModeEnabled_;
     ipv6ManualModeEnabled_ = value;
     refresh();
@@ -507,8 +507,8 @@ void SettingsContent::setIpv6ManualMode(bool value) {
     qv::spawn(sendIpv6ManualMode(value, before), QStringLiteral("IPv6 optimisation"));
 }
 
-QCoro::Task<> SettingsContent::sendIpv6ManualMode(bool value, bool before) {
-    const QPointer<SettingsContent> self(this);
+QCoro::Task<> SettingsDialog::sendIpv6ManualMode(bool value, bool before) {
+    const QPointer<SettingsDialog> self(this);
     auto sending = failureOf(sendIpv6Calls(&rpc_, value));
     const Ending ending = co_await std::move(sending);
     const std::exception_ptr failure = ending.error;
@@ -532,11 +532,11 @@ QVModal* showSettingsDialog(QWidget* caller) {
         return nullptr;
     auto self = std::make_shared<QPointer<QVModal>>();
     auto* content =
-        new SettingsContent(qv::get<GlobalProvider>(), qv::get<AuthProvider>(),
-                            qv::get<PageRefreshProvider>(), RPCClient::instance(), [self] {
-                                if (*self)
-                                    (*self)->closeModal();
-                            });
+        new SettingsDialog(qv::get<GlobalProvider>(), qv::get<AuthProvider>(),
+                           qv::get<PageRefreshProvider>(), RPCClient::instance(), [self] {
+                               if (*self)
+                                   (*self)->closeModal();
+                           });
     auto* modal = new QVModal(t().settings.application_settings(), new SettingsScroll(content));
     modal->setObjectName(QStringLiteral("settingsDialog"));
     (new qv::RefreshOnChange(modal, [modal] {

@@ -26,12 +26,12 @@ class QVSwitch;
 class RPCClient;
 class RefreshMenu;
 
-class SettingsContent : public QWidget {
+class SettingsDialog : public QWidget {
     Q_OBJECT
 public:
     // closeDialog closes the dialog the content is shown in.
-    SettingsContent(GlobalProvider& global, AuthProvider& auth, PageRefreshProvider& pageRefresh,
-                    RPCClient& rpc, std::function<void()> closeDialog, QWidget* parent = nullptr);
+    SettingsDialog(GlobalProvider& global, AuthProvider& auth, PageRefreshProvider& pageRefresh,
+                   RPCClient& rpc, std::function<void()> closeDialog, QWidget* parent = nullptr);
 
     // The working copy of the service's settings.
     const SDKConfig& sdkConfig() const { return sdkConfig_; }

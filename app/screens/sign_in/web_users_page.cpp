@@ -41,7 +41,7 @@ constexpr int kCardPadding = 24;
 
 class TitleBar : public QWidget {
 public:
-    TitleBar() { setFixedHeight(WebAuthenticationSettings::kTitleBarHeight); }
+    TitleBar() { setFixedHeight(WebUsersPage::kTitleBarHeight); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -67,8 +67,8 @@ QString bareLabel(const QString& label) {
 
 } // namespace
 
-WebAuthenticationSettings::WebAuthenticationSettings(WebAuthenticationProvider& web, RPCClient& rpc,
-                                                     std::function<void()> onBack, QWidget* parent)
+WebUsersPage::WebUsersPage(WebAuthenticationProvider& web, RPCClient& rpc,
+                           std::function<void()> onBack, QWidget* parent)
     : QWidget(parent), web_(web), rpc_(rpc) {
     setObjectName(QStringLiteral("webAuthenticationSettings"));
     setAutoFillBackground(true);
@@ -166,22 +166,22 @@ WebAuthenticationSettings::WebAuthenticationSettings(WebAuthenticationProvider& 
     refresh();
 }
 
-WebAuthenticationSettings::~WebAuthenticationSettings() {
+WebUsersPage::~WebUsersPage() {
     // Their fields write into this page's forms.
     for (QVModal* dialog : {changeDialog_.data(), addDialog_.data(), deleteDialog_.data()})
         if (dialog)
             dialog->closeModal();
 }
 
-bool WebAuthenticationSettings::isOpen(const QPointer<WebAuthenticationSettings>& page) {
+bool WebUsersPage::isOpen(const QPointer<WebUsersPage>& page) {
     return page && !page->closed_;
 }
 
-void WebAuthenticationSettings::markClosed() {
+void WebUsersPage::markClosed() {
     closed_ = true;
 }
 
-void WebAuthenticationSettings::showEvent(QShowEvent* event) {
+void WebUsersPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (std::exchange(loaded_, true))
         return;
@@ -191,12 +191,12 @@ void WebAuthenticationSettings::showEvent(QShowEvent* event) {
         Qt::QueuedConnection);
 }
 
-void WebAuthenticationSettings::resizeEvent(QResizeEvent* event) {
+void WebUsersPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     placeBody();
 }
 
-void WebAuthenticationSettings::placeBody() {
+void WebUsersPage::placeBody() {
     const QWidget* win = window();
     const int windowWidth = win ? win->width() : width();
     const int windowHeight = win ? win->height() : height();
@@ -213,7 +213,7 @@ void WebAuthenticationSettings::placeBody() {
     management_->setWindowWidth(windowWidth);
 }
 
-void WebAuthenticationSettings::refresh() {
+void WebUsersPage::refresh() {
     const auto& a = t().authentication_settings;
     title_->setText(a.authentication_settings());
     cardHeading_->setText(a.current_user_information());
@@ -232,8 +232,8 @@ void WebAuthenticationSettings::refresh() {
     placeBody();
 }
 
-QCoro::Task<> WebAuthenticationSettings::fetchData() {
-    const QPointer<WebAuthenticationSettings> self(this);
+QCoro::Task<> WebUsersPage::fetchData() {
+    const QPointer<WebUsersPage> self(this);
     WebAuthenticationProvider& web = web_;
     try {
         auto list = web.getAuthUserList();
@@ -253,7 +253,7 @@ QCoro::Task<> WebAuthenticationSettings::fetchData() {
                   (current ? current->toString() : QStringLiteral("null")));
 }
 
-void WebAuthenticationSettings::showSnackBar(const QString& message) {
+void WebUsersPage::showSnackBar(const QString& message) {
     QVNoticeBar* bar = QVNoticeBar::of(this);
     if (!bar)
         return;
@@ -264,12 +264,12 @@ void WebAuthenticationSettings::showSnackBar(const QString& message) {
     bar->showNotice(std::move(notice));
 }
 
-void WebAuthenticationSettings::copyToClipboard(const QString& value, const QString& label) {
+void WebUsersPage::copyToClipboard(const QString& value, const QString& label) {
     QGuiApplication::clipboard()->setText(value);
     showSnackBar(t().authentication_settings.username_copied_to_clipboard(label));
 }
 
-void WebAuthenticationSettings::reportFailure(std::exception_ptr error, const QString& what) {
+void WebUsersPage::reportFailure(std::exception_ptr error, const QString& what) {
     if (isLinkLost(error))
         return;
     logger().error(what + QStringLiteral(" failed: ") + qv::describe(error));
@@ -278,14 +278,14 @@ void WebAuthenticationSettings::reportFailure(std::exception_ptr error, const QS
                      : t().error.unknown_error_please_try_again());
 }
 
-void WebAuthenticationSettings::showChangePasswordDialog() {
+void WebUsersPage::showChangePasswordDialog() {
     changeDialog_ = ::showChangePasswordDialog(this, changeForm_, [this] {
         qv::spawn(changePassword(), QStringLiteral("changing the web password"));
     });
 }
 
-QCoro::Task<> WebAuthenticationSettings::changePassword() {
-    const QPointer<WebAuthenticationSettings> self(this);
+QCoro::Task<> WebUsersPage::changePassword() {
+    const QPointer<WebUsersPage> self(this);
     const auto& current = web_.currentUser();
     const WebFormCheck<PasswordChangeRequest> check = checkPasswordChange(
         changeForm_.current.text(), changeForm_.next.text(), changeForm_.confirmation.text(),
@@ -313,13 +313,13 @@ QCoro::Task<> WebAuthenticationSettings::changePassword() {
     showSnackBar(t().authentication_settings.password_changed_successfully());
 }
 
-void WebAuthenticationSettings::showAddUserDialog() {
+void WebUsersPage::showAddUserDialog() {
     addDialog_ = ::showAddUserDialog(
         this, addForm_, [this] { qv::spawn(addNewUser(), QStringLiteral("adding a web user")); });
 }
 
-QCoro::Task<> WebAuthenticationSettings::addNewUser() {
-    const QPointer<WebAuthenticationSettings> self(this);
+QCoro::Task<> WebUsersPage::addNewUser() {
+    const QPointer<WebUsersPage> self(this);
     const WebFormCheck<WebAuthCredentials> check =
         checkNewUser(addForm_.username.text(), addForm_.password.text(),
                      addForm_.confirmation.text(), addForm_.isAdmin, web_.users());
@@ -338,14 +338,14 @@ QCoro::Task<> WebAuthenticationSettings::addNewUser() {
     showSnackBar(t().authentication_settings.user_username_added_successfully(user.username));
 }
 
-void WebAuthenticationSettings::showDeleteConfirmation(const QString& username) {
+void WebUsersPage::showDeleteConfirmation(const QString& username) {
     deleteDialog_ = showDeleteUserDialog(this, username, [this, username] {
         qv::spawn(deleteUser(username), QStringLiteral("deleting a web user"));
     });
 }
 
-QCoro::Task<> WebAuthenticationSettings::deleteUser(QString username) {
-    const QPointer<WebAuthenticationSettings> self(this);
+QCoro::Task<> WebUsersPage::deleteUser(QString username) {
+    const QPointer<WebUsersPage> self(this);
     auto done =
         sendThenReload(rpc_.deleteAuthUser(username), QStringLiteral("Deleting a web user"));
     const bool deleted = co_await std::move(done);
@@ -353,8 +353,8 @@ QCoro::Task<> WebAuthenticationSettings::deleteUser(QString username) {
         showSnackBar(t().authentication_settings.user_username_deleted(username));
 }
 
-QCoro::Task<bool> WebAuthenticationSettings::sendThenReload(QCoro::Task<> send, QString what) {
-    const QPointer<WebAuthenticationSettings> self(this);
+QCoro::Task<bool> WebUsersPage::sendThenReload(QCoro::Task<> send, QString what) {
+    const QPointer<WebUsersPage> self(this);
     WebAuthenticationProvider& web = web_;
     try {
         co_await std::move(send);
@@ -376,15 +376,15 @@ QVModal* showAuthenticationSettingsDialog(QWidget* caller) {
     if (!host)
         return nullptr;
     auto self = std::make_shared<QPointer<QVModal>>();
-    auto* body = new WebAuthenticationSettings(qv::get<WebAuthenticationProvider>(),
-                                               RPCClient::instance(), [self] {
-                                                   if (*self)
-                                                       (*self)->closeModal();
-                                               });
+    auto* body =
+        new WebUsersPage(qv::get<WebAuthenticationProvider>(), RPCClient::instance(), [self] {
+            if (*self)
+                (*self)->closeModal();
+        });
     auto* modal = new QVModal(QString(), body);
     modal->setObjectName(QStringLiteral("webUsersModal"));
     modal->setFillsWindow(true);
-    QObject::connect(modal, &QVModal::closed, body, &WebAuthenticationSettings::markClosed);
+    QObject::connect(modal, &QVModal::closed, body, &WebUsersPage::markClosed);
     *self = modal;
     return host->open(modal);
 }

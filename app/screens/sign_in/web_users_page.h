@@ -21,12 +21,12 @@ class RPCClient;
 class WebAuthenticationProvider;
 class WebUserManagement;
 
-class WebAuthenticationSettings : public QWidget {
+class WebUsersPage : public QWidget {
     Q_OBJECT
 public:
-    WebAuthenticationSettings(WebAuthenticationProvider& web, RPCClient& rpc,
-                              std::function<void()> onBack, QWidget* parent = nullptr);
-    ~WebAuthenticationSettings() override;
+    WebUsersPage(WebAuthenticationProvider& web, RPCClient& rpc, std::function<void()> onBack,
+                 QWidget* parent = nullptr);
+    ~WebUsersPage() override;
 
     WebUserManagement* management() const { return management_; }
     // The dialog holding the page has closed: from then on it shows no outcome of what it
@@ -54,7 +54,7 @@ private:
     // page went away.
     QCoro::Task<bool> sendThenReload(QCoro::Task<> send, QString what);
     // The page is there and its dialog still open.
-    static bool isOpen(const QPointer<WebAuthenticationSettings>& page);
+    static bool isOpen(const QPointer<WebUsersPage>& page);
     void showSnackBar(const QString& message);
     void copyToClipboard(const QString& value, const QString& label);
     // Tells of a failed step while the page is there; a lost link stays silent.

@@ -1,6 +1,6 @@
 #include "app/components/map/canvas/shape_handler.h"
 
-#include "app/components/map/canvas/shapes/util.h"
+#include "app/components/map/canvas/shapes/touch_canvas_util.h"
 
 void ShapeHandler::addShape(std::unique_ptr<Shape> shape) {
     for (GestureType kind : shape->registeredGestures())

@@ -1,8 +1,8 @@
 #include "app/components/map/canvas/touchy_canvas.h"
 
-#include "app/components/map/canvas/shapes/path.h"
-#include "app/components/map/canvas/shapes/util.h"
-#include "app/components/map/canvas/touch_detector.h"
+#include "app/components/map/canvas/canvas_touch_detector.h"
+#include "app/components/map/canvas/shapes/path_shape.h"
+#include "app/components/map/canvas/shapes/touch_canvas_util.h"
 
 TouchyCanvas::TouchyCanvas(CanvasTouchDetector* context, QPainter& canvas)
     : canvas_(canvas), shapeHandler_(std::make_shared<ShapeHandler>()) {

@@ -82,7 +82,7 @@ WorldOutline WorldOutline::fromJson(const Json& data) {
     return outline;
 }
 
-Json SMapWorld::instructionsMercatorJSON() {
+Json WorldMap::instructionsMercatorJSON() {
     return [] {
         QFile file(QStringLiteral(":/map/world_outline.json"));
         if (!file.open(QIODevice::ReadOnly)) {
@@ -99,7 +99,7 @@ Json SMapWorld::instructionsMercatorJSON() {
     }();
 }
 
-const WorldOutline& SMapWorld::outline() {
+const WorldOutline& WorldMap::outline() {
     static const WorldOutline outline = [] {
         try {
             return WorldOutline::fromJson(instructionsMercatorJSON());

@@ -40,7 +40,7 @@ struct WorldOutline {
     static WorldOutline fromJson(const Json& data);
 };
 
-class SMapWorld {
+class WorldMap {
 public:
     // The built-in data, decoded anew (not held); an empty object when the resource cannot be read.
     static Json instructionsMercatorJSON();

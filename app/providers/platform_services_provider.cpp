@@ -1,0 +1,478 @@
+#include "app/providers/platform_services_provider.h"
+
+#include <algorithm>
+
+#include "app/providers/auto_retry.h"
+#include "app/providers/global_provider.h"
+#include "app/providers/holder_errors.h"
+#include "app/providers/known_routes.h"
+#include "app/providers/multi_route.h"
+#include "app/providers/pellatine_access_provider.h"
+#include "app/providers/registry.h"
+#include "app/providers/route_start.h"
+#include "app/providers/rule_table.h"
+#include "app/rpc_client/rpc_client.h"
+#include "app/utils/data_source.h"
+#include "runtime/logger.h"
+#include "shared/errors.h"
+#include "shared/link_lost_error.h"
+
+using Status = PlatformServicesProvider::MultirouteSelectionStatus;
+
+namespace {
+
+RetrySetter servicesRetrySetter() {
+    return [](AutoRetryParams params, AutoRetrySettingType type) {
+        return RPCClient::instance().setAPServiceAutoRetryParams(params, type);
+    };
+}
+
+QString storedOrLocal(const QString& dataSource) {
+    return dataSource.isEmpty() ? QString::fromLatin1(LOCAL_TRAFFIC_CAPTURE) : dataSource;
+}
+
+} // namespace
+
+QString toString(Status status) {
+    static const char* names[] = {"connectAll", "disconnectAll", "connectSelected",
+                                  "disconnectSelected"};
+    return QStringLiteral("MultirouteSelectionStatus.") +
+           QString::fromLatin1(names[static_cast<int>(status)]);
+}
+
+PlatformServicesProvider::PlatformServicesProvider() : waiting_([this] { notify(); }) {}
+
+// ---- loading ---------------------------------------------------------------------------------
+
+QCoro::Task<> PlatformServicesProvider::fetchData(bool refreshScreen) {
+    isReady_ = !refreshScreen;
+    notify();
+    const std::function<QCoro::Task<>()> body = [this, refreshScreen]() -> QCoro::Task<> {
+        RPCClient& rpc = RPCClient::instance();
+        co_await qv::get<PellatineAccessProvider>().fetchData();
+        services_ = co_await rpc.getUserPellatineServices();
+        dataSources_ = co_await serviceDataSourcePool();
+        qv::OrderedMap<QString, QuorvaneAnonServiceConstraint> rules;
+        for (const QuorvaneTenantAccess& service : services_) {
+            QuorvaneAnonServiceConstraint rule;
+            rule.quorvaneServices = service;
+            if (const QuorvaneAnonServiceConstraint* old = serviceConstraints_.find(service.id)) {
+                rule.tunnelRouteConstraint = old->tunnelRouteConstraint;
+                rule.quorvaneRouteConstraint = old->quorvaneRouteConstraint;
+                rule.route = old->route;
+                rule.refreshPeriod = old->refreshPeriod;
+                rule.startOnBoot = old->startOnBoot;
+                rule.dataSourceFilter = old->dataSourceFilter;
+                rule.dataSource = storedOrLocal(old->dataSource);
+            } else {
+                rule.tunnelRouteConstraint = tunnelRouteConstraint_;
+                rule.quorvaneRouteConstraint = routeConstraint_;
+                rule.dataSource = QString::fromLatin1(LOCAL_TRAFFIC_CAPTURE);
+            }
+            if (rule.route)
+                rule.route->mode = QuorvaneMode::tunnel;
+            rules.insertOrAssign(service.id, rule);
+        }
+        serviceConstraints_ = rules;
+        const AutoRetryParams params = co_await rpc.getAPServiceAutoRetryParams();
+        autoRetry_ = params.autoRetry;
+        killSwitch_ = params.killSwitch;
+        if (refreshScreen)
+            isReady_ = true;
+        notify();
+    };
+    try {
+        co_await fetchLoop_.run(body);
+    } catch (...) {
+        logFetchFailure(std::current_exception());
+    }
+}
+
+QCoro::Task<> PlatformServicesProvider::fetchRouteConstraints() {
+    isReady_ = false;
+    notify();
+    APServiceRouteMap stored;
+    try {
+        stored = co_await RPCClient::instance().getAPServiceRoute();
+    } catch (const QuorvaneAPIException& e) {
+        logger().error(e.toString());
+        co_return;
+    }
+    serviceConstraints_.clear();
+    for (auto& [id, rule] : stored)
+        serviceConstraints_.insertOrAssign(id, rule);
+    notify();
+}
+
+// ---- the edit form ---------------------------------------------------------------------------
+
+void PlatformServicesProvider::showRouteDetails(const QString& id) {
+    if (const QuorvaneAnonServiceConstraint* rule = serviceConstraints_.find(id)) {
+        refreshPeriod_ = rule->refreshPeriod;
+        startOnBoot_ = rule->startOnBoot;
+        nickname_ = rule->quorvaneServices.nickname;
+        tenantName_ = rule->quorvaneServices.tenantName;
+        dataSourceFilterController_ = rule->dataSourceFilter;
+        selectedDataSource_ = dataSourceStringToDisplay(storedOrLocal(rule->dataSource));
+    }
+    notify();
+}
+
+// The form alone: the service's entry takes the choice at Save, so that Cancel leaves it as it
+// was.
+void PlatformServicesProvider::setRefreshPeriod(const QString& label, const QString&) {
+    refreshPeriod_ = label;
+    notify();
+}
+
+void PlatformServicesProvider::setDataSourceConstarint(const QString& dataSource, const QString&) {
+    selectedDataSource_ = dataSourceStringToDisplay(dataSource);
+    notify();
+}
+
+QuorvaneRouteConstraint& PlatformServicesProvider::formConstraint(RouteConstraintType type) {
+    return type == RouteConstraintType::tunnel ? tunnelRouteConstraint_ : routeConstraint_;
+}
+
+QuorvaneNodeConstraint PlatformServicesProvider::getNodeConstraint(NodeRole role,
+                                                                   RouteConstraintType type) const {
+    return hopOf(type == RouteConstraintType::tunnel ? tunnelRouteConstraint_ : routeConstraint_,
+                 role);
+}
+
+void PlatformServicesProvider::setTunnelRouteConstraint(QuorvaneRouteConstraint constraint) {
+    tunnelRouteConstraint_ = std::move(constraint);
+    notify();
+}
+
+void PlatformServicesProvider::setRouteConstraint(QuorvaneRouteConstraint constraint) {
+    routeConstraint_ = std::move(constraint);
+    notify();
+}
+
+void PlatformServicesProvider::setStartOnBoot(bool value) {
+    startOnBoot_ = value;
+    notify();
+}
+
+void PlatformServicesProvider::setTempNodeConstraint(NodeRole role,
+                                                     QuorvaneNodeConstraint constraint,
+                                                     RouteConstraintType type) {
+    hopOf(formConstraint(type), role) = constraint;
+    notify();
+}
+
+QCoro::Task<> PlatformServicesProvider::editandSaveRoute(QString id, QObject* context) {
+    try {
+        const QuorvaneAnonServiceConstraint* existing = serviceConstraints_.find(id);
+        if (!existing)
+            throw GeneralError(QStringLiteral("Service %1 has no rule").arg(id));
+        QuorvaneAnonServiceConstraint rule = *existing;
+        rule.tunnelRouteConstraint = tunnelRouteConstraint_;
+        rule.quorvaneRouteConstraint = routeConstraint_;
+        rule.refreshPeriod = refreshPeriod_;
+        rule.startOnBoot = startOnBoot_;
+        rule.dataSourceFilter = dataSourceFilterController_;
+        rule.dataSource = dataSourceDisplayToString(selectedDataSource_);
+        co_await updateRouteConstraintTable(rule, id);
+        refreshPeriod_ = QStringLiteral("Off");
+        startOnBoot_ = false;
+    } catch (const LinkLostError&) {
+    } catch (...) {
+        showUnknownError(std::current_exception(), QStringLiteral("Exception on editing filter: "));
+    }
+    resetRouteSettings(context);
+}
+
+void PlatformServicesProvider::resetRouteSettings(QObject*) {
+    qv::get<PellatineAccessProvider>().resetConstraintQuietly();
+    notify();
+}
+
+QCoro::Task<>
+PlatformServicesProvider::updateRouteConstraintTable(QuorvaneAnonServiceConstraint rule,
+                                                     QString id) {
+    const std::function<QCoro::Task<>()> send = [this, id, rule] {
+        return saveRouteLocally(id, rule);
+    };
+    const std::function<void()> notifier = [this] { notify(); };
+    co_await RuleTable::saveOrUndo(serviceConstraints_, id, rule, send, notifier);
+}
+
+QCoro::Task<> PlatformServicesProvider::saveRouteLocally(QString id,
+                                                         QuorvaneAnonServiceConstraint rule) {
+    const std::optional<QuorvaneAnonServiceConstraint> stored = rule;
+    const std::optional<QString> key = id;
+    co_await RPCClient::instance().setAPServiceRoute(SetPlatformConstraintCommand::add, stored,
+                                                     key);
+}
+
+// ---- start and stop ---------------------------------------------------------------------------
+
+QCoro::Task<> PlatformServicesProvider::connectRoute(QPointer<QObject> page,
+                                                     QuorvaneTenantAccess access) {
+    RPCClient& rpc = RPCClient::instance();
+    const QString id = access.id;
+    std::exception_ptr failure;
+    try {
+        waiting_.set(id);
+        co_await RouteStart::storeApplicationMode(ApplicationMode::anonymisationServices);
+
+        const QuorvaneAnonServiceConstraint* found = serviceConstraints_.find(id);
+        if (!found)
+            throw GeneralError(QStringLiteral("Service %1 has no rule").arg(id));
+        const QString dataSource = storedOrLocal(found->dataSource);
+        const QString dataSourceFilter = found->dataSourceFilter;
+
+        const APServiceRouteMap stored = co_await rpc.getAPServiceRoute();
+        const auto storedRule = std::find_if(stored.begin(), stored.end(),
+                                             [&](const auto& e) { return e.first == id; });
+        if (storedRule != stored.end()) {
+            QuorvaneAnonServiceConstraint* rule = serviceConstraints_.find(id);
+            if (!rule)
+                throw GeneralError(QStringLiteral("Service %1 has no rule").arg(id));
+            rule->tunnelRouteConstraint = storedRule->second.tunnelRouteConstraint;
+            bool refused = false;
+            if (storedRule->second.quorvaneRouteConstraint) {
+                rule->quorvaneRouteConstraint = storedRule->second.quorvaneRouteConstraint;
+                refused = RouteStart::refuseDuplicatedNodes(rule->tunnelRouteConstraint);
+                if (!refused)
+                    notify();
+            }
+            if (!refused && rule->quorvaneRouteConstraint)
+                refused = RouteStart::refuseDuplicatedNodes(*rule->quorvaneRouteConstraint);
+            if (refused) {
+                waiting_.clear(id);
+                notify();
+                co_return;
+            }
+            notify();
+        }
+
+        const QuorvaneSDKConnSettings settings{autoRetry_, killSwitch_};
+        co_await rpc.setConnectionSettings(settings);
+
+        const QuorvaneAnonServiceConstraint* rule = serviceConstraints_.find(id);
+        if (!rule)
+            throw GeneralError(QStringLiteral("Service %1 has no rule").arg(id));
+        QuorvaneAnonServiceConstraint sent;
+        sent.quorvaneServices = access;
+        sent.tunnelRouteConstraint = rule->tunnelRouteConstraint;
+        sent.quorvaneRouteConstraint = rule->quorvaneRouteConstraint;
+        sent.refreshPeriod = QStringLiteral("Off");
+        sent.startOnBoot = false;
+        sent.dataSource = dataSource;
+        sent.dataSourceFilter = dataSourceFilter;
+        const RouteStartResponse started = co_await rpc.startTunnelRouteWithConstraints(sent);
+
+        QuorvaneRoute recorded =
+            RouteStart::recordStartedRoute(started, QuorvaneMode::tunnel, access);
+
+        // The route is recorded in its rule whether or not the page is still shown; the rule
+        // holds its service already.
+        if (const QuorvaneAnonServiceConstraint* current = serviceConstraints_.find(id)) {
+            QuorvaneAnonServiceConstraint updated = *current;
+            recorded.service.reset();
+            updated.route = recorded;
+            const std::function<QCoro::Task<>()> save = [this, updated, id]() -> QCoro::Task<> {
+                co_await updateRouteConstraintTable(updated, id);
+                notify();
+            };
+            co_await RouteStart::recordInRule(save, !page.isNull(),
+                                              QStringLiteral("Exception on updating multiroute: "));
+        }
+        notify();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    waiting_.clear(id);
+    notify();
+    showHolderError(failure, ServiceErrors::sdkOnly);
+}
+
+QCoro::Task<> PlatformServicesProvider::connectOrDisconnect(QString id, QObject* context,
+                                                            QuorvaneTenantAccess access,
+                                                            bool shouldCleanRoute) {
+    const QPointer<QObject> page(context);
+    const std::optional<QuorvaneRoute> known = KnownRoutes::ofService(access.id);
+    if (getRouteStatusByKey(id) == UserRouteStatus::ROUTE_INACTIVE) {
+        try {
+            if (shouldCleanRoute)
+                co_await RPCClient::instance().clearInactiveRoutes();
+            co_await connectRoute(page, access);
+            if (const QuorvaneAnonServiceConstraint* rule = serviceConstraints_.find(id))
+                co_await saveRouteLocally(id, *rule);
+            notify();
+        } catch (...) {
+            showHolderError(std::current_exception(), ServiceErrors::sdkOnly);
+        }
+    } else if (known) {
+        try {
+            co_await RPCClient::instance().stopRoute(known->id);
+            if (const QuorvaneAnonServiceConstraint* rule = serviceConstraints_.find(id))
+                co_await saveRouteLocally(id, *rule);
+            notify();
+        } catch (const LinkLostError&) {
+        } catch (...) {
+            showUnknownError(std::current_exception());
+        }
+    }
+    notify();
+}
+
+QCoro::Task<> PlatformServicesProvider::stopAllRoutes() {
+    const std::function<std::optional<std::int64_t>(const QString&)> running =
+        [this](const QString& id) -> std::optional<std::int64_t> {
+        const QuorvaneAnonServiceConstraint* rule = serviceConstraints_.find(id);
+        if (!rule || !rule->route || getRouteStatusByKey(id) == UserRouteStatus::ROUTE_INACTIVE)
+            return std::nullopt;
+        return rule->route->id;
+    };
+    const std::function<QCoro::Task<>(QString)> forget = [this](QString id) -> QCoro::Task<> {
+        if (QuorvaneAnonServiceConstraint* rule = serviceConstraints_.find(id)) {
+            rule->route.reset();
+            const QuorvaneAnonServiceConstraint kept = *rule;
+            co_await saveRouteLocally(id, kept);
+        }
+    };
+    co_await MultiRoute::stopRecordedRoutes(serviceConstraints_.keys(), running, forget);
+}
+
+// ---- status, selection and multi-route action -------------------------------------------------
+
+UserRouteStatus PlatformServicesProvider::getRouteStatusByKey(const QString& id) const {
+    const QuorvaneAnonServiceConstraint* rule = serviceConstraints_.find(id);
+    if (!rule)
+        return UserRouteStatus::ROUTE_INACTIVE;
+    return KnownRoutes::statusOf(rule->route).value_or(UserRouteStatus::ROUTE_INACTIVE);
+}
+
+bool PlatformServicesProvider::isServiceActive(const QString& id) const {
+    if (getRouteStatusByKey(id) != UserRouteStatus::ROUTE_INACTIVE)
+        return true;
+    const QuorvaneAnonServiceConstraint* rule = serviceConstraints_.find(id);
+    return rule && rule->quorvaneServices.active;
+}
+
+std::optional<QString> PlatformServicesProvider::getConnectedNodeIP(NodeRole role,
+                                                                    const QString& id) const {
+    const QuorvaneAnonServiceConstraint* rule = serviceConstraints_.find(id);
+    return rule ? KnownRoutes::connectedHop(rule->route, role) : std::nullopt;
+}
+
+void PlatformServicesProvider::setSelected(const QString& id, bool selected) {
+    const auto it = std::find(selectedKeys_.begin(), selectedKeys_.end(), id);
+    if (!selected && it != selectedKeys_.end())
+        selectedKeys_.erase(it);
+    else if (selected && it == selectedKeys_.end())
+        selectedKeys_.push_back(id);
+}
+
+bool PlatformServicesProvider::canSelectCheckbox(const QString& id) const {
+    return isServiceActive(id) &&
+           (selectedKeys_.empty() ||
+            getRouteStatusByKey(id) == getRouteStatusByKey(selectedKeys_[0]));
+}
+
+void PlatformServicesProvider::clearcheckBox() {
+    selectedKeys_.clear();
+    notify();
+}
+
+void PlatformServicesProvider::getselectedRouteIndices() {
+    std::vector<QString> running;
+    std::vector<QString> active;
+    for (const auto& [id, rule] : serviceConstraints_) {
+        if (KnownRoutes::isKnown(rule.route))
+            running.push_back(id);
+        if (isServiceActive(id))
+            active.push_back(id);
+    }
+    selectedKeys_ = running.empty() ? active : running;
+}
+
+Status PlatformServicesProvider::getButtonMessage() const {
+    const auto statusOf = [this](const QString& key) { return getRouteStatusByKey(key); };
+    return MultiRoute::buttonMessage<Status>(selectedKeys_, serviceConstraints_.size(), statusOf,
+                                             qv::get<GlobalProvider>().areAllRoutesActive());
+}
+
+bool PlatformServicesProvider::isAnyRoutesActive() const {
+    return MultiRoute::anyRecordedRouteKnown(serviceConstraints_);
+}
+
+QCoro::Task<> PlatformServicesProvider::connectOrDisconnectMutlipleRoutes(QObject* context) {
+    const QPointer<QObject> page(context);
+    try {
+        co_await MultiRoute::begin(selectedKeys_.size());
+        // Every selected service needs its rule with a privacy chain; none starts otherwise.
+        for (const QString& id : selectedKeys_) {
+            const QuorvaneAnonServiceConstraint* rule = serviceConstraints_.find(id);
+            if (!rule || !rule->quorvaneRouteConstraint)
+                throw GeneralError(QStringLiteral("Service %1 has no privacy chain").arg(id));
+        }
+        if (getRouteStatusByKey(selectedKeys_[0]) != UserRouteStatus::ROUTE_INACTIVE) {
+            const std::function<bool(std::int64_t)> recorded = [this](std::int64_t routeId) {
+                return MultiRoute::recordsRoute(serviceConstraints_, routeId);
+            };
+            co_await MultiRoute::stopHiddenRoutes(recorded);
+        }
+        const std::function<QCoro::Task<>(QString)> step = [this, page](QString id) {
+            const QuorvaneAnonServiceConstraint* rule = serviceConstraints_.find(id);
+            const QuorvaneTenantAccess access =
+                rule ? rule->quorvaneServices : QuorvaneTenantAccess{};
+            return connectOrDisconnect(id, page, access, false);
+        };
+        const std::function<void()> after = [this] { notify(); };
+        co_await MultiRoute::stepThrough(selectedKeys_, step, after);
+    } catch (...) {
+        showHolderError(std::current_exception(), ServiceErrors::sdkOnly);
+    }
+}
+
+QCoro::Task<> PlatformServicesProvider::setAutoRetry(bool value) {
+    autoRetry_ = value;
+    if (!value)
+        killSwitch_ = false;
+    co_await sendAutoRetry(servicesRetrySetter(), value);
+    notify();
+}
+
+QCoro::Task<> PlatformServicesProvider::onStatusChanged(QuorvaneRoute route) {
+    const APServiceRouteMap stored = co_await RPCClient::instance().getAPServiceRoute();
+    for (const auto& [id, storedRule] : stored) {
+        if (!storedRule.route || storedRule.route->id != route.id)
+            continue;
+        QuorvaneAnonServiceConstraint rule = storedRule;
+        if (route.status == UserRouteStatus::ROUTE_INACTIVE)
+            rule.route.reset();
+        else
+            rule.route = route;
+        serviceConstraints_.insertOrAssign(id, rule);
+        break;
+    }
+    if (route.service)
+        waiting_.clear(route.service->id);
+    notify();
+}
+
+void PlatformServicesProvider::clearReadyState() {
+    isReady_ = false;
+    notify();
+}
+
+void PlatformServicesProvider::reset() {
+    fetchLoop_.cancel();
+    // What was started over the old link has no first status to wait for any more.
+    waiting_.reset();
+    isReady_ = false;
+    serviceConstraints_.clear();
+    qv::get<PellatineAccessProvider>().resetConstraintQuietly();
+}
+
+QCoro::Task<> PlatformServicesProvider::onRouteStatusChanged(std::optional<QuorvaneRoute> route) {
+    if (route)
+        co_await onStatusChanged(*route);
+}

@@ -1,0 +1,145 @@
+#pragma once
+// State of the Anonymisation Platform Services feature: one rule per reachable service (its
+// tunnel and privacy chains, data source, refresh period, start at boot), the edit form of one
+// rule, the selection for multi-route actions and one waiting mark per service.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include "app/providers/feature_holder.h"
+#include "app/providers/fetch_loop.h"
+#include "app/providers/node_role.h"
+#include "app/providers/ordered_map.h"
+#include "app/providers/waiting_mark.h"
+#include "models/rules.h"
+#include "models/tenant_access.h"
+
+// Which chain of the service form a node-choice panel edits.
+enum class RouteConstraintType { privacy, tunnel };
+
+class PlatformServicesProvider : public QObject, public FeatureHolder {
+    Q_OBJECT
+public:
+    enum class MultirouteSelectionStatus {
+        connectAll,
+        disconnectAll,
+        connectSelected,
+        disconnectSelected
+    };
+
+    PlatformServicesProvider();
+
+    const std::vector<QuorvaneTenantAccess>& services() const { return services_; }
+    // The table may be shown.
+    bool isReady() const { return isReady_; }
+    const qv::OrderedMap<QString, QuorvaneAnonServiceConstraint>& serviceConstraints() const {
+        return serviceConstraints_;
+    }
+    bool isWaiting(const QString& id) const { return waiting_.isWaiting(id); }
+    bool isAnyWaiting() const { return waiting_.any(); }
+    bool autoRetry() const { return autoRetry_; }
+    bool killSwitch() const { return killSwitch_; }
+    // Display form.
+    const QStringList& dataSources() const { return dataSources_; }
+
+    // The rows selected for a multi-route action, in selection order.
+    const std::vector<QString>& selectedKeys() const { return selectedKeys_; }
+    // The page ticks and unticks rows; this does not notify (the box shows the tick itself).
+    void setSelected(const QString& id, bool selected);
+
+    // The edit form.
+    const QuorvaneRouteConstraint& tunnelRouteConstraint() const { return tunnelRouteConstraint_; }
+    const QuorvaneRouteConstraint& routeConstraint() const { return routeConstraint_; }
+    // The page puts copies of the rule's two choices here before it opens the form, and
+    // replaces them after it closes. Both notify.
+    void setTunnelRouteConstraint(QuorvaneRouteConstraint constraint);
+    void setRouteConstraint(QuorvaneRouteConstraint constraint);
+    const QString& refreshPeriod() const { return refreshPeriod_; }
+    bool startOnBoot() const { return startOnBoot_; }
+    // Notifies.
+    void setStartOnBoot(bool value);
+    const QString& nickname() const { return nickname_; }
+    const QString& tenantName() const { return tenantName_; }
+    // Display form.
+    const QString& selectedDataSource() const { return selectedDataSource_; }
+    // The filter field, written as the user types; does not notify (the field already shows it).
+    const QString& dataSourceFilterController() const { return dataSourceFilterController_; }
+    void setDataSourceFilterController(QString text) {
+        dataSourceFilterController_ = std::move(text);
+    }
+
+    QCoro::Task<> fetchData(bool refreshScreen = true);
+    QCoro::Task<> fetchRouteConstraints();
+    void showRouteDetails(const QString& id);
+    void setRefreshPeriod(const QString& label, const QString& id);
+    void setDataSourceConstarint(const QString& dataSource, const QString& id);
+    QuorvaneNodeConstraint getNodeConstraint(NodeRole role, RouteConstraintType type) const;
+    void setTempNodeConstraint(NodeRole role, QuorvaneNodeConstraint constraint,
+                               RouteConstraintType type);
+    QCoro::Task<> editandSaveRoute(QString id, QObject* context);
+    void resetRouteSettings(QObject* context);
+    QCoro::Task<> updateRouteConstraintTable(QuorvaneAnonServiceConstraint rule, QString id);
+    QCoro::Task<> saveRouteLocally(QString id, QuorvaneAnonServiceConstraint rule);
+    QCoro::Task<> connectOrDisconnect(QString id, QObject* context, QuorvaneTenantAccess access,
+                                      bool shouldCleanRoute = true);
+    UserRouteStatus getRouteStatusByKey(const QString& id) const;
+    bool isServiceActive(const QString& id) const;
+    std::optional<QString> getConnectedNodeIP(NodeRole role, const QString& id) const;
+    bool canSelectCheckbox(const QString& id) const;
+    void clearcheckBox();
+    void getselectedRouteIndices();
+    bool isMultipleRoutesSelected() const { return !selectedKeys_.empty(); }
+    MultirouteSelectionStatus getButtonMessage() const;
+    QCoro::Task<> connectOrDisconnectMutlipleRoutes(QObject* context);
+    bool isAnyRoutesActive() const;
+    QCoro::Task<> stopAllRoutes();
+    QCoro::Task<> setAutoRetry(bool value);
+    QCoro::Task<> onStatusChanged(QuorvaneRoute route);
+    void clearReadyState();
+    // An empty table, not ready, the Pellatine Access choice reset (quietly); ends a retrying
+    // fetch and every waiting mark; notifies nobody (reboot).
+    void reset();
+
+    // FeatureHolder
+    bool isWaitingForRoute() const override { return isAnyWaiting(); }
+    QCoro::Task<> onRouteStatusChanged(std::optional<QuorvaneRoute> route) override;
+    void resetForReboot() override { reset(); }
+    void cancelFetchLoops() override { fetchLoop_.cancel(); }
+    QCoro::Task<> refreshOnce() override { return fetchData(true); }
+
+signals:
+    void changed();
+
+private:
+    void notify() { emit changed(); }
+    QCoro::Task<> connectRoute(QPointer<QObject> page, QuorvaneTenantAccess access);
+    QuorvaneRouteConstraint& formConstraint(RouteConstraintType type);
+
+    std::vector<QuorvaneTenantAccess> services_;
+    bool isReady_ = false;
+    qv::OrderedMap<QString, QuorvaneAnonServiceConstraint> serviceConstraints_;
+    WaitingMarks<QString> waiting_;
+    QuorvaneRouteConstraint tunnelRouteConstraint_;
+    QuorvaneRouteConstraint routeConstraint_;
+    QString refreshPeriod_ = QStringLiteral("Off");
+    bool startOnBoot_ = false;
+    bool autoRetry_ = false;
+    bool killSwitch_ = false;
+    std::vector<QString> selectedKeys_;
+    QString nickname_;
+    QString tenantName_;
+    QStringList dataSources_;
+    QString selectedDataSource_;
+    QString dataSourceFilterController_;
+    FetchLoop fetchLoop_;
+};
+
+QString toString(PlatformServicesProvider::MultirouteSelectionStatus status);

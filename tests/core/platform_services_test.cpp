@@ -1,0 +1,177 @@
+// The Anonymisation Platform Services holder against the simulated service: its fetch, the rule
+// of a service, the tunnel and privacy routes of a service's start, and the route events.
+#include "app/providers/platform_services_provider.h"
+#include "tests/support/feature_fixture.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class PlatformServices : public qvtest::FeatureTest<PlatformServicesProvider> {
+protected:
+    void fetch() {
+        ASSERT_TRUE(run(holder().fetchRouteConstraints()).ok());
+        auto out = run(holder().fetchData(true));
+        ASSERT_TRUE(out.ok()) << out.errorText();
+        ASSERT_FALSE(holder().services().empty());
+    }
+};
+
+TEST_F(PlatformServices, FetchRetriesAPlatformErrorAndBuildsARulePerService) {
+    failPlatform("get_ap_service_auto_retry_params");
+    auto out = qvtest::startTask(holder().fetchData(true));
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return clock.nextDueIn() == 5000; }));
+    EXPECT_FALSE(holder().isReady());
+    clock.advance(5s);
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return out->done; }));
+    EXPECT_TRUE(holder().isReady());
+    EXPECT_EQ(sent("get_user_services_accesses"), 2u);
+    ASSERT_EQ(holder().serviceConstraints().size(), holder().services().size());
+    // a service listed for the first time gets the default rule, in the list's order
+    const auto ids = holder().serviceConstraints().keys();
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(ids[i], holder().services()[i].id);
+        const auto& rule = *holder().serviceConstraints().find(ids[i]);
+        EXPECT_EQ(rule.refreshPeriod, "Off");
+        EXPECT_EQ(rule.dataSource, "local_traffic_capture");
+        EXPECT_FALSE(rule.route);
+    }
+}
+
+TEST_F(PlatformServices, AServiceStartsItsTunnelWithBothChainsAndFollowsTheEvents) {
+    fetch();
+    const QuorvaneTenantAccess access = holder().services()[0];
+    QuorvaneNodeConstraint exit;
+    exit.country = QStringLiteral("Germany");
+    holder().setTempNodeConstraint(NodeRole::vant, exit, RouteConstraintType::tunnel);
+    QuorvaneNodeConstraint entry;
+    entry.country = QStringLiteral("France");
+    holder().setTempNodeConstraint(NodeRole::pu1, entry, RouteConstraintType::privacy);
+    EXPECT_EQ(holder().getNodeConstraint(NodeRole::vant, RouteConstraintType::tunnel).country,
+              "Germany");
+    holder().setRefreshPeriod(QStringLiteral("1 hour"), access.id);
+    holder().setStartOnBoot(true);
+    ASSERT_TRUE(run(holder().editandSaveRoute(access.id, nullptr)).ok());
+    EXPECT_TRUE(alerts.notices.isEmpty()) << alerts.notices.join('|').toStdString();
+    EXPECT_EQ(holder().refreshPeriod(), "Off");
+    const Json stored = lastSent("do_set_ap_service_route_constraint");
+    EXPECT_EQ(stored["key"], access.id.toStdString()) << stored.dump();
+
+    holdStatuses();
+    ASSERT_TRUE(run(holder().connectOrDisconnect(access.id, nullptr, access)).ok());
+    EXPECT_TRUE(alerts.notices.isEmpty()) << alerts.notices.join('|').toStdString();
+    EXPECT_EQ(global().applicationMode(), ApplicationMode::anonymisationServices);
+    const Json start = lastSent("do_route_start");
+    EXPECT_EQ(start["mode"], "tunnel");
+    const Json& rule = start["serviceConstraints"];
+    EXPECT_EQ(rule["tunnelRouteConstraint"]["pr"]["country"], "Germany") << start.dump();
+    EXPECT_EQ(rule["quorvaneRouteConstraint"]["pu1"]["country"], "France");
+    EXPECT_EQ(rule["refreshPeriod"], "Off"); // whatever the rule says
+    EXPECT_EQ(rule["startOnBoot"], false);
+    EXPECT_EQ(holder().serviceConstraints().find(access.id)->refreshPeriod, "1 hour");
+
+    ASSERT_EQ(routes().size(), 1u);
+    const std::int64_t id = routes()[0].id;
+    EXPECT_EQ(routes()[0].service->id, access.id);
+    EXPECT_TRUE(holder().isWaiting(access.id));
+    EXPECT_EQ(holder().getRouteStatusByKey(access.id), UserRouteStatus::PENDING_START);
+
+    releaseStatuses();
+    EXPECT_FALSE(holder().isWaiting(access.id));
+    nextRouteStatus();
+    EXPECT_EQ(holder().getRouteStatusByKey(access.id), UserRouteStatus::ROUTE_ACTIVE);
+    EXPECT_TRUE(holder().isServiceActive(access.id));
+
+    ASSERT_TRUE(run(holder().connectOrDisconnect(access.id, nullptr, access)).ok());
+    EXPECT_EQ(lastSent("do_route_stop")["routeId"], id);
+}
+
+TEST_F(PlatformServices, SelectAllTakesTheOnlineServicesAndAnOfflineOneCannotBeChecked) {
+    fetch();
+    std::vector<QString> online;
+    QString offline;
+    for (const QuorvaneTenantAccess& service : holder().services())
+        (service.active ? online.push_back(service.id) : void(offline = service.id));
+    ASSERT_FALSE(offline.isEmpty());
+    holder().getselectedRouteIndices();
+    EXPECT_EQ(holder().selectedKeys(), online);
+    EXPECT_FALSE(holder().canSelectCheckbox(offline));
+    EXPECT_EQ(holder().getButtonMessage(),
+              PlatformServicesProvider::MultirouteSelectionStatus::connectSelected);
+
+    // with a route running, select-all takes only the running services
+    const QuorvaneTenantAccess first = holder().services()[0];
+    ASSERT_TRUE(run(holder().connectOrDisconnect(first.id, nullptr, first)).ok());
+    holder().getselectedRouteIndices();
+    EXPECT_EQ(holder().selectedKeys(), std::vector<QString>{first.id});
+}
+
+TEST_F(PlatformServices, AMultiRouteStartWithAServiceLackingItsPrivacyChainStartsNone) {
+    fetch();
+    const QString first = holder().services()[0].id;
+    const QString second = holder().services()[1].id;
+    QuorvaneAnonServiceConstraint lacking = *holder().serviceConstraints().find(second);
+    lacking.quorvaneRouteConstraint.reset();
+    ASSERT_TRUE(run(holder().updateRouteConstraintTable(lacking, second)).ok());
+    holder().clearcheckBox();
+    holder().setSelected(first, true);
+    holder().setSelected(second, true);
+    ASSERT_TRUE(run(holder().connectOrDisconnectMutlipleRoutes(nullptr)).ok());
+    clock.advance(1s);
+    drain();
+    EXPECT_EQ(sent("do_route_start"), 0u);
+    EXPECT_EQ(alerts.notices, QStringList{"Unknown error, please try again."});
+}
+
+TEST_F(PlatformServices, RepeatedNodesInTheStoredPrivacyChainRefuseTheStart) {
+    fetch();
+    const QuorvaneTenantAccess access = holder().services()[0];
+    QuorvaneNodeConstraint same;
+    same.ip = QStringLiteral("10.7.7.7");
+    holder().setTempNodeConstraint(NodeRole::pu1, same, RouteConstraintType::privacy);
+    holder().setTempNodeConstraint(NodeRole::vant, same, RouteConstraintType::privacy);
+    ASSERT_TRUE(run(holder().editandSaveRoute(access.id, nullptr)).ok());
+    ASSERT_TRUE(run(holder().connectOrDisconnect(access.id, nullptr, access)).ok());
+    EXPECT_EQ(alerts.notices.back(), "Error: You have duplicated nodes");
+    EXPECT_EQ(sent("do_route_start"), 0u);
+    EXPECT_FALSE(holder().isWaiting(access.id));
+}
+
+TEST_F(PlatformServices, ARebootEndsTheWaitAndItsTimeOut) {
+    fetch();
+    const QuorvaneTenantAccess access = holder().services()[0];
+    holdStatuses();
+    ASSERT_TRUE(run(holder().connectOrDisconnect(access.id, nullptr, access)).ok());
+    rebootMidWait([&] { return holder().isWaiting(access.id); });
+}
+
+TEST_F(PlatformServices, AFailedStartAlertsAndEndsTheWait) {
+    fetch();
+    const QuorvaneTenantAccess access = holder().services()[1];
+    failSdk("do_route_start", "tunnel refused");
+    ASSERT_TRUE(run(holder().connectOrDisconnect(access.id, nullptr, access)).ok());
+    EXPECT_EQ(alerts.notices.back(), "Error: tunnel refused");
+    EXPECT_FALSE(holder().isWaiting(access.id));
+    EXPECT_TRUE(routes().empty());
+}
+
+TEST_F(PlatformServices, FormWritesNotifyButTypedTextAndTicksDoNot) {
+    qvtest::ChangeCount spy(&holder());
+    holder().setDataSourceFilterController("port 80");
+    holder().setSelected("a", true);
+    holder().setSelected("b", true);
+    holder().setSelected("a", false);
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(holder().selectedKeys(), std::vector<QString>{"b"});
+
+    QuorvaneRouteConstraint chain;
+    chain.pu1.country = QStringLiteral("France");
+    holder().setTunnelRouteConstraint(chain);
+    holder().setRouteConstraint(QuorvaneRouteConstraint{});
+    holder().setStartOnBoot(true);
+    EXPECT_EQ(spy.count(), 3);
+    EXPECT_EQ(holder().getNodeConstraint(NodeRole::pu1, RouteConstraintType::tunnel).country,
+              "France");
+}
+
+} // namespace
