@@ -24,11 +24,11 @@
 #include "app/desktop/quorvane_preferences.h"
 #include "app/main_app.h"
 #include "app/providers/pellatine_access_provider.h"
-#include "app/providers/registry.h"
+#include "app/providers/support/registry.h"
 #include "app/quorvane_application.h"
 #include "app/rpc_client/rpc_client.h"
 #include "app/utils/mail_hand_off.h"
-#include "app/utils/ports.h"
+#include "app/utils/shell_ports.h"
 #include "runtime/async.h"
 #include "runtime/logger.h"
 #include "runtime/scheduler.h"
@@ -139,7 +139,7 @@ MainAppOnDesktop::~MainAppOnDesktop() {
 void MainAppOnDesktop::installPorts() {
     alerts_ = std::make_unique<WindowAlerts>(noticeBar_, modalHost_);
     const QPointer<MainAppOnDesktop> self(this);
-    qv::ports::Window window;
+    qv::shell_ports::Window window;
     window.width = [self] { return self ? self->width() : 0; };
     window.resize = [self](QSize size) {
         if (!self)
@@ -149,7 +149,7 @@ void MainAppOnDesktop::installPorts() {
                              ~(Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
         self->resize(size);
     };
-    qv::ports::Dialogs dialogs;
+    qv::shell_ports::Dialogs dialogs;
     dialogs.showSettings = [self] {
         if (self)
             self->shell_->openSettings();
@@ -162,13 +162,13 @@ void MainAppOnDesktop::installPorts() {
         if (self)
             self->shell_->openLogs();
     };
-    qv::ports::ImportFilePicker picker;
+    qv::shell_ports::ImportFilePicker picker;
     picker.pickJsonFile = [self] { return pickFileIn(self); };
-    qv::ports::Links links;
-    links.open = qv::ports::desktopLinkOpener;
+    qv::shell_ports::Links links;
+    links.open = qv::shell_ports::desktopLinkOpener;
     ports_ = std::make_unique<Ports>(std::move(window), std::move(dialogs), std::move(picker),
                                      saveFileDialogSink(this), std::move(links),
-                                     qv::ports::Mail{xdgEmailHandOff});
+                                     qv::shell_ports::Mail{xdgEmailHandOff});
 }
 
 void MainAppOnDesktop::removePorts() {

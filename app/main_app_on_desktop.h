@@ -12,7 +12,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "app/utils/ports.h"
+#include "app/utils/shell_ports.h"
 
 class MainApp;
 class QSocketNotifier;
@@ -60,16 +60,17 @@ protected:
 private:
     // What the window puts into the core while it lives (the alerts come with WindowAlerts).
     struct Ports {
-        Ports(qv::ports::Window w, qv::ports::Dialogs d, qv::ports::ImportFilePicker p,
-              qv::ports::Documents doc, qv::ports::Links l, qv::ports::Mail m)
+        Ports(qv::shell_ports::Window w, qv::shell_ports::Dialogs d,
+              qv::shell_ports::ImportFilePicker p, qv::shell_ports::Documents doc,
+              qv::shell_ports::Links l, qv::shell_ports::Mail m)
             : window(std::move(w)), dialogs(std::move(d)), picker(std::move(p)),
               documents(std::move(doc)), links(std::move(l)), mail(std::move(m)) {}
-        qv::ports::ScopedPort<qv::ports::Window> window;
-        qv::ports::ScopedPort<qv::ports::Dialogs> dialogs;
-        qv::ports::ScopedPort<qv::ports::ImportFilePicker> picker;
-        qv::ports::ScopedPort<qv::ports::Documents> documents;
-        qv::ports::ScopedPort<qv::ports::Links> links;
-        qv::ports::ScopedPort<qv::ports::Mail> mail;
+        qv::shell_ports::ScopedPort<qv::shell_ports::Window> window;
+        qv::shell_ports::ScopedPort<qv::shell_ports::Dialogs> dialogs;
+        qv::shell_ports::ScopedPort<qv::shell_ports::ImportFilePicker> picker;
+        qv::shell_ports::ScopedPort<qv::shell_ports::Documents> documents;
+        qv::shell_ports::ScopedPort<qv::shell_ports::Links> links;
+        qv::shell_ports::ScopedPort<qv::shell_ports::Mail> mail;
     };
 
     void installPorts();

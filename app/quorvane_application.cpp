@@ -6,19 +6,19 @@
 #include "app/desktop/quorvane_preferences.h"
 #include "app/providers/app_router_provider.h"
 #include "app/providers/auth_provider.h"
-#include "app/providers/feature_holder.h"
 #include "app/providers/global_provider.h"
 #include "app/providers/lumivoss_provider.h"
 #include "app/providers/pellatine_access_provider.h"
 #include "app/providers/pellatine_services_provider.h"
 #include "app/providers/platform_access_provider.h"
 #include "app/providers/platform_services_provider.h"
-#include "app/providers/registry.h"
+#include "app/providers/support/feature_holder.h"
+#include "app/providers/support/registry.h"
 #include "app/providers/token_validity_provider.h"
 #include "app/rpc_client/rpc_client.h"
 #include "app/utils/alerts.h"
 #include "app/utils/link_handler.h"
-#include "app/utils/ports.h"
+#include "app/utils/shell_ports.h"
 #include "i18n/translations.h"
 #include "runtime/async.h"
 #include "runtime/logger.h"
@@ -329,7 +329,7 @@ void QuorvaneApplication::setAppCrash() {
     qv::get<GlobalProvider>().setAppCrash();
     qv::get<AppRouterProvider>().navigateTo(AppRoute::loading, /*forced=*/true);
     if (hasContext_)
-        qv::ports::alerts().closeAllDialogs();
+        qv::shell_ports::alerts().closeAllDialogs();
     delayedReboot();
 }
 

@@ -42,7 +42,7 @@
 #include "app/providers/pellatine_access_provider.h"
 #include "app/providers/pellatine_services_provider.h"
 #include "app/providers/platform_access_provider.h"
-#include "app/providers/registry.h"
+#include "app/providers/support/registry.h"
 #include "app/providers/token_validity_provider.h"
 #include "app/rpc_client/rpc_client.h"
 #include "app/screens/pellatine_services/pellatine_services_panel.h"

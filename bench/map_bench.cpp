@@ -32,11 +32,11 @@
 #include "app/providers/global_provider.h"
 #include "app/providers/page_refresh_provider.h"
 #include "app/providers/pellatine_access_provider.h"
-#include "app/providers/registry.h"
+#include "app/providers/support/registry.h"
 #include "app/rpc_client/rpc_client.h"
 #include "app/screens/pellatine_access/pellatine_access_map.h"
 #include "app/screens/pellatine_access/pellatine_access_page.h"
-#include "app/utils/ports.h"
+#include "app/utils/shell_ports.h"
 #include "bench/bench_reporter.h"
 #include "shared/errors.h"
 #include "tests/support/gather_by_scan.h"
@@ -185,8 +185,8 @@ public:
         // Off: the page fetches once and never polls while it is measured.
         qv::get<PageRefreshProvider>().updateSelectedRefreshPeriod(QStringLiteral("Off"));
         runToEnd(qv::get<PellatineAccessProvider>().fetchData());
-        qv::ports::install(qv::ports::Window{[this] { return window_.width(); },
-                                             [this](QSize size) { window_.resize(size); }});
+        qv::shell_ports::install(qv::shell_ports::Window{
+            [this] { return window_.width(); }, [this](QSize size) { window_.resize(size); }});
         auto* fill = new QVBoxLayout(&window_);
         fill->setContentsMargins(0, 0, 0, 0);
         page_ =
@@ -200,7 +200,7 @@ public:
     }
     ~AccessPageWorld() {
         delete page_; // before its holders
-        qv::ports::install(qv::ports::Window{});
+        qv::shell_ports::install(qv::shell_ports::Window{});
         RPCClient::instance().reset();
         QApplication::processEvents();
         qv::Registry::instance().reset();

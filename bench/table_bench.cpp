@@ -20,7 +20,7 @@
 #include "app/providers/global_provider.h"
 #include "app/providers/pellatine_access_provider.h"
 #include "app/providers/platform_access_provider.h"
-#include "app/providers/registry.h"
+#include "app/providers/support/registry.h"
 #include "app/providers/token_validity_provider.h"
 #include "app/rpc_client/rpc_client.h"
 #include "app/screens/platform_access/platform_access_panel.h"

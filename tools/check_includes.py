@@ -23,7 +23,8 @@ LAYERS = [
     ("app/rpc_client/", 5, "rpc"),
     ("i18n/", 5, "i18n"),
     ("app/desktop/", 6, "core"),
-    ("app/providers/", 6, "core"),
+    ("app/providers/", 6, "core"),  # the state holders
+    ("app/providers/support/", 6, "core"),  # what the holders share: loops, marks, registry
     ("app/utils/", 6, "core"),
     ("app/quorvane_application", 6, "core"),
     ("app/web_http/", 6, "core"),  # the web module, built apart (cmake/parts/modules.cmake)

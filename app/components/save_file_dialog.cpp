@@ -10,7 +10,7 @@
 namespace {
 
 QCoro::Task<std::optional<QString>> askAndWrite(QPointer<QWidget> window,
-                                                qv::ports::ExportDocument doc) {
+                                                qv::shell_ports::ExportDocument doc) {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     if (folder.isEmpty())
         folder = QDir::homePath();
@@ -39,7 +39,9 @@ QCoro::Task<std::optional<QString>> askAndWrite(QPointer<QWidget> window,
 
 } // namespace
 
-qv::ports::Documents saveFileDialogSink(QWidget* window) {
+qv::shell_ports::Documents saveFileDialogSink(QWidget* window) {
     const QPointer<QWidget> owner(window);
-    return {[owner](qv::ports::ExportDocument doc) { return askAndWrite(owner, std::move(doc)); }};
+    return {[owner](qv::shell_ports::ExportDocument doc) {
+        return askAndWrite(owner, std::move(doc));
+    }};
 }

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/utils/ports.h"
+#include "app/utils/shell_ports.h"
 
 // The port, with dialogs that belong to `window`.
-qv::ports::Documents saveFileDialogSink(QWidget* window);
+qv::shell_ports::Documents saveFileDialogSink(QWidget* window);

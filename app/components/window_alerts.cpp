@@ -28,8 +28,8 @@ WindowAlerts::WindowAlerts(QVNoticeBar* bar, QVModalHost* host)
                      localeWatch_.get(), [this](AppLocale now) { retranslate(now); });
 }
 
-qv::ports::Alerts WindowAlerts::port() {
-    qv::ports::Alerts alerts;
+qv::shell_ports::Alerts WindowAlerts::port() {
+    qv::shell_ports::Alerts alerts;
     alerts.showNotice = [this](const QString& message, const QString& actionLabel,
                                std::function<void()> onAction) {
         showNotice(message, actionLabel, std::move(onAction));

@@ -9,7 +9,7 @@
 
 #include "app/components/qv_modal.h"
 #include "app/components/qv_notice_bar.h"
-#include "app/utils/ports.h"
+#include "app/utils/shell_ports.h"
 #include "i18n/app_locale.h"
 
 class WindowAlerts final {
@@ -24,7 +24,7 @@ public:
     void closeAllDialogs();
 
 private:
-    qv::ports::Alerts port();
+    qv::shell_ports::Alerts port();
     void retranslate(AppLocale now);
 
     QPointer<QVNoticeBar> bar_;
@@ -32,5 +32,5 @@ private:
     AppLocale shownIn_ = AppLocale::en;
     std::unique_ptr<QObject> localeWatch_;
     // Last: it goes first, before what its functions use.
-    qv::ports::ScopedPort<qv::ports::Alerts> installed_;
+    qv::shell_ports::ScopedPort<qv::shell_ports::Alerts> installed_;
 };

@@ -1,9 +1,9 @@
 #include "app/providers/app_router_provider.h"
 
-#include "app/providers/feature_holder.h"
 #include "app/providers/global_provider.h"
 #include "app/providers/pellatine_access_provider.h"
-#include "app/providers/registry.h"
+#include "app/providers/support/feature_holder.h"
+#include "app/providers/support/registry.h"
 #include "runtime/async.h"
 
 namespace {

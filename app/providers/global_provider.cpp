@@ -4,8 +4,8 @@
 
 #include "app/desktop/push_notification.h"
 #include "app/providers/auth_provider.h"
-#include "app/providers/feature_holder.h"
-#include "app/providers/registry.h"
+#include "app/providers/support/feature_holder.h"
+#include "app/providers/support/registry.h"
 #include "app/rpc_client/rpc_client.h"
 #include "config/config.h"
 #include "i18n/translations.h"

@@ -14,12 +14,12 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "app/providers/ordered_map.h"
 #include "app/rpc_client/event_args.h"
 #include "app/rpc_client/multicast_event.h"
 #include "models/route.h"
 #include "models/service_settings.h"
 #include "procedures/routes_nodes.h"
+#include "shared/ordered_map.h"
 
 class GlobalProvider : public QObject {
     Q_OBJECT

@@ -9,9 +9,9 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "app/providers/feature_holder.h"
-#include "app/providers/fetch_loop.h"
-#include "app/providers/node_role.h"
+#include "app/providers/support/feature_holder.h"
+#include "app/providers/support/fetch_loop.h"
+#include "models/node_role.h"
 #include "models/rules.h"
 
 class LumivossProvider : public QObject, public FeatureHolder {

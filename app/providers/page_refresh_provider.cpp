@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "app/providers/app_router_provider.h"
-#include "app/providers/feature_holder.h"
-#include "app/providers/registry.h"
+#include "app/providers/support/feature_holder.h"
+#include "app/providers/support/registry.h"
 #include "runtime/async.h"
 #include "runtime/logger.h"
 #include "shared/link_lost_error.h"

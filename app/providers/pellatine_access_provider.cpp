@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "app/providers/auto_retry.h"
 #include "app/providers/global_provider.h"
-#include "app/providers/holder_errors.h"
-#include "app/providers/registry.h"
-#include "app/providers/route_start.h"
+#include "app/providers/support/auto_retry.h"
+#include "app/providers/support/holder_errors.h"
+#include "app/providers/support/registry.h"
+#include "app/providers/support/route_start.h"
 #include "app/rpc_client/rpc_client.h"
-#include "app/utils/ports.h"
+#include "app/utils/shell_ports.h"
 #include "runtime/async.h"
 #include "shared/errors.h"
 
@@ -36,9 +36,9 @@ PellatineAccessProvider::~PellatineAccessProvider() {
 QCoro::Task<> PellatineAccessProvider::fetchData() {
     RPCClient& client = RPCClient::instance();
     // All three on their way before the first answer is awaited.
-    QCoro::Task<std::vector<QuorvaneNode>> pu = client.getListSnodes();
-    QCoro::Task<std::vector<QuorvaneNode>> master = client.getListMaster();
-    QCoro::Task<std::vector<QuorvaneNode>> vant = client.getListVant();
+    QCoro::Task<std::vector<QuorvaneNode>> pu = client.getPuNodes();
+    QCoro::Task<std::vector<QuorvaneNode>> master = client.getMasterNodes();
+    QCoro::Task<std::vector<QuorvaneNode>> vant = client.getVantrelNodes();
     using NodeList = std::vector<QuorvaneNode>;
     // The three pu roles share one list.
     const auto puNodes = std::make_shared<const NodeList>(co_await std::move(pu));
@@ -247,11 +247,11 @@ void PellatineAccessProvider::setCanToggleMap(bool value) {
 }
 
 bool PellatineAccessProvider::screenBigEnoughForMap() const {
-    return qv::ports::window().width() > 800;
+    return qv::shell_ports::window().width() > 800;
 }
 
 void PellatineAccessProvider::toggleMap() {
-    qv::ports::window().resize(screenBigEnoughForMap() ? QSize(600, 720) : QSize(1200, 720));
+    qv::shell_ports::window().resize(screenBigEnoughForMap() ? QSize(600, 720) : QSize(1200, 720));
 }
 
 std::optional<NodeRole> PellatineAccessProvider::getNodeRole(const QuorvaneNode& node) const {

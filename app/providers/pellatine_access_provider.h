@@ -17,11 +17,11 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "app/providers/feature_holder.h"
-#include "app/providers/fetch_loop.h"
-#include "app/providers/node_role.h"
-#include "app/providers/waiting_mark.h"
+#include "app/providers/support/feature_holder.h"
+#include "app/providers/support/fetch_loop.h"
+#include "app/providers/support/waiting_mark.h"
 #include "models/node.h"
+#include "models/node_role.h"
 #include "models/route.h"
 
 class PellatineAccessProvider : public QObject, public FeatureHolder {
@@ -62,7 +62,7 @@ public:
     QCoro::Task<> setAutoRetry(bool value);
     void toggleCustomNodes();
     void setCanToggleMap(bool value);
-    // Through the window port (app/utils/ports.h).
+    // Through the window port (app/utils/shell_ports.h).
     bool screenBigEnoughForMap() const;
     void toggleMap();
 

@@ -1,8 +1,8 @@
 #include "app/providers/pellatine_services_provider.h"
 
-#include "app/providers/holder_errors.h"
-#include "app/providers/known_routes.h"
-#include "app/providers/route_start.h"
+#include "app/providers/support/holder_errors.h"
+#include "app/providers/support/known_routes.h"
+#include "app/providers/support/route_start.h"
 #include "app/rpc_client/rpc_client.h"
 
 PellatineServicesProvider::PellatineServicesProvider() : waiting_([this] { notify(); }) {}

@@ -10,9 +10,9 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "app/providers/feature_holder.h"
-#include "app/providers/fetch_loop.h"
-#include "app/providers/waiting_mark.h"
+#include "app/providers/support/feature_holder.h"
+#include "app/providers/support/fetch_loop.h"
+#include "app/providers/support/waiting_mark.h"
 #include "models/route.h"
 #include "models/tenant_access.h"
 #include "runtime/work_queue.h"

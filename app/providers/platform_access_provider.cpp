@@ -6,21 +6,21 @@
 #include <QFileInfo>
 
 #include "app/desktop/quorvane_preferences.h"
-#include "app/providers/auto_retry.h"
 #include "app/providers/global_provider.h"
-#include "app/providers/holder_errors.h"
-#include "app/providers/known_routes.h"
-#include "app/providers/multi_route.h"
 #include "app/providers/pellatine_access_provider.h"
-#include "app/providers/registry.h"
-#include "app/providers/route_start.h"
-#include "app/providers/rule_table.h"
+#include "app/providers/support/auto_retry.h"
+#include "app/providers/support/holder_errors.h"
+#include "app/providers/support/known_routes.h"
+#include "app/providers/support/multi_route.h"
+#include "app/providers/support/registry.h"
+#include "app/providers/support/route_start.h"
+#include "app/providers/support/rule_table.h"
 #include "app/rpc_client/rpc_client.h"
 #include "app/utils/alerts.h"
 #include "app/utils/data_source.h"
 #include "app/utils/platform_access_texts.h"
-#include "app/utils/ports.h"
 #include "app/utils/rule_import_checks.h"
+#include "app/utils/shell_ports.h"
 #include "i18n/translations.h"
 #include "runtime/async.h"
 #include "runtime/logger.h"
@@ -594,8 +594,8 @@ QCoro::Task<> PlatformAccessProvider::setAutoRetry(bool value) {
 // ---- import and export -----------------------------------------------------------------------
 
 QCoro::Task<> PlatformAccessProvider::selectConfigFile(QObject*) {
-    // The file dialog of the import port (app/utils/ports.h).
-    const std::optional<QString> path = co_await qv::ports::importFilePicker().pickJsonFile();
+    // The file dialog of the import port (app/utils/shell_ports.h).
+    const std::optional<QString> path = co_await qv::shell_ports::importFilePicker().pickJsonFile();
     if (!path || path->isEmpty())
         co_return;
     QFile file(*path);

@@ -16,12 +16,12 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "app/providers/feature_holder.h"
-#include "app/providers/fetch_loop.h"
-#include "app/providers/node_role.h"
-#include "app/providers/ordered_map.h"
-#include "app/providers/waiting_mark.h"
+#include "app/providers/support/feature_holder.h"
+#include "app/providers/support/fetch_loop.h"
+#include "app/providers/support/waiting_mark.h"
+#include "models/node_role.h"
 #include "models/rules.h"
+#include "shared/ordered_map.h"
 
 class PlatformAccessProvider : public QObject, public FeatureHolder {
     Q_OBJECT

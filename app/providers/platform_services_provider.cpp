@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "app/providers/auto_retry.h"
 #include "app/providers/global_provider.h"
-#include "app/providers/holder_errors.h"
-#include "app/providers/known_routes.h"
-#include "app/providers/multi_route.h"
 #include "app/providers/pellatine_access_provider.h"
-#include "app/providers/registry.h"
-#include "app/providers/route_start.h"
-#include "app/providers/rule_table.h"
+#include "app/providers/support/auto_retry.h"
+#include "app/providers/support/holder_errors.h"
+#include "app/providers/support/known_routes.h"
+#include "app/providers/support/multi_route.h"
+#include "app/providers/support/registry.h"
+#include "app/providers/support/route_start.h"
+#include "app/providers/support/rule_table.h"
 #include "app/rpc_client/rpc_client.h"
 #include "app/utils/data_source.h"
 #include "runtime/logger.h"

@@ -14,13 +14,13 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "app/providers/feature_holder.h"
-#include "app/providers/fetch_loop.h"
-#include "app/providers/node_role.h"
-#include "app/providers/ordered_map.h"
-#include "app/providers/waiting_mark.h"
+#include "app/providers/support/feature_holder.h"
+#include "app/providers/support/fetch_loop.h"
+#include "app/providers/support/waiting_mark.h"
+#include "models/node_role.h"
 #include "models/rules.h"
 #include "models/tenant_access.h"
+#include "shared/ordered_map.h"
 
 // Which chain of the service form a node-choice panel edits.
 enum class RouteConstraintType { privacy, tunnel };

@@ -2,8 +2,8 @@
 
 #include "app/providers/auth_provider.h"
 #include "app/providers/global_provider.h"
-#include "app/providers/registry.h"
-#include "app/providers/sign_out.h"
+#include "app/providers/support/registry.h"
+#include "app/providers/support/sign_out.h"
 #include "app/rpc_client/rpc_client.h"
 #include "app/utils/alerts.h"
 #include "i18n/translations.h"

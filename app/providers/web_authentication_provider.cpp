@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "app/providers/web_http.h"
+#include "app/providers/support/web_http.h"
 #include "app/rpc_client/rpc_client.h"
 #include "app/utils/ip_address.h"
 #include "runtime/completer.h"

@@ -72,9 +72,9 @@ public:
 
     // Service, nodes, connection settings and routes.
     QCoro::Task<ServiceInfo> getServiceInfo();
-    QCoro::Task<std::vector<QuorvaneNode>> getListVant();
-    QCoro::Task<std::vector<QuorvaneNode>> getListMaster();
-    QCoro::Task<std::vector<QuorvaneNode>> getListSnodes();
+    QCoro::Task<std::vector<QuorvaneNode>> getVantrelNodes();
+    QCoro::Task<std::vector<QuorvaneNode>> getMasterNodes();
+    QCoro::Task<std::vector<QuorvaneNode>> getPuNodes();
     QCoro::Task<> setConnectionSettings(QuorvaneSDKConnSettings settings);
     QCoro::Task<std::vector<QuorvaneRoute>> getAllRoutes();
     QCoro::Task<std::optional<QuorvaneRoute>> getRoute(std::int64_t routeId);

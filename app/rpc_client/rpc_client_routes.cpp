@@ -30,15 +30,15 @@ QCoro::Task<std::vector<QuorvaneNode>> RPCClient::getNodeList(QuorvaneNodeCompat
                                      &PGetNodeListResponse::list);
 }
 
-QCoro::Task<std::vector<QuorvaneNode>> RPCClient::getListVant() {
+QCoro::Task<std::vector<QuorvaneNode>> RPCClient::getVantrelNodes() {
     return getNodeList(QuorvaneNodeCompat::vantrel);
 }
 
-QCoro::Task<std::vector<QuorvaneNode>> RPCClient::getListMaster() {
+QCoro::Task<std::vector<QuorvaneNode>> RPCClient::getMasterNodes() {
     return getNodeList(QuorvaneNodeCompat::master);
 }
 
-QCoro::Task<std::vector<QuorvaneNode>> RPCClient::getListSnodes() {
+QCoro::Task<std::vector<QuorvaneNode>> RPCClient::getPuNodes() {
     return getNodeList(QuorvaneNodeCompat::pu);
 }
 

@@ -1,10 +1,10 @@
 #include "app/utils/alerts.h"
 
-#include "app/utils/ports.h"
+#include "app/utils/shell_ports.h"
 #include "i18n/translations.h"
 
 void showAlert(const QString& message) {
-    qv::ports::alerts().showNotice(message, QStringLiteral("OK"), nullptr);
+    qv::shell_ports::alerts().showNotice(message, QStringLiteral("OK"), nullptr);
 }
 
 void showAlertCannotChangeData() {

@@ -5,7 +5,7 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 
-#include "app/utils/ports.h"
+#include "app/utils/shell_ports.h"
 #include "i18n/translations.h"
 #include "runtime/logger.h"
 
@@ -26,7 +26,7 @@ std::optional<LinkOpenResult> refusal(const QUrl& url) {
 // A platform error counts as "nothing took it".
 bool tryOpen(const QUrl& url) {
     try {
-        return qv::ports::links().open(url);
+        return qv::shell_ports::links().open(url);
     } catch (const std::exception& e) {
         logger().warning(QStringLiteral("Opening a link failed: ") + QString::fromUtf8(e.what()));
         return false;
@@ -112,7 +112,7 @@ QCoro::Task<> LinkHandler::openWithFeedback(QPointer<QObject> context, QString u
     const LinkOpenResult result = co_await openLink(url, fallbackUrl);
     if (result.success || !context)
         co_return;
-    const qv::ports::Alerts& alerts = qv::ports::alerts();
+    const qv::shell_ports::Alerts& alerts = qv::shell_ports::alerts();
     if (result.errorType == LinkErrorType::noAppInstalled && fallbackUrl) {
         const QString copied = *fallbackUrl;
         alerts.showNotice(result.userFriendlyMessage(), t().pellatine_services.copy_link(),

@@ -43,7 +43,7 @@ struct ServiceLink {
     std::optional<QString> fallbackUrl;
 };
 
-// Hands links to the desktop through the installed link port (app/utils/ports.h).
+// Hands links to the desktop through the installed link port (app/utils/shell_ports.h).
 class LinkHandler {
 public:
     // Never fails: every failure becomes the result.

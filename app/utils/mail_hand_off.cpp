@@ -20,7 +20,7 @@ constexpr auto kFinishLimit = 30s;
 
 } // namespace
 
-QStringList xdgEmailArguments(const qv::ports::MailDraft& draft) {
+QStringList xdgEmailArguments(const qv::shell_ports::MailDraft& draft) {
     QStringList args{QStringLiteral("--subject"), draft.subject, QStringLiteral("--body"),
                      draft.body};
     for (const QString& file : draft.attachments)
@@ -29,7 +29,7 @@ QStringList xdgEmailArguments(const qv::ports::MailDraft& draft) {
     return args;
 }
 
-QCoro::Task<bool> xdgEmailHandOff(qv::ports::MailDraft draft) {
+QCoro::Task<bool> xdgEmailHandOff(qv::shell_ports::MailDraft draft) {
     const QStringList args = xdgEmailArguments(draft);
     const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
     if (program.isEmpty()) {

@@ -6,10 +6,10 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "app/utils/ports.h"
+#include "app/utils/shell_ports.h"
 
 // --subject S --body B [--attach FILE]... RECIPIENT...
-QStringList xdgEmailArguments(const qv::ports::MailDraft& draft);
+QStringList xdgEmailArguments(const qv::shell_ports::MailDraft& draft);
 // True when xdg-email ran and reported success, or is still busy with the client after a while
 // (some clients keep it waiting until their window closes). Never throws.
-QCoro::Task<bool> xdgEmailHandOff(qv::ports::MailDraft draft);
+QCoro::Task<bool> xdgEmailHandOff(qv::shell_ports::MailDraft draft);

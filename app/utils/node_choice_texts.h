@@ -9,8 +9,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/providers/node_role.h"
 #include "models/node.h"
+#include "models/node_role.h"
 #include "models/route.h"
 #include "models/user_route_status.h"
 

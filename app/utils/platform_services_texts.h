@@ -9,9 +9,9 @@
 
 #include <QString>
 
-#include "app/providers/node_role.h"
 #include "app/utils/node_choice_texts.h"
 #include "models/node.h"
+#include "models/node_role.h"
 #include "models/route.h"
 #include "models/user_route_status.h"
 

@@ -4,10 +4,10 @@
 
 #include <QRegularExpression>
 
-#include "app/providers/node_role.h"
 #include "app/utils/data_source.h"
 #include "app/utils/ip_address.h"
 #include "app/utils/platform_access_texts.h"
+#include "models/node_role.h"
 
 namespace {
 

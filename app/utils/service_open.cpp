@@ -2,7 +2,7 @@
 
 #include <QUrl>
 
-#include "app/utils/ports.h"
+#include "app/utils/shell_ports.h"
 #include "i18n/translations.h"
 #include "runtime/logger.h"
 
@@ -78,5 +78,5 @@ QCoro::Task<> openService(QPointer<QObject> context, ServiceLink link) {
                                 ? t().pellatine_services.invalid_url_scheme()
                                 : t().pellatine_services.failed_to_open_link() +
                                       QStringLiteral(": ") + plan.refused.first();
-    qv::ports::alerts().showNotice(message, QString(), nullptr);
+    qv::shell_ports::alerts().showNotice(message, QString(), nullptr);
 }

@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-#include "app/utils/ports.h"
+#include "app/utils/shell_ports.h"
 #include "config/config.h"
 #include "i18n/translations.h"
 #include "models/version.h"
@@ -62,7 +62,7 @@ bool openMailLink(const QByteArray& link) {
         return false;
     }
     try {
-        return qv::ports::links().open(url);
+        return qv::shell_ports::links().open(url);
     } catch (const std::exception& e) {
         logger().warning(QStringLiteral("Opening the support mail link failed: ") +
                          QString::fromUtf8(e.what()));

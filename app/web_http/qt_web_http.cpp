@@ -1,11 +1,11 @@
 // The web mode's HTTP requests on QtNetwork, built as the module that WebHttp::load() finds.
-// It sees only app/providers/web_http.h of the program.
+// It sees only app/providers/support/web_http.h of the program.
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
-#include "app/providers/web_http.h"
+#include "app/providers/support/web_http.h"
 
 namespace {
 

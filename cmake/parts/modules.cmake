@@ -1,9 +1,9 @@
 # Modules that the program loads on first use (packaging.cmake installs them).
 #
 # The web mode's HTTP requests on QtNetwork (app/web_http/), loaded on the first web-mode request
-# (app/providers/web_http.h), so that the program itself does not link QtNetwork. It is built
-# beside the program, where the build tree's program looks for it, from its own source and Qt
-# alone: no object of our layers, so no second copy of their state.
+# (app/providers/support/web_http.h), so that the program itself does not link QtNetwork. It is
+# built beside the program, where the build tree's program looks for it, from its own source and
+# Qt alone: no object of our layers, so no second copy of their state.
 
 add_library(qv_web_http MODULE ${CMAKE_SOURCE_DIR}/app/web_http/qt_web_http.cpp)
 set_target_properties(qv_web_http PROPERTIES PREFIX "" OUTPUT_NAME web-http SUFFIX .so

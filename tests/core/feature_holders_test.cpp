@@ -2,13 +2,13 @@
 // application mode finds.
 #include <gtest/gtest.h>
 
-#include "app/providers/feature_holder.h"
 #include "app/providers/lumivoss_provider.h"
 #include "app/providers/pellatine_services_provider.h"
 #include "app/providers/platform_access_provider.h"
 #include "app/providers/platform_services_provider.h"
-#include "app/providers/registry.h"
-#include "app/providers/waiting_mark.h"
+#include "app/providers/support/feature_holder.h"
+#include "app/providers/support/registry.h"
+#include "app/providers/support/waiting_mark.h"
 #include "app/quorvane_application.h"
 #include "tests/support/virtual_scheduler.h"
 

@@ -5,7 +5,7 @@
 
 #include "app/utils/client_launch.h"
 #include "app/utils/link_handler.h"
-#include "app/utils/ports.h"
+#include "app/utils/shell_ports.h"
 #include "runtime/logger.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"
@@ -35,8 +35,8 @@ struct RecordingSink {
         std::function<void()> onAction;
     };
     QList<Notice> notices;
-    qv::ports::Alerts port() {
-        qv::ports::Alerts alerts;
+    qv::shell_ports::Alerts port() {
+        qv::shell_ports::Alerts alerts;
         alerts.showNotice = [this](const QString& m, const QString& a, std::function<void()> f) {
             notices.append({m, a, std::move(f)});
         };
@@ -47,13 +47,13 @@ struct RecordingSink {
 class Links : public ::testing::Test {
 protected:
     void SetUp() override {
-        qv::ports::install(qv::ports::Links{fake.opener()});
-        qv::ports::install(sink.port());
+        qv::shell_ports::install(qv::shell_ports::Links{fake.opener()});
+        qv::shell_ports::install(sink.port());
         log = std::make_unique<qvtest::LogCapture>();
     }
     void TearDown() override {
         log.reset();
-        qv::ports::restoreDefaults();
+        qv::shell_ports::restoreDefaults();
     }
     LinkOpenResult open(const QString& url, std::optional<QString> fallback = std::nullopt) {
         auto out = qvtest::runTask(LinkHandler::openLink(url, fallback));
@@ -263,7 +263,8 @@ public slots:
 };
 
 TEST(DesktopOpener, PassesTheAddressToTheDesktopServices) {
-    const qv::ports::ScopedPort<qv::ports::Links> desktop({&qv::ports::desktopLinkOpener});
+    const qv::shell_ports::ScopedPort<qv::shell_ports::Links> desktop(
+        {&qv::shell_ports::desktopLinkOpener});
     UrlRecorder recorder;
     QDesktopServices::setUrlHandler("quorvanetest", &recorder, "handle");
     const auto out = qvtest::runTask(LinkHandler::openLink("quorvanetest://open/this?x=1"));

@@ -4,8 +4,8 @@
 #include "app/providers/app_router_provider.h"
 #include "app/providers/auth_provider.h"
 #include "app/providers/global_provider.h"
-#include "app/providers/main_shell_actions.h"
 #include "app/providers/pellatine_access_provider.h"
+#include "app/providers/support/main_shell_actions.h"
 #include "tests/support/app_harness.h"
 #include "tests/support/fake_feature_holders.h"
 

@@ -7,8 +7,8 @@
 
 #include "app/providers/app_router_provider.h"
 #include "app/providers/page_refresh_provider.h"
+#include "app/providers/support/web_http.h"
 #include "app/providers/web_authentication_provider.h"
-#include "app/providers/web_http.h"
 #include "tests/support/app_harness.h"
 #include "tests/support/fake_feature_holders.h"
 #include "tests/support/log_capture.h"

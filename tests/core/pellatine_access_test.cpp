@@ -267,15 +267,15 @@ TEST_F(PellatineAccess, ConnectedNodeOfARole) {
 TEST_F(PellatineAccess, MapToggle) {
     int width = 800;
     QSize resized;
-    qv::ports::install(
-        qv::ports::Window{[&] { return width; }, [&](QSize size) { resized = size; }});
+    qv::shell_ports::install(
+        qv::shell_ports::Window{[&] { return width; }, [&](QSize size) { resized = size; }});
     access().toggleMap();
     EXPECT_EQ(resized, QSize(1200, 720));
     width = 801;
     EXPECT_TRUE(access().screenBigEnoughForMap());
     access().toggleMap();
     EXPECT_EQ(resized, QSize(600, 720));
-    qv::ports::install(qv::ports::Window{});
+    qv::shell_ports::install(qv::shell_ports::Window{});
 }
 
 } // namespace

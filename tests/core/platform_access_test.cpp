@@ -39,7 +39,7 @@ protected:
         return rules.contains(k) ? rules[k] : Json();
     }
     void importFile(const QString& path) {
-        qv::ports::install(qv::ports::ImportFilePicker{
+        qv::shell_ports::install(qv::shell_ports::ImportFilePicker{
             [path]() -> QCoro::Task<std::optional<QString>> { co_return path; }});
         auto out = run(holder().selectConfigFile(nullptr));
         ASSERT_TRUE(out.ok()) << out.errorText();

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include "app/providers/registry.h"
+#include "app/providers/support/registry.h"
 
 namespace {
 

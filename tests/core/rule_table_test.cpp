@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "app/providers/rule_table.h"
+#include "app/providers/support/rule_table.h"
 #include "runtime/completer.h"
 #include "shared/errors.h"
 #include "tests/support/run_task.h"

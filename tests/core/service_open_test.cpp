@@ -4,8 +4,8 @@
 
 #include <QMap>
 
-#include "app/utils/ports.h"
 #include "app/utils/service_open.h"
+#include "app/utils/shell_ports.h"
 #include "i18n/locale_settings.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"
@@ -110,19 +110,19 @@ class OpeningAService : public ::testing::Test {
 protected:
     void SetUp() override {
         LocaleSettings::instance().setLocaleRaw(u"en");
-        qv::ports::Links links;
+        qv::shell_ports::Links links;
         links.open = [this](const QUrl& url) {
             asked << url.toString();
             return answers.value(url.toString(), false);
         };
-        qv::ports::install(links);
-        qv::ports::Alerts alerts;
+        qv::shell_ports::install(links);
+        qv::shell_ports::Alerts alerts;
         alerts.showNotice = [this](const QString& m, const QString&, std::function<void()>) {
             notices << m;
         };
-        qv::ports::install(alerts);
+        qv::shell_ports::install(alerts);
     }
-    void TearDown() override { qv::ports::restoreDefaults(); }
+    void TearDown() override { qv::shell_ports::restoreDefaults(); }
     void open(ServiceLink link, QObject* context) {
         ASSERT_TRUE(qvtest::runTask(openService(context, std::move(link))).ok());
     }

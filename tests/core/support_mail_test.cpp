@@ -94,7 +94,7 @@ TEST(SupportMail, ReportFilesByNameOnly) {
 }
 
 TEST(SupportMail, XdgEmailArgumentList) {
-    qv::ports::MailDraft draft;
+    qv::shell_ports::MailDraft draft;
     draft.subject = "Log File Report";
     draft.body = "a 'quoted' body; $(echo no)\nsecond line";
     draft.recipients = {"support@quorvane.example"};

@@ -3,8 +3,8 @@
 
 #include "app/desktop/error_texts.h"
 #include "app/utils/alerts.h"
-#include "app/utils/ports.h"
 #include "app/utils/route_status_text.h"
+#include "app/utils/shell_ports.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
 
@@ -120,8 +120,8 @@ TEST_F(EveryLocale, PlatformErrorsWithoutMessageTakeTheTextOfTheirLocale) {
 struct LastNotice {
     QString message, action;
     int count = 0;
-    qv::ports::Alerts port() {
-        qv::ports::Alerts alerts;
+    qv::shell_ports::Alerts port() {
+        qv::shell_ports::Alerts alerts;
         alerts.showNotice = [this](const QString& m, const QString& a, std::function<void()>) {
             message = m;
             action = a;
@@ -133,13 +133,13 @@ struct LastNotice {
 
 TEST_F(EveryLocale, AlertsGoToTheSinkWithAnOkAction) {
     LastNotice sink;
-    qv::ports::install(sink.port());
+    qv::shell_ports::install(sink.port());
     showAlert("Error: boom");
     EXPECT_EQ(sink.message, "Error: boom");
     EXPECT_EQ(sink.action, "OK");
     LocaleSettings::instance().setLocale(AppLocale::de);
     showAlertCannotChangeData();
-    qv::ports::restoreDefaults();
+    qv::shell_ports::restoreDefaults();
     EXPECT_EQ(sink.count, 2);
     EXPECT_EQ(sink.message, text("error.please_firstly_disconnect"));
     EXPECT_EQ(sink.action, "OK"); // a fixed English text

@@ -7,8 +7,8 @@
 #include <QNetworkProxyFactory>
 #include <QThread>
 
+#include "app/providers/support/web_http.h"
 #include "app/providers/web_authentication_provider.h"
-#include "app/providers/web_http.h"
 #include "tests/support/app_harness.h"
 #include "tests/support/loopback_http_server.h"
 

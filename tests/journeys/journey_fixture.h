@@ -24,10 +24,10 @@
 #include "app/desktop/quorvane_preferences.h"
 #include "app/main_app_on_desktop.h"
 #include "app/main_app_start.h"
-#include "app/providers/registry.h"
+#include "app/providers/support/registry.h"
 #include "app/quorvane_application.h"
 #include "app/rpc_client/rpc_client.h"
-#include "app/utils/ports.h"
+#include "app/utils/shell_ports.h"
 #include "config/config.h"
 #include "i18n/locale_settings.h"
 #include "runtime/rpc_transport_pipes.h"
@@ -148,12 +148,12 @@ protected:
     void startProgram() {
         qv::prepareApplication();
         window = qv::openMainWindow();
-        qv::ports::Links recording;
+        qv::shell_ports::Links recording;
         recording.open = [this](const QUrl& url) {
             links.append(url.toString());
             return true;
         };
-        qv::ports::install(std::move(recording));
+        qv::shell_ports::install(std::move(recording));
     }
     // The user quits: the shut-down sequence runs to its end, then what main() does after.
     void quitProgram() {
@@ -178,7 +178,7 @@ protected:
         pumpEvents();
         qv::Registry::instance().reset();
         pumpEvents();
-        qv::ports::restoreDefaults();
+        qv::shell_ports::restoreDefaults();
         qv::finishApplication();
     }
 

@@ -24,12 +24,12 @@ protected:
     // The desktop as the fixture records it, with no native client installed: only web
     // addresses are taken.
     void withoutNativeClients() {
-        qv::ports::Links desktop;
+        qv::shell_ports::Links desktop;
         desktop.open = [this](const QUrl& url) {
             links.append(url.toString());
             return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
         };
-        qv::ports::install(std::move(desktop));
+        qv::shell_ports::install(std::move(desktop));
     }
 };
 

@@ -9,7 +9,7 @@
 #include "app/components/qv_icon.h"
 #include "app/components/qv_input.h"
 #include "app/components/qv_notice_bar.h"
-#include "app/providers/multi_route.h"
+#include "app/providers/support/multi_route.h"
 #include "app/screens/common/node_customization.h"
 #include "tests/journeys/journey_fixture.h"
 #include "tests/journeys/journey_shots.h"
@@ -257,11 +257,11 @@ TEST_F(PlatformAccessJourney, ConnectAndDisconnectEveryRuleAtOnce) {
 TEST_F(PlatformAccessJourney, ImportRuleFilesAndTryTheExport) {
     openPlatformPage({});
     QString picked;
-    qv::ports::ImportFilePicker picker;
+    qv::shell_ports::ImportFilePicker picker;
     picker.pickJsonFile = [&picked]() -> QCoro::Task<std::optional<QString>> {
         co_return std::optional<QString>(picked);
     };
-    qv::ports::install(std::move(picker));
+    qv::shell_ports::install(std::move(picker));
     const auto write = [&](const char* name, const QByteArray& text) {
         picked = dir.file(QString::fromLatin1(name));
         QFile f(picked);

@@ -6,7 +6,7 @@
 #include "app/components/qv_icon_button.h"
 #include "app/providers/web_authentication_provider.h"
 #include "app/screens/logs/action_log_table.h"
-#include "app/utils/ports.h"
+#include "app/utils/shell_ports.h"
 #include "tests/support/screen_fixture.h"
 
 namespace {
@@ -206,9 +206,9 @@ TEST_F(ActionLogTab, FolderChange) {
 }
 
 TEST_F(ActionLogTab, ExportHandsTheLoadedOrderToTheSink) {
-    std::vector<qv::ports::ExportDocument> saved;
-    qv::ports::install(qv::ports::Documents{
-        [&](qv::ports::ExportDocument doc) -> QCoro::Task<std::optional<QString>> {
+    std::vector<qv::shell_ports::ExportDocument> saved;
+    qv::shell_ports::install(qv::shell_ports::Documents{
+        [&](qv::shell_ports::ExportDocument doc) -> QCoro::Task<std::optional<QString>> {
             saved.push_back(doc);
             co_return QStringLiteral("/tmp/x.json");
         }});
@@ -225,8 +225,8 @@ TEST_F(ActionLogTab, ExportHandsTheLoadedOrderToTheSink) {
     EXPECT_EQ(lastNotice(), "");
 
     // A write that fails says so.
-    qv::ports::install(
-        qv::ports::Documents{[](qv::ports::ExportDocument) -> QCoro::Task<std::optional<QString>> {
+    qv::shell_ports::install(qv::shell_ports::Documents{
+        [](qv::shell_ports::ExportDocument) -> QCoro::Task<std::optional<QString>> {
             throw std::runtime_error("No space left on device");
             co_return std::nullopt;
         }});

@@ -80,7 +80,7 @@ TEST_F(AuditLogs, TheTabsAreChosenFromTheKeyboard) {
 }
 
 TEST_F(AuditLogs, ALostLinkClosesIt) {
-    qv::ports::alerts().closeAllDialogs();
+    qv::shell_ports::alerts().closeAllDialogs();
     settle();
     EXPECT_FALSE(has("auditLogsModal"));
 }

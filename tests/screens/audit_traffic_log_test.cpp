@@ -7,7 +7,7 @@
 #include "app/components/qv_chip.h"
 #include "app/components/qv_data_table.h"
 #include "app/screens/logs/traffic_log_page.h"
-#include "app/utils/ports.h"
+#include "app/utils/shell_ports.h"
 #include "tests/support/screen_fixture.h"
 
 namespace {
@@ -148,9 +148,9 @@ TEST_F(TrafficLogTab, CustomRangeAppliedThenCancelled) {
 }
 
 TEST_F(TrafficLogTab, AFailureKeepsTheLastLogForTotalsAndExport) {
-    std::vector<qv::ports::ExportDocument> saved;
-    qv::ports::install(qv::ports::Documents{
-        [&](qv::ports::ExportDocument doc) -> QCoro::Task<std::optional<QString>> {
+    std::vector<qv::shell_ports::ExportDocument> saved;
+    qv::shell_ports::install(qv::shell_ports::Documents{
+        [&](qv::shell_ports::ExportDocument doc) -> QCoro::Task<std::optional<QString>> {
             saved.push_back(doc);
             co_return std::nullopt;
         }});
@@ -166,7 +166,7 @@ TEST_F(TrafficLogTab, AFailureKeepsTheLastLogForTotalsAndExport) {
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0].fileName, "traffic_logs_2026-03-14.json");
     EXPECT_EQ(json::parse(saved[0].content.toStdString())["route_entries"].size(), 3u);
-    qv::ports::install(qv::ports::Documents{});
+    qv::shell_ports::install(qv::shell_ports::Documents{});
 
     click("retryButton");
     EXPECT_TRUE(has("trafficLogTable"));

@@ -2,7 +2,7 @@
 // language at once (open dialogs and the notice bar included), is stored for the next start,
 // and redraws the views below the caller a moment later.
 #include "app/main_app.h"
-#include "app/providers/main_shell_actions.h"
+#include "app/providers/support/main_shell_actions.h"
 #include "app/screens/common/hover_container.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/screens/settings/language_picker.h"

@@ -36,8 +36,8 @@ protected:
         qputenv("QV_MAIL_RECORD", record().toUtf8());
         qputenv("QV_MAIL_EXIT", "0");
         LogRotation::setLogDirectory(logs());
-        mail_ = std::make_unique<qv::ports::ScopedPort<qv::ports::Mail>>(
-            qv::ports::Mail{xdgEmailHandOff});
+        mail_ = std::make_unique<qv::shell_ports::ScopedPort<qv::shell_ports::Mail>>(
+            qv::shell_ports::Mail{xdgEmailHandOff});
         link();
         show(new QWidget);
     }
@@ -80,7 +80,7 @@ protected:
     }
 
     QByteArray savedPath_;
-    std::unique_ptr<qv::ports::ScopedPort<qv::ports::Mail>> mail_;
+    std::unique_ptr<qv::shell_ports::ScopedPort<qv::shell_ports::Mail>> mail_;
 };
 
 TEST_F(ReportBug, OnlyTodaysRegularFileIsAttached) {

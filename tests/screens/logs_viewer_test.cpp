@@ -151,12 +151,12 @@ TEST_F(LogViewer, SendEmailHandsOverTheEncodedLinkAsBuilt) {
     engine->state().platformName = QStringLiteral("x&attach=/etc/passwd");
     open();
     QList<QByteArray> handed;
-    qv::ports::Links recorder;
+    qv::shell_ports::Links recorder;
     recorder.open = [&handed](const QUrl& url) {
         handed << url.toEncoded();
         return false; // no mail client: nothing is shown
     };
-    const qv::ports::ScopedPort<qv::ports::Links> recording(recorder);
+    const qv::shell_ports::ScopedPort<qv::shell_ports::Links> recording(recorder);
     click("logSendEmailButton");
     ASSERT_EQ(handed.size(), 1);
     const QByteArray expected =

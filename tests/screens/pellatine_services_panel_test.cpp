@@ -249,19 +249,19 @@ TEST_F(PellatineServicesPanelTest, OpenHandsOnOnlyWhatTheRulesAllow) {
         }
         refetch();
         QStringList handedOn;
-        qv::ports::Links links;
+        qv::shell_ports::Links links;
         links.open = [&](const QUrl& url) {
             handedOn << url.toString();
             return r.handled.value(url.toString(), false);
         };
-        qv::ports::install(links);
+        qv::shell_ports::install(links);
         const int noticesBefore = int(notices().size());
         click(part(kWiki, "open"));
         EXPECT_EQ(handedOn, r.handedOn);
         const QStringList shown = notices().mid(noticesBefore);
         EXPECT_EQ(shown.join('|'), QString::fromLatin1(r.notice));
     }
-    qv::ports::install(qv::ports::Links{}); // the recorder above goes with its rows
+    qv::shell_ports::install(qv::shell_ports::Links{}); // the recorder above goes with its rows
 }
 
 TEST_F(PellatineServicesPanelTest, RefreshesByThePeriodAndShowsTheLoadingView) {

@@ -33,7 +33,7 @@ TEST_F(RefreshPeriod, TheServicesPeriodReplacesAutoAndTheOpenPageFollows) {
     EXPECT_EQ(periods().selectedRefreshPeriod(), "Auto");
     EXPECT_EQ(periods().refreshPeriod(), 30s);
 
-    qv::ports::dialogs().showSettings();
+    qv::shell_ports::dialogs().showSettings();
     settle();
     ASSERT_TRUE(has("settingsDialog"));
     EXPECT_EQ(periods().selectedRefreshPeriod(), "5m");
@@ -84,7 +84,7 @@ TEST_F(RefreshPeriod, AnAnswerAfterTheDialogClosedIsDropped) {
 
 TEST_F(RefreshPeriod, AConfirmedRestartEndsInTheLoadingScreen) {
     showProgram();
-    qv::ports::dialogs().showSettings();
+    qv::shell_ports::dialogs().showSettings();
     settle();
     advance(SettingsDialog::kLoadDelay);
     EXPECT_TRUE(textOf("versionLine").startsWith("Version "));

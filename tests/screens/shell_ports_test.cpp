@@ -3,12 +3,12 @@
 // instead of leaving a dead button.
 #include <QFileDialog>
 
-#include "app/providers/main_shell_actions.h"
 #include "app/providers/pellatine_access_provider.h"
 #include "app/providers/platform_access_provider.h"
+#include "app/providers/support/main_shell_actions.h"
 #include "app/rpc_client/rpc_client.h"
 #include "app/utils/alerts.h"
-#include "app/utils/ports.h"
+#include "app/utils/shell_ports.h"
 #include "shared/errors.h"
 #include "tests/support/screen_fixture.h"
 
@@ -71,7 +71,7 @@ const Port kPorts[] = {
          return opened && !t.shown("importFileDialog");
      }},
     {"exports_go_through_the_save_dialog", [](ShellPorts&) {},
-     [](ShellPorts&) { return qv::ports::isInstalled<qv::ports::Documents>(); }},
+     [](ShellPorts&) { return qv::shell_ports::isInstalled<qv::shell_ports::Documents>(); }},
     {"settings_opens_its_dialog", [](ShellPorts& t) { t.menu(UserMenuChoice::settings); },
      [](ShellPorts& t) { return t.shown("settingsDialog"); }},
     {"change_language_opens_the_picker",
@@ -95,7 +95,7 @@ const Port kPorts[] = {
     {"the_lost_link_closes_the_dialogs",
      [](ShellPorts& t) {
          t.menu(UserMenuChoice::settings);
-         qv::ports::alerts().closeAllDialogs();
+         qv::shell_ports::alerts().closeAllDialogs();
          t.settle();
      },
      [](ShellPorts& t) { return !t.shown("settingsDialog"); }},
@@ -115,10 +115,10 @@ TEST_F(ShellPorts, TheWindowPutsBackWhatItFoundWhenItGoes) {
     delete main;
     main = nullptr;
     settle();
-    for (bool installed :
-         {qv::ports::isInstalled<qv::ports::Window>(), qv::ports::isInstalled<qv::ports::Dialogs>(),
-          qv::ports::isInstalled<qv::ports::ImportFilePicker>(),
-          qv::ports::isInstalled<qv::ports::Documents>()})
+    for (bool installed : {qv::shell_ports::isInstalled<qv::shell_ports::Window>(),
+                           qv::shell_ports::isInstalled<qv::shell_ports::Dialogs>(),
+                           qv::shell_ports::isInstalled<qv::shell_ports::ImportFilePicker>(),
+                           qv::shell_ports::isInstalled<qv::shell_ports::Documents>()})
         EXPECT_FALSE(installed);
     // The test's own, which the window found in place.
     showAlert(QStringLiteral("after"));

@@ -4,8 +4,8 @@
 
 #include <QNetworkProxyFactory>
 
+#include "app/providers/support/web_http.h"
 #include "app/providers/web_authentication_provider.h"
-#include "app/providers/web_http.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/screen_fixture.h"
 

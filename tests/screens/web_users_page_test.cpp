@@ -365,7 +365,7 @@ TEST_F(WebUsers, APageClosedMidRequestShowsNothingOfTheOutcome) {
         engine->hold(QString::fromLatin1(row.procedure));
         row.start(*this);
         ASSERT_TRUE(waitUntil([&] { return sent(row.procedure).size() == 1; }));
-        qv::ports::alerts().closeAllDialogs(); // as a lost link does
+        qv::shell_ports::alerts().closeAllDialogs(); // as a lost link does
         settle();
         ASSERT_FALSE(has("webUsersModal"));
         engine->release(QString::fromLatin1(row.procedure));

@@ -7,7 +7,7 @@
 
 #include <QStringList>
 
-#include "app/utils/ports.h"
+#include "app/utils/shell_ports.h"
 #include "shared/json.h"
 #include "tools/service_sim/sim_engine.h"
 
@@ -21,8 +21,8 @@ inline constexpr const char* kCannotConnect =
 class RecordingAlerts {
 public:
     // What to install as the alert port; it must go before this object does.
-    qv::ports::Alerts port() {
-        qv::ports::Alerts alerts;
+    qv::shell_ports::Alerts port() {
+        qv::shell_ports::Alerts alerts;
         alerts.showNotice = [this](const QString& message, const QString&, std::function<void()>) {
             notices.append(message);
         };

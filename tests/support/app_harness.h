@@ -14,11 +14,11 @@
 
 #include "app/desktop/push_notification.h"
 #include "app/desktop/quorvane_preferences.h"
-#include "app/providers/registry.h"
+#include "app/providers/support/registry.h"
 #include "app/quorvane_application.h"
 #include "app/rpc_client/lines_waiting.h"
 #include "app/rpc_client/rpc_client.h"
-#include "app/utils/ports.h"
+#include "app/utils/shell_ports.h"
 #include "config/config.h"
 #include "runtime/logger.h"
 #include "tests/support/app_fakes.h"
@@ -54,8 +54,8 @@ protected:
     void setUpWorld() {
         qv::Registry::instance().reset();
         RPCClient::instance().reset();
-        qv::ports::restoreDefaults();
-        qv::ports::install(alerts.port());
+        qv::shell_ports::restoreDefaults();
+        qv::shell_ports::install(alerts.port());
         QuorvanePreferences::init(dir.file(QStringLiteral("preferences.ini")));
         log = std::make_unique<LogCapture>();
     }
@@ -69,7 +69,7 @@ protected:
         pumpEvents();
         qv::Registry::instance().reset();
         pumpEvents();
-        qv::ports::restoreDefaults();
+        qv::shell_ports::restoreDefaults();
         log.reset();
         QuorvanePreferences::close();
         PushNotification().setBus(std::nullopt);

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/providers/feature_holder.h"
+#include "app/providers/support/feature_holder.h"
 
 namespace qvtest {
 

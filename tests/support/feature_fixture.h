@@ -11,7 +11,7 @@
 
 #include "app/providers/global_provider.h"
 #include "app/providers/pellatine_access_provider.h"
-#include "app/providers/registry.h"
+#include "app/providers/support/registry.h"
 #include "tests/support/app_harness.h"
 #include "tools/service_sim/sim_scenarios.h"
 

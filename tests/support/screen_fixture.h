@@ -39,7 +39,7 @@
 //   since SetUp), `links()` (every address handed to the desktop), `setLinksOpen(false)` (as if
 //   no application took them), `pickedFile` / `pickerOpened` (the rule import's file picker of a
 //   shown screen), `dialogsAsked` (the user menu's dialogs asked for by a shown screen).
-// The ports the program installs (app/utils/ports.h) are put back after every test; no link
+// The ports the program installs (app/utils/shell_ports.h) are put back after every test; no link
 // reaches the desktop.
 
 #include <chrono>
@@ -67,7 +67,7 @@
 #include "app/components/window_alerts.h"
 #include "app/main_app.h"
 #include "app/main_app_on_desktop.h"
-#include "app/utils/ports.h"
+#include "app/utils/shell_ports.h"
 #include "i18n/locale_settings.h"
 #include "tests/support/app_harness.h"
 
@@ -128,7 +128,7 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         LocaleSettings::instance().setLocaleRaw(u"en");
-        qv::ports::install(linkRecorder());
+        qv::shell_ports::install(linkRecorder());
     }
 
     void TearDown() override {
@@ -353,8 +353,8 @@ private:
             if (!wrapped_)
                 return;
             wrapped_ = false;
-            qv::ports::install(alerts.port());
-            qv::ports::install(linkRecorder());
+            qv::shell_ports::install(alerts.port());
+            qv::shell_ports::install(linkRecorder());
         });
         top->resize(size);
     }
@@ -364,8 +364,8 @@ private:
         settle();
     }
 
-    qv::ports::Links linkRecorder() {
-        qv::ports::Links links;
+    qv::shell_ports::Links linkRecorder() {
+        qv::shell_ports::Links links;
         links.open = [this](const QUrl& url) {
             links_.append(url.toString());
             return linksOpen_;
@@ -375,9 +375,9 @@ private:
 
     // Over the window's own ports: its notices are also kept, and no link leaves the test.
     void wrapWindowPorts() {
-        alertsBefore_ = qv::ports::installed<qv::ports::Alerts>();
-        linksBefore_ = qv::ports::installed<qv::ports::Links>();
-        qv::ports::Alerts recording;
+        alertsBefore_ = qv::shell_ports::installed<qv::shell_ports::Alerts>();
+        linksBefore_ = qv::shell_ports::installed<qv::shell_ports::Links>();
+        qv::shell_ports::Alerts recording;
         recording.showNotice = [this](const QString& message, const QString& actionLabel,
                                       std::function<void()> onAction) {
             notices_.append(message);
@@ -388,32 +388,32 @@ private:
             if (alertsBefore_.closeAllDialogs)
                 alertsBefore_.closeAllDialogs();
         };
-        qv::ports::install(std::move(recording));
-        qv::ports::install(linkRecorder());
+        qv::shell_ports::install(std::move(recording));
+        qv::shell_ports::install(linkRecorder());
         wrapped_ = true;
     }
 
     // What the shell installs, for a screen shown without it.
     void installScreenPorts(ScreenWindow* shown) {
         const QPointer<ScreenWindow> w(shown);
-        qv::ports::Window window;
+        qv::shell_ports::Window window;
         window.width = [w] { return w ? w->width() : 0; };
         window.resize = [w](QSize s) {
             if (w)
                 w->resize(s);
         };
-        qv::ports::install(std::move(window));
-        qv::ports::ImportFilePicker picker;
+        qv::shell_ports::install(std::move(window));
+        qv::shell_ports::ImportFilePicker picker;
         picker.pickJsonFile = [this]() -> QCoro::Task<std::optional<QString>> {
             ++pickerOpened;
             co_return pickedFile;
         };
-        qv::ports::install(std::move(picker));
-        qv::ports::Dialogs dialogs;
+        qv::shell_ports::install(std::move(picker));
+        qv::shell_ports::Dialogs dialogs;
         dialogs.showSettings = [this] { dialogsAsked.append(QStringLiteral("settings")); };
         dialogs.showChangeLanguage = [this] { dialogsAsked.append(QStringLiteral("language")); };
         dialogs.showLogs = [this] { dialogsAsked.append(QStringLiteral("logs")); };
-        qv::ports::install(std::move(dialogs));
+        qv::shell_ports::install(std::move(dialogs));
         screenPorts_ = true;
     }
 
@@ -421,15 +421,15 @@ private:
         if (wrapped_) {
             // Last in, first out: the window then puts back what it found.
             wrapped_ = false;
-            qv::ports::install(std::move(alertsBefore_));
-            qv::ports::install(std::move(linksBefore_));
+            qv::shell_ports::install(std::move(alertsBefore_));
+            qv::shell_ports::install(std::move(linksBefore_));
         }
         delete window_;
         window_ = nullptr;
         if (screenPorts_) {
-            qv::ports::install(qv::ports::Window{});
-            qv::ports::install(qv::ports::ImportFilePicker{});
-            qv::ports::install(qv::ports::Dialogs{});
+            qv::shell_ports::install(qv::shell_ports::Window{});
+            qv::shell_ports::install(qv::shell_ports::ImportFilePicker{});
+            qv::shell_ports::install(qv::shell_ports::Dialogs{});
             screenPorts_ = false;
         }
         pumpEvents();
@@ -437,8 +437,8 @@ private:
 
     QPointer<QWidget> window_;
     bool wrapped_ = false;
-    qv::ports::Alerts alertsBefore_;
-    qv::ports::Links linksBefore_;
+    qv::shell_ports::Alerts alertsBefore_;
+    qv::shell_ports::Links linksBefore_;
     QStringList notices_;
     QStringList links_;
     bool linksOpen_ = true;

@@ -97,8 +97,8 @@ TEST_F(Overlay, DialogsStackAndCloseAllForTheLostLink) {
     EXPECT_EQ(host->count(), 1); // only the top one
     openSimple(&closed);
     WindowAlerts alerts(bar, host);
-    ASSERT_TRUE(qv::ports::isInstalled<qv::ports::Alerts>());
-    qv::ports::alerts().closeAllDialogs();
+    ASSERT_TRUE(qv::shell_ports::isInstalled<qv::shell_ports::Alerts>());
+    qv::shell_ports::alerts().closeAllDialogs();
     EXPECT_EQ(host->count(), 0);
     EXPECT_EQ(closed, 3);
 }
@@ -185,7 +185,7 @@ TEST_F(Overlay, TheLostLinkAlsoClosesTheUserMenu) {
     QPointer<QVTopbarMenu> menu = bar2->menu();
     ASSERT_TRUE(menu && menu->isVisible());
     WindowAlerts alerts(bar, host);
-    qv::ports::alerts().closeAllDialogs();
+    qv::shell_ports::alerts().closeAllDialogs();
     EXPECT_FALSE(menu && menu->isVisible());
     EXPECT_EQ(chosen, 0);
 }
@@ -194,7 +194,7 @@ TEST_F(Overlay, ANoticeOfAFixedTextFollowsTheLanguage) {
     qvtest::VirtualScheduler clock;
     LocaleSettings::instance().setLocaleRaw(u"en");
     WindowAlerts alerts(bar, host);
-    qv::ports::alerts().showNotice("Please firstly disconnect", "OK", {});
+    qv::shell_ports::alerts().showNotice("Please firstly disconnect", "OK", {});
     clock.advance(3000ms);
     LocaleSettings::instance().setLocaleRaw(u"de");
     EXPECT_EQ(bar->message(), "Bitte trennen Sie zuerst die Verbindung");
@@ -204,7 +204,7 @@ TEST_F(Overlay, ANoticeOfAFixedTextFollowsTheLanguage) {
     clock.advance(1ms);
     EXPECT_FALSE(bar->isShowing());
     // A text made with values has no fixed form in another language: it stays as it was.
-    qv::ports::alerts().showNotice("Error: no route 7", "", {});
+    qv::shell_ports::alerts().showNotice("Error: no route 7", "", {});
     LocaleSettings::instance().setLocaleRaw(u"en");
     EXPECT_EQ(bar->message(), "Error: no route 7");
 }
@@ -214,15 +214,15 @@ TEST_F(Overlay, NoticeBarServesShowAlertAndANewNoticeReplacesTheShownOne) {
     {
         WindowAlerts alerts(bar, host);
         int copied = 0;
-        qv::ports::alerts().showNotice("Please firstly disconnect", "OK", {});
+        qv::shell_ports::alerts().showNotice("Please firstly disconnect", "OK", {});
         EXPECT_TRUE(bar->isVisible());
         EXPECT_EQ(bar->message(), "Please firstly disconnect");
         EXPECT_EQ(bar->actionLabel(), "OK");
         EXPECT_EQ(bar->geometry().bottom() + 1, 720);
         clock.advance(3000ms);
         // At once, and with its own full time.
-        qv::ports::alerts().showNotice("No app installed to handle this link", "Copy Link",
-                                       [&] { ++copied; });
+        qv::shell_ports::alerts().showNotice("No app installed to handle this link", "Copy Link",
+                                             [&] { ++copied; });
         EXPECT_EQ(bar->message(), "No app installed to handle this link");
         clock.advance(3000ms);
         EXPECT_TRUE(bar->isShowing());
@@ -230,7 +230,7 @@ TEST_F(Overlay, NoticeBarServesShowAlertAndANewNoticeReplacesTheShownOne) {
         EXPECT_EQ(copied, 1);
         EXPECT_FALSE(bar->isShowing());
 
-        qv::ports::alerts().showNotice("Plain", "", {});
+        qv::shell_ports::alerts().showNotice("Plain", "", {});
         EXPECT_FALSE(bar->actionButton()->isVisible());
         clock.advance(kNoticeDuration - 1ms);
         EXPECT_TRUE(bar->isShowing());
@@ -238,7 +238,7 @@ TEST_F(Overlay, NoticeBarServesShowAlertAndANewNoticeReplacesTheShownOne) {
         EXPECT_FALSE(bar->isShowing());
         EXPECT_EQ(clock.pending(), 0u);
     }
-    EXPECT_FALSE(qv::ports::isInstalled<qv::ports::Alerts>());
+    EXPECT_FALSE(qv::shell_ports::isInstalled<qv::shell_ports::Alerts>());
 
     // The floating, coloured bars of other screens.
     bar->showNotice({"User added", {}, {}, QColor(kToolkitGreen), kFloatingNoticeDuration, true});

@@ -9,7 +9,7 @@
 #include "app/desktop/quorvane_preferences.h"
 #include "app/quorvane_application.h"
 #include "app/rpc_client/rpc_client.h"
-#include "app/utils/ports.h"
+#include "app/utils/shell_ports.h"
 #include "tools/service_sim/sim_scenarios.h"
 #include "tools/service_sim/sim_transport.h"
 
@@ -18,7 +18,7 @@ namespace gallery {
 ScreenWorld::ScreenWorld(const QString& scenario) {
     qv::Registry::instance().reset();
     RPCClient::instance().reset();
-    qv::ports::restoreDefaults();
+    qv::shell_ports::restoreDefaults();
     QuorvanePreferences::init(dir_.filePath(QStringLiteral("preferences.ini")));
     engine_ = std::make_unique<qv::sim::SimEngine>();
     if (!scenario.isEmpty() && !qv::sim::applyScenario(*engine_, scenario))
@@ -33,7 +33,7 @@ ScreenWorld::~ScreenWorld() {
     qv::Registry::instance().reset();
     QApplication::processEvents();
     engine_.reset();
-    qv::ports::restoreDefaults();
+    qv::shell_ports::restoreDefaults();
     QuorvanePreferences::close();
 }
 

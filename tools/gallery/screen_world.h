@@ -11,7 +11,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "app/providers/registry.h"
+#include "app/providers/support/registry.h"
 #include "tools/service_sim/sim_engine.h"
 
 namespace gallery {

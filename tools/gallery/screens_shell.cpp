@@ -11,7 +11,7 @@
 #include "app/main_app.h"
 #include "app/main_app_on_desktop.h"
 #include "app/providers/app_router_provider.h"
-#include "app/providers/main_shell_actions.h"
+#include "app/providers/support/main_shell_actions.h"
 #include "app/screens/common/select_dialog.h"
 #include "app/screens/settings/language_picker.h"
 #include "i18n/locale_settings.h"

@@ -11,9 +11,9 @@
 
 #include "app/components/qv_input.h"
 #include "app/providers/auth_provider.h"
-#include "app/providers/registry.h"
+#include "app/providers/support/registry.h"
+#include "app/providers/support/web_http.h"
 #include "app/providers/web_authentication_provider.h"
-#include "app/providers/web_http.h"
 #include "app/screens/sign_in/web_auth_page.h"
 #include "app/screens/sign_in/web_users_page.h"
 #include "i18n/locale_settings.h"

@@ -16,7 +16,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "app/providers/node_role.h"
+#include "models/node_role.h"
 #include "models/route.h"
 #include "runtime/scheduler.h"
 

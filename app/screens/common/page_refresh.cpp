@@ -8,8 +8,8 @@
 #include <QWidget>
 
 #include "app/providers/app_router_provider.h"
-#include "app/providers/holder_errors.h"
 #include "app/providers/page_refresh_provider.h"
+#include "app/providers/support/holder_errors.h"
 #include "runtime/async.h"
 #include "runtime/logger.h"
 

@@ -38,7 +38,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "app/providers/app_route.h"
-#include "app/providers/fetch_loop.h"
+#include "app/providers/support/fetch_loop.h"
 #include "runtime/scheduler.h"
 
 class AppRouterProvider;

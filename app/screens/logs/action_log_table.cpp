@@ -366,8 +366,8 @@ QCoro::Task<> ActionLogTable::saveLogDirectory(QString folder) {
 void ActionLogTable::exportLogs() {
     if (allLogs_.empty())
         return;
-    qv::ports::ExportDocument doc{action_log::exportFileName(qv::scheduler().now().date()),
-                                  action_log::exportDocument(allLogs_)};
+    qv::shell_ports::ExportDocument doc{action_log::exportFileName(qv::scheduler().now().date()),
+                                        action_log::exportDocument(allLogs_)};
     qv::spawn(logs::deliverExport(QPointer<QWidget>(this), std::move(doc)),
               QStringLiteral("action log export"));
 }

@@ -13,7 +13,7 @@
 #include "app/components/qv_tab_bar.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
-#include "app/providers/registry.h"
+#include "app/providers/support/registry.h"
 #include "app/providers/web_authentication_provider.h"
 #include "app/rpc_client/rpc_client.h"
 #include "app/screens/common/accessible_names.h"

@@ -268,8 +268,8 @@ std::optional<QString> folderToSend(QWidget* page, const QString& typed, const Q
     return folder;
 }
 
-QCoro::Task<> deliverExport(QPointer<QWidget> page, qv::ports::ExportDocument document) {
-    const auto save = qv::ports::documents().save;
+QCoro::Task<> deliverExport(QPointer<QWidget> page, qv::shell_ports::ExportDocument document) {
+    const auto save = qv::shell_ports::documents().save;
     QString failure;
     try {
         co_await save(std::move(document));

@@ -11,7 +11,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "app/utils/ports.h"
+#include "app/utils/shell_ports.h"
 
 class QHBoxLayout;
 class QLabel;
@@ -147,6 +147,6 @@ std::optional<QString> folderToSend(QWidget* page, const QString& typed, const Q
 
 // Gives the document to the installed document port; a failed write shows the red bar while the
 // page is still there. A cancelled save shows nothing.
-QCoro::Task<> deliverExport(QPointer<QWidget> page, qv::ports::ExportDocument document);
+QCoro::Task<> deliverExport(QPointer<QWidget> page, qv::shell_ports::ExportDocument document);
 
 } // namespace logs

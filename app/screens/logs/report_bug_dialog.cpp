@@ -6,7 +6,7 @@
 #include "app/components/qv_icon.h"
 #include "app/desktop/log_rotation.h"
 #include "app/screens/common/alert_dialog.h"
-#include "app/utils/ports.h"
+#include "app/utils/shell_ports.h"
 #include "app/utils/support_mail.h"
 #include "config/config.h"
 #include "i18n/translations.h"
@@ -56,14 +56,14 @@ QCoro::Task<> shareLogFile(QPointer<QWidget> position) {
         logger().info(QStringLiteral("No report e-mail: no log file of today"));
         co_return;
     }
-    qv::ports::MailDraft draft;
+    qv::shell_ports::MailDraft draft;
     draft.subject = t().report_a_bug.log_file_report();
     draft.body = support_mail::reportBody(QSysInfo::kernelType(), version);
     draft.recipients = {QString::fromLatin1(Config::SUPPORT_EMAIL)};
     draft.attachments = files;
     bool taken = false;
     try {
-        auto handing = qv::ports::mail().compose(std::move(draft));
+        auto handing = qv::shell_ports::mail().compose(std::move(draft));
         taken = co_await std::move(handing);
     } catch (const std::exception& e) {
         logger().warning(QStringLiteral("The report e-mail was not handed over: ") +

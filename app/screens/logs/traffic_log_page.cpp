@@ -268,8 +268,8 @@ QCoro::Task<> TrafficLogPage::saveLogFolder(QString folder) {
 void TrafficLogPage::exportLogs() {
     if (!trafficLog_ || trafficLog_->routeEntries.empty())
         return;
-    qv::ports::ExportDocument doc{traffic_log::exportFileName(qv::scheduler().now().date()),
-                                  traffic_log::exportDocument(*trafficLog_)};
+    qv::shell_ports::ExportDocument doc{traffic_log::exportFileName(qv::scheduler().now().date()),
+                                        traffic_log::exportDocument(*trafficLog_)};
     qv::spawn(logs::deliverExport(QPointer<QWidget>(this), std::move(doc)),
               QStringLiteral("traffic log export"));
 }

@@ -1,4 +1,4 @@
-#include "app/providers/auto_retry.h"
+#include "app/providers/support/auto_retry.h"
 
 QCoro::Task<> sendKillSwitch(RetrySetter send, bool killSwitch) {
     co_await send(AutoRetryParams{false, killSwitch}, AutoRetrySettingType::killSwitchOnly);

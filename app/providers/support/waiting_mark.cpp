@@ -1,4 +1,4 @@
-#include "app/providers/waiting_mark.h"
+#include "app/providers/support/waiting_mark.h"
 
 void WaitingMark::set() {
     set_ = true;

@@ -1,4 +1,4 @@
-#include "app/providers/node_role.h"
+#include "models/node_role.h"
 
 QString toString(NodeRole role) {
     return QStringLiteral("NodeRole.") + enumQName(role);

@@ -1,4 +1,4 @@
-#include "app/providers/feature_holder.h"
+#include "app/providers/support/feature_holder.h"
 
 #include <array>
 

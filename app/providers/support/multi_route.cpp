@@ -1,7 +1,7 @@
-#include "app/providers/multi_route.h"
+#include "app/providers/support/multi_route.h"
 
 #include "app/providers/global_provider.h"
-#include "app/providers/registry.h"
+#include "app/providers/support/registry.h"
 #include "runtime/logger.h"
 #include "shared/errors.h"
 

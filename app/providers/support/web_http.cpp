@@ -1,4 +1,4 @@
-#include "app/providers/web_http.h"
+#include "app/providers/support/web_http.h"
 
 #include <dlfcn.h>
 

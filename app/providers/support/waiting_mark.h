@@ -6,9 +6,9 @@
 #include <functional>
 #include <memory>
 
-#include "app/providers/ordered_map.h"
 #include "config/config.h"
 #include "runtime/scheduler.h"
+#include "shared/ordered_map.h"
 
 // One waiting mark.
 class WaitingMark {

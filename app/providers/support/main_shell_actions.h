@@ -1,7 +1,7 @@
 #pragma once
 // What the main shell does beyond drawing: the side bar's entries and selection, the user menu's
 // handler and its sign-out. The dialogs are the UI's, opened through its dialog port
-// (app/utils/ports.h).
+// (app/utils/shell_ports.h).
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "app/providers/fetch_loop.h"
+#include "app/providers/support/fetch_loop.h"
 
 #include "runtime/logger.h"
 #include "runtime/scheduler.h"

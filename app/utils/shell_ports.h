@@ -1,6 +1,6 @@
 #pragma once
 // The seams the UI layer installs into the core, in one place and of one shape: each port is a
-// struct of functions, put in with qv::ports::install. A member left empty keeps its default,
+// struct of functions, put in with qv::shell_ports::install. A member left empty keeps its default,
 // which logs a warning the first time it is used, so a port the shell forgot shows in the log
 // instead of failing quietly. Tests install their own for a scope with ScopedPort.
 
@@ -17,7 +17,7 @@
 
 #include "app/rpc_client/link_opener.h"
 
-namespace qv::ports {
+namespace qv::shell_ports {
 
 // The main window's notice bar and dialogs, for what the holders show.
 struct Alerts {
@@ -122,4 +122,4 @@ private:
     Port before_;
 };
 
-} // namespace qv::ports
+} // namespace qv::shell_ports

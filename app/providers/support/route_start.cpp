@@ -1,8 +1,8 @@
-#include "app/providers/route_start.h"
+#include "app/providers/support/route_start.h"
 
 #include "app/providers/global_provider.h"
-#include "app/providers/holder_errors.h"
-#include "app/providers/registry.h"
+#include "app/providers/support/holder_errors.h"
+#include "app/providers/support/registry.h"
 #include "app/rpc_client/rpc_client.h"
 #include "app/utils/alerts.h"
 #include "i18n/translations.h"

@@ -2,15 +2,15 @@
 // core's uses of each (the user menu, the map toggle, the import, links and the sign-up page).
 #include <gtest/gtest.h>
 
-#include "app/providers/main_shell_actions.h"
 #include "app/providers/pellatine_access_provider.h"
 #include "app/providers/platform_access_provider.h"
-#include "app/providers/registry.h"
+#include "app/providers/support/main_shell_actions.h"
+#include "app/providers/support/registry.h"
 #include "app/quorvane_application.h"
 #include "app/rpc_client/rpc_client.h"
 #include "app/utils/alerts.h"
 #include "app/utils/link_handler.h"
-#include "app/utils/ports.h"
+#include "app/utils/shell_ports.h"
 #include "config/config.h"
 #include "config/web_console.h"
 #include "tests/support/log_capture.h"
@@ -18,14 +18,14 @@
 
 namespace {
 
-class Ports : public ::testing::Test {
+class CoreShellPorts : public ::testing::Test {
 protected:
     void SetUp() override {
         qv::Registry::instance().reset();
-        qv::ports::restoreDefaults();
+        qv::shell_ports::restoreDefaults();
     }
     void TearDown() override {
-        qv::ports::restoreDefaults();
+        qv::shell_ports::restoreDefaults();
         qv::Registry::instance().reset();
     }
     int warnings() const { return log.startingWith(QStringLiteral("[W]")).size(); }
@@ -33,71 +33,73 @@ protected:
     qvtest::LogCapture log;
 };
 
-TEST_F(Ports, UnsetPortsDoNothingAndWarnOncePerPort) {
-    qv::ports::alerts().showNotice(QStringLiteral("hello"), QStringLiteral("OK"), nullptr);
-    qv::ports::alerts().closeAllDialogs();
-    EXPECT_EQ(qv::ports::window().width(), 0);
-    qv::ports::window().resize(QSize(10, 10));
-    qv::ports::dialogs().showSettings();
-    const auto picked = qvtest::runTask(qv::ports::importFilePicker().pickJsonFile());
+TEST_F(CoreShellPorts, UnsetPortsDoNothingAndWarnOncePerPort) {
+    qv::shell_ports::alerts().showNotice(QStringLiteral("hello"), QStringLiteral("OK"), nullptr);
+    qv::shell_ports::alerts().closeAllDialogs();
+    EXPECT_EQ(qv::shell_ports::window().width(), 0);
+    qv::shell_ports::window().resize(QSize(10, 10));
+    qv::shell_ports::dialogs().showSettings();
+    const auto picked = qvtest::runTask(qv::shell_ports::importFilePicker().pickJsonFile());
     ASSERT_TRUE(picked.ok());
     EXPECT_EQ(*picked.value, std::nullopt);
-    EXPECT_FALSE(qv::ports::links().open(QUrl(QStringLiteral("https://example.org"))));
+    EXPECT_FALSE(qv::shell_ports::links().open(QUrl(QStringLiteral("https://example.org"))));
 
     EXPECT_TRUE(log.contains(QStringLiteral("Alert: hello"))); // the notice is kept in the log
     EXPECT_EQ(warnings(), 5) << log.lines.join('\n').toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("Nothing is installed for the notice bar")));
-    qv::ports::window().width();
+    qv::shell_ports::window().width();
     EXPECT_EQ(warnings(), 5);
-    for (bool installed :
-         {qv::ports::isInstalled<qv::ports::Alerts>(), qv::ports::isInstalled<qv::ports::Window>(),
-          qv::ports::isInstalled<qv::ports::Dialogs>(),
-          qv::ports::isInstalled<qv::ports::ImportFilePicker>(),
-          qv::ports::isInstalled<qv::ports::Links>()})
+    for (bool installed : {qv::shell_ports::isInstalled<qv::shell_ports::Alerts>(),
+                           qv::shell_ports::isInstalled<qv::shell_ports::Window>(),
+                           qv::shell_ports::isInstalled<qv::shell_ports::Dialogs>(),
+                           qv::shell_ports::isInstalled<qv::shell_ports::ImportFilePicker>(),
+                           qv::shell_ports::isInstalled<qv::shell_ports::Links>()})
         EXPECT_FALSE(installed);
 }
 
-TEST_F(Ports, APartlyInstalledPortKeepsItsDefaultsAndAScopeRestoresTheEarlierOne) {
+TEST_F(CoreShellPorts, APartlyInstalledPortKeepsItsDefaultsAndAScopeRestoresTheEarlierOne) {
     QStringList shown;
-    qv::ports::Alerts outer;
+    qv::shell_ports::Alerts outer;
     outer.showNotice = [&](const QString& m, const QString&, std::function<void()>) {
         shown << QStringLiteral("outer ") + m;
     };
-    qv::ports::install(outer);
-    EXPECT_TRUE(qv::ports::isInstalled<qv::ports::Alerts>());
-    qv::ports::alerts().closeAllDialogs(); // not installed: the default
+    qv::shell_ports::install(outer);
+    EXPECT_TRUE(qv::shell_ports::isInstalled<qv::shell_ports::Alerts>());
+    qv::shell_ports::alerts().closeAllDialogs(); // not installed: the default
     EXPECT_EQ(warnings(), 1);
     {
-        qv::ports::Alerts inner;
+        qv::shell_ports::Alerts inner;
         inner.showNotice = [&](const QString& m, const QString&, std::function<void()>) {
             shown << QStringLiteral("inner ") + m;
         };
-        const qv::ports::ScopedPort<qv::ports::Alerts> scope(inner);
+        const qv::shell_ports::ScopedPort<qv::shell_ports::Alerts> scope(inner);
         showAlert(QStringLiteral("a"));
     }
     showAlert(QStringLiteral("b"));
     EXPECT_EQ(shown, (QStringList{"inner a", "outer b"}));
-    qv::ports::restoreDefaults();
+    qv::shell_ports::restoreDefaults();
     showAlert(QStringLiteral("c"));
     EXPECT_EQ(shown.size(), 2);
 }
 
-TEST_F(Ports, TheCoreReachesTheWindowThePickerAndTheDialogsThroughThem) {
+TEST_F(CoreShellPorts, TheCoreReachesTheWindowThePickerAndTheDialogsThroughThem) {
     QSize resized;
-    qv::ports::install(qv::ports::Window{[] { return 1200; }, [&](QSize s) { resized = s; }});
+    qv::shell_ports::install(
+        qv::shell_ports::Window{[] { return 1200; }, [&](QSize s) { resized = s; }});
     qv::get<PellatineAccessProvider>().toggleMap();
     EXPECT_EQ(resized, QSize(600, 720));
 
     int picks = 0;
-    qv::ports::install(qv::ports::ImportFilePicker{[&]() -> QCoro::Task<std::optional<QString>> {
-        ++picks;
-        co_return std::nullopt;
-    }});
+    qv::shell_ports::install(
+        qv::shell_ports::ImportFilePicker{[&]() -> QCoro::Task<std::optional<QString>> {
+            ++picks;
+            co_return std::nullopt;
+        }});
     EXPECT_TRUE(qvtest::runTask(qv::get<PlatformAccessProvider>().selectConfigFile(nullptr)).ok());
     EXPECT_EQ(picks, 1);
 
     QStringList opened;
-    qv::ports::install(qv::ports::Dialogs{
+    qv::shell_ports::install(qv::shell_ports::Dialogs{
         [&] { opened << "settings"; }, [&] { opened << "language"; }, [&] { opened << "logs"; }});
     for (UserMenuChoice choice :
          {UserMenuChoice::settings, UserMenuChoice::changeLanguage, UserMenuChoice::reportBug})
@@ -106,9 +108,9 @@ TEST_F(Ports, TheCoreReachesTheWindowThePickerAndTheDialogsThroughThem) {
     EXPECT_EQ(warnings(), 0);
 }
 
-TEST_F(Ports, ConsolePagesOpenThroughTheLinkPortFromTheMenuAndTheSignUp) {
+TEST_F(CoreShellPorts, ConsolePagesOpenThroughTheLinkPortFromTheMenuAndTheSignUp) {
     QList<QUrl> opened;
-    qv::ports::install(qv::ports::Links{[&](const QUrl& url) {
+    qv::shell_ports::install(qv::shell_ports::Links{[&](const QUrl& url) {
         opened << url;
         return true;
     }});

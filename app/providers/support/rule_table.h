@@ -7,7 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "app/providers/ordered_map.h"
+#include "shared/ordered_map.h"
 
 namespace RuleTable {
 

@@ -12,7 +12,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "app/providers/known_routes.h"
+#include "app/providers/support/known_routes.h"
 #include "app/rpc_client/rpc_client.h"
 #include "models/route.h"
 #include "runtime/async.h"

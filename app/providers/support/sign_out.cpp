@@ -1,14 +1,14 @@
-#include "app/providers/sign_out.h"
+#include "app/providers/support/sign_out.h"
 
 #include <chrono>
 
 #include "app/providers/app_router_provider.h"
 #include "app/providers/auth_provider.h"
-#include "app/providers/feature_holder.h"
 #include "app/providers/global_provider.h"
-#include "app/providers/holder_errors.h"
 #include "app/providers/pellatine_access_provider.h"
-#include "app/providers/registry.h"
+#include "app/providers/support/feature_holder.h"
+#include "app/providers/support/holder_errors.h"
+#include "app/providers/support/registry.h"
 #include "app/rpc_client/rpc_client.h"
 #include "runtime/async.h"
 #include "runtime/scheduler.h"

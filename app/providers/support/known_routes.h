@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "app/providers/node_role.h"
+#include "models/node_role.h"
 #include "models/route.h"
 
 namespace KnownRoutes {

@@ -1,4 +1,4 @@
-#include "app/utils/ports.h"
+#include "app/utils/shell_ports.h"
 
 #include <memory>
 #include <utility>
@@ -7,7 +7,7 @@
 
 #include "runtime/logger.h"
 
-namespace qv::ports {
+namespace qv::shell_ports {
 
 namespace {
 
@@ -173,4 +173,4 @@ bool desktopLinkOpener(const QUrl& url) {
     return QDesktopServices::openUrl(url);
 }
 
-} // namespace qv::ports
+} // namespace qv::shell_ports

@@ -1,4 +1,4 @@
-#include "app/providers/holder_errors.h"
+#include "app/providers/support/holder_errors.h"
 
 #include "app/utils/alerts.h"
 #include "i18n/translations.h"

@@ -1,4 +1,4 @@
-#include "app/providers/registry.h"
+#include "app/providers/support/registry.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "app/providers/known_routes.h"
+#include "app/providers/support/known_routes.h"
 
 #include "app/providers/global_provider.h"
-#include "app/providers/registry.h"
+#include "app/providers/support/registry.h"
 
 namespace KnownRoutes {
 

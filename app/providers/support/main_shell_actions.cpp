@@ -1,13 +1,13 @@
-#include "app/providers/main_shell_actions.h"
+#include "app/providers/support/main_shell_actions.h"
 
 #include "app/providers/app_router_provider.h"
 #include "app/providers/global_provider.h"
-#include "app/providers/holder_errors.h"
-#include "app/providers/registry.h"
-#include "app/providers/sign_out.h"
+#include "app/providers/support/holder_errors.h"
+#include "app/providers/support/registry.h"
+#include "app/providers/support/sign_out.h"
 #include "app/utils/alerts.h"
 #include "app/utils/link_handler.h"
-#include "app/utils/ports.h"
+#include "app/utils/shell_ports.h"
 #include "config/web_console.h"
 #include "runtime/async.h"
 #include "runtime/logger.h"
@@ -54,13 +54,13 @@ QCoro::Task<> handleUserMenu(UserMenuChoice choice) {
                   QStringLiteral("opening the profile page"));
         break;
     case UserMenuChoice::settings:
-        qv::ports::dialogs().showSettings();
+        qv::shell_ports::dialogs().showSettings();
         break;
     case UserMenuChoice::changeLanguage:
-        qv::ports::dialogs().showChangeLanguage();
+        qv::shell_ports::dialogs().showChangeLanguage();
         break;
     case UserMenuChoice::reportBug:
-        qv::ports::dialogs().showLogs();
+        qv::shell_ports::dialogs().showLogs();
         break;
     case UserMenuChoice::signOut:
         co_await signOutFromMenu();
