@@ -202,7 +202,7 @@ QCoro::Task<> oneCall(bool big, bool* done) {
     if (big)
         request["size"] = "big";
     const Json data =
-        co_await world->client._makeRPCRequest(RPCProcedureName::get_token, std::move(request));
+        co_await rawRequest(world->client, RPCProcedureName::get_token, std::move(request));
     benchmark::DoNotOptimize(data);
     *done = true;
 }

@@ -111,7 +111,7 @@ QCoro::Task<> startClient(RPCClient& client, std::unique_ptr<RPCTransport> trans
 QCoro::Task<> oneCall(RPCClient& client, bool* done) {
     try {
         const Json reply =
-            co_await client._makeRPCRequest(RPCProcedureName::get_service_info, Json::object());
+            co_await rawRequest(client, RPCProcedureName::get_service_info, Json::object());
         (void)reply;
     } catch (...) {
     }
@@ -147,9 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     client.dataConsumptionEvent.subscribe([](const DataConsumptionEventArgs&) {});
     bool up = false;
     startClient(client,
-                std::make_unique<RPCTransportPipes>(
-                    RPCTransportPipes::Options{QStringLiteral("f_tx"), QStringLiteral("f_rx"),
-                                               &service}),
+                std::make_unique<RPCTransportPipes>(RPCTransportPipes::Options{
+                    QStringLiteral("f_tx"), QStringLiteral("f_rx"), &service}),
                 &up);
     if (!pump([&] { return up; }))
         std::abort();

@@ -25,7 +25,7 @@ QString LogRotation::locate() {
     return dir;
 }
 
-QCoro::Task<QString> LogRotation::getLogDriectoryLocation() {
+QCoro::Task<QString> LogRotation::getLogDirectoryLocation() {
     QString dir;
     try {
         dir = locate();
@@ -39,7 +39,7 @@ QCoro::Task<QString> LogRotation::getLogDriectoryLocation() {
 }
 
 QCoro::Task<QStringList> LogRotation::fetchTodaysLogFilePath() {
-    const QString dir = co_await getLogDriectoryLocation();
+    const QString dir = co_await getLogDirectoryLocation();
     co_return logFilesOfDay(dir, qv::scheduler().now().toLocalTime().date());
 }
 

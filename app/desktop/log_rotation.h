@@ -21,7 +21,7 @@ public:
     // The files directly in the directory (regular files, no links or folders) whose name holds
     // today's date as dd_MM_yyyy, in name order. A directory that does not exist holds none.
     static QCoro::Task<QStringList> fetchTodaysLogFilePath();
-    static QCoro::Task<QString> getLogDriectoryLocation();
+    static QCoro::Task<QString> getLogDirectoryLocation();
 
     // The same selection for a given directory and date (what the lookup does after finding both).
     static QStringList logFilesOfDay(const QString& directory, const QDate& day);

@@ -15,7 +15,7 @@ bool holderWaits(ApplicationMode mode) {
 
 } // namespace
 
-bool AppRouterProvider::iswaitingToConnect(AppRoute route) const {
+bool AppRouterProvider::isWaitingToConnect(AppRoute route) const {
     switch (route) {
     case AppRoute::pellatineAccess:
         return holderWaits(ApplicationMode::pellatineAccess);
@@ -37,16 +37,16 @@ bool AppRouterProvider::refuses() const {
     const bool serviceRoute = global.isAnyServiceActive();
     return (route_ == AppRoute::pellatineAccess && privacyRoute &&
             mode == ApplicationMode::pellatineAccess) ||
-           iswaitingToConnect(AppRoute::pellatineAccess) ||
+           isWaitingToConnect(AppRoute::pellatineAccess) ||
            (route_ == AppRoute::pellatineServices && serviceRoute &&
             mode == ApplicationMode::pellatineServices) ||
-           iswaitingToConnect(AppRoute::pellatineServices) ||
+           isWaitingToConnect(AppRoute::pellatineServices) ||
            (route_ == AppRoute::platformAccess && privacyRoute &&
             mode == ApplicationMode::anonymisationPlatform) ||
-           iswaitingToConnect(AppRoute::platformAccess) ||
+           isWaitingToConnect(AppRoute::platformAccess) ||
            (route_ == AppRoute::platformServices && serviceRoute &&
             mode == ApplicationMode::anonymisationServices) ||
-           iswaitingToConnect(AppRoute::platformServices) ||
+           isWaitingToConnect(AppRoute::platformServices) ||
            (route_ == AppRoute::lumivoss && privacyRoute && mode == ApplicationMode::lumivoss);
 }
 

@@ -15,7 +15,7 @@ public:
     // feature's mode, or while a feature waits for a route it started.
     void navigateTo(AppRoute target, bool forced = false);
     // Whether the feature of that page waits for a route it started.
-    bool iswaitingToConnect(AppRoute route) const;
+    bool isWaitingToConnect(AppRoute route) const;
     // Back to the loading screen; notifies nobody (reboot).
     void reset() { route_ = AppRoute::loading; }
 

@@ -92,9 +92,9 @@ private:
     bool platformRouteRunning_ = false;
     bool isTokenValid_ = true;
 
-    std::optional<qv::Event<UserRouteEventArgs>::Id> routeSubscription_;
-    std::optional<qv::Event<TokenManagerEventArgs>::Id> tokenSubscription_;
-    std::optional<qv::Event<DataConsumptionEventArgs>::Id> consumptionSubscription_;
+    std::optional<qv::MulticastEvent<UserRouteEventArgs>::Id> routeSubscription_;
+    std::optional<qv::MulticastEvent<TokenManagerEventArgs>::Id> tokenSubscription_;
+    std::optional<qv::MulticastEvent<DataConsumptionEventArgs>::Id> consumptionSubscription_;
     // Route events in arrival order, and per route the latest one whose answer reached the
     // table: an answer to an older event that comes back later is stale.
     std::uint64_t eventSequence_ = 0;

@@ -57,7 +57,7 @@ UserRouteStatus LumivossProvider::getRouteStatus() const {
         .value_or(UserRouteStatus::ROUTE_INACTIVE);
 }
 
-QCoro::Task<> LumivossProvider::connectOrDisconnect(QObject* context) {
+QCoro::Task<> LumivossProvider::connectOrDisconnect(QObject* page) {
     // A second press while the first start or stop is being answered would start the mode and
     // the route twice.
     if (busy_) {
@@ -68,7 +68,7 @@ QCoro::Task<> LumivossProvider::connectOrDisconnect(QObject* context) {
     notify();
     std::exception_ptr failure;
     try {
-        co_await startOrStop(context);
+        co_await startOrStop(page);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -78,8 +78,8 @@ QCoro::Task<> LumivossProvider::connectOrDisconnect(QObject* context) {
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<> LumivossProvider::startOrStop(QObject* context) {
-    const QPointer<QObject> page(context);
+QCoro::Task<> LumivossProvider::startOrStop(QObject* page) {
+    const QPointer<QObject> shown(page);
     RPCClient& rpc = RPCClient::instance();
     if (getRouteStatus() == UserRouteStatus::ROUTE_INACTIVE) {
         try {
@@ -97,7 +97,7 @@ QCoro::Task<> LumivossProvider::startOrStop(QObject* context) {
             std::exception_ptr modeFailure;
             try {
                 modeStarted_ =
-                    co_await rpc.setstartLumivossWithDataSources(sources.size(), sources);
+                    co_await rpc.setStartLumivossWithDataSources(sources.size(), sources);
             } catch (...) {
                 modeFailure = std::current_exception();
             }
@@ -120,7 +120,7 @@ QCoro::Task<> LumivossProvider::startOrStop(QObject* context) {
                 logger().info(QStringLiteral("Lumivoss started"));
                 const std::function<QCoro::Task<>()> save = [this] { return saveRouteLocally(); };
                 co_await RouteStart::recordInRule(
-                    save, !page.isNull(), QStringLiteral("Exception on updating lumivoss: "));
+                    save, !shown.isNull(), QStringLiteral("Exception on updating lumivoss: "));
                 notify();
             }
         } catch (...) {
@@ -180,7 +180,7 @@ QCoro::Task<> LumivossProvider::saveReportingFailure() {
     }
 }
 
-void LumivossProvider::setDataSourceConstarint(const QString& dataSource) {
+void LumivossProvider::setDataSourceConstraint(const QString& dataSource) {
     selectedDataSource_ = dataSource;
     lumivossConstraint_.dataSource = dataSource;
     notify();

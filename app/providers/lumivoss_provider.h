@@ -32,7 +32,7 @@ public:
     QCoro::Task<> fetchRouteConstraints();
     UserRouteStatus getRouteStatus() const;
     // Starts or stops the gateway; a call while another start or stop runs does nothing.
-    QCoro::Task<> connectOrDisconnect(QObject* context);
+    QCoro::Task<> connectOrDisconnect(QObject* page);
     // A start or stop is being answered.
     bool isBusy() const { return busy_; }
     QCoro::Task<> setNodeConstraint(NodeRole role, QuorvaneNodeConstraint constraint);
@@ -41,7 +41,7 @@ public:
     QCoro::Task<> saveRouteLocally();
     // These two notify, then save the rule in the background (which notifies again); a failed
     // save shows an alert.
-    void setDataSourceConstarint(const QString& dataSource);
+    void setDataSourceConstraint(const QString& dataSource);
     void setRouterTrafficCapture(bool enabled);
     // The rule's start-on-boot flag, saved with the service; a failed save reaches the caller.
     QCoro::Task<> setStartOnBoot(bool value);
@@ -68,7 +68,7 @@ private:
     void notify() { emit changed(); }
     void readPreferences();
     void showLumivossError(std::exception_ptr error);
-    QCoro::Task<> startOrStop(QObject* context);
+    QCoro::Task<> startOrStop(QObject* page);
     QCoro::Task<> saveReportingFailure();
 
     QStringList dataSources_;

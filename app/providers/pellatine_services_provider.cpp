@@ -33,9 +33,7 @@ QCoro::Task<> PellatineServicesProvider::fetchServices(bool refreshScreen) {
     notify();
 }
 
-QCoro::Task<> PellatineServicesProvider::connectOrDisconnect(QObject* context,
-                                                             QuorvaneTenantAccess access) {
-    Q_UNUSED(context);
+QCoro::Task<> PellatineServicesProvider::connectOrDisconnect(QuorvaneTenantAccess access) {
     const std::optional<QuorvaneRoute> route = KnownRoutes::ofService(access.id);
     if (!route || route->status == UserRouteStatus::ROUTE_INACTIVE) {
         waiting_.set(access.id);

@@ -32,7 +32,7 @@ public:
     QCoro::Task<> fetchData(bool refreshScreen);
     // One attempt of the same, whose failure reaches the caller (a page that shows it).
     QCoro::Task<> fetchServices(bool refreshScreen);
-    QCoro::Task<> connectOrDisconnect(QObject* context, QuorvaneTenantAccess access);
+    QCoro::Task<> connectOrDisconnect(QuorvaneTenantAccess access);
     void onStatusChanged(const std::optional<QuorvaneRoute>& route);
     // Back to an empty list with no waiting marks; ends a retrying fetch; notifies nobody
     // (reboot).

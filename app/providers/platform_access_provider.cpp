@@ -114,7 +114,7 @@ QCoro::Task<> PlatformAccessProvider::fetchRouteConstraints() {
 
 // ---- the edit form ---------------------------------------------------------------------------
 
-void PlatformAccessProvider::setDataSourceConstarint(const QString& display) {
+void PlatformAccessProvider::setDataSourceConstraint(const QString& display) {
     selectedDataSource_ = display;
     notify();
 }
@@ -140,8 +140,7 @@ void PlatformAccessProvider::setTempNodeConstraint(NodeRole role,
     notify();
 }
 
-QCoro::Task<> PlatformAccessProvider::showRouteDetails(QObject*, std::int64_t key,
-                                                       bool preserveData) {
+QCoro::Task<> PlatformAccessProvider::showRouteDetails(std::int64_t key, bool preserveData) {
     const QuorvanePlatformRouteConstraint* rule = platformRoutes_.find(key);
     if (!rule || !preserveData)
         co_return;
@@ -149,17 +148,17 @@ QCoro::Task<> PlatformAccessProvider::showRouteDetails(QObject*, std::int64_t ke
     // The whole form or none of it: a failed serialisation reaches the caller, whose Save must
     // not store a half-filled form over the rule.
     const QStringList destinations = co_await destinationTexts(key);
-    filterNameController_ = json::textOr(form, "filterName", QString());
-    destinationFilterController_ = destinations.join(QLatin1Char('\n'));
+    filterName_ = json::textOr(form, "filterName", QString());
+    destinationFilter_ = destinations.join(QLatin1Char('\n'));
     selectedDataSource_ = dataSourceStringToDisplay(json::textOr(form, "dataSource", QString()));
     startOnBoot_ = json::boolOr(form, "startOnBoot", false);
-    dataSourceFilterController_ = json::textOr(form, "dataSourceFilter", QString());
+    dataSourceFilter_ = json::textOr(form, "dataSourceFilter", QString());
     notify();
 }
 
 QCoro::Task<> PlatformAccessProvider::parseDestinationText() {
-    const QStringList lines = destinationFilterController_.split(QLatin1Char('\n'));
-    const std::int64_t count = destinationFilterController_.isEmpty() ? 0 : lines.size();
+    const QStringList lines = destinationFilter_.split(QLatin1Char('\n'));
+    const std::int64_t count = destinationFilter_.isEmpty() ? 0 : lines.size();
     try {
         destinationFilters_ = co_await RPCClient::instance().parseDestinationFilter(count, lines);
     } catch (const QuorvaneSDKException&) {
@@ -179,9 +178,9 @@ QCoro::Task<> PlatformAccessProvider::saveFromForm(std::int64_t key) {
     co_await parseDestinationText();
     Json form = Json::object();
     form["Id"] = key;
-    form["filterName"] = toStd(filterNameController_);
+    form["filterName"] = toStd(filterName_);
     form["dataSource"] = toStd(dataSourceDisplayToString(selectedDataSource_));
-    form["dataSourceFilter"] = toStd(dataSourceFilterController_);
+    form["dataSourceFilter"] = toStd(dataSourceFilter_);
     form["destinationFilters"] = json::writeAll(*destinationFilters_);
     form["quorvaneRouteConstraint"] = routeConstraint_.toJson();
     QuorvanePlatformRouteConstraint rule = QuorvanePlatformRouteConstraint::fromJson(form);
@@ -191,10 +190,10 @@ QCoro::Task<> PlatformAccessProvider::saveFromForm(std::int64_t key) {
     co_await updateRouteConstraintTable(rule, key);
 }
 
-QCoro::Task<> PlatformAccessProvider::createNewRoute(QObject* context) {
+QCoro::Task<> PlatformAccessProvider::createNewRoute() {
     try {
         co_await saveFromForm(nextKey());
-        resetRouteSettings(context);
+        resetRouteSettings();
     } catch (const QuorvaneSDKException&) {
         throw;
     } catch (const LinkLostError&) {
@@ -204,10 +203,10 @@ QCoro::Task<> PlatformAccessProvider::createNewRoute(QObject* context) {
     }
 }
 
-QCoro::Task<> PlatformAccessProvider::editandSaveRoute(std::int64_t key, QObject* context) {
+QCoro::Task<> PlatformAccessProvider::editAndSaveRoute(std::int64_t key) {
     try {
         co_await saveFromForm(key);
-        resetRouteSettings(context);
+        resetRouteSettings();
     } catch (const QuorvaneSDKException&) {
         throw;
     } catch (const LinkLostError&) {
@@ -216,7 +215,7 @@ QCoro::Task<> PlatformAccessProvider::editandSaveRoute(std::int64_t key, QObject
     }
 }
 
-void PlatformAccessProvider::resetRouteSettings(QObject*) {
+void PlatformAccessProvider::resetRouteSettings() {
     clearMultiRouteTextControllers();
     selectedDataSource_.clear();
     qv::get<PellatineAccessProvider>().resetConstraintQuietly();
@@ -226,9 +225,9 @@ void PlatformAccessProvider::resetRouteSettings(QObject*) {
 }
 
 void PlatformAccessProvider::clearMultiRouteTextControllers() {
-    filterNameController_.clear();
-    destinationFilterController_.clear();
-    dataSourceFilterController_.clear();
+    filterName_.clear();
+    destinationFilter_.clear();
+    dataSourceFilter_.clear();
     notify();
 }
 
@@ -256,8 +255,7 @@ QCoro::Task<QStringList> PlatformAccessProvider::destinationTexts(std::int64_t k
     co_return texts;
 }
 
-QCoro::Task<QString> PlatformAccessProvider::serializeDestinationFilter(std::int64_t key,
-                                                                        QObject*) {
+QCoro::Task<QString> PlatformAccessProvider::serializeDestinationFilter(std::int64_t key) {
     std::exception_ptr failure;
     try {
         const QStringList texts = co_await destinationTexts(key);
@@ -317,7 +315,7 @@ QCoro::Task<> PlatformAccessProvider::fetchDestinationText(std::int64_t key, std
     notify();
 }
 
-QCoro::Task<QString> PlatformAccessProvider::displayDestinationFilter(std::int64_t key, QObject*) {
+QCoro::Task<QString> PlatformAccessProvider::displayDestinationFilter(std::int64_t key) {
     return displayDestinationLines(key);
 }
 
@@ -412,13 +410,13 @@ QCoro::Task<> PlatformAccessProvider::disconnectRoute(std::int64_t key) {
     }
 }
 
-QCoro::Task<> PlatformAccessProvider::connectOrDisconnect(QObject* context, std::int64_t key,
+QCoro::Task<> PlatformAccessProvider::connectOrDisconnect(QObject* page, std::int64_t key,
                                                           bool shouldCleanRoute) {
-    const QPointer<QObject> page(context);
+    const QPointer<QObject> shown(page);
     if (getRouteStatusByKey(key) == UserRouteStatus::ROUTE_INACTIVE) {
         if (shouldCleanRoute)
             co_await RPCClient::instance().clearInactiveRoutes();
-        co_await connectRoute(page, key);
+        co_await connectRoute(shown, key);
     } else {
         co_await disconnectRoute(key);
     }
@@ -531,12 +529,12 @@ bool PlatformAccessProvider::canSelectCheckbox(std::int64_t key) const {
            getRouteStatusByKey(key) == getRouteStatusByKey(selectedKeys_[0]);
 }
 
-void PlatformAccessProvider::clearcheckBox() {
+void PlatformAccessProvider::clearCheckBox() {
     selectedKeys_.clear();
     notify();
 }
 
-void PlatformAccessProvider::getselectedRouteIndicesForConnectDisconnect() {
+void PlatformAccessProvider::getSelectedRouteIndicesForConnectDisconnect() {
     std::vector<std::int64_t> running;
     for (const auto& [key, rule] : platformRoutes_)
         if (KnownRoutes::isKnown(rule.route))
@@ -554,8 +552,8 @@ bool PlatformAccessProvider::isAnyRoutesActive() const {
     return MultiRoute::anyRecordedRouteKnown(platformRoutes_);
 }
 
-QCoro::Task<> PlatformAccessProvider::connectOrDisconnectMutlipleRoutes(QObject* context) {
-    const QPointer<QObject> page(context);
+QCoro::Task<> PlatformAccessProvider::connectOrDisconnectMultipleRoutes(QObject* page) {
+    const QPointer<QObject> shown(page);
     try {
         co_await MultiRoute::begin(selectedKeys_.size());
         if (getRouteStatusByKey(selectedKeys_[0]) != UserRouteStatus::ROUTE_INACTIVE &&
@@ -565,8 +563,8 @@ QCoro::Task<> PlatformAccessProvider::connectOrDisconnectMutlipleRoutes(QObject*
             };
             co_await MultiRoute::stopHiddenRoutes(recorded);
         }
-        const std::function<QCoro::Task<>(std::int64_t)> step = [this, page](std::int64_t key) {
-            return connectOrDisconnect(page, key, false);
+        const std::function<QCoro::Task<>(std::int64_t)> step = [this, shown](std::int64_t key) {
+            return connectOrDisconnect(shown, key, false);
         };
         const std::function<void()> after = [this] { notify(); };
         co_await MultiRoute::stepThrough(selectedKeys_, step, after);
@@ -593,7 +591,7 @@ QCoro::Task<> PlatformAccessProvider::setAutoRetry(bool value) {
 
 // ---- import and export -----------------------------------------------------------------------
 
-QCoro::Task<> PlatformAccessProvider::selectConfigFile(QObject*) {
+QCoro::Task<> PlatformAccessProvider::selectConfigFile() {
     // The file dialog of the import port (app/utils/shell_ports.h).
     const std::optional<QString> path = co_await qv::shell_ports::importFilePicker().pickJsonFile();
     if (!path || path->isEmpty())
@@ -659,7 +657,7 @@ QCoro::Task<> PlatformAccessProvider::selectConfigFile(QObject*) {
     }
 }
 
-QCoro::Task<> PlatformAccessProvider::exportConfigFile(QObject*) {
+QCoro::Task<> PlatformAccessProvider::exportConfigFile() {
     try {
         // The stored rules are read, but there is nowhere to write them on this platform.
         const PlatformRouteMap stored = co_await RPCClient::instance().getPlatformRoute();

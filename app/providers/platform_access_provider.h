@@ -55,16 +55,12 @@ public:
 
     // The edit form. Its three text fields are written as the user types and do not notify: the
     // field already shows what was typed.
-    const QString& filterNameController() const { return filterNameController_; }
-    const QString& destinationFilterController() const { return destinationFilterController_; }
-    const QString& dataSourceFilterController() const { return dataSourceFilterController_; }
-    void setFilterNameController(QString text) { filterNameController_ = std::move(text); }
-    void setDestinationFilterController(QString text) {
-        destinationFilterController_ = std::move(text);
-    }
-    void setDataSourceFilterController(QString text) {
-        dataSourceFilterController_ = std::move(text);
-    }
+    const QString& filterName() const { return filterName_; }
+    const QString& destinationFilter() const { return destinationFilter_; }
+    const QString& dataSourceFilter() const { return dataSourceFilter_; }
+    void setFilterName(QString text) { filterName_ = std::move(text); }
+    void setDestinationFilter(QString text) { destinationFilter_ = std::move(text); }
+    void setDataSourceFilter(QString text) { dataSourceFilter_ = std::move(text); }
     // Display form.
     const QString& selectedDataSource() const { return selectedDataSource_; }
     const QuorvaneRouteConstraint& routeConstraint() const { return routeConstraint_; }
@@ -85,38 +81,38 @@ public:
 
     QCoro::Task<> fetchData();
     QCoro::Task<> fetchRouteConstraints();
-    void setDataSourceConstarint(const QString& display);
+    void setDataSourceConstraint(const QString& display);
     void setTempNodeConstraint(NodeRole role, QuorvaneNodeConstraint constraint);
-    QCoro::Task<> showRouteDetails(QObject* context, std::int64_t key, bool preserveData = false);
-    QCoro::Task<> createNewRoute(QObject* context);
-    QCoro::Task<> editandSaveRoute(std::int64_t key, QObject* context);
+    QCoro::Task<> showRouteDetails(std::int64_t key, bool preserveData = false);
+    QCoro::Task<> createNewRoute();
+    QCoro::Task<> editAndSaveRoute(std::int64_t key);
     QCoro::Task<> deletePlatformRoute(std::int64_t key);
-    void resetRouteSettings(QObject* context);
+    void resetRouteSettings();
     void clearMultiRouteTextControllers();
-    QCoro::Task<QString> displayDestinationFilter(std::int64_t key, QObject* context);
+    QCoro::Task<QString> displayDestinationFilter(std::int64_t key);
     // The rule's destination filters as the table shows them (the first lines, then "…"), asked
     // of the service once per rule and filters: none until the answer is in (it notifies then),
     // "" after a failure, which is shown once.
     std::optional<QString> destinationFilterText(std::int64_t key);
-    QCoro::Task<QString> serializeDestinationFilter(std::int64_t key, QObject* context);
-    QCoro::Task<> connectOrDisconnect(QObject* context, std::int64_t key,
+    QCoro::Task<QString> serializeDestinationFilter(std::int64_t key);
+    QCoro::Task<> connectOrDisconnect(QObject* page, std::int64_t key,
                                       bool shouldCleanRoute = true);
     UserRouteStatus getRouteStatusByKey(std::int64_t key) const;
     std::optional<std::int64_t> getRouteId(std::int64_t key) const;
     std::optional<QString> getConnectedNodeIP(NodeRole role, std::int64_t key) const;
     bool isCheckboxSelected(std::int64_t key) const;
     bool canSelectCheckbox(std::int64_t key) const;
-    void clearcheckBox();
-    void getselectedRouteIndicesForConnectDisconnect();
+    void clearCheckBox();
+    void getSelectedRouteIndicesForConnectDisconnect();
     bool isMultipleRoutesSelected() const { return !selectedKeys_.empty(); }
     MultirouteSelectionStatus getButtonMessage() const;
-    QCoro::Task<> connectOrDisconnectMutlipleRoutes(QObject* context);
+    QCoro::Task<> connectOrDisconnectMultipleRoutes(QObject* page);
     bool isAnyRoutesActive() const;
     QCoro::Task<> stopAllRoutes();
     QCoro::Task<> setKillSwitch(bool value);
     QCoro::Task<> setAutoRetry(bool value);
-    QCoro::Task<> selectConfigFile(QObject* context);
-    QCoro::Task<> exportConfigFile(QObject* context);
+    QCoro::Task<> selectConfigFile();
+    QCoro::Task<> exportConfigFile();
     QCoro::Task<> onStatusChanged(QuorvaneRoute route);
     QCoro::Task<> saveRouteLocally(std::int64_t key, QuorvanePlatformRouteConstraint rule);
     QCoro::Task<> updateRouteConstraintTable(QuorvanePlatformRouteConstraint rule,
@@ -159,9 +155,9 @@ private:
     bool killSwitch_ = false;
     WaitingMarks<std::int64_t> waiting_;
     std::vector<std::int64_t> selectedKeys_;
-    QString filterNameController_;
-    QString destinationFilterController_;
-    QString dataSourceFilterController_;
+    QString filterName_;
+    QString destinationFilter_;
+    QString dataSourceFilter_;
     qv::OrderedMap<std::int64_t, QuorvanePlatformRouteConstraint> platformRoutes_;
     QuorvaneRouteConstraint routeConstraint_;
     std::optional<std::vector<QuorvanePlatformDestinationConstraints>> destinationFilters_;

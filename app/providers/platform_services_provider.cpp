@@ -112,7 +112,7 @@ void PlatformServicesProvider::showRouteDetails(const QString& id) {
         startOnBoot_ = rule->startOnBoot;
         nickname_ = rule->quorvaneServices.nickname;
         tenantName_ = rule->quorvaneServices.tenantName;
-        dataSourceFilterController_ = rule->dataSourceFilter;
+        dataSourceFilter_ = rule->dataSourceFilter;
         selectedDataSource_ = dataSourceStringToDisplay(storedOrLocal(rule->dataSource));
     }
     notify();
@@ -125,7 +125,7 @@ void PlatformServicesProvider::setRefreshPeriod(const QString& label, const QStr
     notify();
 }
 
-void PlatformServicesProvider::setDataSourceConstarint(const QString& dataSource, const QString&) {
+void PlatformServicesProvider::setDataSourceConstraint(const QString& dataSource, const QString&) {
     selectedDataSource_ = dataSourceStringToDisplay(dataSource);
     notify();
 }
@@ -162,7 +162,7 @@ void PlatformServicesProvider::setTempNodeConstraint(NodeRole role,
     notify();
 }
 
-QCoro::Task<> PlatformServicesProvider::editandSaveRoute(QString id, QObject* context) {
+QCoro::Task<> PlatformServicesProvider::editAndSaveRoute(QString id) {
     try {
         const QuorvaneAnonServiceConstraint* existing = serviceConstraints_.find(id);
         if (!existing)
@@ -172,7 +172,7 @@ QCoro::Task<> PlatformServicesProvider::editandSaveRoute(QString id, QObject* co
         rule.quorvaneRouteConstraint = routeConstraint_;
         rule.refreshPeriod = refreshPeriod_;
         rule.startOnBoot = startOnBoot_;
-        rule.dataSourceFilter = dataSourceFilterController_;
+        rule.dataSourceFilter = dataSourceFilter_;
         rule.dataSource = dataSourceDisplayToString(selectedDataSource_);
         co_await updateRouteConstraintTable(rule, id);
         refreshPeriod_ = QStringLiteral("Off");
@@ -181,10 +181,10 @@ QCoro::Task<> PlatformServicesProvider::editandSaveRoute(QString id, QObject* co
     } catch (...) {
         showUnknownError(std::current_exception(), QStringLiteral("Exception on editing filter: "));
     }
-    resetRouteSettings(context);
+    resetRouteSettings();
 }
 
-void PlatformServicesProvider::resetRouteSettings(QObject*) {
+void PlatformServicesProvider::resetRouteSettings() {
     qv::get<PellatineAccessProvider>().resetConstraintQuietly();
     notify();
 }
@@ -292,16 +292,16 @@ QCoro::Task<> PlatformServicesProvider::connectRoute(QPointer<QObject> page,
     showHolderError(failure, ServiceErrors::sdkOnly);
 }
 
-QCoro::Task<> PlatformServicesProvider::connectOrDisconnect(QString id, QObject* context,
+QCoro::Task<> PlatformServicesProvider::connectOrDisconnect(QString id, QObject* page,
                                                             QuorvaneTenantAccess access,
                                                             bool shouldCleanRoute) {
-    const QPointer<QObject> page(context);
+    const QPointer<QObject> shown(page);
     const std::optional<QuorvaneRoute> known = KnownRoutes::ofService(access.id);
     if (getRouteStatusByKey(id) == UserRouteStatus::ROUTE_INACTIVE) {
         try {
             if (shouldCleanRoute)
                 co_await RPCClient::instance().clearInactiveRoutes();
-            co_await connectRoute(page, access);
+            co_await connectRoute(shown, access);
             if (const QuorvaneAnonServiceConstraint* rule = serviceConstraints_.find(id))
                 co_await saveRouteLocally(id, *rule);
             notify();
@@ -376,12 +376,12 @@ bool PlatformServicesProvider::canSelectCheckbox(const QString& id) const {
             getRouteStatusByKey(id) == getRouteStatusByKey(selectedKeys_[0]));
 }
 
-void PlatformServicesProvider::clearcheckBox() {
+void PlatformServicesProvider::clearCheckBox() {
     selectedKeys_.clear();
     notify();
 }
 
-void PlatformServicesProvider::getselectedRouteIndices() {
+void PlatformServicesProvider::getSelectedRouteIndices() {
     std::vector<QString> running;
     std::vector<QString> active;
     for (const auto& [id, rule] : serviceConstraints_) {
@@ -403,8 +403,8 @@ bool PlatformServicesProvider::isAnyRoutesActive() const {
     return MultiRoute::anyRecordedRouteKnown(serviceConstraints_);
 }
 
-QCoro::Task<> PlatformServicesProvider::connectOrDisconnectMutlipleRoutes(QObject* context) {
-    const QPointer<QObject> page(context);
+QCoro::Task<> PlatformServicesProvider::connectOrDisconnectMultipleRoutes(QObject* page) {
+    const QPointer<QObject> shown(page);
     try {
         co_await MultiRoute::begin(selectedKeys_.size());
         // Every selected service needs its rule with a privacy chain; none starts otherwise.
@@ -419,11 +419,11 @@ QCoro::Task<> PlatformServicesProvider::connectOrDisconnectMutlipleRoutes(QObjec
             };
             co_await MultiRoute::stopHiddenRoutes(recorded);
         }
-        const std::function<QCoro::Task<>(QString)> step = [this, page](QString id) {
+        const std::function<QCoro::Task<>(QString)> step = [this, shown](QString id) {
             const QuorvaneAnonServiceConstraint* rule = serviceConstraints_.find(id);
             const QuorvaneTenantAccess access =
                 rule ? rule->quorvaneServices : QuorvaneTenantAccess{};
-            return connectOrDisconnect(id, page, access, false);
+            return connectOrDisconnect(id, shown, access, false);
         };
         const std::function<void()> after = [this] { notify(); };
         co_await MultiRoute::stepThrough(selectedKeys_, step, after);

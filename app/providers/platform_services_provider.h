@@ -71,34 +71,32 @@ public:
     // Display form.
     const QString& selectedDataSource() const { return selectedDataSource_; }
     // The filter field, written as the user types; does not notify (the field already shows it).
-    const QString& dataSourceFilterController() const { return dataSourceFilterController_; }
-    void setDataSourceFilterController(QString text) {
-        dataSourceFilterController_ = std::move(text);
-    }
+    const QString& dataSourceFilter() const { return dataSourceFilter_; }
+    void setDataSourceFilter(QString text) { dataSourceFilter_ = std::move(text); }
 
     QCoro::Task<> fetchData(bool refreshScreen = true);
     QCoro::Task<> fetchRouteConstraints();
     void showRouteDetails(const QString& id);
     void setRefreshPeriod(const QString& label, const QString& id);
-    void setDataSourceConstarint(const QString& dataSource, const QString& id);
+    void setDataSourceConstraint(const QString& dataSource, const QString& id);
     QuorvaneNodeConstraint getNodeConstraint(NodeRole role, RouteConstraintType type) const;
     void setTempNodeConstraint(NodeRole role, QuorvaneNodeConstraint constraint,
                                RouteConstraintType type);
-    QCoro::Task<> editandSaveRoute(QString id, QObject* context);
-    void resetRouteSettings(QObject* context);
+    QCoro::Task<> editAndSaveRoute(QString id);
+    void resetRouteSettings();
     QCoro::Task<> updateRouteConstraintTable(QuorvaneAnonServiceConstraint rule, QString id);
     QCoro::Task<> saveRouteLocally(QString id, QuorvaneAnonServiceConstraint rule);
-    QCoro::Task<> connectOrDisconnect(QString id, QObject* context, QuorvaneTenantAccess access,
+    QCoro::Task<> connectOrDisconnect(QString id, QObject* page, QuorvaneTenantAccess access,
                                       bool shouldCleanRoute = true);
     UserRouteStatus getRouteStatusByKey(const QString& id) const;
     bool isServiceActive(const QString& id) const;
     std::optional<QString> getConnectedNodeIP(NodeRole role, const QString& id) const;
     bool canSelectCheckbox(const QString& id) const;
-    void clearcheckBox();
-    void getselectedRouteIndices();
+    void clearCheckBox();
+    void getSelectedRouteIndices();
     bool isMultipleRoutesSelected() const { return !selectedKeys_.empty(); }
     MultirouteSelectionStatus getButtonMessage() const;
-    QCoro::Task<> connectOrDisconnectMutlipleRoutes(QObject* context);
+    QCoro::Task<> connectOrDisconnectMultipleRoutes(QObject* page);
     bool isAnyRoutesActive() const;
     QCoro::Task<> stopAllRoutes();
     QCoro::Task<> setAutoRetry(bool value);
@@ -138,7 +136,7 @@ private:
     QString tenantName_;
     QStringList dataSources_;
     QString selectedDataSource_;
-    QString dataSourceFilterController_;
+    QString dataSourceFilter_;
     FetchLoop fetchLoop_;
 };
 

@@ -13,7 +13,7 @@
 
 namespace qv {
 
-template <class T> class Event {
+template <class T> class MulticastEvent {
 public:
     using Handler = std::function<void(const T&)>;
     using Id = std::uint64_t;

@@ -252,9 +252,9 @@ void RPCClient::endOfLink() {
         channelEvent_->close();
 }
 
-QCoro::Task<Json> RPCClient::_makeRPCRequest(RPCProcedureName procedure, Json data) {
-    std::any read = co_await request(procedure, std::move(data),
-                                     [](Json reply) { return std::any(std::move(reply)); });
+QCoro::Task<Json> rawRequest(RPCClient& client, RPCProcedureName procedure, Json data) {
+    std::any read = co_await client.request(procedure, std::move(data),
+                                            [](Json reply) { return std::any(std::move(reply)); });
     co_return std::any_cast<Json>(std::move(read));
 }
 

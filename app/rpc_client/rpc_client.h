@@ -47,12 +47,6 @@ public:
     // Run when the link ends without being asked to (the crash handling), before reset().
     void setLinkLostHandler(std::function<void()> handler);
 
-    // Sends one call and returns the reply's "data" object. A reply with an error class raises
-    // QuorvaneAPIException ("platform"), QuorvaneSDKException ("sdk") or QuorvaneServiceError
-    // (any other); "data" that is not an object raises JsonTypeError; a call without a link, or
-    // still waiting when the link ends, raises LinkLostError.
-    QCoro::Task<Json> _makeRPCRequest(RPCProcedureName procedure, Json data);
-
     // Typed form: Req has `static constexpr RPCProcedureName procedure` and `Json toJson() const`,
     // Resp has `static Resp fromJson(Json data)` (the data is moved in).
     template <class Resp, class Req> QCoro::Task<Resp> call(Req req) {
@@ -63,9 +57,9 @@ public:
         co_return std::any_cast<Resp>(std::move(read));
     }
 
-    qv::Event<UserRouteEventArgs> userRouteEvent;
-    qv::Event<TokenManagerEventArgs> tokenManagerEvent;
-    qv::Event<DataConsumptionEventArgs> dataConsumptionEvent;
+    qv::MulticastEvent<UserRouteEventArgs> userRouteEvent;
+    qv::MulticastEvent<TokenManagerEventArgs> tokenManagerEvent;
+    qv::MulticastEvent<DataConsumptionEventArgs> dataConsumptionEvent;
 
     // ---- Procedure operations ------------------------------------------------------------------
     // One method per procedure, by family, declared here and defined in rpc_client_<family>.cpp.
@@ -138,7 +132,7 @@ public:
     QCoro::Task<> setTrafficLogFolder(QString folder);
     QCoro::Task<TrafficLog> getTrafficLogs(std::int64_t timestampStart, std::int64_t timestampEnd);
     QCoro::Task<QStringList> getDataSources();
-    QCoro::Task<bool> setstartLumivossWithDataSources(std::int64_t count, QStringList dataSources);
+    QCoro::Task<bool> setStartLumivossWithDataSources(std::int64_t count, QStringList dataSources);
     QCoro::Task<bool> setStopLumivossMode();
 
     // Route rules, application mode, retry flags and destination filters.
@@ -170,6 +164,8 @@ public:
     // ---- end of procedure operations -----------------------------------------------------------
 
 private:
+    friend QCoro::Task<Json> rawRequest(RPCClient& client, RPCProcedureName procedure, Json data);
+
     // What a call makes of its reply's data. For a long reply it runs off the main loop, so it
     // uses nothing but its argument.
     using Convert = std::function<std::any(Json data)>;
@@ -269,3 +265,10 @@ private:
     // Last, so that it goes first: its workers end before the channels it calls into.
     std::unique_ptr<RPCTransport> transport_;
 };
+
+// Any procedure with a hand-made request, answered with the reply's bare "data" object: for the
+// tests, benches and fuzzers that speak past the typed operations. A reply with an error class
+// raises QuorvaneAPIException ("platform"), QuorvaneSDKException ("sdk") or QuorvaneServiceError
+// (any other); "data" that is not an object raises JsonTypeError; a call without a link, or still
+// waiting when the link ends, raises LinkLostError.
+QCoro::Task<Json> rawRequest(RPCClient& client, RPCProcedureName procedure, Json data);

@@ -94,7 +94,7 @@ QCoro::Task<QStringList> RPCClient::getDataSources() {
     return ask<PGetDataSourceResponse>(PGetDataSourceRequest{}, &PGetDataSourceResponse::list);
 }
 
-QCoro::Task<bool> RPCClient::setstartLumivossWithDataSources(std::int64_t count,
+QCoro::Task<bool> RPCClient::setStartLumivossWithDataSources(std::int64_t count,
                                                              QStringList dataSources) {
     return ask<PStartLumivossWithDataSourcesResponse>(
         PStartLumivossWithDataSourcesRequest{.dataSourceCount = count,

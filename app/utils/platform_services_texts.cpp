@@ -3,7 +3,7 @@
 #include "app/utils/route_status_text.h"
 #include "i18n/translations.h"
 
-namespace service_route {
+namespace platform_services {
 
 namespace {
 
@@ -133,4 +133,4 @@ ServiceRowState serviceRowState(bool online, UserRouteStatus status, bool waitin
     return s;
 }
 
-} // namespace service_route
+} // namespace platform_services

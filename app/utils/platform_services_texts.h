@@ -15,7 +15,7 @@
 #include "models/route.h"
 #include "models/user_route_status.h"
 
-namespace service_route {
+namespace platform_services {
 
 // What the node lists say about addresses.
 struct NodeLookup {
@@ -66,4 +66,4 @@ ServiceRowState serviceRowState(bool online, UserRouteStatus status, bool waitin
 bool isConnectButtonDisable(bool online, UserRouteStatus status, bool waiting);
 bool isEditButtonDisable(bool online, UserRouteStatus status, bool waiting);
 
-} // namespace service_route
+} // namespace platform_services

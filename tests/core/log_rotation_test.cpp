@@ -70,7 +70,7 @@ TEST(LogDirectory, DefaultsToThePerUserApplicationDataDirectory) {
     const QByteArray saved = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
     LogRotation::setLogDirectory({});
-    const auto out = qvtest::runTask(LogRotation::getLogDriectoryLocation());
+    const auto out = qvtest::runTask(LogRotation::getLogDirectoryLocation());
     saved.isNull() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", saved);
     ASSERT_TRUE(out.ok()) << out.errorText();
     EXPECT_TRUE(out.value->startsWith(home.path() + "/")) << out.value->toStdString();

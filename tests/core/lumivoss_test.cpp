@@ -27,7 +27,7 @@ TEST_F(Lumivoss, FetchRetriesAPlatformErrorAndDropsLocalCapture) {
 
 TEST_F(Lumivoss, StartWithRouterCaptureAndExitCountryThenStop) {
     ASSERT_TRUE(run(holder().fetchRouteConstraints()).ok());
-    holder().setDataSourceConstarint(QStringLiteral("network_interface_eth0"));
+    holder().setDataSourceConstraint(QStringLiteral("network_interface_eth0"));
     holder().setRouterTrafficCapture(true);
     QuorvaneNodeConstraint exit;
     exit.country = QStringLiteral("Germany");
@@ -66,7 +66,7 @@ TEST_F(Lumivoss, StartWithRouterCaptureAndExitCountryThenStop) {
 }
 
 TEST_F(Lumivoss, AFailedModeStartStartsNoRouteEvenAfterAnEarlierSuccess) {
-    holder().setDataSourceConstarint(QStringLiteral("network_interface_eth0"));
+    holder().setDataSourceConstraint(QStringLiteral("network_interface_eth0"));
     ASSERT_TRUE(run(holder().connectOrDisconnect(nullptr)).ok());
     ASSERT_TRUE(holder().modeStarted());
     ASSERT_TRUE(run(holder().connectOrDisconnect(nullptr)).ok()); // stop

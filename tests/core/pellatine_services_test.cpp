@@ -63,7 +63,7 @@ TEST_F(PellatineServices, ConnectStartsTheTunnelAndTheRouteEventEndsTheWait) {
     fetch();
     const QuorvaneTenantAccess access = holder().services()[0];
     holdStatuses();
-    ASSERT_TRUE(run(holder().connectOrDisconnect(nullptr, access)).ok());
+    ASSERT_TRUE(run(holder().connectOrDisconnect(access)).ok());
     EXPECT_EQ(lastSent("do_route_start")["mode"], "tunnel");
     EXPECT_EQ(global().applicationMode(), ApplicationMode::pellatineServices);
     ASSERT_EQ(routes().size(), 1u);
@@ -79,7 +79,7 @@ TEST_F(PellatineServices, ConnectStartsTheTunnelAndTheRouteEventEndsTheWait) {
     EXPECT_EQ(routes()[0].status, UserRouteStatus::ROUTE_ACTIVE);
 
     // a known, running route is stopped
-    ASSERT_TRUE(run(holder().connectOrDisconnect(nullptr, access)).ok());
+    ASSERT_TRUE(run(holder().connectOrDisconnect(access)).ok());
     EXPECT_EQ(lastSent("do_route_stop")["routeId"], routes()[0].id);
     EXPECT_EQ(sent("do_route_start"), 1u);
 }
@@ -93,7 +93,7 @@ TEST_F(PellatineServices, AnInactiveKnownRouteIsStartedAgainAndARefusalEndsTheWa
     old.status = UserRouteStatus::ROUTE_INACTIVE;
     global().putRoute(old);
     failSdk("do_route_start", "no route to the service");
-    ASSERT_TRUE(run(holder().connectOrDisconnect(nullptr, access)).ok());
+    ASSERT_TRUE(run(holder().connectOrDisconnect(access)).ok());
     EXPECT_EQ(sent("do_route_start"), 1u);
     EXPECT_EQ(sent("do_route_stop"), 0u);
     ASSERT_FALSE(alerts.notices.isEmpty());
@@ -106,7 +106,7 @@ TEST_F(PellatineServices, ARebootEndsTheWaitAndItsTimeOut) {
     fetch();
     const QString id = holder().services()[0].id;
     holdStatuses();
-    ASSERT_TRUE(run(holder().connectOrDisconnect(nullptr, holder().services()[0])).ok());
+    ASSERT_TRUE(run(holder().connectOrDisconnect(holder().services()[0])).ok());
     rebootMidWait([&] { return holder().isWaiting(id); });
 }
 
@@ -114,15 +114,15 @@ TEST_F(PellatineServices, TheStartTimesOutAfterTenSecondsAndARefreshClearsTheMar
     fetch();
     const QuorvaneTenantAccess access = holder().services()[0];
     holdStatuses();
-    ASSERT_TRUE(run(holder().connectOrDisconnect(nullptr, access)).ok());
+    ASSERT_TRUE(run(holder().connectOrDisconnect(access)).ok());
     clock.advance(9999ms);
     EXPECT_TRUE(holder().isWaiting(access.id));
     clock.advance(1ms);
     EXPECT_FALSE(holder().isWaiting(access.id));
 
-    ASSERT_TRUE(run(holder().connectOrDisconnect(nullptr, routes()[0].service.value())).ok());
+    ASSERT_TRUE(run(holder().connectOrDisconnect(routes()[0].service.value())).ok());
     global().reset();
-    ASSERT_TRUE(run(holder().connectOrDisconnect(nullptr, access)).ok());
+    ASSERT_TRUE(run(holder().connectOrDisconnect(access)).ok());
     EXPECT_TRUE(holder().isWaiting(access.id));
     ASSERT_TRUE(run(holder().fetchData(false)).ok());
     EXPECT_FALSE(holder().isWaiting(access.id));

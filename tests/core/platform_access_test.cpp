@@ -27,9 +27,9 @@ protected:
     }
     std::int64_t create(const QString& name, const QString& destinations = "tcp;any;80") {
         const std::int64_t key = holder().nextKey();
-        holder().setFilterNameController(name);
-        holder().setDestinationFilterController(destinations);
-        auto out = run(holder().createNewRoute(nullptr));
+        holder().setFilterName(name);
+        holder().setDestinationFilter(destinations);
+        auto out = run(holder().createNewRoute());
         EXPECT_TRUE(out.ok()) << out.errorText();
         return key;
     }
@@ -41,7 +41,7 @@ protected:
     void importFile(const QString& path) {
         qv::shell_ports::install(qv::shell_ports::ImportFilePicker{
             [path]() -> QCoro::Task<std::optional<QString>> { co_return path; }});
-        auto out = run(holder().selectConfigFile(nullptr));
+        auto out = run(holder().selectConfigFile());
         ASSERT_TRUE(out.ok()) << out.errorText();
     }
 };
@@ -77,19 +77,19 @@ TEST_F(PlatformAccess, CreateEditAndDeleteKeepTheServicesOrderAndReachTheService
     EXPECT_EQ(saved["quorvaneRouteConstraint"]["pr"]["country"], "Germany");
     EXPECT_EQ(lastSent("get_parse_dest_filter")["destination_filters_size"], 2);
     // the form is cleared after a save
-    EXPECT_TRUE(holder().filterNameController().isEmpty());
+    EXPECT_TRUE(holder().filterName().isEmpty());
     EXPECT_FALSE(holder().startOnBoot());
 
-    holder().setFilterNameController("Office 2");
-    holder().setDestinationFilterController("udp;any;53");
-    ASSERT_TRUE(run(holder().editandSaveRoute(key, nullptr)).ok());
+    holder().setFilterName("Office 2");
+    holder().setDestinationFilter("udp;any;53");
+    ASSERT_TRUE(run(holder().editAndSaveRoute(key)).ok());
     EXPECT_EQ(storedRule(key)["filterName"], "Office 2");
     EXPECT_EQ(holder().platformRoutes().find(key)->filterName, "Office 2");
 
-    EXPECT_EQ(run(holder().displayDestinationFilter(key, nullptr)).value,
+    EXPECT_EQ(run(holder().displayDestinationFilter(key)).value,
               "Protocol: udp; Address: any; Port: 53");
 
-    holder().clearcheckBox();
+    holder().clearCheckBox();
     holder().setSelected(1, true);
     holder().setSelected(key, true);
     ASSERT_TRUE(run(holder().deletePlatformRoute(key)).ok());
@@ -100,15 +100,15 @@ TEST_F(PlatformAccess, CreateEditAndDeleteKeepTheServicesOrderAndReachTheService
 }
 
 TEST_F(PlatformAccess, ABadDestinationOrAFailedSaveLeavesNoRuleBehind) {
-    holder().setFilterNameController("Broken");
-    holder().setDestinationFilterController("tcp;any");
-    auto bad = run(holder().createNewRoute(nullptr));
+    holder().setFilterName("Broken");
+    holder().setDestinationFilter("tcp;any");
+    auto bad = run(holder().createNewRoute());
     EXPECT_TRUE(bad.threw<QuorvaneSDKException>());
     EXPECT_EQ(holder().platformRoutes().size(), 2u);
 
     failSdk("do_set_platform_route_constraint", "disk full");
-    holder().setDestinationFilterController("tcp;any;80");
-    auto refused = run(holder().createNewRoute(nullptr));
+    holder().setDestinationFilter("tcp;any;80");
+    auto refused = run(holder().createNewRoute());
     EXPECT_TRUE(refused.threw<QuorvaneSDKException>());
     EXPECT_EQ(holder().platformRoutes().keys(), (std::vector<std::int64_t>{1, 2}));
     EXPECT_EQ(engine->state().platformRouteConstraints.size(), 2u);
@@ -193,7 +193,7 @@ TEST_F(PlatformAccess, ADeeplyNestedImportFileIsRefusedAndEarlierRulesStay) {
 }
 
 TEST_F(PlatformAccess, ExportWritesNothing) {
-    ASSERT_TRUE(run(holder().exportConfigFile(nullptr)).ok());
+    ASSERT_TRUE(run(holder().exportConfigFile()).ok());
     EXPECT_EQ(alerts.notices, QStringList{"Export not supported on this platform."});
     EXPECT_EQ(sent("get_platform_route_constraint"), 2u);
 }
@@ -254,7 +254,7 @@ TEST_F(PlatformAccess, RepeatedNodesOfTheStartedRuleAreRefused) {
 }
 
 TEST_F(PlatformAccess, AStartRefusedByTheServiceDropsTheRuleFromTheSelection) {
-    holder().clearcheckBox();
+    holder().clearCheckBox();
     holder().setSelected(1, true);
     holder().setSelected(2, true);
     failSdk("do_set_user_route_from_config", "no nodes");
@@ -267,7 +267,7 @@ TEST_F(PlatformAccess, AStartRefusedByTheServiceDropsTheRuleFromTheSelection) {
 
 TEST_F(PlatformAccess, MultiRouteConnectLaunchesEveryHundredMilliseconds) {
     create("Third");
-    holder().getselectedRouteIndicesForConnectDisconnect();
+    holder().getSelectedRouteIndicesForConnectDisconnect();
     ASSERT_EQ(holder().selectedKeys(), (std::vector<std::int64_t>{1, 2, 3}));
     EXPECT_EQ(holder().getButtonMessage(), Status::connectAll);
     EXPECT_EQ(toString(holder().getButtonMessage()), "MultirouteSelectionStatus.connectAll");
@@ -279,7 +279,7 @@ TEST_F(PlatformAccess, MultiRouteConnectLaunchesEveryHundredMilliseconds) {
     });
     engine->setRouteDelay(60s);
     const std::int64_t t0 = clock.monotonicMs();
-    auto out = qvtest::startTask(holder().connectOrDisconnectMutlipleRoutes(nullptr));
+    auto out = qvtest::startTask(holder().connectOrDisconnectMultipleRoutes(nullptr));
     ASSERT_TRUE(qvtest::pumpUntil([&] { return launchedAt.size() == 1; }));
     clock.advance(100ms);
     ASSERT_TRUE(qvtest::pumpUntil([&] { return launchedAt.size() == 2; }));
@@ -301,28 +301,28 @@ TEST_F(PlatformAccess, MultiRouteConnectLaunchesEveryHundredMilliseconds) {
         r.status = UserRouteStatus::ROUTE_ACTIVE;
         global().putRoute(r);
     }
-    holder().getselectedRouteIndicesForConnectDisconnect();
+    holder().getSelectedRouteIndicesForConnectDisconnect();
     EXPECT_EQ(holder().getButtonMessage(), Status::disconnectAll);
-    holder().clearcheckBox();
+    holder().clearCheckBox();
     holder().setSelected(2, true);
     EXPECT_EQ(holder().getButtonMessage(), Status::disconnectSelected);
 }
 
 TEST_F(PlatformAccess, RouteDetailsFillTheFormOnlyWhenAskedToKeepTheData) {
-    ASSERT_TRUE(run(holder().showRouteDetails(nullptr, 2)).ok());
-    EXPECT_TRUE(holder().filterNameController().isEmpty());
+    ASSERT_TRUE(run(holder().showRouteDetails(2)).ok());
+    EXPECT_TRUE(holder().filterName().isEmpty());
     EXPECT_EQ(sent("do_serialise_dest_filter"), 0u);
 
-    ASSERT_TRUE(run(holder().showRouteDetails(nullptr, 2, /*preserveData=*/true)).ok());
-    EXPECT_EQ(holder().filterNameController(), "Research hosts through Asia");
-    EXPECT_EQ(holder().destinationFilterController(), "udp;10.20.0.1-10.20.0.99;53");
+    ASSERT_TRUE(run(holder().showRouteDetails(2, /*preserveData=*/true)).ok());
+    EXPECT_EQ(holder().filterName(), "Research hosts through Asia");
+    EXPECT_EQ(holder().destinationFilter(), "udp;10.20.0.1-10.20.0.99;53");
     EXPECT_EQ(holder().selectedDataSource(), dataSourceStringToDisplay("network_interface_eth0"));
-    EXPECT_EQ(holder().dataSourceFilterController(), "src 10.20.0.0/16");
+    EXPECT_EQ(holder().dataSourceFilter(), "src 10.20.0.0/16");
     EXPECT_TRUE(holder().startOnBoot());
 
     // a refused serialisation leaves the field empty and says why
     failSdk("do_serialise_dest_filter", "bad filter");
-    EXPECT_EQ(run(holder().serializeDestinationFilter(1, nullptr)).value, QString());
+    EXPECT_EQ(run(holder().serializeDestinationFilter(1)).value, QString());
     EXPECT_EQ(alerts.notices.back(), "Error: bad filter");
 }
 
@@ -371,16 +371,16 @@ TEST_F(PlatformAccess, AutoRetryOffSendsTheKillSwitchFirst) {
 
 TEST_F(PlatformAccess, FormWritesNotifyButTypedTextAndTicksDoNot) {
     qvtest::ChangeCount spy(&holder());
-    holder().setFilterNameController("Office");
-    holder().setDestinationFilterController("tcp;any;80");
-    holder().setDataSourceFilterController("port 80");
+    holder().setFilterName("Office");
+    holder().setDestinationFilter("tcp;any;80");
+    holder().setDataSourceFilter("port 80");
     holder().setSelected(2, true);
     holder().setSelected(1, true);
     holder().setSelected(2, true); // a key is selected once
     holder().setSelected(2, false);
     EXPECT_EQ(spy.count(), 0);
     EXPECT_EQ(holder().selectedKeys(), std::vector<std::int64_t>{1});
-    EXPECT_EQ(holder().filterNameController(), "Office");
+    EXPECT_EQ(holder().filterName(), "Office");
 
     holder().setRouteConstraint(QuorvaneRouteConstraint{});
     holder().setRefreshPeriod(QStringLiteral("5m"));
@@ -424,7 +424,7 @@ TEST_F(PlatformAccess, TheCellTextSerialisesOnlyTheFiltersItShows) {
         EXPECT_EQ(lines.last() == QStringLiteral("…"), c.cut);
     }
     // The whole list is still there for the editor.
-    auto all = run(holder().displayDestinationFilter(1, nullptr));
+    auto all = run(holder().displayDestinationFilter(1));
     ASSERT_TRUE(all.ok());
     EXPECT_EQ(all.value->count('\n'), 19999);
 }

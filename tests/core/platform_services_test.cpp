@@ -51,7 +51,7 @@ TEST_F(PlatformServices, AServiceStartsItsTunnelWithBothChainsAndFollowsTheEvent
               "Germany");
     holder().setRefreshPeriod(QStringLiteral("1 hour"), access.id);
     holder().setStartOnBoot(true);
-    ASSERT_TRUE(run(holder().editandSaveRoute(access.id, nullptr)).ok());
+    ASSERT_TRUE(run(holder().editAndSaveRoute(access.id)).ok());
     EXPECT_TRUE(alerts.notices.isEmpty()) << alerts.notices.join('|').toStdString();
     EXPECT_EQ(holder().refreshPeriod(), "Off");
     const Json stored = lastSent("do_set_ap_service_route_constraint");
@@ -93,7 +93,7 @@ TEST_F(PlatformServices, SelectAllTakesTheOnlineServicesAndAnOfflineOneCannotBeC
     for (const QuorvaneTenantAccess& service : holder().services())
         (service.active ? online.push_back(service.id) : void(offline = service.id));
     ASSERT_FALSE(offline.isEmpty());
-    holder().getselectedRouteIndices();
+    holder().getSelectedRouteIndices();
     EXPECT_EQ(holder().selectedKeys(), online);
     EXPECT_FALSE(holder().canSelectCheckbox(offline));
     EXPECT_EQ(holder().getButtonMessage(),
@@ -102,7 +102,7 @@ TEST_F(PlatformServices, SelectAllTakesTheOnlineServicesAndAnOfflineOneCannotBeC
     // with a route running, select-all takes only the running services
     const QuorvaneTenantAccess first = holder().services()[0];
     ASSERT_TRUE(run(holder().connectOrDisconnect(first.id, nullptr, first)).ok());
-    holder().getselectedRouteIndices();
+    holder().getSelectedRouteIndices();
     EXPECT_EQ(holder().selectedKeys(), std::vector<QString>{first.id});
 }
 
@@ -113,10 +113,10 @@ TEST_F(PlatformServices, AMultiRouteStartWithAServiceLackingItsPrivacyChainStart
     QuorvaneAnonServiceConstraint lacking = *holder().serviceConstraints().find(second);
     lacking.quorvaneRouteConstraint.reset();
     ASSERT_TRUE(run(holder().updateRouteConstraintTable(lacking, second)).ok());
-    holder().clearcheckBox();
+    holder().clearCheckBox();
     holder().setSelected(first, true);
     holder().setSelected(second, true);
-    ASSERT_TRUE(run(holder().connectOrDisconnectMutlipleRoutes(nullptr)).ok());
+    ASSERT_TRUE(run(holder().connectOrDisconnectMultipleRoutes(nullptr)).ok());
     clock.advance(1s);
     drain();
     EXPECT_EQ(sent("do_route_start"), 0u);
@@ -130,7 +130,7 @@ TEST_F(PlatformServices, RepeatedNodesInTheStoredPrivacyChainRefuseTheStart) {
     same.ip = QStringLiteral("10.7.7.7");
     holder().setTempNodeConstraint(NodeRole::pu1, same, RouteConstraintType::privacy);
     holder().setTempNodeConstraint(NodeRole::vant, same, RouteConstraintType::privacy);
-    ASSERT_TRUE(run(holder().editandSaveRoute(access.id, nullptr)).ok());
+    ASSERT_TRUE(run(holder().editAndSaveRoute(access.id)).ok());
     ASSERT_TRUE(run(holder().connectOrDisconnect(access.id, nullptr, access)).ok());
     EXPECT_EQ(alerts.notices.back(), "Error: You have duplicated nodes");
     EXPECT_EQ(sent("do_route_start"), 0u);
@@ -157,7 +157,7 @@ TEST_F(PlatformServices, AFailedStartAlertsAndEndsTheWait) {
 
 TEST_F(PlatformServices, FormWritesNotifyButTypedTextAndTicksDoNot) {
     qvtest::ChangeCount spy(&holder());
-    holder().setDataSourceFilterController("port 80");
+    holder().setDataSourceFilter("port 80");
     holder().setSelected("a", true);
     holder().setSelected("b", true);
     holder().setSelected("a", false);

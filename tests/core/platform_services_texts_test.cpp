@@ -4,7 +4,7 @@
 
 #include "app/utils/platform_services_texts.h"
 
-using namespace service_route;
+using namespace platform_services;
 
 namespace {
 

@@ -95,7 +95,7 @@ TEST_F(CoreShellPorts, TheCoreReachesTheWindowThePickerAndTheDialogsThroughThem)
             ++picks;
             co_return std::nullopt;
         }});
-    EXPECT_TRUE(qvtest::runTask(qv::get<PlatformAccessProvider>().selectConfigFile(nullptr)).ok());
+    EXPECT_TRUE(qvtest::runTask(qv::get<PlatformAccessProvider>().selectConfigFile()).ok());
     EXPECT_EQ(picks, 1);
 
     QStringList opened;

@@ -46,7 +46,7 @@ protected:
     // A call under way, and the request as the service read it.
     std::shared_ptr<qvtest::Outcome<Json>> call(Json* request) {
         auto out = qvtest::startTask(
-            client._makeRPCRequest(RPCProcedureName::get_service_info, Json::object()));
+            rawRequest(client, RPCProcedureName::get_service_info, Json::object()));
         *request = service.nextRequest();
         EXPECT_TRUE(request->is_object());
         return out;

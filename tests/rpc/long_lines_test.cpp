@@ -54,7 +54,7 @@ protected:
         logger().setSink(nullptr);
     }
     std::shared_ptr<qvtest::Outcome<Json>> call(RPCProcedureName p = RPCProcedureName::get_token) {
-        return qvtest::startTask(client._makeRPCRequest(p, Json::object()));
+        return qvtest::startTask(rawRequest(client, p, Json::object()));
     }
     // The reply to the i-th line sent, made long by a key nobody reads.
     void reply(int i, Json envelope, bool longLine) {
@@ -169,8 +169,7 @@ TEST_F(LongLines, ALongLineOfAnOldLinkTouchesNothingOfTheNewOne) {
     auto old = call();
     probe->reply(0, Json{{"log", kPadding}});
     auto fresh = std::make_shared<LinkProbe>();
-    ASSERT_TRUE(
-        qvtest::runTask(client.start(std::make_unique<qvtest::FakeTransport>(fresh))).ok());
+    ASSERT_TRUE(qvtest::runTask(client.start(std::make_unique<qvtest::FakeTransport>(fresh))).ok());
     ASSERT_TRUE(qvtest::pumpUntil([&] { return old->done; }, 5s));
     EXPECT_TRUE(old->threw<LinkLostError>());
     auto now = call();
@@ -199,7 +198,7 @@ TEST_F(LongLines, ARequestWithALongListKeepsItsPlaceAmongShortOnes) {
     auto between = call(RPCProcedureName::get_sdk_config);
     Json big = Json::object();
     big["log"] = kPadding;
-    auto longData = qvtest::startTask(client._makeRPCRequest(RPCProcedureName::get_route, big));
+    auto longData = qvtest::startTask(rawRequest(client, RPCProcedureName::get_route, big));
     auto last = call(RPCProcedureName::get_node_refresh_period);
     ASSERT_EQ(probe->sent.size(), 1) << "the long line is not made on the main loop, and the "
                                         "short ones behind it wait";
@@ -242,8 +241,7 @@ TEST_F(LongLines, ALongRequestOfALinkThatEndsIsNotSentOnTheNextOne) {
     // The same while a new link has started meanwhile.
     auto again = qvtest::startTask(client.serialiseDestinationFilters(filters(20000)));
     auto fresh = std::make_shared<LinkProbe>();
-    ASSERT_TRUE(
-        qvtest::runTask(client.start(std::make_unique<qvtest::FakeTransport>(fresh))).ok());
+    ASSERT_TRUE(qvtest::runTask(client.start(std::make_unique<qvtest::FakeTransport>(fresh))).ok());
     ASSERT_TRUE(qvtest::pumpUntil([&] { return again->done; }, 5s));
     EXPECT_TRUE(again->threw<LinkLostError>());
     auto now = call();

@@ -323,7 +323,7 @@ std::vector<OpCase> operations() {
          j(R"({"list":["eth0","wlan0"]})"), j(R"(["eth0","wlan0"])"), j(R"({"list":"eth0"})"),
          "list"},
         {"setstartLumivossWithDataSources",
-         OP(setstartLumivossWithDataSources(2, texts("eth0", "wlan0"))),
+         OP(setStartLumivossWithDataSources(2, texts("eth0", "wlan0"))),
          P::do_lumivoss_mode_start_with_dataSources,
          j(R"({"dataSourceCount":2,"datasources":["eth0","wlan0"]})"),
          j(R"({"startResponse":true})"), true, j(R"({"startResponse":"true"})"), "startResponse"},

@@ -34,7 +34,7 @@ protected:
         logger().setSink(nullptr);
     }
     std::shared_ptr<qvtest::Outcome<Json>> call(RPCProcedureName p, Json data = Json::object()) {
-        return qvtest::startTask(client._makeRPCRequest(p, std::move(data)));
+        return qvtest::startTask(rawRequest(client, p, std::move(data)));
     }
 
     std::shared_ptr<LinkProbe> probe = std::make_shared<LinkProbe>();
@@ -206,8 +206,8 @@ TEST_F(Client, PendingCallsFailWithLinkLostWhenTheLinkEnds) {
     EXPECT_EQ(lost, 1);
     // And a client never started has nothing to send on.
     RPCClient fresh;
-    EXPECT_TRUE(qvtest::runTask(fresh._makeRPCRequest(RPCProcedureName::get_token, {}))
-                    .threw<LinkLostError>());
+    EXPECT_TRUE(
+        qvtest::runTask(rawRequest(fresh, RPCProcedureName::get_token, {})).threw<LinkLostError>());
 }
 
 TEST_F(Client, EventsDecodedAndRaised) {
@@ -343,7 +343,7 @@ TEST(ClientStart, AStartOvertakenBeforeItResumesFailsQuietly) {
     qvtest::pumpEvents();
     EXPECT_EQ(lost, 0);
 
-    auto c = qvtest::startTask(client._makeRPCRequest(RPCProcedureName::get_token, Json::object()));
+    auto c = qvtest::startTask(rawRequest(client, RPCProcedureName::get_token, Json::object()));
     ASSERT_EQ(second->sent.size(), 1);
     second->reply(0, j(R"({"token":null})"));
     ASSERT_TRUE(qvtest::pumpUntil([&] { return c->done; }, 1s));
@@ -434,13 +434,13 @@ TEST_F(Client, LongRequestsAndRepliesAreCutInTheDebugLineAfterMasking) {
 }
 
 TEST(MulticastEvent, ThrowingSubscriberDoesNotStopTheOthers) {
-    qv::Event<int> event;
+    qv::MulticastEvent<int> event;
     std::vector<int> got;
     QStringList reports;
     qv::setUnhandledObserver([&](const QString&, const QString& t) { reports << t; });
     event.subscribe([&](int v) { got.push_back(v); });
     const auto bad = event.subscribe([](int) { throw std::runtime_error("subscriber failed"); });
-    qv::Event<int>::Id third = 0;
+    qv::MulticastEvent<int>::Id third = 0;
     third = event.subscribe([&](int v) { got.push_back(v * 10); });
     event.broadcast(1);
     event.unsubscribe(bad);

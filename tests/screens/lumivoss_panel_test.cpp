@@ -115,7 +115,7 @@ TEST_F(LumivossPanelTest, StartSendsTheChosenSourcesAndShowsThem) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.line);
-        lumivoss().setDataSourceConstarint(r.source);
+        lumivoss().setDataSourceConstraint(r.source);
         lumivoss().setRouterTrafficCapture(r.capture);
         settle();
         EXPECT_EQ(sourceLine(), r.line);

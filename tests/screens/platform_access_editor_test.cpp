@@ -77,7 +77,7 @@ TEST_F(RuleEditor, CreatesARuleWithEveryField) {
     EXPECT_EQ(kept->refreshPeriod, "1h");
     EXPECT_TRUE(kept->startOnBoot);
     EXPECT_TRUE(has(row(3, "name")));
-    EXPECT_TRUE(platform().filterNameController().isEmpty()) << "the form starts afresh";
+    EXPECT_TRUE(platform().filterName().isEmpty()) << "the form starts afresh";
     EXPECT_EQ(platform().routeConstraint(), QuorvaneRouteConstraint{});
 
     // Untouched, the data source is the local capture.
@@ -225,6 +225,6 @@ TEST_F(RuleEditor, CancelKeepsNameSourceRefreshAndStartOnBootOnly) {
 TEST_F(RuleEditor, TypedSourceFiltersDropControlSignsAndStopAtTheLimit) {
     click(QStringLiteral("createRuleButton"));
     typeInto("sourceFilterField", QStringLiteral("src a\nb") + QString(300, QLatin1Char('x')));
-    EXPECT_EQ(platform().dataSourceFilterController().size(), 256);
-    EXPECT_FALSE(platform().dataSourceFilterController().contains(QLatin1Char('\n')));
+    EXPECT_EQ(platform().dataSourceFilter().size(), 256);
+    EXPECT_FALSE(platform().dataSourceFilter().contains(QLatin1Char('\n')));
 }

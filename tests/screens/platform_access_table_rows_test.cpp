@@ -41,7 +41,7 @@ TEST_F(PlatformTableRows, ARouteEventRepaintsOnlyTheRowOfItsRule) {
         const char* status; // rule 1's, afterwards
     } cases[] = {
         {"a notification that changes nothing",
-         [&] { platform().clearcheckBox(); },
+         [&] { platform().clearCheckBox(); },
          {},
          "Connected"},
         {"rule 1's route stops",

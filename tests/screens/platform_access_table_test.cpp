@@ -69,7 +69,7 @@ TEST_F(PlatformTable, ARowFollowsEveryStateOfItsRouteInPlace) {
                 countdown = find<QVCountdownButton>(row(1, "connectCountdown"));
             // Through the three reconnect states and every notification: one countdown.
             EXPECT_EQ(countdown.data(), shown);
-            platform().clearcheckBox();
+            platform().clearCheckBox();
             settle();
             EXPECT_EQ(countdown.data(), find<QVCountdownButton>(row(1, "connectCountdown")));
         }
@@ -194,7 +194,7 @@ TEST_F(PlatformTable, TheDestinationCellAsksOncePerFiltersAndAFailureAlertsOnce)
     const std::size_t first = asks();
     EXPECT_EQ(first, 2u) << "one per rule";
     for (int i = 0; i < 10; ++i) {
-        platform().clearcheckBox(); // a notification: every row redraws
+        platform().clearCheckBox(); // a notification: every row redraws
         settle();
     }
     EXPECT_EQ(asks(), first);
@@ -207,7 +207,7 @@ TEST_F(PlatformTable, TheDestinationCellAsksOncePerFiltersAndAFailureAlertsOnce)
     ASSERT_TRUE(run(platform().fetchRouteConstraints()).ok());
     settle();
     for (int i = 0; i < 10; ++i) {
-        platform().clearcheckBox();
+        platform().clearCheckBox();
         settle();
     }
     EXPECT_EQ(asks(), first + 1);

@@ -96,6 +96,6 @@ TEST_F(ServiceRouteEditorTest, TypedSourceFiltersDropControlSignsAndStopAtTheLim
     filter->setFocus(Qt::OtherFocusReason);
     filter->insertPlainText(QStringLiteral("src a\nb") + QString(300, QLatin1Char('x')));
     settle();
-    EXPECT_EQ(services().dataSourceFilterController().size(), 256);
-    EXPECT_FALSE(services().dataSourceFilterController().contains(QLatin1Char('\n')));
+    EXPECT_EQ(services().dataSourceFilter().size(), 256);
+    EXPECT_FALSE(services().dataSourceFilter().contains(QLatin1Char('\n')));
 }

@@ -60,8 +60,7 @@ const Port kPorts[] = {
      }},
     {"import_opens_the_file_picker",
      [](ShellPorts& t) {
-         qv::spawn(qv::get<PlatformAccessProvider>().selectConfigFile(nullptr),
-                   QStringLiteral("import"));
+         qv::spawn(qv::get<PlatformAccessProvider>().selectConfigFile(), QStringLiteral("import"));
          t.settle();
      },
      [](ShellPorts& t) {

@@ -50,7 +50,7 @@ protected:
             base + QStringLiteral("_tx"), base + QStringLiteral("_rx"), nullptr});
     }
     qvtest::Outcome<Json> call(RPCProcedureName p, Json data = Json::object()) {
-        return qvtest::runTask(client._makeRPCRequest(p, std::move(data)), 10s);
+        return qvtest::runTask(rawRequest(client, p, std::move(data)), 10s);
     }
 
     qvtest::VirtualScheduler clock;
@@ -120,7 +120,7 @@ TEST_P(ClientOverSim, RouteEventsReachTheClientInOrder) {
 TEST_P(ClientOverSim, ALostLinkFailsThePendingCallAndRunsTheCrashHandling) {
     engine.hold("get_all_routes");
     auto pending =
-        qvtest::startTask(client._makeRPCRequest(RPCProcedureName::get_all_routes, Json::object()));
+        qvtest::startTask(rawRequest(client, RPCProcedureName::get_all_routes, Json::object()));
     ASSERT_TRUE(qvtest::pumpUntil([&] { return engine.heldCount() == 1; }, 10s));
     engine.closeLink();
     ASSERT_TRUE(qvtest::pumpUntil([&] { return pending->done && lost == 1; }, 10s));
@@ -131,7 +131,7 @@ TEST_P(ClientOverSim, ALostLinkFailsThePendingCallAndRunsTheCrashHandling) {
 TEST_P(ClientOverSim, ALongReplyComesWhole) {
     engine.state().serviceLogSize = 1024 * 1024;
     const auto log =
-        qvtest::runTask(client._makeRPCRequest(RPCProcedureName::get_log, Json::object()), 20s);
+        qvtest::runTask(rawRequest(client, RPCProcedureName::get_log, Json::object()), 20s);
     ASSERT_TRUE(log.ok()) << log.errorText();
     EXPECT_EQ((*log.value)["content"].get<std::string>().size(), 1024u * 1024);
 }

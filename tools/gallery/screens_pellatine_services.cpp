@@ -29,7 +29,7 @@ MainAppOnDesktop* servicesWindow(ScreenWorld& world) {
     auto& services = world.get<PellatineServicesProvider>();
     world.run(services.fetchData(false));
     const QuorvaneTenantAccess first = services.services().front();
-    world.run(services.connectOrDisconnect(nullptr, first));
+    world.run(services.connectOrDisconnect(first));
     const auto& routes = world.get<GlobalProvider>().routes();
     if (!routes.empty())
         world.engine().setRouteStatus(routes.begin()->first, QStringLiteral("ROUTE_ACTIVE"));

@@ -179,7 +179,7 @@ void showMultiRouteHead(const MultiRouteHead& head, const MultiRouteState& state
             : QString());
     head.autoRetry->setValue(state.autoRetry);
     head.autoRetryText->setText(
-        tr.pellatine_access.auto_retry_on_connection_lost_npreserve_connectivity());
+        tr.pellatine_access.auto_retry_on_connection_lost_preserve_connectivity_two_lines());
     nameAfter(head.autoRetry, head.autoRetryText);
 }
 

@@ -88,7 +88,7 @@ private:
             label->setContentsMargins(kRowPadding, kRowPadding, kRowPadding, kRowPadding);
             label->setText(name);
             auto* row = new HoverContainer(
-                label, [this, name] { lumivoss_.setDataSourceConstarint(name); });
+                label, [this, name] { lumivoss_.setDataSourceConstraint(name); });
             row->setObjectName(QStringLiteral("dataSource-") + name);
             row->setSelectedWhen([this, name] { return name == chosen_; });
             rows_->insertWidget(i, row);

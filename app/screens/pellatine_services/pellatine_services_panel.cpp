@@ -204,7 +204,7 @@ const QuorvaneTenantAccess* PellatineServicesPanel::serviceOf(const QString& id)
 
 void PellatineServicesPanel::connectService(const QString& id) {
     if (const QuorvaneTenantAccess* access = serviceOf(id))
-        qv::startFromPage(this, services_.connectOrDisconnect(this, *access),
+        qv::startFromPage(this, services_.connectOrDisconnect(*access),
                           QStringLiteral("service connect"));
 }
 

@@ -87,10 +87,10 @@ PlatformAccessPanel::PlatformAccessPanel(PlatformAccessProvider& platform, Globa
     killSwitchText_ = smallText(content_);
     create_ = pageButton(content_, "createRuleButton", [this] { create(); });
     import_ = pageButton(content_, "importRulesButton", [this] {
-        qv::startFromPage(this, platform_.selectConfigFile(this), QStringLiteral("rules import"));
+        qv::startFromPage(this, platform_.selectConfigFile(), QStringLiteral("rules import"));
     });
     export_ = pageButton(content_, "exportRulesButton", [this] {
-        qv::startFromPage(this, platform_.exportConfigFile(this), QStringLiteral("rules export"));
+        qv::startFromPage(this, platform_.exportConfigFile(), QStringLiteral("rules export"));
     });
 
     noRules_ = new QWidget(content_);
@@ -181,7 +181,7 @@ void PlatformAccessPanel::refresh() {
                                                  QStringLiteral("platform multi-route"));
                            });
     killSwitch_->setValue(platform_.killSwitch());
-    killSwitchText_->setText(tr.pellatine_access.kill_switch_mode_npreserve_anonymity());
+    killSwitchText_->setText(tr.pellatine_access.kill_switch_mode_preserve_anonymity_two_lines());
     qv::nameAfter(killSwitch_, killSwitchText_);
     create_->setLabel(ap.create());
     import_->setLabel(ap.import());
@@ -229,9 +229,9 @@ void PlatformAccessPanel::create() {
 QCoro::Task<> PlatformAccessPanel::connectOrDisconnectSelected() {
     const QPointer<PlatformAccessPanel> self(this);
     PlatformAccessProvider* platform = &platform_;
-    co_await platform->connectOrDisconnectMutlipleRoutes(this);
+    co_await platform->connectOrDisconnectMultipleRoutes(this);
     // Cleared after a failure too.
-    platform->clearcheckBox();
+    platform->clearCheckBox();
     PlatformRulesTable::isAllSelected() = false;
     if (self)
         self->watcher_->schedule();

@@ -101,9 +101,9 @@ PlatformRulesTable::PlatformRulesTable(PlatformAccessProvider& platform, GlobalP
     selectAll_ = new QVCheckbox(false, [this](bool v) {
         isAllSelected() = v;
         if (v)
-            platform_.getselectedRouteIndicesForConnectDisconnect();
+            platform_.getSelectedRouteIndicesForConnectDisconnect();
         else
-            platform_.clearcheckBox();
+            platform_.clearCheckBox();
         redraw_();
     });
     selectAll_->setObjectName(QStringLiteral("selectAllBox"));

@@ -98,9 +98,9 @@ RuleEditorDialog::RuleEditorDialog(RuleEditorHolders holders, std::optional<std:
     qv::nameControl(help, t().accessibility.show_filter_format());
     destinationFilterInput_ = ruleInput(content, destinationFilter_, help);
     destinationFilterInput_->setObjectName(QStringLiteral("destinationFilterField"));
-    bindField(name_, &PlatformAccessProvider::setFilterNameController);
-    bindField(sourceFilter_, &PlatformAccessProvider::setDataSourceFilterController);
-    bindField(destinationFilter_, &PlatformAccessProvider::setDestinationFilterController);
+    bindField(name_, &PlatformAccessProvider::setFilterName);
+    bindField(sourceFilter_, &PlatformAccessProvider::setDataSourceFilter);
+    bindField(destinationFilter_, &PlatformAccessProvider::setDestinationFilter);
 
     refreshPeriod_ = qv::refreshPeriodMenu(
         content, [this](const QString& label) { platform_.setRefreshPeriod(label); });
@@ -200,16 +200,16 @@ void RuleEditorDialog::refresh() {
     nameInput_->setLabel(ap.enter_rule_name());
     sourceFilterInput_->setLabel(ap.enter_source_filter());
     destinationFilterInput_->setLabel(ap.enter_destination_filter());
-    syncField(name_, platform_.filterNameController());
-    syncField(sourceFilter_, platform_.dataSourceFilterController());
-    syncField(destinationFilter_, platform_.destinationFilterController());
+    syncField(name_, platform_.filterName());
+    syncField(sourceFilter_, platform_.dataSourceFilter());
+    syncField(destinationFilter_, platform_.destinationFilter());
 
     const QString source = platform_.selectedDataSource();
     dataSource_->setLabel(source.isEmpty() ? ap.select_data_source() : source);
 
     qv::showRefreshPeriods(refreshPeriod_, platform_.refreshPeriod());
-    refreshPeriod_->setToolTip(ap.select_refreshn_period());
-    refreshText_->setText(ap.select_refreshn_period());
+    refreshPeriod_->setToolTip(ap.select_refresh_period());
+    refreshText_->setText(ap.select_refresh_period());
     startOnBoot_->setValue(platform_.startOnBoot());
     startOnBootText_->setText(tr.common.start_on_app_open());
     qv::nameAfter(startOnBoot_, startOnBootText_);
@@ -237,7 +237,7 @@ QCoro::Task<> RuleEditorDialog::fill(std::int64_t key) {
     const QPointer<RuleEditorDialog> self(this);
     std::exception_ptr failure;
     try {
-        co_await platform_.showRouteDetails(this, key, /*preserveData=*/true);
+        co_await platform_.showRouteDetails(key, /*preserveData=*/true);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -261,12 +261,12 @@ void RuleEditorDialog::selectDataSource() {
         this,
         [self = QPointer<RuleEditorDialog>(this), items](int index) {
             if (self && index >= 0 && index < items.size())
-                self->platform_.setDataSourceConstarint(items[index]);
+                self->platform_.setDataSourceConstraint(items[index]);
         },
         items, t().pellatine_access.select_data_source(), int(items.indexOf(current)));
     // Closing the picker without a choice leaves the default in the form.
     if (platform_.selectedDataSource().isEmpty())
-        platform_.setDataSourceConstarint(QString::fromLatin1(LOCAL_TRAFFIC_CAPTURE));
+        platform_.setDataSourceConstraint(QString::fromLatin1(LOCAL_TRAFFIC_CAPTURE));
 }
 
 void RuleEditorDialog::showFilterHelp() {
@@ -314,9 +314,9 @@ QCoro::Task<> RuleEditorDialog::saveNow() {
     bool unparsable = false;
     try {
         if (toEdit_ && routeKey_)
-            co_await platform_.editandSaveRoute(*routeKey_, this);
+            co_await platform_.editAndSaveRoute(*routeKey_);
         else
-            co_await platform_.createNewRoute(this);
+            co_await platform_.createNewRoute();
     } catch (const QuorvaneSDKException&) {
         unparsable = true;
     }
@@ -339,8 +339,8 @@ void RuleEditorDialog::cancel() {
 
 void RuleEditorDialog::close() {
     // The name, the source, the refresh period and start-on-boot stay in the form.
-    platform_.setDestinationFilterController(QString());
-    platform_.setDataSourceFilterController(QString());
+    platform_.setDestinationFilter(QString());
+    platform_.setDataSourceFilter(QString());
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
         if (auto* modal = qobject_cast<QVModal*>(w)) {
             modal->closeModal(); // the opener empties the route constraint

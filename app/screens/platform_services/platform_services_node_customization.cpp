@@ -75,12 +75,12 @@ QString PlatformServicesNodeCustomization::pickerTitle(NodeRole role) const {
 }
 
 QString PlatformServicesNodeCustomization::getNodeDisplayConstraint(NodeRole role) const {
-    service_route::NodeLookup nodes;
+    platform_services::NodeLookup nodes;
     nodes.pool = [this](NodeRole r) { return access_.getNodePool(r); };
     nodes.nodeByIP = [this](const QString& address) { return access_.getNodeByIP(address); };
-    return service_route::getNodeDisplayConstraint(
-        service_route::hopInput(services_.getNodeConstraint(role, type_),
-                                services_.getConnectedNodeIP(role, serviceId_), role, nodes));
+    return platform_services::getNodeDisplayConstraint(
+        platform_services::hopInput(services_.getNodeConstraint(role, type_),
+                                    services_.getConnectedNodeIP(role, serviceId_), role, nodes));
 }
 
 bool PlatformServicesNodeCustomization::isLocked() const {

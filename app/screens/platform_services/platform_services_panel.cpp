@@ -68,8 +68,8 @@ QStringList headerTexts(const QString& lead) {
             tr.common.start_on_apps_boot()};
 }
 
-service_route::NodeLookup lookupIn(const PellatineAccessProvider& access) {
-    service_route::NodeLookup l;
+platform_services::NodeLookup lookupIn(const PellatineAccessProvider& access) {
+    platform_services::NodeLookup l;
     l.pool = [&access](NodeRole role) { return access.getNodePool(role); };
     l.nodeByIP = [&access](const QString& address) { return access.getNodeByIP(address); };
     return l;
@@ -163,9 +163,9 @@ PlatformServicesPanel::PlatformServicesPanel(PlatformServicesProvider& services,
     selectAll_ = new QVCheckbox(false, [this](bool v) {
         isAllSelected() = v;
         if (v)
-            services_.getselectedRouteIndices();
+            services_.getSelectedRouteIndices();
         else
-            services_.clearcheckBox();
+            services_.clearCheckBox();
         watcher_->schedule();
     });
     selectAll_->setObjectName(QStringLiteral("selectAllBox"));
@@ -339,7 +339,7 @@ PlatformServicesPanel::Row& PlatformServicesPanel::makeRow(const QString& id) {
 
     r.routeId = qv::tableCellLabel(nullptr, 12, Qt::AlignHCenter);
     r.routeId->setObjectName(rowName(id, "routeId"));
-    r.routeId->setText(service_route::shortRouteId(id));
+    r.routeId->setText(platform_services::shortRouteId(id));
     r.tenant = qv::tableCellLabel(nullptr, 12);
     r.tenant->setObjectName(rowName(id, "tenant"));
 
@@ -388,8 +388,8 @@ void PlatformServicesPanel::update(Row& r, const QString& id) {
     const QuorvaneTenantAccess& access = rule.quorvaneServices;
     const UserRouteStatus status = services_.getRouteStatusByKey(id);
     const bool waiting = services_.isWaiting(id);
-    const service_route::ServiceRowState s =
-        service_route::serviceRowState(access.active, status, waiting, rule.route.has_value());
+    const platform_services::ServiceRowState s =
+        platform_services::serviceRowState(access.active, status, waiting, rule.route.has_value());
     const Translations& tr = t();
 
     const auto& selection = services_.selectedKeys();
@@ -419,13 +419,13 @@ void PlatformServicesPanel::update(Row& r, const QString& id) {
 
     qv::setCellText(r.source, dataSourceStringToDisplay(rule.dataSource));
     qv::setCellText(r.sourceFilter, rule.dataSourceFilter);
-    const service_route::NodeLookup nodes = lookupIn(access_);
+    const platform_services::NodeLookup nodes = lookupIn(access_);
     const std::optional<QuorvaneRoute> running =
         known ? std::optional<QuorvaneRoute>(*rule.route) : std::nullopt;
-    qv::setHopLinesText(r.tunnel, service_route::getRouteDataForTableDisplay(
+    qv::setHopLinesText(r.tunnel, platform_services::getRouteDataForTableDisplay(
                                       rule.tunnelRouteConstraint, running, nodes));
     qv::setHopLinesText(
-        r.privacy, service_route::getConstraintDataForTableDisplay(
+        r.privacy, platform_services::getConstraintDataForTableDisplay(
                        rule.quorvaneRouteConstraint.value_or(QuorvaneRouteConstraint{}), nodes));
 
     qv::applyRowButton(r.connect, s.connectLabel, s.connectPrimary, s.connectEnabled);
@@ -482,9 +482,9 @@ void PlatformServicesPanel::askAutoRetry(bool value) {
 QCoro::Task<> PlatformServicesPanel::connectOrDisconnectSelected() {
     const QPointer<PlatformServicesPanel> self(this);
     PlatformServicesProvider* services = &services_;
-    co_await services->connectOrDisconnectMutlipleRoutes(this);
+    co_await services->connectOrDisconnectMultipleRoutes(this);
     // Cleared after a failure too.
-    services->clearcheckBox();
+    services->clearCheckBox();
     isAllSelected() = false;
     if (self)
         self->watcher_->schedule();

@@ -72,7 +72,7 @@ ServiceRouteEditor::ServiceRouteEditor(ServiceRouteEditorHolders holders, QStrin
     sourceFilterInput_ = new QVInput(std::move(filter), content);
     sourceFilterInput_->setObjectName(QStringLiteral("sourceFilterField"));
     connect(sourceFilter_, &QVTextController::changed, this,
-            [this] { services_.setDataSourceFilterController(sourceFilter_->text()); });
+            [this] { services_.setDataSourceFilter(sourceFilter_->text()); });
 
     refreshPeriod_ = qv::refreshPeriodMenu(
         content, [this](const QString& label) { services_.setRefreshPeriod(label, serviceKey_); });
@@ -145,7 +145,7 @@ ServiceRouteEditor::ServiceRouteEditor(ServiceRouteEditorHolders holders, QStrin
     row->addLayout(right, 1);
     column->addLayout(row, 1);
 
-    sourceFilter_->setText(services_.dataSourceFilterController());
+    sourceFilter_->setText(services_.dataSourceFilter());
     auto* watcher = new qv::RefreshOnChange(this, [this] { refresh(); });
     watcher->watch(services_);
     watcher->watchLocale();
@@ -165,12 +165,12 @@ void ServiceRouteEditor::refresh() {
     dataSource_->setLabel(source.isEmpty() ? ap.select_data_source() : source);
     sourceFilterInput_->setLabel(ap.enter_source_filter());
     // Only a change from elsewhere is shown: the typed text and its cursor stay.
-    if (sourceFilter_->text() != services_.dataSourceFilterController())
-        sourceFilter_->setText(services_.dataSourceFilterController());
+    if (sourceFilter_->text() != services_.dataSourceFilter())
+        sourceFilter_->setText(services_.dataSourceFilter());
 
     qv::showRefreshPeriods(refreshPeriod_, services_.refreshPeriod());
-    refreshPeriod_->setToolTip(ap.select_refreshn_period());
-    refreshText_->setText(ap.select_refreshn_period());
+    refreshPeriod_->setToolTip(ap.select_refresh_period());
+    refreshText_->setText(ap.select_refresh_period());
     startOnBoot_->setValue(services_.startOnBoot());
     startOnBootText_->setText(tr.common.start_on_apps_boot());
     qv::nameAfter(startOnBoot_, startOnBootText_);
@@ -197,24 +197,24 @@ void ServiceRouteEditor::selectDataSource() {
         this,
         [self = QPointer<ServiceRouteEditor>(this), items](int index) {
             if (self && index >= 0 && index < items.size())
-                self->services_.setDataSourceConstarint(items[index], self->serviceKey_);
+                self->services_.setDataSourceConstraint(items[index], self->serviceKey_);
         },
         items, t().pellatine_access.select_data_source(), int(items.indexOf(current)));
     // Closing the picker without a choice leaves the default in the form.
     if (services_.selectedDataSource().isEmpty())
-        services_.setDataSourceConstarint(QString::fromLatin1(LOCAL_TRAFFIC_CAPTURE), serviceKey_);
+        services_.setDataSourceConstraint(QString::fromLatin1(LOCAL_TRAFFIC_CAPTURE), serviceKey_);
 }
 
 void ServiceRouteEditor::save() {
     // Copies the form before its first wait; its failure is alerted on the page.
-    QObject* context = page_ ? static_cast<QObject*>(page_.data()) : this;
-    qv::startFromPage(context, services_.editandSaveRoute(serviceKey_, context),
+    QObject* page = page_ ? static_cast<QObject*>(page_.data()) : this;
+    qv::startFromPage(page, services_.editAndSaveRoute(serviceKey_),
                       QStringLiteral("service route save"));
     close();
 }
 
 void ServiceRouteEditor::close() {
-    services_.setDataSourceFilterController(QString());
+    services_.setDataSourceFilter(QString());
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
         if (auto* modal = qobject_cast<QVModal*>(w)) {
             modal->closeModal(); // the opener empties the two chains

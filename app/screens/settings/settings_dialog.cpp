@@ -466,7 +466,7 @@ void SettingsDialog::submitDns(const QString& address) {
     warning.objectName = QStringLiteral("dnsWarningDialog");
     warning.title = [] { return t().common.warning(); };
     warning.text = [] {
-        return t().warning.you_entered_a_private_dns_ip_nthis_may_cause_dns_leaks();
+        return t().warning.you_entered_a_private_dns_ip_this_may_cause_dns_leaks();
     };
     warning.dismissable = false;
     qv::AlertAction understood;
