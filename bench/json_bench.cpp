@@ -32,18 +32,19 @@ std::string filtersText(int count) {
     Json filters = Json::array();
     for (int i = 0; i < count; ++i)
         filters.push_back(bench::destinationFilter(i));
-    return json::dump(Json{{"reqId", "1"}, {"type", "procedure"},
-                           {"data", {{"platformRouteConstraint",
-                                      {{"1", {{"Id", 1}, {"destinationFilters", filters}}}}}}}});
+    return json::dump(Json{
+        {"reqId", "1"},
+        {"type", "procedure"},
+        {"data",
+         {{"platformRouteConstraint", {{"1", {{"Id", 1}, {"destinationFilters", filters}}}}}}}});
 }
 
 std::string servicesText() {
     qv::sim::SimEngine engine;
     qv::sim::applyScenario(engine, QStringLiteral("signed-in"));
     qv::sim::fillServices(engine.state(), kEntries);
-    return json::dump(Json{{"reqId", "1"},
-                           {"type", "procedure"},
-                           {"data", {{"list", engine.state().services}}}});
+    return json::dump(
+        Json{{"reqId", "1"}, {"type", "procedure"}, {"data", {{"list", engine.state().services}}}});
 }
 
 const std::string& text(int which) {

@@ -9,8 +9,8 @@
 
 #include "app/utils/traffic_log_text.h"
 #include "bench/bench_reporter.h"
-#include "shared/json.h"
 #include "procedures/settings_logs.h"
+#include "shared/json.h"
 
 namespace {
 

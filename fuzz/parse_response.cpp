@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "shared/errors.h"
 #include "procedures/procedures.h"
 #include "runtime/logger.h"
+#include "shared/errors.h"
 
 namespace {
 

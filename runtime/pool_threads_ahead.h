@@ -14,7 +14,8 @@ namespace qv {
 // they may then run on every core the process may use. Threads the pool does not make within
 // `patience` (others hold them) are not waited for. Ready once every thread was asked for; the
 // pool must outlive it.
-std::shared_future<void> makePoolThreadsAhead(
-    QThreadPool* pool, std::chrono::milliseconds patience = std::chrono::milliseconds(100));
+std::shared_future<void>
+makePoolThreadsAhead(QThreadPool* pool,
+                     std::chrono::milliseconds patience = std::chrono::milliseconds(100));
 
 } // namespace qv

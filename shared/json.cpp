@@ -7,7 +7,6 @@ JsonTypeError::JsonTypeError(std::string key, std::string expected, std::string 
 
 namespace json {
 
-
 std::string dump(const Json& value) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }

@@ -17,7 +17,6 @@ constexpr std::array<std::string_view, 11> kSecretKeys{
     "sessionID", "ssoSessionId",    "redirectUri",
 };
 
-
 // A string as json::dump writes it. Most text needs no escaping, and a reply can carry megabytes
 // of it: the plain ASCII head is copied as it is, only the rest goes through the serializer.
 bool needsEscape(char c) {
@@ -139,8 +138,7 @@ qsizetype maskedUnits(const Json& value) {
     }
     case Json::value_t::array: {
         const auto& items = value.get_ref<const Json::array_t&>();
-        return 2 + (items.empty() ? 0 : qsizetype(items.size()) - 1) +
-               itemUnits(items, 0);
+        return 2 + (items.empty() ? 0 : qsizetype(items.size()) - 1) + itemUnits(items, 0);
     }
     case Json::value_t::string:
         return stringUnits(value.get_ref<const std::string&>());

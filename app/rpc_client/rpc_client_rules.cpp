@@ -36,7 +36,8 @@ QCoro::Task<PlatformRouteMap> RPCClient::getPlatformRoute() {
 QCoro::Task<> RPCClient::setPlatformRoute(PSetPlatformRoutesRequest request) {
     const auto* modify = std::get_if<ModifyPlatformRouteRequest>(&request.form);
     const bool longList =
-        modify && std::size_t(modify->platformrouteConstraint.destinationFilters.size()) >= kLongList;
+        modify &&
+        std::size_t(modify->platformrouteConstraint.destinationFilters.size()) >= kLongList;
     return send<PSetPlatformRoutesResponse>(std::move(request), longList);
 }
 

@@ -162,8 +162,9 @@ TEST(JsonRules, ALongListIsReadInOrderAndFailsAtItsFirstBadItem) {
     } cases[] = {
         {{{kItems - 1, 5}}, "JSON type error at \"l[9999]\": expected object, got integer"},
         {{{3, bad1}, {kItems - 2, bad2}}, "bad 1"},
-        {{{7000, bad2}, {4000, "x"}, {9000, bad1}}, "JSON type error at \"l[4000]\": expected "
-                                                      "object, got text"},
+        {{{7000, bad2}, {4000, "x"}, {9000, bad1}},
+         "JSON type error at \"l[4000]\": expected "
+         "object, got text"},
         {{{5500, bad2}, {8000, bad1}}, "bad 2"},
     };
     for (const auto& c : cases) {

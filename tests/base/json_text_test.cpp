@@ -48,8 +48,8 @@ namespace {
         return ::testing::AssertionSuccess();
     }
     if (a != b)
-        return ::testing::AssertionFailure() << where << ": " << a.dump() << " against "
-                                             << b.dump();
+        return ::testing::AssertionFailure()
+               << where << ": " << a.dump() << " against " << b.dump();
     return ::testing::AssertionSuccess();
 }
 
@@ -134,6 +134,8 @@ sameInParts(const std::string& text, std::span<const json::detail::ParallelRead>
     return sameInParts(text, ways);
 }
 
+// Packed by hand, by kind: clang-format would give every text its own line.
+// clang-format off
 const std::vector<std::string> kTexts = {
     // values and their kinds
     "0", "-0", "1", "-1", "18446744073709551615", "18446744073709551616", "-9223372036854775808",
@@ -162,6 +164,7 @@ const std::vector<std::string> kTexts = {
     " ", "1 2", "[] x", "\xef\xbb\xbf[1]", "\xef\xbb[1]", "\xef[1]", "[1]\xef\xbb\xbf",
     "\xef\xbb\xbf", " \xef\xbb\xbf[1]", "[1]\x00", std::string("[1]\0", 4), std::string("\0", 1),
 };
+// clang-format on
 
 TEST(JsonText, ReadsAndRefusesWhatTheLibraryDoes) {
     for (const std::string& text : kTexts)
@@ -173,7 +176,8 @@ TEST(JsonText, AgreesWithTheLibraryOnEditedTexts) {
     const std::vector<std::string> seeds = {
         R"({"reqId":"7f3a","type":"procedure","data":{"list":[{"id":1,"name":"Ex\u00e4mple","on":true,"port":-8080,"ratio":0.25,"tags":[],"meta":{}}],"next":null}})",
         R"([{"protocols":{"protocol":"tcp"},"addresses":{"any":false,"values":[{"kind":"value","value":"10.0.0.1"}]},"ports":{"any":true,"values":[]}}])",
-        "{\"text\":\"h\xc3\xa9llo \xf0\x9f\x98\x80 \\ud83d\\ude00 \\\"q\\\" \\n\",\"n\":[1e5,-0,18446744073709551615,1.5E-3]}",
+        "{\"text\":\"h\xc3\xa9llo \xf0\x9f\x98\x80 \\ud83d\\ude00 \\\"q\\\" "
+        "\\n\",\"n\":[1e5,-0,18446744073709551615,1.5E-3]}",
     };
     const std::string alphabet = "{}[]\",:\\ .-+0123456789eEtrufalsn\xc3\xa9\xed\xf0\x80\xbf\x01u";
     std::mt19937 random(20261217);
@@ -243,6 +247,7 @@ TEST(JsonText, ErrorsNameTheByteAndNoText) {
 
 // Items whose text holds what the scan for cuts must not take for structure: brackets, commas
 // and quotes inside strings, escaped quotes and backslashes, lists and objects of their own.
+// clang-format off
 const std::vector<std::string> kTrickyItems = {
     R"("[")", R"("]")", R"(",")", R"("{,}")", R"("\"")", R"("\\")", R"("\\\"],[\"")", R"("a\\")",
     R"("\u005d,\u005b")", "[1,[2,[3,\"]\"]]]", "[]", "{}", " [ ] ",
@@ -250,6 +255,7 @@ const std::vector<std::string> kTrickyItems = {
     "18446744073709551616", "-7", "0", "true", "null", "\"h\xc3\xa9 \xf0\x9f\x98\x80\"",
     R"("\ud83d\ude00")", "\"\"",
 };
+// clang-format on
 
 // A list of the given items, alone, in a reply, and beside a shorter list.
 std::vector<std::string> listsOf(const std::vector<std::string>& items) {
@@ -284,9 +290,30 @@ TEST(JsonText, AFaultInAnyPartGivesTheOneReadersError) {
     const std::string tooDeep =
         std::string(json::MAX_DEPTH, '[') + std::string(json::MAX_DEPTH, ']');
     const std::vector<std::string> faults = {
-        "01", "\"\x01\"", "\"\\x\"", "\"\\u12G4\"", "\"\\ud83d\"", "1e400", "\"\xc3\"",
-        "\"\xed\xa0\x80\"", "\"\xff\"", "tru", "[1,]", "{\"a\"}", "", " ", "1 2", "]", "[", "}",
-        "{", "\"", "\"\\\"", std::string("\0", 1), std::string("\"\0\"", 3), tooDeep,
+        "01",
+        "\"\x01\"",
+        "\"\\x\"",
+        "\"\\u12G4\"",
+        "\"\\ud83d\"",
+        "1e400",
+        "\"\xc3\"",
+        "\"\xed\xa0\x80\"",
+        "\"\xff\"",
+        "tru",
+        "[1,]",
+        "{\"a\"}",
+        "",
+        " ",
+        "1 2",
+        "]",
+        "[",
+        "}",
+        "{",
+        "\"",
+        "\"\\\"",
+        std::string("\0", 1),
+        std::string("\"\0\"", 3),
+        tooDeep,
     };
     for (const std::string& fault : faults)
         for (std::size_t at = 0; at < 12; ++at) {

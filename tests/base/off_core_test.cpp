@@ -29,6 +29,7 @@ std::vector<int> cpusOf(const cpu_set_t& set) {
 } // namespace
 
 TEST(OffCore, TheCoresBesideLeaveOutOnlyTheCallersOwn) {
+    // clang-format off
     const struct {
         std::initializer_list<int> allowed;
         int here;
@@ -41,6 +42,7 @@ TEST(OffCore, TheCoresBesideLeaveOutOnlyTheCallersOwn) {
         {{0, 1}, -1, {0, 1}},   // unknown
         {{0, 1}, 100000, {0, 1}},
     };
+    // clang-format on
     for (const auto& c : cases)
         EXPECT_EQ(cpusOf(qv::detail::coresBeside(setOf(c.allowed), c.here)), c.beside)
             << "here " << c.here;

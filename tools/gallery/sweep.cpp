@@ -101,7 +101,8 @@ void walk(QAccessibleInterface* face, int depth, QStringList& found) {
     if (state.invisible)
         return;
     // The window itself is where the walk starts, not a control.
-    if (depth > 0 && (takesKeyboardFocus(face, state) || hasAction(face) || showsHand(face->object()))) {
+    if (depth > 0 &&
+        (takesKeyboardFocus(face, state) || hasAction(face) || showsHand(face->object()))) {
         QStringList lacks;
         if (!controlRole(face->role()))
             lacks << QStringLiteral("no control role");

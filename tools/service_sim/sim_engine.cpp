@@ -379,8 +379,7 @@ void SimEngine::reply(SessionId session, const QString& reqId, const QString& pr
         appendJsonText(line, *r.view);
         line += toQ("},\"errorClass\":" + json::dump(errorClass) + '}');
     } else {
-        Json envelope{
-            {"reqId", toStd(reqId)}, {"type", "procedure"}, {"data", std::move(r.data)}};
+        Json envelope{{"reqId", toStd(reqId)}, {"type", "procedure"}, {"data", std::move(r.data)}};
         envelope["errorClass"] = errorClass;
         line = toQ(json::dump(envelope));
     }

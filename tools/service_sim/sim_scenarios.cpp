@@ -169,14 +169,14 @@ void nativeClientService(SimState& s) {
 constexpr int kLongList = 100000;
 
 Json longListFilter(int i) {
-    return Json{{"protocols", {{"protocol", "tcp"}}},
-                {"addresses",
-                 {{"any", false},
-                  {"values",
-                   {{{"kind", "value"},
-                     {"value", "10.0." + std::to_string(i / 256) + "." +
-                                   std::to_string(i % 256)}}}}}},
-                {"ports", {{"any", true}, {"values", Json::array()}}}};
+    return Json{
+        {"protocols", {{"protocol", "tcp"}}},
+        {"addresses",
+         {{"any", false},
+          {"values",
+           {{{"kind", "value"},
+             {"value", "10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256)}}}}}},
+        {"ports", {{"any", true}, {"values", Json::array()}}}};
 }
 
 // The platform page's mode with one stored rule, whose destination filters are `filters`, and

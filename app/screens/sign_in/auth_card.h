@@ -8,8 +8,8 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "shared/enum_names.h"
 #include "procedures/signin_accounts.h"
+#include "shared/enum_names.h"
 
 class AppRouterProvider;
 class AuthProvider;
