@@ -99,17 +99,19 @@ Json SMapWorld::instructionsMercatorJSON() {
     }();
 }
 
+WorldOutline SMapWorld::builtIn() {
+    try {
+        return WorldOutline::fromJson(instructionsMercatorJSON());
+    } catch (const std::exception& e) {
+        logger().error(
+            QStringLiteral("World outline: unusable data (%1)").arg(QString::fromUtf8(e.what())));
+        WorldOutline empty;
+        empty.attributes = builtInBox();
+        return empty;
+    }
+}
+
 const WorldOutline& SMapWorld::outline() {
-    static const WorldOutline outline = [] {
-        try {
-            return WorldOutline::fromJson(instructionsMercatorJSON());
-        } catch (const std::exception& e) {
-            logger().error(QStringLiteral("World outline: unusable data (%1)")
-                               .arg(QString::fromUtf8(e.what())));
-            WorldOutline empty;
-            empty.attributes = builtInBox();
-            return empty;
-        }
-    }();
+    static const WorldOutline outline = builtIn();
     return outline;
 }

@@ -44,7 +44,9 @@ class SMapWorld {
 public:
     // The built-in data, decoded anew (not held); an empty object when the resource cannot be read.
     static Json instructionsMercatorJSON();
-    // The checked outline with its paths; no countries (and the built-in box) when the data is
-    // unusable, which is logged.
+    // The checked outline with its paths, read anew; no countries (and the built-in box) when the
+    // data is unusable, which is logged.
+    static WorldOutline builtIn();
+    // builtIn() read once, on first use, and kept.
     static const WorldOutline& outline();
 };
