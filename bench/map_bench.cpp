@@ -1,6 +1,8 @@
 // The map's two hot paths, each against a baseline measured in the same run:
 // - a frame of a pan with the cached outline layer, against painting the outline from its paths;
 // - gathering 10,000 markers, against the budget of one 60 Hz frame (and the plain full scan).
+// The outline's load, as the first map makes it on the window's thread, against the parse of the
+// outline's JSON; and the first map's build in a fresh process against the same parse.
 // And the Pellatine Access page in a 1200 x 720 window with 300 nodes, against the same budget:
 // - a frame of the whole page during a pan of its map;
 // - the page's redraw after a route event that changes the running chain, with its frame.
@@ -9,6 +11,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <random>
@@ -16,6 +19,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -39,6 +43,7 @@
 #include "app/utils/shell_ports.h"
 #include "bench/bench_reporter.h"
 #include "shared/errors.h"
+#include "shared/json.h"
 #include "tests/support/gather_by_scan.h"
 #include "tools/service_sim/sim_engine.h"
 #include "tools/service_sim/sim_scenarios.h"
@@ -52,6 +57,31 @@ QTransform panStep(std::int64_t i) {
     // The opening view, moved a little every frame (back and forth inside the cached region).
     const double shift = static_cast<double>(i % 64) - 32;
     return QTransform(4, 0, 0, 4, -1680 + shift, -900 + shift / 2);
+}
+
+// The outline's JSON as the converter writes it, from the source tree: the baseline of the load,
+// whatever form the program embeds.
+QByteArray outlineJson() {
+    QFile file(QStringLiteral(QV_WORLD_OUTLINE_JSON));
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "map bench: cannot read %s\n", QV_WORLD_OUTLINE_JSON);
+        std::exit(1);
+    }
+    return file.readAll();
+}
+
+void BM_OutlineJsonParse(benchmark::State& state) {
+    const QByteArray text = outlineJson();
+    // The tree is freed inside the timer, as the load frees what it reads.
+    for (auto _ : state)
+        benchmark::DoNotOptimize(json::parse(std::string_view(text.constData(), text.size())));
+}
+
+void BM_OutlineLoad(benchmark::State& state) {
+    for (auto _ : state) {
+        const WorldOutline outline = WorldMap::builtIn();
+        benchmark::DoNotOptimize(outline.countries.size());
+    }
 }
 
 void BM_PanFrameCachedOutline(benchmark::State& state) {
@@ -272,6 +302,8 @@ void BM_AccessPageRefreshAfterRouteEvent(benchmark::State& state) {
     state.counters["markers"] = static_cast<double>(world.map()->nodes().size());
 }
 
+BENCHMARK(BM_OutlineJsonParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OutlineLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanFrameCachedOutline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanFrameOutlineFromPaths)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GatherTenThousandMarkers)->Unit(benchmark::kMillisecond);
@@ -285,12 +317,26 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Before anything else reads the outline: the first map of the process loads it.
+    QElapsedTimer firstMap;
+    firstMap.start();
+    delete new QVMap;
+    const double firstMapMs = double(firstMap.nsecsElapsed()) / 1e6;
     benchmark::Initialize(&argc, argv);
     qvbench::CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     gAccessPageWorld.reset();
     auto& ms = reporter.ms;
     const auto has = [&](const char* name) { return ms.count(name) != 0; };
+    if (has("BM_OutlineJsonParse")) {
+        const double parse = ms["BM_OutlineJsonParse"];
+        if (has("BM_OutlineLoad"))
+            std::printf("outline: load %.3f ms, its JSON's parse %.3f ms, ratio %.2fx (goal about "
+                        "1x)\n",
+                        ms["BM_OutlineLoad"], parse, ms["BM_OutlineLoad"] / parse);
+        std::printf("first map of the process: built in %.3f ms, %.2fx the outline's JSON parse\n",
+                    firstMapMs, firstMapMs / parse);
+    }
     if (has("BM_PanFrameCachedOutline") && has("BM_PanFrameOutlineFromPaths"))
         std::printf("pan frame: cached outline %.3f ms, outline from paths %.3f ms, ratio %.1fx "
                     "(goal >= 10x)\n",

@@ -1,3 +1,3 @@
 # Links of this test area; see tests/CMakeLists.txt.
-set(area_links qv_ui)
+set(area_links qv_ui qv_outline_pack)
 set(area_gui ON)

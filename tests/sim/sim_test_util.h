@@ -33,7 +33,7 @@ public:
     // The reply envelope for a request id, or null when none came.
     Json replyTo(const QString& id) const {
         for (const QString& l : lines) {
-            const Json j = json::parse(l);
+            Json j = json::parse(l); // not const: returned without a copy of a long list
             if (j.value("type", "") == "procedure" && j.value("reqId", "") == toStd(id))
                 return j;
         }

@@ -173,7 +173,7 @@ void registerAuthHandlers(std::map<QString, SimEngine::Handler>& t) {
 
     t["get_all_auth_user"] = [](SimEngine& e, const Json& d) {
         req::exactKeys(d, {}, "data");
-        return SimReply::ok(Json{{"credentialsList", e.state().webUsers}});
+        return SimReply::okView("credentialsList", e.state().webUsers);
     };
     t["get_current_auth_user"] = [](SimEngine& e, const Json&) {
         const Json& users = e.state().webUsers;

@@ -132,7 +132,7 @@ void registerRouteHandlers(std::map<QString, SimEngine::Handler>& t) {
                     .c_str());
         if (auto refused = requireSignedIn(e.state()))
             return *refused;
-        return SimReply::ok(Json{{"list", it->second}});
+        return SimReply::okView("list", it->second);
     };
     t["get_nodes_country"] = [](SimEngine& e, const Json&) {
         QStringList countries;

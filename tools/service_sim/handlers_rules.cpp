@@ -172,7 +172,9 @@ void registerRuleHandlers(std::map<QString, SimEngine::Handler>& t) {
     t["get_ap_service_route_constraint"] = [](SimEngine& e, const Json& d) {
         req::exactKeys(d, {}, "data");
         const Json& m = e.state().apServiceRouteConstraints;
-        return SimReply::ok(Json{{"apServiceRouteConstraint", m.empty() ? Json() : m}});
+        if (m.empty())
+            return SimReply::ok(Json{{"apServiceRouteConstraint", Json()}});
+        return SimReply::okView("apServiceRouteConstraint", m);
     };
     t["do_set_ap_service_route_constraint"] = [](SimEngine& e, const Json& d) {
         req::exactKeys(d, {"apServiceRouteConstraint", "key", "command"}, "data");

@@ -1,6 +1,8 @@
 // Service settings, DNS, IPv6, refresh period, logs and the gateway mode.
 #include "tools/service_sim/sim_handlers.h"
 
+#include <cstdio>
+
 #include <QDateTime>
 
 #include "runtime/logger.h"
@@ -41,14 +43,70 @@ std::uint32_t mix(std::uint64_t x) {
     return static_cast<std::uint32_t>(x);
 }
 
+const char* const kSites[] = {"git.northwind.internal", "ci.northwind.internal",
+                              "wiki.northwind.internal", "mail.northwind.internal",
+                              "updates.quorvane.example"};
+
+// One entry for each route, the routes' starts spread evenly over the 23 hours that end half an
+// hour before now: a window of the last 24 hours asked a little earlier or later holds them all.
+Json dailyRoutes(const SimState& s, std::int64_t start, std::int64_t end) {
+    const std::int64_t now = qv::scheduler().now().toMSecsSinceEpoch();
+    const std::int64_t first = now - 47 * kHourMs / 2;
+    const std::int64_t span = 23 * kHourMs;
+    const Json& exits = s.nodeLists.at(QStringLiteral("vantrel"));
+    const int count = s.dailyTrafficRoutes;
+    // Each entry is a copy of one of two forms (one or two services visited) with its values set
+    // in place: made from an initializer list, each would cost three times as much.
+    Json forms[2];
+    for (int v = 0; v < 2; ++v) {
+        Json visited = Json::array();
+        for (int i = 0; i <= v; ++i)
+            visited.push_back(Json{{"service", ""}, {"count", 0}});
+        forms[v] = Json{{"route_uuid", ""},
+                        {"route_id", 0},
+                        {"vantrel", ""},
+                        {"visited", std::move(visited)},
+                        {"consumption", {{"down_bytes", 0.0}, {"up_bytes", 0.0}}},
+                        {"timestamp_start", 0},
+                        {"timestamp_end", 0}};
+    }
+    Json entries = Json::array();
+    auto& list = entries.get_ref<Json::array_t&>();
+    list.reserve(std::size_t(count));
+    char uuid[40];
+    const std::int64_t last = std::min(end, now);
+    for (int k = 0; k < count; ++k) {
+        const std::int64_t from = first + span * k / count;
+        if (from < start || from >= last)
+            continue;
+        const std::uint32_t h = mix(std::uint64_t(k));
+        std::snprintf(uuid, sizeof uuid, "%08x-0000-4000-8000-%012x", unsigned(k), h);
+        Json& entry = list.emplace_back(forms[h % 2]);
+        entry["route_uuid"].get_ref<std::string&>() = uuid;
+        entry["route_id"] = k + 1;
+        entry["vantrel"] = exits[std::size_t(k) % exits.size()]["address"];
+        int v = 0;
+        for (Json& visited : entry["visited"]) {
+            visited["service"].get_ref<std::string&>() = kSites[(h >> (4 * v++)) % 5];
+            visited["count"] = 1 + (h >> 8) % 40;
+        }
+        Json& consumption = entry["consumption"];
+        consumption["down_bytes"] = static_cast<double>(1024 * (h % 50000));
+        consumption["up_bytes"] = static_cast<double>(256 * (h % 20000));
+        entry["timestamp_start"] = from;
+        entry["timestamp_end"] = std::min(from + kHourMs / 3, last);
+    }
+    return Json{
+        {"timestamp_start", start}, {"timestamp_end", end}, {"route_entries", std::move(entries)}};
+}
+
 Json trafficLogs(const SimState& s, std::int64_t start, std::int64_t end) {
+    if (s.dailyTrafficRoutes > 0)
+        return dailyRoutes(s, start, end);
     const std::int64_t now = qv::scheduler().now().toMSecsSinceEpoch();
     const std::int64_t from = std::max(start, now - kTrafficHistoryMs);
     const std::int64_t to = std::min(end, now);
     Json entries = Json::array();
-    static const char* sites[] = {"git.northwind.internal", "ci.northwind.internal",
-                                  "wiki.northwind.internal", "mail.northwind.internal",
-                                  "updates.quorvane.example"};
     const Json& exits = s.nodeLists.at(QStringLiteral("vantrel"));
     for (std::int64_t hour = (from / kHourMs) * kHourMs; hour < to; hour += kHourMs) {
         for (int route = 1; route <= 2; ++route) {
@@ -61,7 +119,7 @@ Json trafficLogs(const SimState& s, std::int64_t start, std::int64_t end) {
             Json visited = Json::array();
             for (int k = 0; k < 1 + static_cast<int>(h % 3); ++k)
                 visited.push_back(
-                    Json{{"service", sites[(h >> (4 * k)) % 5]}, {"count", 1 + (h >> 8) % 40}});
+                    Json{{"service", kSites[(h >> (4 * k)) % 5]}, {"count", 1 + (h >> 8) % 40}});
             entries.push_back(
                 Json{{"route_uuid", toStd(QStringLiteral("7c1e%1-0000-4000-8000-%2")
                                               .arg(route, 4, 16, QLatin1Char('0'))
@@ -195,7 +253,7 @@ void registerSettingsHandlers(std::map<QString, SimEngine::Handler>& t) {
     };
     t["get_action_log"] = [](SimEngine& e, const Json& d) {
         req::exactKeys(d, {}, "data");
-        return SimReply::ok(Json{{"actionLogs", e.state().actionLogs}});
+        return SimReply::okView("actionLogs", e.state().actionLogs);
     };
     t["get_action_log_file_path"] = [](SimEngine& e, const Json& d) {
         req::exactKeys(d, {}, "data");
@@ -234,7 +292,7 @@ void registerSettingsHandlers(std::map<QString, SimEngine::Handler>& t) {
                                                  : Json{{"timestamp_start", start},
                                                         {"timestamp_end", end},
                                                         {"route_entries", Json::array()}};
-        return SimReply::ok(Json{{"trafficLogs", logs}});
+        return SimReply::okView("trafficLogs", std::move(logs));
     };
     t["enable_traffic_logs"] = [](SimEngine& e, const Json&) {
         e.state().trafficLogsEnabled = true;

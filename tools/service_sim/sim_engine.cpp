@@ -48,6 +48,14 @@ SimReply SimReply::okView(std::string key, const Json& value) {
     return r;
 }
 
+SimReply SimReply::okView(std::string key, Json&& value) {
+    SimReply r;
+    r.viewKey = std::move(key);
+    r.viewHeld = std::make_shared<const Json>(std::move(value));
+    r.view = r.viewHeld.get();
+    return r;
+}
+
 SimReply SimReply::platform(const char* code, const QString& message) {
     SimReply r;
     r.data = Json{{"platform_code", code}};

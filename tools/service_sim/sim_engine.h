@@ -37,9 +37,11 @@ struct SimReply {
     // long list is megabytes. The reply is written at once, so the state cannot change first.
     std::string viewKey;
     const Json* view = nullptr;
+    std::shared_ptr<const Json> viewHeld; // a value made for this reply alone
 
     static SimReply ok(Json data = Json::object());
     static SimReply okView(std::string key, const Json& value);
+    static SimReply okView(std::string key, Json&& value);
     // A refusal of the platform: {"platform_code": code} and a message when given.
     static SimReply platform(const char* code, const QString& message = {});
     // An error of the service itself with its numeric code.

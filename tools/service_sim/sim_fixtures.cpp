@@ -165,50 +165,14 @@ Json actionSnapshot(int id, const char* name, bool withRoute) {
 }
 
 Json buildActionLogs() {
-    struct Entry {
-        const char* level;
-        const char* action;
-        const char* status;
-        const char* mode;
-    };
-    static const Entry pattern[] = {
-        {"INFO", "ROUTE_CREATED", "SUCCESS", "access"},
-        {"INFO", "ROUTE_STARTED", "SUCCESS", "access"},
-        {"INFO", "ROUTE_CONNECTED", "SUCCESS", "access"},
-        {"WARNING", "ROUTE_RECONNECTING", "PARTIAL", "access"},
-        {"INFO", "ROUTE_REFRESHING", "SUCCESS", "services"},
-        {"INFO", "ROUTE_EDITED", "SUCCESS", "services"},
-        {"ERROR", "ROUTE_FAILED", "FAILED", "services"},
-        {"INFO", "ROUTE_STOPPED", "SUCCESS", "access"},
-        {"INFO", "ROUTE_DELETED", "SUCCESS", "services"},
-    };
-    static const char* names[] = {"Office access", "Research VPN", "Git over tunnel",
-                                  "Backup link"};
     Json logs = Json::array();
     const QDateTime now = qv::scheduler().now().toUTC();
     // five days, eight entries a day, oldest first
     for (int day = 4; day >= 0; --day) {
         for (int k = 0; k < 8; ++k) {
-            const int n = (4 - day) * 8 + k;
-            const Entry& e = pattern[n % 9];
             const QDateTime at = now.addDays(-day).addSecs(-(8 - k) * 2700 - 60);
-            Json entry{{"timestamp", toStd(at.toString(Qt::ISODateWithMs))},
-                       {"level", e.level},
-                       {"action", e.action},
-                       {"route", actionSnapshot(n % 4 + 1, names[n % 4], e.action[6] == 'C')},
-                       {"user", n % 3 == 0 ? "demo@quorvane.example" : "system"},
-                       {"status", e.status}};
-            if (std::string(e.action) == "ROUTE_EDITED") {
-                entry["changes"] = {{"refresh_period", {{"old", "Off"}, {"new", "1h"}}},
-                                    {"start_on_boot", {{"old", false}, {"new", true}}}};
-                entry["impacted_features"] = {"routing", "refresh"};
-            }
-            if (std::string(e.action) == "ROUTE_FAILED")
-                entry["error"] = "Exit node did not answer within 10 s";
-            if (std::string(e.action) == "ROUTE_RECONNECTING")
-                entry["details"] = {{"attempt", 2}, {"max_attempts", 5}, {"reason", "link lost"}};
-            entry["connection_mode"] = e.mode;
-            logs.push_back(std::move(entry));
+            logs.push_back(SimState::actionLogEntry((4 - day) * 8 + k, 4,
+                                                    toStd(at.toString(Qt::ISODateWithMs)), false));
         }
     }
     return logs;
@@ -405,6 +369,53 @@ Json SimState::releasesFor(const QString& version, const QString& situation) {
 QString SimState::hashPassword(const QString& password) {
     return QString::fromLatin1(
         QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+Json SimState::actionLogEntry(int n, int routes, const std::string& timestamp, bool lean) {
+    struct Entry {
+        const char* level;
+        const char* action;
+        const char* status;
+        const char* mode;
+    };
+    static const Entry pattern[] = {
+        {"INFO", "ROUTE_CREATED", "SUCCESS", "access"},
+        {"INFO", "ROUTE_STARTED", "SUCCESS", "access"},
+        {"INFO", "ROUTE_CONNECTED", "SUCCESS", "access"},
+        {"WARNING", "ROUTE_RECONNECTING", "PARTIAL", "access"},
+        {"INFO", "ROUTE_REFRESHING", "SUCCESS", "services"},
+        {"INFO", "ROUTE_EDITED", "SUCCESS", "services"},
+        {"ERROR", "ROUTE_FAILED", "FAILED", "services"},
+        {"INFO", "ROUTE_STOPPED", "SUCCESS", "access"},
+        {"INFO", "ROUTE_DELETED", "SUCCESS", "services"},
+    };
+    static const char* names[] = {"Office access", "Research VPN", "Git over tunnel",
+                                  "Backup link"};
+    const Entry& e = pattern[n % 9];
+    const int route = n % routes;
+    std::string name = names[route % 4];
+    if (routes > 4)
+        name += ' ' + std::to_string(route + 1);
+    Json snapshot = lean ? Json{{"id", route + 1}, {"name", name}}
+                         : actionSnapshot(route + 1, name.c_str(), e.action[6] == 'C');
+    Json entry{{"timestamp", timestamp},
+               {"level", e.level},
+               {"action", e.action},
+               {"route", std::move(snapshot)},
+               {"user", n % 3 == 0 ? "demo@quorvane.example" : "system"},
+               {"status", e.status}};
+    const std::string_view action = e.action;
+    if (action == "ROUTE_EDITED") {
+        entry["changes"] = {{"refresh_period", {{"old", "Off"}, {"new", "1h"}}},
+                            {"start_on_boot", {{"old", false}, {"new", true}}}};
+        entry["impacted_features"] = {"routing", "refresh"};
+    }
+    if (action == "ROUTE_FAILED")
+        entry["error"] = "Exit node did not answer within 10 s";
+    if (action == "ROUTE_RECONNECTING")
+        entry["details"] = {{"attempt", 2}, {"max_attempts", 5}, {"reason", "link lost"}};
+    entry["connection_mode"] = e.mode;
+    return entry;
 }
 
 Json* SimState::findRoute(std::int64_t id) {

@@ -1,10 +1,15 @@
 #include "tools/service_sim/sim_scenarios.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <thread>
+
+#include <QCryptographicHash>
 
 #include "config/config.h"
+#include "runtime/scheduler.h"
 #include "tools/service_sim/sim_engine.h"
 #include "tools/service_sim/sim_handlers.h"
 
@@ -222,11 +227,154 @@ void manyServices(SimEngine& e) {
     e.addActiveRoute(std::move(route));
 }
 
+// A deterministic spread, so that every run lists the same entries.
+std::uint32_t mix(std::uint64_t x) {
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    return static_cast<std::uint32_t>(x);
+}
+
+// The platform services page's mode on 100,000 services, every fourth with stored settings (the
+// rules of all 100,000 would make a line three times the link's longest), the second service's
+// route running.
+void manyPlatformServices(SimEngine& e) {
+    signIn(e);
+    SimState& s = e.state();
+    Json model = s.apServiceRouteConstraints.empty() ? Json::object()
+                                                     : s.apServiceRouteConstraints.begin().value();
+    fillServices(s, kLongList);
+    static const char* periods[] = {"Off", "30m", "1h", "Auto"};
+    Json rules = Json::object();
+    // Appended without the lookup of each key, which would make the filling quadratic: the
+    // services' ids are distinct.
+    auto& members = rules.get_ref<Json::object_t&>();
+    members.reserve(kLongList / 4);
+    for (std::size_t i = 1; i < s.services.size(); i += 4) {
+        Json rule = model;
+        rule["refreshPeriod"] = periods[(i / 4) % 4];
+        rule["startOnBoot"] = i % 3 == 0;
+        rule["quorvaneServices"] = s.services[i];
+        members.emplace_back(s.services[i]["_id"].get<std::string>(), std::move(rule));
+    }
+    s.apServiceRouteConstraints = std::move(rules);
+    activeServiceRoute(e);
+}
+
+// A kind's list grown to 100,000 nodes: the fixture's first, then copies of them around their
+// cities, each with its own id and address. Values are set in place: a copy's texts keep their
+// room.
+void growNodeList(Json& list, int kind) {
+    auto& nodes = list.get_ref<Json::array_t&>();
+    const std::size_t originals = nodes.size();
+    if (originals == 0)
+        return;
+    nodes.reserve(kLongList);
+    char id[32], address[24];
+    for (std::size_t n = originals; n < std::size_t(kLongList); ++n) {
+        Json node = nodes[n % originals];
+        std::snprintf(id, sizeof id, "65f0%04x%016zx", 0x10 + kind, n);
+        std::snprintf(address, sizeof address, "10.%zu.%zu.%zu", 64 + 4 * kind + n / 65536,
+                      (n / 256) % 256, n % 256);
+        node["_id"].get_ref<std::string&>() = id;
+        node["address"].get_ref<std::string&>() = address;
+        // Within 1.5 degrees of the city, at four decimals, so that the list stays short text.
+        const std::uint32_t h = mix(n * 3 + std::uint64_t(kind));
+        const auto moved = [](Json& degrees, std::uint32_t bits, double limit) {
+            double& value = degrees.get_ref<double&>();
+            const double shifted = value + (double(bits % 30001) - 15000) / 10000;
+            value = std::round(std::clamp(shifted, -limit, limit) * 10000) / 10000;
+        };
+        Json& at = node["location"];
+        moved(at["lat"], h, 85);
+        moved(at["lng"], h >> 15, 180);
+        nodes.push_back(std::move(node));
+    }
+}
+
+// Each kind on a thread of its own: the 300,000 copies take a second on one.
+void longNodeLists(SimState& s) {
+    std::vector<std::thread> workers;
+    int kind = 0;
+    for (auto& [name, list] : s.nodeLists)
+        workers.emplace_back(growNodeList, std::ref(list), ++kind);
+    for (std::thread& worker : workers)
+        worker.join();
+}
+
+// "2026-03-14T08:00:00.000Z" for a time in milliseconds since 1970: QDateTime's text costs more
+// than the rest of an entry.
+std::string isoUtc(std::int64_t msecs) {
+    using namespace std::chrono;
+    const sys_time<milliseconds> at{milliseconds(msecs)};
+    const auto day = floor<days>(at);
+    const year_month_day date(day);
+    const hh_mm_ss time(at - day);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", int(date.year()),
+                  unsigned(date.month()), unsigned(date.day()), int(time.hours().count()),
+                  int(time.minutes().count()), int(time.seconds().count()),
+                  int(time.subseconds().count()));
+    return text;
+}
+
+// 100,000 action log entries, a minute apart, the last one a minute ago. Each is a copy of one
+// of the pattern's first entries (a pattern repeats with its route) with its own time.
+void longActionLog(SimState& s) {
+    constexpr int kRoutes = 450; // a multiple of the pattern's nine actions
+    std::vector<Json> forms;
+    for (int n = 0; n < kRoutes; ++n)
+        forms.push_back(SimState::actionLogEntry(n, kRoutes, std::string(24, '0'), true));
+    Json logs = Json::array();
+    auto& entries = logs.get_ref<Json::array_t&>();
+    entries.reserve(kLongList);
+    const std::int64_t last = qv::scheduler().now().toMSecsSinceEpoch() - 60 * 1000;
+    for (int n = 0; n < kLongList; ++n) {
+        Json entry = forms[std::size_t(n % kRoutes)];
+        entry["timestamp"].get_ref<std::string&>() =
+            isoUtc(last - std::int64_t(kLongList - 1 - n) * 60 * 1000);
+        entries.push_back(std::move(entry));
+    }
+    s.actionLogs = std::move(logs);
+}
+
+// 100,000 web-mode users after the fixture's: user000002, user000003, ..., each with the digest
+// of "password-" and its name; every fiftieth an administrator.
+void manyWebUsers(SimState& s) {
+    auto& users = s.webUsers.get_ref<Json::array_t&>();
+    users.reserve(kLongList);
+    const Json form{{"username", ""}, {"isAdmin", false}, {"hashedPassword", ""}};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    char name[16];
+    for (std::size_t n = users.size(); n < std::size_t(kLongList); ++n) {
+        std::snprintf(name, sizeof name, "user%06zu", n);
+        hash.reset();
+        hash.addData("password-");
+        hash.addData(QByteArrayView(name));
+        Json user = form;
+        user["username"].get_ref<std::string&>() = name;
+        user["isAdmin"] = n % 50 == 0;
+        user["hashedPassword"].get_ref<std::string&>() = hash.result().toHex().toStdString();
+        users.push_back(std::move(user));
+    }
+}
+
+// 100,000 data sources after the fixture's, interfaces of every kind the interface tells apart.
+void manyDataSources(SimState& s) {
+    static const char* kinds[] = {"eth", "wlan", "br", "veth", "tun", "enp", "docker", "xyz"};
+    s.dataSources.reserve(kLongList);
+    for (qsizetype n = s.dataSources.size(); n < kLongList; ++n)
+        s.dataSources.push_back(QStringLiteral("network_interface_%1%2")
+                                    .arg(QLatin1String(kinds[n % 8]))
+                                    .arg(n, 0, 16));
+}
+
 } // namespace
 
 void fillServices(SimState& state, int count) {
     const Json model = state.services.empty() ? Json::object() : state.services.front();
     state.services = Json::array();
+    state.services.get_ref<Json::array_t&>().reserve(std::size_t(std::max(count, 0)));
     char id[32];
     for (int i = 0; i < count; ++i) {
         Json service = model;
@@ -270,6 +418,16 @@ const std::vector<std::pair<QString, QString>>& scenarios() {
                                "filters answers 100,000 lines"},
         {"many-services", "signed in on the Pellatine Services page, with 100,000 services, the "
                           "first one's route running"},
+        {"many-platform-services", "signed in on the platform services page, with 100,000 "
+                                   "services, every fourth with stored settings, the second "
+                                   "one's route running"},
+        {"long-node-lists", "signed in, with 100,000 nodes of each kind (pu, master, exit)"},
+        {"long-action-log", "signed in, with 100,000 entries in the action log"},
+        {"long-traffic-log", "signed in, with 100,000 routes in the traffic log of the last 24 "
+                             "hours"},
+        {"many-web-users", "100,000 web-mode users, the first one an administrator"},
+        {"many-data-sources", "signed in, in the Lumivoss mode, the gateway and its route "
+                              "running, with 100,000 data sources"},
     };
     return list;
 }
@@ -347,6 +505,22 @@ bool applyScenario(SimEngine& e, const QString& name, double timeScale) {
         longSerialisation(e);
     } else if (name == QLatin1String("many-services")) {
         manyServices(e);
+    } else if (name == QLatin1String("many-platform-services")) {
+        manyPlatformServices(e);
+    } else if (name == QLatin1String("long-node-lists")) {
+        signIn(e);
+        longNodeLists(s);
+    } else if (name == QLatin1String("long-action-log")) {
+        signIn(e);
+        longActionLog(s);
+    } else if (name == QLatin1String("long-traffic-log")) {
+        signIn(e);
+        s.dailyTrafficRoutes = kLongList;
+    } else if (name == QLatin1String("many-web-users")) {
+        manyWebUsers(s);
+    } else if (name == QLatin1String("many-data-sources")) {
+        activeGateway(e);
+        manyDataSources(s);
     } else if (name == QLatin1String("held-starts")) {
         for (const char* held : {"do_route_start", "do_set_user_route_from_config", "get_route"})
             e.hold(QString::fromLatin1(held));

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QString>
@@ -104,6 +105,9 @@ struct SimState {
     QString trafficLogFolder = QStringLiteral("/var/log/quorvaned/traffic");
     Json actionLogs = Json::array();
     bool trafficLogsEnabled = true;
+    // Routes of the traffic log, each with an entry of its own in the last day; 0: the default
+    // log of a few routes, hour by hour over the last week.
+    int dailyTrafficRoutes = 0;
 
     // Helpers.
     Json* findRoute(std::int64_t id);
@@ -119,6 +123,10 @@ struct SimState {
     static Json releasesFor(const QString& version, const QString& situation);
     // Hex SHA-256 of a password, as the web mode stores it.
     static QString hashPassword(const QString& password);
+    // The n-th entry of the action log's pattern of actions, levels and users, about one of
+    // `routes` routes. A lean entry's route has only its id and name, so that 100,000 entries
+    // fit the link's longest line.
+    static Json actionLogEntry(int n, int routes, const std::string& timestamp, bool lean);
 
 private:
     mutable QString serviceLog_;

@@ -10,14 +10,6 @@ constexpr double quarterPi = 0.7853981633974483;
 
 } // namespace
 
-double readDouble(const QString& text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        throw MapDataError("Invalid double");
-    return value;
-}
-
 LatLong LatLong::fromString(const QString& text) {
     const QStringList parts = text.split(QLatin1Char(','));
     if (parts.size() != 2)

@@ -2,6 +2,7 @@
 // The map's geography: the Mercator box of the outline and the projection that places both the
 // outline and the node markers.
 
+#include <cmath>
 #include <stdexcept>
 #include <vector>
 
@@ -42,8 +43,14 @@ struct MapAttributes {
 };
 
 // A finite real number out of outline data or a coordinate text (blanks around it are allowed);
-// MapDataError otherwise.
-double readDouble(const QString& text);
+// MapDataError otherwise. Inline: the build step that packs the outline reads its numbers so too.
+inline double readDouble(const QString& text) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        throw MapDataError("Invalid double");
+    return value;
+}
 
 // The sum, added from first to last, divided by the count. values must not be empty.
 double averageValue(const std::vector<double>& values);

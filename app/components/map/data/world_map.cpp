@@ -1,10 +1,16 @@
 #include "app/components/map/data/world_map.h"
 
+#include <bit>
+#include <climits>
 #include <cmath>
+#include <optional>
 
-#include <QFile>
+#include <QResource>
+#include <QtEndian>
 
+#include "app/components/map/data/outline_form.h"
 #include "runtime/logger.h"
+#include "shared/json.h"
 
 namespace {
 
@@ -12,104 +18,136 @@ MapAttributes builtInBox() {
     return MapAttributes{1009.0, 651.0, LatLong{83.68, -169.68}, LatLong{-55.5, 190.3}};
 }
 
-} // namespace
+// Reads the form front to back; every count is checked against what is left before it is used,
+// so a damaged form ends in an error, never a read past its end or a huge allocation.
+class FormReader {
+public:
+    explicit FormReader(QByteArrayView data) : data_(data) {}
 
-SimpleMapInstruction SimpleMapInstruction::fromJson(const Json& country) {
-    json::asObject(country, "country");
-    SimpleMapInstruction out;
-    out.code = json::reqText(country, "u");
-    out.name = json::reqText(country, "n");
-    const Json& commands = json::reqArray(country, "i");
-    out.commands.reserve(static_cast<qsizetype>(commands.size()));
-    for (std::size_t i = 0; i < commands.size(); ++i) {
-        if (!commands[i].is_string())
-            throw JsonTypeError("i[" + std::to_string(i) + "]", "text",
-                                json::typeName(commands[i]));
-        out.commands.push_back(toQ(commands[i].get<std::string>()));
+    void need(qint64 bytes) const {
+        if (bytes > data_.size() - at_)
+            throw MapDataError("the outline's data ends too soon");
     }
-    return out;
-}
+    quint32 count() {
+        need(4);
+        const quint32 value = qFromLittleEndian<quint32>(data_.data() + at_);
+        at_ += 4;
+        return value;
+    }
+    QByteArrayView bytes(qint64 n) {
+        need(n);
+        const QByteArrayView out = data_.sliced(at_, n);
+        at_ += n;
+        return out;
+    }
+    double real() {
+        need(8);
+        const quint64 bits = qFromLittleEndian<quint64>(data_.data() + at_);
+        at_ += 8;
+        return std::bit_cast<double>(bits);
+    }
+    qsizetype position() const { return at_; }
+    void seek(qsizetype at) { at_ = at; }
+    bool atEnd() const { return at_ == data_.size(); }
 
-QPainterPath SimpleMapInstruction::toPath(double width, double height) const {
+private:
+    QByteArrayView data_;
+    qsizetype at_ = 0;
+};
+
+// One country's rings as a path; the reason when a point is not a finite number or a ring has
+// none.
+QPainterPath readRings(FormReader& in, const MapAttributes& box, std::optional<QString>& fault) {
+    const quint32 rings = in.count();
+    in.need(qint64(rings) * 4);
+    // Sized first: grown as it goes, the outline's paths would keep about a third more room than
+    // their points take, for the program's life.
+    const qsizetype first = in.position();
+    qint64 elements = 1; // the closing line
+    for (quint32 r = 0; r < rings; ++r) {
+        const quint32 points = in.count();
+        in.bytes(qint64(points) * 16);
+        elements += points;
+    }
+    in.seek(first);
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
-    // Each command adds one element at most; grown as it goes, the outline's paths would keep
-    // about a third more room than their points take for the program's life.
-    path.reserve(static_cast<int>(commands.size()));
-    for (const QString& command : commands) {
-        if (command == QLatin1String("c")) {
-            path.closeSubpath();
-            continue;
+    path.reserve(int(std::min<qint64>(elements, INT_MAX)));
+    for (quint32 r = 0; r < rings; ++r) {
+        const quint32 points = in.count();
+        if (points == 0)
+            fault = QStringLiteral("a ring without points");
+        for (quint32 p = 0; p < points; ++p) {
+            const double x = in.real();
+            const double y = in.real();
+            if (!std::isfinite(x) || !std::isfinite(y))
+                fault = QStringLiteral("Invalid double");
+            if (fault)
+                continue;
+            const QPointF point(x * box.mapWidth, y * box.mapHeight);
+            if (p == 0)
+                path.moveTo(point);
+            else
+                path.lineTo(point);
         }
-        if (command.isEmpty())
-            throw MapDataError("Invalid double");
-        const QStringList xy = command.mid(1).split(QLatin1Char(','));
-        if (xy.size() != 2)
-            throw MapDataError("Invalid double");
-        const QPointF point(readDouble(xy[0]) * width, readDouble(xy[1]) * height);
-        if (command.front() == QLatin1Char('m'))
-            path.moveTo(point);
-        else if (command.front() == QLatin1Char('l'))
-            path.lineTo(point);
     }
+    path.closeSubpath();
     return path;
 }
 
-WorldOutline WorldOutline::fromJson(const Json& data) {
-    json::asObject(data, "outline");
+} // namespace
+
+WorldOutline WorldOutline::fromForm(QByteArrayView data) {
+    FormReader in(data);
+    if (in.bytes(4) != QByteArrayView(outline_form::kMagic, 4) ||
+        in.count() != outline_form::kVersion)
+        throw MapDataError("the outline's data is not of its form");
+    const QByteArrayView header = in.bytes(in.count());
     WorldOutline outline;
-    outline.attributes = MapAttributes::fromJson(data);
-    const Json& countries = json::reqArray(data, "i");
-    outline.countries.reserve(countries.size());
-    for (std::size_t i = 0; i < countries.size(); ++i) {
-        const Json& country = countries[i];
-        const bool named = country.is_object() && country.contains("u") && country["u"].is_string();
-        const QString which =
-            named ? toQ(country["u"].get<std::string>()) : QStringLiteral("#%1").arg(i);
-        try {
-            SimpleMapInstruction instruction = SimpleMapInstruction::fromJson(country);
-            QPainterPath path =
-                instruction.toPath(outline.attributes.mapWidth, outline.attributes.mapHeight);
-            // The path says it all from here on; the texts would only take room.
-            instruction.commands = QStringList();
-            outline.countries.push_back({std::move(instruction), std::move(path)});
-        } catch (const std::exception& e) {
-            const QString entry = QStringLiteral("%1: %2").arg(which, QString::fromUtf8(e.what()));
+    outline.attributes =
+        MapAttributes::fromJson(json::parse(std::string_view(header.data(), header.size())));
+    const quint32 countries = in.count();
+    in.need(qint64(countries) * 12); // a code, a name and the rings' count at the least
+    outline.countries.reserve(countries);
+    for (quint32 i = 0; i < countries; ++i) {
+        SimpleMapInstruction country;
+        country.code = QString::fromUtf8(in.bytes(in.count()));
+        country.name = QString::fromUtf8(in.bytes(in.count()));
+        std::optional<QString> fault;
+        QPainterPath path = readRings(in, outline.attributes, fault);
+        if (fault) {
+            const QString which =
+                country.code.isEmpty() ? QStringLiteral("#%1").arg(i) : country.code;
+            const QString entry = QStringLiteral("%1: %2").arg(which, *fault);
             logger().error(QStringLiteral("World outline: country %1 left out").arg(entry));
             outline.rejected.push_back(entry);
+            continue;
         }
+        outline.countries.push_back({std::move(country), std::move(path)});
     }
+    if (!in.atEnd())
+        throw MapDataError("the outline's data goes on after its last country");
     return outline;
 }
 
-Json WorldMap::instructionsMercatorJSON() {
-    return [] {
-        QFile file(QStringLiteral(":/map/world_outline.json"));
-        if (!file.open(QIODevice::ReadOnly)) {
-            logger().error(QStringLiteral("World outline: the built-in data is missing"));
-            return Json::object();
-        }
-        const QByteArray text = file.readAll();
-        try {
-            return json::parse(std::string_view(text.constData(), text.size()));
-        } catch (const std::exception& e) {
-            logger().error(QStringLiteral("World outline: %1").arg(QString::fromUtf8(e.what())));
-            return Json::object();
-        }
-    }();
+WorldOutline WorldMap::builtIn() {
+    try {
+        const QResource resource(QStringLiteral(":/map/world_outline.bin"));
+        if (!resource.isValid())
+            throw MapDataError("the built-in data is missing");
+        // Numbers do not compress: the resource is stored as it is and read in place.
+        const QByteArray data = resource.uncompressedData();
+        return WorldOutline::fromForm(data);
+    } catch (const std::exception& e) {
+        logger().error(
+            QStringLiteral("World outline: unusable data (%1)").arg(QString::fromUtf8(e.what())));
+        WorldOutline empty;
+        empty.attributes = builtInBox();
+        return empty;
+    }
 }
 
 const WorldOutline& WorldMap::outline() {
-    static const WorldOutline outline = [] {
-        try {
-            return WorldOutline::fromJson(instructionsMercatorJSON());
-        } catch (const std::exception& e) {
-            logger().error(QStringLiteral("World outline: unusable data (%1)")
-                               .arg(QString::fromUtf8(e.what())));
-            WorldOutline empty;
-            empty.attributes = builtInBox();
-            return empty;
-        }
-    }();
+    static const WorldOutline outline = builtIn();
     return outline;
 }
