@@ -250,6 +250,16 @@ QCoro::Task<> MainAppOnDesktop::runShutDown() {
         emit self->shutDownFinished();
 }
 
+void MainAppOnDesktop::bringToFront() {
+    if (shuttingDown_ || !isVisible())
+        return;
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+    logger().info(QStringLiteral("The window was brought to the front"));
+}
+
 void MainAppOnDesktop::handleTerminationSignals() {
     if (signals_)
         return;

@@ -41,6 +41,9 @@ public:
     bool isShuttingDown() const { return shuttingDown_; }
     // SIGTERM and SIGINT run shutDown() from the event loop (the handler only writes a byte).
     void handleTerminationSignals();
+    // For a later start of the program: out of the task bar, raised and given the focus. Nothing
+    // before the first showing, which does all that itself, nor once the shut-down has begun.
+    void bringToFront();
 
     MainApp* shell() const { return shell_; }
     QVNoticeBar* noticeBar() const { return noticeBar_; }
