@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QMetaObject>
 #include <QPointer>
+#include <QShortcut>
 #include <QSocketNotifier>
 #include <QWindowStateChangeEvent>
 
@@ -127,6 +128,10 @@ MainAppOnDesktop::MainAppOnDesktop(QWidget* parent)
     // Over the shell: made after it, so they stack above it.
     noticeBar_ = new QVNoticeBar(this);
     modalHost_ = new QVModalHost(this);
+    // Ctrl+Q on Linux desktops: the same as closing the window.
+    auto* quit = new QShortcut(QKeySequence::Quit, this);
+    quit->setObjectName(QStringLiteral("quitShortcut"));
+    connect(quit, &QShortcut::activated, this, &QWidget::close);
     installPorts();
 }
 

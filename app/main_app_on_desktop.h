@@ -1,7 +1,7 @@
 #pragma once
 // The one desktop window: it holds the shell, the notice bar and the dialog host, installs what
-// the application core needs of the window, and turns a close (or SIGTERM, SIGINT) into the
-// shut-down sequence: stop the routes, switch IPv6 back on, stop the link, then finish.
+// the application core needs of the window, and turns a close (or Ctrl+Q, SIGTERM, SIGINT) into
+// the shut-down sequence: stop the routes, switch IPv6 back on, stop the link, then finish.
 
 #include <chrono>
 #include <memory>

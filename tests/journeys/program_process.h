@@ -66,6 +66,18 @@ inline QProcessEnvironment programEnvironment(const TempDir& dir, const QString&
     return environment;
 }
 
+// Xvfb on a display of its own; the display's name (":N"), or empty when it did not come up.
+// Without -noreset it resets whenever its last client leaves, turning away one that connects then.
+inline QString startXvfb(Gathered& x) {
+    x.process.start(QStringLiteral("Xvfb"),
+                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                     QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24"),
+                     QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (!x.process.waitForStarted(5000) || !x.waitFor("\n"))
+        return {};
+    return QStringLiteral(":") + QString::fromLatin1(x.output.trimmed());
+}
+
 inline bool startProgram(Gathered& program, const QProcessEnvironment& environment,
                          const QStringList& arguments = {}) {
     program.process.setProcessEnvironment(environment);
