@@ -28,6 +28,7 @@
 #include "app/providers/pellatine_access_provider.h"
 #include "app/providers/registry.h"
 #include "app/rpc_client/rpc_client.h"
+#include "app/utils/desktop_hand_off.h"
 #include "app/utils/mail_hand_off.h"
 #include "app/utils/ports.h"
 #include "runtime/async.h"
@@ -170,7 +171,7 @@ void MainAppOnDesktop::installPorts() {
     qv::ports::ImportFilePicker picker;
     picker.pickJsonFile = [self] { return pickFileIn(self); };
     qv::ports::Links links;
-    links.open = qv::ports::desktopLinkOpener;
+    links.open = xdgOpenHandOff;
     ports_ = std::make_unique<Ports>(std::move(window), std::move(dialogs), std::move(picker),
                                      saveFileDialogSink(this), std::move(links),
                                      qv::ports::Mail{xdgEmailHandOff});

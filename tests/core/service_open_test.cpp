@@ -7,6 +7,7 @@
 #include "app/utils/ports.h"
 #include "app/utils/service_open.h"
 #include "i18n/locale_settings.h"
+#include "tests/support/link_openers.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"
 
@@ -111,10 +112,10 @@ protected:
     void SetUp() override {
         LocaleSettings::instance().setLocaleRaw(u"en");
         qv::ports::Links links;
-        links.open = [this](const QUrl& url) {
+        links.open = qvtest::answering([this](const QUrl& url) {
             asked << url.toString();
             return answers.value(url.toString(), false);
-        };
+        });
         qv::ports::install(links);
         qv::ports::Alerts alerts;
         alerts.showNotice = [this](const QString& m, const QString&, std::function<void()>) {

@@ -11,6 +11,7 @@
 #include "app/providers/pellatine_service_provider.h"
 #include "app/screens/pellatine_services/pellatine_service_page.h"
 #include "app/screens/pellatine_services/service_card.h"
+#include "tests/support/link_openers.h"
 #include "tests/support/screen_fixture.h"
 
 namespace {
@@ -250,10 +251,10 @@ TEST_F(ServicesPage, OpenHandsOnOnlyWhatTheRulesAllow) {
         refetch();
         QStringList handedOn;
         qv::ports::Links links;
-        links.open = [&](const QUrl& url) {
+        links.open = qvtest::answering([&](const QUrl& url) {
             handedOn << url.toString();
             return r.handled.value(url.toString(), false);
-        };
+        });
         qv::ports::install(links);
         const int noticesBefore = int(notices().size());
         click(part(kWiki, "open"));
