@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QMetaObject>
 #include <QPointer>
+#include <QShortcut>
 #include <QSocketNotifier>
 #include <QWindowStateChangeEvent>
 
@@ -27,6 +28,7 @@
 #include "app/providers/support/registry.h"
 #include "app/quorvane_application.h"
 #include "app/rpc_client/rpc_client.h"
+#include "app/utils/desktop_hand_off.h"
 #include "app/utils/mail_hand_off.h"
 #include "app/utils/shell_ports.h"
 #include "runtime/async.h"
@@ -127,6 +129,10 @@ MainAppOnDesktop::MainAppOnDesktop(QWidget* parent)
     // Over the shell: made after it, so they stack above it.
     noticeBar_ = new QVNoticeBar(this);
     modalHost_ = new QVModalHost(this);
+    // Ctrl+Q on Linux desktops: the same as closing the window.
+    auto* quit = new QShortcut(QKeySequence::Quit, this);
+    quit->setObjectName(QStringLiteral("quitShortcut"));
+    connect(quit, &QShortcut::activated, this, &QWidget::close);
     installPorts();
 }
 
@@ -165,7 +171,7 @@ void MainAppOnDesktop::installPorts() {
     qv::shell_ports::ImportFilePicker picker;
     picker.pickJsonFile = [self] { return pickFileIn(self); };
     qv::shell_ports::Links links;
-    links.open = qv::shell_ports::desktopLinkOpener;
+    links.open = xdgOpenHandOff;
     ports_ = std::make_unique<Ports>(std::move(window), std::move(dialogs), std::move(picker),
                                      saveFileDialogSink(this), std::move(links),
                                      qv::shell_ports::Mail{xdgEmailHandOff});
@@ -248,6 +254,16 @@ QCoro::Task<> MainAppOnDesktop::runShutDown() {
     co_await std::move(stop);
     if (self)
         emit self->shutDownFinished();
+}
+
+void MainAppOnDesktop::bringToFront() {
+    if (shuttingDown_ || !isVisible())
+        return;
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+    logger().info(QStringLiteral("The window was brought to the front"));
 }
 
 void MainAppOnDesktop::handleTerminationSignals() {

@@ -1,7 +1,7 @@
 #pragma once
 // The one desktop window: it holds the shell, the notice bar and the dialog host, installs what
-// the application core needs of the window, and turns a close (or SIGTERM, SIGINT) into the
-// shut-down sequence: stop the routes, switch IPv6 back on, stop the link, then finish.
+// the application core needs of the window, and turns a close (or Ctrl+Q, SIGTERM, SIGINT) into
+// the shut-down sequence: stop the routes, switch IPv6 back on, stop the link, then finish.
 
 #include <chrono>
 #include <memory>
@@ -41,6 +41,9 @@ public:
     bool isShuttingDown() const { return shuttingDown_; }
     // SIGTERM and SIGINT run shutDown() from the event loop (the handler only writes a byte).
     void handleTerminationSignals();
+    // For a later start of the program: out of the task bar, raised and given the focus. Nothing
+    // before the first showing, which does all that itself, nor once the shut-down has begun.
+    void bringToFront();
 
     MainApp* shell() const { return shell_; }
     QVNoticeBar* noticeBar() const { return noticeBar_; }

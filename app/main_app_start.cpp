@@ -1,5 +1,9 @@
 #include "app/main_app_start.h"
 
+#include <csignal>
+
+#include <unistd.h>
+
 #include <QApplication>
 #include <QIcon>
 #include <QIconEngine>
@@ -54,6 +58,9 @@ private:
 namespace qv {
 
 void startBeforeApplication() {
+    // Until the window takes SIGTERM and SIGINT over, there is nothing to undo: no link, no route.
+    for (int sig : {SIGTERM, SIGINT})
+        std::signal(sig, [](int) { ::_exit(0); });
     qv::theme::readFontConfigurationAhead();
 }
 
@@ -61,6 +68,8 @@ void prepareApplication() {
     // Before the preferences: their folder is named after the application.
     QCoreApplication::setApplicationName(QStringLiteral("quorvane-zebn"));
     QGuiApplication::setApplicationDisplayName(QString::fromLatin1(Config::APP_NAME));
+    // What the desktop matches the window with, whatever the binary is called.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(Config::DESKTOP_FILE_NAME));
     // The welcome pictures decode on other cores while the fonts are read.
     LandingPageLayout::decodeAhead(MainAppOnDesktop::kStartSize.width());
     QuorvanePreferences::init();

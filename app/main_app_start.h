@@ -10,7 +10,8 @@ class MainAppOnDesktop;
 namespace qv {
 
 // What can start before the QApplication exists, on other cores while it is being made (the
-// system's font configuration). Call first thing in main().
+// system's font configuration); SIGTERM and SIGINT end the process with status 0 until the
+// window handles them. Call first thing in main(), after the command line.
 void startBeforeApplication();
 
 // Names the application, opens the preferences, applies the stored language and the

@@ -73,8 +73,10 @@ QuorvaneApplication& QuorvaneApplication::instance() {
 QuorvaneApplication::QuorvaneApplication() : transportFactory_(getRPCTransportCurrentPlatform) {
     // What the lower layers take from the core, before anything reaches the service.
     installErrorTexts();
-    RPCClient::setLinkOpener(
-        [](const QUrl& url) { return LinkHandler::openNow(url.toString()).success; });
+    RPCClient::setLinkOpener([](QUrl url) -> QCoro::Task<bool> {
+        const LinkOpenResult opened = co_await LinkHandler::openLink(url.toString());
+        co_return opened.success;
+    });
     RPCClient::instance().setLinkLostHandler([this] { setAppCrash(); });
     installBuiltInHolders();
     GlobalProvider& global = qv::get<GlobalProvider>();

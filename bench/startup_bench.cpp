@@ -1,7 +1,8 @@
 // From process start to the first painted frame of the sign-in card: the program (started the way
-// main() starts it) against the simulated service with nobody signed in, against a minimal Qt
-// Widgets program that shows a 600 x 720 window with one label. Both are started as processes the
-// same way, ten runs each, alternating; the medians and their ratio are printed.
+// main() starts it, its claim to be the session's one included) against the simulated service with
+// nobody signed in, against a minimal Qt Widgets program that shows a 600 x 720 window with one
+// label. Both are started as processes the same way, ten runs each, alternating; the medians and
+// their ratio are printed.
 //   bench_startup_bench            the measurement
 //   bench_startup_bench --phases   where the program's time goes: the medians of its steps
 //   bench_startup_bench --probe    the program, ending after its sign-in card's first paint
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include "app/desktop/single_instance.h"
 #include "app/main_app_on_desktop.h"
 #include "app/main_app_start.h"
 #include "bench/minimal/first_paint.h"
@@ -57,8 +59,12 @@ private:
 int runProbe(int argc, char** argv) {
     phase("main");
     qv::startBeforeApplication();
+    SingleInstance instance;
     QApplication app(argc, argv);
     phase("application-made");
+    if (!instance.claim())
+        return 0;
+    phase("instance-claimed");
     qv::prepareApplication();
     phase("application-prepared");
     FirstPaint probe([](const QObject* o) { return o->objectName() == QLatin1String("authCard"); });

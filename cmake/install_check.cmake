@@ -16,7 +16,8 @@ foreach(component "" simulator)
 endforeach()
 
 foreach(f bin/quorvane-zebn bin/quorvaned-sim lib/quorvane-zebn/web-http.so
-        share/applications/quorvane-zebn.desktop
+        share/applications/quorvane-zebn.desktop share/metainfo/${APP_ID}.metainfo.xml
+        share/man/man1/quorvane-zebn.1.gz
         share/doc/quorvane-zebn/copyright share/doc/quorvane-zebn/changelog.gz)
     if(NOT EXISTS ${PREFIX}/${f})
         message(FATAL_ERROR "missing after install: ${f}")
@@ -36,7 +37,13 @@ execute_process(COMMAND ldd ${PREFIX}/bin/quorvane-zebn OUTPUT_VARIABLE out ERRO
 if(out MATCHES "libQt6Network|libQCoro6Network")
     message(FATAL_ERROR "bin/quorvane-zebn loads QtNetwork at start:\n${out}")
 endif()
-# The simulator runs from there: its help lists the scenarios and it ends.
+# Both run from there and end when asked for their help or version, without a display.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
+        --unset=QT_QPA_PLATFORM ${PREFIX}/bin/quorvane-zebn --version
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT status EQUAL 0 OR NOT out MATCHES "^quorvane-zebn [0-9.]+ \\(build [0-9a-f]+\\)\n$")
+    message(FATAL_ERROR "quorvane-zebn --version from the prefix (${status}):\n${out}")
+endif()
 execute_process(COMMAND ${PREFIX}/bin/quorvaned-sim --help
     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT status EQUAL 0 OR NOT out MATCHES "Scenarios:")
@@ -44,5 +51,6 @@ if(NOT status EQUAL 0 OR NOT out MATCHES "Scenarios:")
 endif()
 
 qv_check_desktop_entry(${PREFIX}/share/applications/quorvane-zebn.desktop "${VALIDATE}")
+qv_check_metainfo(${PREFIX}/share/metainfo/${APP_ID}.metainfo.xml ${APP_ID} "${APPSTREAMCLI}")
 qv_check_icons(${PREFIX} "${ICON_SIZES}")
 file(REMOVE_RECURSE ${PREFIX})

@@ -1,5 +1,6 @@
 # Run by the package test: builds the Debian package into WORK, unpacks it there and looks at it:
-# its file list, its control fields, the program and the desktop entry; lintian reports no error.
+# its file list, its control fields, the program, the desktop entry and the AppStream metadata;
+# lintian reports no error and no warning.
 include(${CMAKE_CURRENT_LIST_DIR}/program_check.cmake)
 
 file(REMOVE_RECURSE ${WORK})
@@ -23,7 +24,8 @@ if(NOT status EQUAL 0)
     message(FATAL_ERROR "dpkg-deb --contents failed")
 endif()
 set(expected ./usr/bin/quorvane-zebn ./usr/lib/quorvane-zebn/web-http.so
-    ./usr/share/applications/quorvane-zebn.desktop
+    ./usr/share/applications/quorvane-zebn.desktop ./usr/share/metainfo/${APP_ID}.metainfo.xml
+    ./usr/share/man/man1/quorvane-zebn.1.gz
     ./usr/share/doc/quorvane-zebn/changelog.gz ./usr/share/doc/quorvane-zebn/copyright)
 foreach(side IN LISTS ICON_SIZES)
     list(APPEND expected ./usr/share/icons/hicolor/${side}x${side}/apps/quorvane-zebn.png)
@@ -62,10 +64,11 @@ if(NOT control_Package STREQUAL "quorvane-zebn" OR NOT control_Version STREQUAL 
         OR NOT control_Architecture STREQUAL arch)
     message(FATAL_ERROR "package ${control_Package} ${control_Version} ${control_Architecture}")
 endif()
-# The fonts and the platform plugin are needed at run time, where dpkg-shlibdeps cannot see them;
-# libqt6network6 it finds in the web module.
+# The fonts, the platform plugin and xdg-open are needed at run time, where dpkg-shlibdeps cannot
+# see them; libqt6network6 it finds in the web module.
 foreach(package libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libqt6dbus6
-        libqcoro6core0 fonts-manrope fonts-material-design-icons-iconfont qt6-qpa-plugins)
+        libqcoro6core0 fonts-manrope fonts-material-design-icons-iconfont qt6-qpa-plugins
+        xdg-utils)
     if(NOT control_Depends MATCHES "(^|, )${package}( |,|$)")
         message(FATAL_ERROR "Depends lacks ${package}: ${control_Depends}")
     endif()
@@ -83,11 +86,18 @@ endif()
 qv_check_links(${root}/usr/bin/quorvane-zebn)
 qv_check_links(${root}/usr/lib/quorvane-zebn/web-http.so)
 qv_check_desktop_entry(${root}/usr/share/applications/quorvane-zebn.desktop "${VALIDATE}")
+qv_check_metainfo(${root}/usr/share/metainfo/${APP_ID}.metainfo.xml ${APP_ID} "${APPSTREAMCLI}")
 qv_check_icons(${root}/usr "${ICON_SIZES}")
 
-execute_process(COMMAND ${LINTIAN} --fail-on error ${deb}
+# The web module is loaded by its path, so the package has no maintainer script to run ldconfig.
+execute_process(COMMAND ${DPKG_DEB} --info ${deb} OUTPUT_VARIABLE info)
+if(info MATCHES "(postinst|postrm)")
+    message(FATAL_ERROR "the package has maintainer scripts:\n${info}")
+endif()
+
+execute_process(COMMAND ${LINTIAN} --fail-on error,warning ${deb}
     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
-if(NOT status EQUAL 0 OR out MATCHES "(^|\n)E: ")
+if(NOT status EQUAL 0 OR out MATCHES "(^|\n)[EW]: ")
     message(FATAL_ERROR "lintian (${status}):\n${out}")
 endif()
 message(STATUS "lintian:\n${out}")

@@ -13,16 +13,30 @@ function(qv_check_links program)
     endif()
 endfunction()
 
-# The desktop entry names the program and the icon, and passes desktop-file-validate when there
-# is one (validate empty otherwise).
+# The desktop entry names the program and the icon, says its name, kind and purpose in every
+# language of the interface, has search words and startup notification, and passes
+# desktop-file-validate when there is one (validate empty otherwise).
 function(qv_check_desktop_entry file validate)
     file(READ ${file} entry)
     foreach(line "Name=Quorvane ZEBN" "Categories=Network;" "Exec=quorvane-zebn"
-            "Icon=quorvane-zebn")
+            "Icon=quorvane-zebn" "StartupNotify=true")
         string(FIND "${entry}" "\n${line}\n" at)
         if(at LESS 0)
             message(FATAL_ERROR "the desktop entry lacks the line \"${line}\"")
         endif()
+    endforeach()
+    foreach(key Name GenericName Comment Keywords)
+        foreach(lang "" de es fr it)
+            set(name ${key})
+            set(pattern ${key})
+            if(lang)
+                set(name "${key}[${lang}]")
+                set(pattern "${key}\\[${lang}\\]")
+            endif()
+            if(NOT entry MATCHES "\n${pattern}=[^\n]+")
+                message(FATAL_ERROR "the desktop entry has no ${name}")
+            endif()
+        endforeach()
     endforeach()
     if(validate)
         execute_process(COMMAND ${validate} ${file}
@@ -51,4 +65,38 @@ function(qv_check_icons root sizes)
             message(FATAL_ERROR "icon ${side}: not a ${side}x${side} PNG (${width}x${height})")
         endif()
     endforeach()
+endfunction()
+
+# The AppStream metadata of the program: its id, the desktop entry as its launchable, name,
+# summary and description in every language of the interface, a content rating and a release;
+# appstreamcli validates it when there is one (appstreamcli empty otherwise).
+function(qv_check_metainfo file app_id appstreamcli)
+    if(NOT EXISTS ${file})
+        message(FATAL_ERROR "no AppStream metadata at ${file}")
+    endif()
+    file(READ ${file} info)
+    foreach(part "<id>${app_id}</id>"
+            "<launchable type=\"desktop-id\">quorvane-zebn.desktop</launchable>"
+            "<content_rating type=\"oars-1.1\""  "<release version=\"")
+        string(FIND "${info}" "${part}" at)
+        if(at LESS 0)
+            message(FATAL_ERROR "the AppStream metadata lacks ${part}")
+        endif()
+    endforeach()
+    foreach(lang de es fr it)
+        foreach(element summary p)
+            string(FIND "${info}" "<${element} xml:lang=\"${lang}\">" at)
+            if(at LESS 0)
+                message(FATAL_ERROR "the AppStream metadata has no ${element} in ${lang}")
+            endif()
+        endforeach()
+    endforeach()
+    if(appstreamcli)
+        execute_process(COMMAND ${appstreamcli} validate --no-net ${file}
+            RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+        if(NOT status EQUAL 0 OR out MATCHES "(^|\n)[EW]: ")
+            message(FATAL_ERROR "appstreamcli validate (${status}):\n${out}")
+        endif()
+        message(STATUS "appstreamcli validate --no-net ${file}:\n${out}")
+    endif()
 endfunction()

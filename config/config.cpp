@@ -7,6 +7,8 @@
 
 const char* const Config::CI_COMMIT_SHA = BuildInfo::COMMIT_SHA6;
 const char* const Config::APP_VERSION = BuildInfo::VERSION;
+const char* const Config::BUILD_IDENTIFIER = BuildInfo::BUILD_IDENTIFIER;
+const char* const Config::APP_ID = BuildInfo::APP_ID;
 const char* const Config::WEB_CONSOLE_URL = BuildInfo::WEB_CONSOLE_URL;
 const char* const Config::SUPPORT_EMAIL = BuildInfo::SUPPORT_EMAIL;
 

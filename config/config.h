@@ -16,11 +16,17 @@ struct Config {
     // Defined beside the generated build information, so that a new revision recompiles one file.
     static const char* const CI_COMMIT_SHA;
     static const char* const APP_VERSION;
+    // The revision the program was built from.
+    static const char* const BUILD_IDENTIFIER;
     // The maker's web console (https, without a trailing slash) and the support address; CMake
     // settings QV_WEB_CONSOLE_URL and QV_SUPPORT_EMAIL.
     static const char* const WEB_CONSOLE_URL;
     static const char* const SUPPORT_EMAIL;
     static constexpr const char* APP_NAME = "Quorvane ZEBN";
+    // Reverse-DNS: the name on the session bus and the software centres' id.
+    static const char* const APP_ID;
+    // The desktop entry's file name without ".desktop", which is also the program's.
+    static constexpr const char* DESKTOP_FILE_NAME = "quorvane-zebn";
 
     static constexpr std::chrono::milliseconds TIMEOUT_FOR_WAITING_STATUS{10000};
 

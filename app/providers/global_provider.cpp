@@ -145,7 +145,7 @@ QCoro::Task<> GlobalProvider::dispatchRouteStatusChanged(UserRouteEventArgs even
     }
     lastWritten_[id] = sequence;
 
-    dispatchSendNotification(event.status);
+    dispatchSendNotification(event.status, id);
     routeConnected_ = checkConnection();
 
     const ApplicationMode mode = co_await RPCClient::instance().getApplicationMode();
@@ -172,7 +172,7 @@ bool GlobalProvider::checkConnection() {
     return true;
 }
 
-void GlobalProvider::dispatchSendNotification(UserRouteStatus status) {
+void GlobalProvider::dispatchSendNotification(UserRouteStatus status, std::int64_t routeId) {
     if (qv::get<AuthProvider>().status() != AuthStatus::loggedIn)
         return;
     QString text;
@@ -193,7 +193,8 @@ void GlobalProvider::dispatchSendNotification(UserRouteStatus status) {
         text = t().status.reconnecting();
         break;
     }
-    qv::spawn(PushNotification().send(t().status.status_status(text)),
+    // The route's notification, replaced at each of its changes.
+    qv::spawn(PushNotification().send(t().status.status_status(text), routeId),
               QStringLiteral("route status notification"));
 }
 

@@ -54,7 +54,7 @@ public:
     void setAppCrash();
 
     QCoro::Task<> dispatchRouteStatusChanged(UserRouteEventArgs event);
-    void dispatchSendNotification(UserRouteStatus status);
+    void dispatchSendNotification(UserRouteStatus status, std::int64_t routeId);
     QCoro::Task<> dispatchTokenStatusChanged(TokenManagerEventArgs event);
     QCoro::Task<> dispatchDataConsumptionStatusChanged(DataConsumptionEventArgs event);
 

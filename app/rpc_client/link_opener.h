@@ -6,5 +6,7 @@
 
 #include <QUrl>
 
-// Hands the address on; false when nothing took it. Must not block.
-using LinkOpener = std::function<bool(const QUrl&)>;
+#include <qcoro/qcorotask.h>
+
+// Hands the address on; completes with false when nothing took it. Never blocks the loop.
+using LinkOpener = std::function<QCoro::Task<bool>(QUrl)>;

@@ -55,8 +55,9 @@ QCoro::Task<> RPCClient::userSignup() {
         logger().warning(QStringLiteral("Nothing is installed to open the sign-up page with"));
         co_return;
     }
-    opener(webConsolePage(WebConsolePage::signUp));
-    co_return;
+    // Done when the opener has answered, whatever it answered.
+    QCoro::Task<bool> opening = opener(webConsolePage(WebConsolePage::signUp));
+    co_await std::move(opening);
 }
 
 QCoro::Task<QuorvaneUser> RPCClient::getCurrentUser() {

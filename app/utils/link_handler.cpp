@@ -7,6 +7,7 @@
 
 #include "app/utils/shell_ports.h"
 #include "i18n/translations.h"
+#include "runtime/async.h"
 #include "runtime/logger.h"
 
 namespace {
@@ -24,15 +25,17 @@ std::optional<LinkOpenResult> refusal(const QUrl& url) {
 }
 
 // A platform error counts as "nothing took it".
-bool tryOpen(const QUrl& url) {
+QCoro::Task<bool> tryOpen(QUrl url) {
     try {
-        return qv::shell_ports::links().open(url);
+        // A copy: the port may be replaced while the desktop answers.
+        const LinkOpener opener = qv::shell_ports::links().open;
+        QCoro::Task<bool> opening = opener(url);
+        co_return co_await std::move(opening);
     } catch (const std::exception& e) {
         logger().warning(QStringLiteral("Opening a link failed: ") + QString::fromUtf8(e.what()));
-        return false;
     } catch (...) {
-        return false;
     }
+    co_return false;
 }
 
 LinkOpenResult noApp() {
@@ -76,35 +79,40 @@ bool LinkHandler::isRefusedScheme(const QString& scheme) {
     return !wellFormed.match(s).hasMatch() || refused.contains(s);
 }
 
-LinkOpenResult LinkHandler::openNow(const QString& url, const std::optional<QString>& fallbackUrl) {
+QCoro::Task<LinkOpenResult> LinkHandler::openLink(QString url, std::optional<QString> fallbackUrl) {
     const QUrl target(url);
     if (target.scheme().isEmpty())
-        return LinkOpenResult::failure(LinkErrorType::emptyScheme,
-                                       t().pellatine_services.invalid_url_scheme());
+        co_return LinkOpenResult::failure(LinkErrorType::emptyScheme,
+                                          t().pellatine_services.invalid_url_scheme());
     if (!target.isValid()) {
         // Qt's own message quotes the address, credentials and all.
         logger().warning(QStringLiteral("Link not opened: the address is not valid"));
-        return LinkOpenResult::failure(LinkErrorType::unknown,
-                                       t().pellatine_services.failed_to_open_link());
+        co_return LinkOpenResult::failure(LinkErrorType::unknown,
+                                          t().pellatine_services.failed_to_open_link());
     }
     if (auto refused = refusal(target))
-        return *refused;
-    if (tryOpen(target))
-        return LinkOpenResult::ok();
+        co_return *refused;
+    QCoro::Task<bool> first = tryOpen(target);
+    if (co_await std::move(first))
+        co_return LinkOpenResult::ok();
     if (!fallbackUrl)
-        return noApp();
+        co_return noApp();
 
     // The fallback is only worth reporting as success when something actually took it.
     const QUrl fallback(*fallbackUrl);
     if (fallback.scheme().isEmpty() || !fallback.isValid())
-        return noApp();
+        co_return noApp();
     if (auto refused = refusal(fallback))
-        return *refused;
-    return tryOpen(fallback) ? LinkOpenResult::ok() : noApp();
+        co_return *refused;
+    QCoro::Task<bool> second = tryOpen(fallback);
+    if (co_await std::move(second))
+        co_return LinkOpenResult::ok();
+    co_return noApp();
 }
 
-QCoro::Task<LinkOpenResult> LinkHandler::openLink(QString url, std::optional<QString> fallbackUrl) {
-    co_return openNow(url, fallbackUrl);
+void LinkHandler::openWithoutWaiting(QString url) {
+    qv::spawn([](QString address) -> QCoro::Task<> { co_await openLink(address); }(std::move(url)),
+              QStringLiteral("opening a link"));
 }
 
 QCoro::Task<> LinkHandler::openWithFeedback(QPointer<QObject> context, QString url,

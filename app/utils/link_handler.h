@@ -46,12 +46,12 @@ struct ServiceLink {
 // Hands links to the desktop through the installed link port (app/utils/shell_ports.h).
 class LinkHandler {
 public:
-    // Never fails: every failure becomes the result.
+    // Completes when the desktop has said whether an application took the address, or the
+    // fallback. Never fails: every failure becomes the result.
     static QCoro::Task<LinkOpenResult> openLink(QString url,
                                                 std::optional<QString> fallbackUrl = std::nullopt);
-    // The same, at once (opening never waits).
-    static LinkOpenResult openNow(const QString& url,
-                                  const std::optional<QString>& fallbackUrl = std::nullopt);
+    // openLink started without waiting, for the links whose result nobody looks at.
+    static void openWithoutWaiting(QString url);
     // openLink, then, on failure and while context still exists, a notice with the reason;
     // "Copy Link" copies the fallback when no application took either address.
     static QCoro::Task<> openWithFeedback(QPointer<QObject> context, QString url,

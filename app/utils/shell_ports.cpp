@@ -3,8 +3,6 @@
 #include <memory>
 #include <utility>
 
-#include <QDesktopServices>
-
 #include "runtime/logger.h"
 
 namespace qv::shell_ports {
@@ -53,7 +51,7 @@ void fillDefaults(ImportFilePicker& p, bool& any, const std::shared_ptr<bool>& w
 }
 
 void fillDefaults(Links& p, bool& any, const std::shared_ptr<bool>& w) {
-    fill(p.open, any, w, "opening links", [](const QUrl&) { return false; });
+    fill(p.open, any, w, "opening links", [](QUrl) -> QCoro::Task<bool> { co_return false; });
 }
 
 void fillDefaults(Documents& p, bool& any, const std::shared_ptr<bool>& w) {
@@ -167,10 +165,6 @@ void restoreDefaults() {
     install(Links{});
     install(Documents{});
     install(Mail{});
-}
-
-bool desktopLinkOpener(const QUrl& url) {
-    return QDesktopServices::openUrl(url);
 }
 
 } // namespace qv::shell_ports

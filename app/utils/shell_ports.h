@@ -49,8 +49,8 @@ struct ImportFilePicker {
     std::function<QCoro::Task<std::optional<QString>>()> pickJsonFile;
 };
 
-// How a web address reaches the desktop (the shell installs desktopLinkOpener). The default
-// opens nothing and answers false.
+// How a web address reaches the desktop (the shell installs xdgOpenHandOff). The default opens
+// nothing and answers false.
 struct Links {
     LinkOpener open;
 };
@@ -106,9 +106,6 @@ template <class Port> bool isInstalled();
 
 // Every port back to its defaults.
 void restoreDefaults();
-
-// QDesktopServices::openUrl, for the shell to install.
-bool desktopLinkOpener(const QUrl& url);
 
 // Installs a port while it lives, then puts back the one it replaced.
 template <class Port> class ScopedPort {

@@ -55,18 +55,19 @@ QByteArray mailLink(const QString& environment, const QString& version) {
            emailBody(environment, version);
 }
 
-bool openMailLink(const QByteArray& link) {
+QCoro::Task<bool> openMailLink(QByteArray link) {
     const QUrl url = QUrl::fromEncoded(link, QUrl::StrictMode);
     if (!url.isValid()) {
         logger().warning(QStringLiteral("The support mail link is not a valid address"));
-        return false;
+        co_return false;
     }
     try {
-        return qv::shell_ports::links().open(url);
+        QCoro::Task<bool> opening = qv::shell_ports::links().open(url);
+        co_return co_await std::move(opening);
     } catch (const std::exception& e) {
         logger().warning(QStringLiteral("Opening the support mail link failed: ") +
                          QString::fromUtf8(e.what()));
-        return false;
+        co_return false;
     }
 }
 

@@ -26,7 +26,7 @@ QByteArray emailBody(const QString& environment, const QString& version);
 QByteArray mailLink(const QString& environment, const QString& version);
 // Hands the encoded link to the desktop as it stands (strict parsing, nothing re-encoded);
 // false when nothing took it.
-bool openMailLink(const QByteArray& link);
+QCoro::Task<bool> openMailLink(QByteArray link);
 
 // The report e-mail's body (the mail client gets it as plain text), in the current language.
 QString reportBody(const QString& osName, const QString& version);

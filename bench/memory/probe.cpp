@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "app/components/map/qv_map.h"
+#include "app/desktop/single_instance.h"
 #include "app/main_app_on_desktop.h"
 #include "app/main_app_start.h"
 
@@ -43,7 +44,10 @@ void press(QWidget* w) {
 
 int main(int argc, char** argv) {
     qv::startBeforeApplication();
+    SingleInstance instance;
     QApplication app(argc, argv);
+    if (!instance.claim())
+        return 1;
     qv::prepareApplication();
     const std::unique_ptr<MainAppOnDesktop> window = qv::openMainWindow();
     enum { onPage, mapAsked, settling } stage = onPage;

@@ -17,8 +17,9 @@ set(QV_ARTWORK_OUTPUTS)
 foreach(f IN LISTS QV_ARTWORK_FILES)
     list(APPEND QV_ARTWORK_OUTPUTS ${QV_ARTWORK_DIR}/${f})
 endforeach()
-# The installed program's icon, in the sizes a desktop asks for (not compiled in).
-set(QV_APP_ICON_SIZES 48 128 256)
+# The installed program's icon, in the sizes panels, menus and software centres ask for (not
+# compiled in).
+set(QV_APP_ICON_SIZES 16 22 24 32 48 64 128 256)
 set(QV_APP_ICONS)
 foreach(side IN LISTS QV_APP_ICON_SIZES)
     list(APPEND QV_APP_ICONS ${QV_ARTWORK_DIR}/hicolor/${side}x${side}/apps/quorvane-zebn.png)
@@ -27,6 +28,7 @@ endforeach()
 add_custom_command(
     OUTPUT ${QV_ARTWORK_OUTPUTS} ${QV_APP_ICONS}
     COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:qv-artwork> ${QV_ARTWORK_DIR}
+        ${QV_APP_ICON_SIZES}
     DEPENDS qv-artwork
     COMMENT "Drawing the product artwork"
     VERBATIM)

@@ -1,5 +1,5 @@
 # The gallery: renders every control and screen into PNG files to be looked at.
-#   qv-gallery OUTPUT_FOLDER [PAGE...]
+#   qv-gallery OUTPUT_FOLDER [PAGE...]      (qv-gallery --help tells the rest)
 # Screens need real holder states, so it has the simulated service in process.
 
 file(GLOB QV_GALLERY_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/gallery/*.cpp)
@@ -18,3 +18,10 @@ foreach(lang IN ITEMS en de)
     set_tests_properties(Gallery.AccessibilitySweep.${lang} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS accessibility)
 endforeach()
+
+# --help is the usage, not an output folder.
+add_test(NAME Gallery.Help
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:qv-gallery>
+        -DWORK=${CMAKE_BINARY_DIR}/gallery-help-check "-DUSAGE=^Usage: [^\n]*qv-gallery"
+        -P ${CMAKE_SOURCE_DIR}/cmake/help_check.cmake)
+set_tests_properties(Gallery.Help PROPERTIES LABELS base)

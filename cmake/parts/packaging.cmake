@@ -1,5 +1,5 @@
-# Installation as a desktop application: the program, its desktop entry, its icon and the Debian
-# documents.
+# Installation as a desktop application: the program, its desktop entry, its icons, its manual
+# page, its AppStream metadata and the Debian documents.
 #   cmake --install build --prefix /usr/local
 # The simulated service only when asked for:
 #   cmake --install build --component simulator --prefix /usr/local
@@ -31,20 +31,33 @@ if(TARGET quorvane-zebn)
             COMPONENT program)
     endforeach()
 
-    # The copyright file and the changelog that every Debian package carries; the changelog
+    # The copyright file and the changelog that every Debian package carries, and the manual page;
     # compressed without a time stamp, so that the same sources give the same package.
     set(QV_PACKAGING_OUT ${CMAKE_BINARY_DIR}/packaging)
     configure_file(${CMAKE_SOURCE_DIR}/packaging/copyright ${QV_PACKAGING_OUT}/copyright @ONLY)
     configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog ${QV_PACKAGING_OUT}/changelog @ONLY)
+    # The software centres' releases and the manual's date come from the changelog.
+    include(${CMAKE_SOURCE_DIR}/cmake/changelog.cmake)
+    qv_changelog_releases(${QV_PACKAGING_OUT}/changelog QV_APPSTREAM_RELEASES QV_MANUAL_DATE)
+    configure_file(${CMAKE_SOURCE_DIR}/packaging/quorvane-zebn.1 ${QV_PACKAGING_OUT}/quorvane-zebn.1
+        @ONLY)
+    set(QV_METAINFO ${QV_PACKAGING_OUT}/${QV_APP_ID}.metainfo.xml)
+    configure_file(${CMAKE_SOURCE_DIR}/packaging/quorvane-zebn.metainfo.xml.in ${QV_METAINFO} @ONLY)
     find_program(QV_GZIP gzip REQUIRED)
-    add_custom_command(OUTPUT ${QV_PACKAGING_OUT}/changelog.gz
-        COMMAND ${QV_GZIP} -9nkf ${QV_PACKAGING_OUT}/changelog
-        DEPENDS ${QV_PACKAGING_OUT}/changelog
-        COMMENT "Compressing the changelog"
-        VERBATIM)
-    add_custom_target(qv-package-docs ALL DEPENDS ${QV_PACKAGING_OUT}/changelog.gz)
+    foreach(doc changelog quorvane-zebn.1)
+        add_custom_command(OUTPUT ${QV_PACKAGING_OUT}/${doc}.gz
+            COMMAND ${QV_GZIP} -9nkf ${QV_PACKAGING_OUT}/${doc}
+            DEPENDS ${QV_PACKAGING_OUT}/${doc}
+            COMMENT "Compressing ${doc}"
+            VERBATIM)
+    endforeach()
+    add_custom_target(qv-package-docs ALL
+        DEPENDS ${QV_PACKAGING_OUT}/changelog.gz ${QV_PACKAGING_OUT}/quorvane-zebn.1.gz)
     install(FILES ${QV_PACKAGING_OUT}/copyright ${QV_PACKAGING_OUT}/changelog.gz
         DESTINATION ${QV_DOC_DIR} COMPONENT program)
+    install(FILES ${QV_PACKAGING_OUT}/quorvane-zebn.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
+    install(FILES ${QV_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT program)
 
     set(CPACK_GENERATOR DEB)
     set(CPACK_PACKAGE_NAME quorvane-zebn)
@@ -63,23 +76,33 @@ if(TARGET quorvane-zebn)
     set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${QV_PACKAGE_MAINTAINER})
     set(CPACK_DEBIAN_PACKAGE_SECTION net)
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-    # dpkg-shlibdeps adds the libraries the program links; these it loads or uses at run time.
+    # dpkg-shlibdeps adds the libraries the program links; these it loads or runs (xdg-open,
+    # xdg-email) at run time.
     set(CPACK_DEBIAN_PACKAGE_DEPENDS
-        "fonts-manrope, fonts-material-design-icons-iconfont, qt6-qpa-plugins")
+        "fonts-manrope, fonts-material-design-icons-iconfont, qt6-qpa-plugins, xdg-utils")
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_STRIP_FILES ON)
     # Directories that the package creates are root's and world-readable, whatever the umask.
     set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
         GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    # CPack gives every package with a shared object under usr/lib maintainer scripts that run
+    # ldconfig; the web module is private (loaded by path, never linked), so they are taken out.
+    set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/deb_without_ldconfig.cmake)
     include(CPack)
 
     # Installs into a scratch prefix, checks what lands there and that the programs run from it;
     # the entry is also checked by desktop-file-validate when the machine has it.
     find_program(QV_DESKTOP_FILE_VALIDATE desktop-file-validate)
+    find_program(QV_APPSTREAMCLI appstreamcli)
+    if(NOT QV_APPSTREAMCLI)
+        message(STATUS "appstreamcli missing: the AppStream metadata is not validated "
+            "(./scripts/setup installs it)")
+    endif()
     add_test(NAME Install.ProgramEntryAndIcons
         COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
             -DPREFIX=${CMAKE_BINARY_DIR}/install-check -DVALIDATE=${QV_DESKTOP_FILE_VALIDATE}
+            -DAPPSTREAMCLI=${QV_APPSTREAMCLI} -DAPP_ID=${QV_APP_ID}
             "-DICON_SIZES=${QV_APP_ICON_SIZES}"
             -P ${CMAKE_SOURCE_DIR}/cmake/install_check.cmake)
     set_tests_properties(Install.ProgramEntryAndIcons PROPERTIES LABELS base)
@@ -94,6 +117,7 @@ if(TARGET quorvane-zebn)
                 -DCPACK=${CMAKE_CPACK_COMMAND}
                 -DDPKG_DEB=${QV_DPKG_DEB} -DLINTIAN=${QV_LINTIAN}
                 -DVALIDATE=${QV_DESKTOP_FILE_VALIDATE} "-DICON_SIZES=${QV_APP_ICON_SIZES}"
+                -DAPPSTREAMCLI=${QV_APPSTREAMCLI} -DAPP_ID=${QV_APP_ID}
                 -P ${CMAKE_SOURCE_DIR}/cmake/package_check.cmake)
         set_tests_properties(Package.DebianPackage PROPERTIES LABELS base)
     else()

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <QDesktopServices>
 #include <QMap>
 
 #include "app/utils/client_launch.h"
 #include "app/utils/link_handler.h"
 #include "app/utils/shell_ports.h"
 #include "runtime/logger.h"
+#include "tests/support/link_openers.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"
 
@@ -19,12 +19,12 @@ struct FakeOpener {
     QStringList asked;
 
     LinkOpener opener() {
-        return [this](const QUrl& url) {
+        return qvtest::answering([this](const QUrl& url) {
             asked << url.toString();
             if (throws)
                 throw std::runtime_error("platform exploded");
             return answers.value(url.toString(), false);
-        };
+        });
     }
 };
 
@@ -253,26 +253,3 @@ TEST(ClientLaunch, NativeClientFirstWithTheLocalAddressAsFallback) {
 }
 
 } // namespace
-
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void handle(const QUrl& url) { opened << url; }
-};
-
-TEST(DesktopOpener, PassesTheAddressToTheDesktopServices) {
-    const qv::shell_ports::ScopedPort<qv::shell_ports::Links> desktop(
-        {&qv::shell_ports::desktopLinkOpener});
-    UrlRecorder recorder;
-    QDesktopServices::setUrlHandler("quorvanetest", &recorder, "handle");
-    const auto out = qvtest::runTask(LinkHandler::openLink("quorvanetest://open/this?x=1"));
-    QDesktopServices::unsetUrlHandler("quorvanetest");
-    ASSERT_TRUE(out.ok()) << out.errorText();
-    EXPECT_TRUE(out.value->success);
-    ASSERT_EQ(recorder.opened.size(), 1);
-    EXPECT_EQ(recorder.opened[0].toString(), "quorvanetest://open/this?x=1");
-}
-
-#include "link_handler_test.moc"

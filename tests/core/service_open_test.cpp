@@ -7,6 +7,7 @@
 #include "app/utils/service_open.h"
 #include "app/utils/shell_ports.h"
 #include "i18n/locale_settings.h"
+#include "tests/support/link_openers.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"
 
@@ -111,10 +112,10 @@ protected:
     void SetUp() override {
         LocaleSettings::instance().setLocaleRaw(u"en");
         qv::shell_ports::Links links;
-        links.open = [this](const QUrl& url) {
+        links.open = qvtest::answering([this](const QUrl& url) {
             asked << url.toString();
             return answers.value(url.toString(), false);
-        };
+        });
         qv::shell_ports::install(links);
         qv::shell_ports::Alerts alerts;
         alerts.showNotice = [this](const QString& m, const QString&, std::function<void()>) {

@@ -13,6 +13,7 @@
 #include "app/utils/shell_ports.h"
 #include "config/config.h"
 #include "config/web_console.h"
+#include "tests/support/link_openers.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"
 
@@ -42,7 +43,10 @@ TEST_F(CoreShellPorts, UnsetPortsDoNothingAndWarnOncePerPort) {
     const auto picked = qvtest::runTask(qv::shell_ports::importFilePicker().pickJsonFile());
     ASSERT_TRUE(picked.ok());
     EXPECT_EQ(*picked.value, std::nullopt);
-    EXPECT_FALSE(qv::shell_ports::links().open(QUrl(QStringLiteral("https://example.org"))));
+    const auto opened =
+        qvtest::runTask(qv::shell_ports::links().open(QUrl(QStringLiteral("https://example.org"))));
+    ASSERT_TRUE(opened.ok());
+    EXPECT_FALSE(*opened.value);
 
     EXPECT_TRUE(log.contains(QStringLiteral("Alert: hello"))); // the notice is kept in the log
     EXPECT_EQ(warnings(), 5) << log.lines.join('\n').toStdString();
@@ -110,10 +114,10 @@ TEST_F(CoreShellPorts, TheCoreReachesTheWindowThePickerAndTheDialogsThroughThem)
 
 TEST_F(CoreShellPorts, ConsolePagesOpenThroughTheLinkPortFromTheMenuAndTheSignUp) {
     QList<QUrl> opened;
-    qv::shell_ports::install(qv::shell_ports::Links{[&](const QUrl& url) {
+    qv::shell_ports::install(qv::shell_ports::Links{qvtest::answering([&](const QUrl& url) {
         opened << url;
         return true;
-    }});
+    })});
     ASSERT_TRUE(qvtest::runTask(MainShellActions::handleUserMenu(UserMenuChoice::myAccount)).ok());
     ASSERT_TRUE(qvtest::pumpUntil([&] { return !opened.isEmpty(); }));
     QuorvaneApplication::instance(); // the core's link handler opens the client's sign-up page

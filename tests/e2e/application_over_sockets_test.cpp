@@ -350,7 +350,7 @@ TEST_F(AppOverSockets, LostLinkRebootsAndEventsAreHandledOnce) {
     EXPECT_TRUE(qv::get<GlobalProvider>().routes().contains(id));
 }
 
-TEST_F(AppOverSockets, EachRouteStatusHasItsNotification) {
+TEST_F(AppOverSockets, EachRouteStatusReplacesTheRoutesNotification) {
     signedInUser();
     listen();
     boot();
@@ -369,6 +369,13 @@ TEST_F(AppOverSockets, EachRouteStatusHasItsNotification) {
     EXPECT_EQ(bodies,
               (QStringList{"Status: Connecting...", "Status: Connected", "Status: Disconnecting...",
                            "Status: Reconnecting...", "Status: Disconnected"}));
+    // One notification for the route, replaced at each change.
+    const uint shown = notifications.ids.value(0);
+    QList<uint> replaced;
+    for (const auto& call : notifications.calls)
+        replaced.append(call.replacesId);
+    EXPECT_EQ(replaced, (QList<uint>{0, shown, shown, shown, shown}));
+    EXPECT_EQ(notifications.ids, QList<uint>(5, shown));
 }
 
 TEST_F(AppOverSockets, NoNotificationWhileSignedOut) {

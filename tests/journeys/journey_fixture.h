@@ -32,6 +32,7 @@
 #include "i18n/locale_settings.h"
 #include "runtime/rpc_transport_pipes.h"
 #include "shared/json.h"
+#include "tests/support/link_openers.h"
 #include "tests/support/notification_server.h"
 #include "tests/support/run_task.h"
 #include "tests/support/screen_fixture.h"
@@ -149,10 +150,10 @@ protected:
         qv::prepareApplication();
         window = qv::openMainWindow();
         qv::shell_ports::Links recording;
-        recording.open = [this](const QUrl& url) {
+        recording.open = qvtest::answering([this](const QUrl& url) {
             links.append(url.toString());
             return true;
-        };
+        });
         qv::shell_ports::install(std::move(recording));
     }
     // The user quits: the shut-down sequence runs to its end, then what main() does after.

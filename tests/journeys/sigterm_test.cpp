@@ -1,17 +1,18 @@
 // SIGTERM ends the program with status 0 within 3 s at whatever step it is: its first request, a
-// boot waiting for an answer the service holds back, the sign-in card, a connected Access page.
-// The real program as a process, against quorvaned-sim over real sockets in a temporary folder.
+// boot waiting for an answer the service holds back, the sign-in card, a connected Access page,
+// and a link whose opening waits on a service that took the connection and never answers.
+// The real program as a process, over real sockets in a temporary folder.
 #include <gtest/gtest.h>
 
 #include <csignal>
 
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QTest>
+#include <QLocalServer>
 
-#include "tests/support/temp_dir.h"
+#include "tests/journeys/program_process.h"
 
 namespace {
+
+using qvtest::Gathered;
 
 struct Step {
     const char* name;
@@ -34,82 +35,74 @@ const Step kSteps[] = {
      "Screen: AppRoute.pellatineAccess "},
 };
 
-constexpr int kStartLimitMs = 20000;
 constexpr int kEndLimitMs = 3000;
+
+void expectEndsWithStatusZeroWithinThreeSeconds(Gathered& program) {
+    ASSERT_EQ(::kill(pid_t(program.process.processId()), SIGTERM), 0);
+    ASSERT_TRUE(program.process.waitForFinished(kEndLimitMs)) << "still running 3 s after SIGTERM";
+    EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.process.exitCode(), 0);
+    EXPECT_TRUE(program.saw("Shutting down"));
+}
 
 class Sigterm : public ::testing::TestWithParam<Step> {
 protected:
-    void SetUp() override {
-        // What each process writes, as it comes.
-        for (auto [p, text] : {std::pair{&service, &journal}, std::pair{&program, &log}})
-            QObject::connect(p, &QProcess::readyReadStandardOutput, p,
-                             [p, text] { *text += p->readAllStandardOutput(); });
-    }
-    void TearDown() override {
-        for (QProcess* p : {&program, &service}) {
-            if (p->state() == QProcess::NotRunning)
-                continue;
-            p->kill();
-            p->waitForFinished(5000);
-        }
-    }
-
     qvtest::TempDir dir;
-    // Before the processes: they may still write while they are destroyed.
-    QByteArray journal, log;
-    QProcess service;
-    QProcess program;
+    Gathered service;
+    Gathered program;
 };
 
 TEST_P(Sigterm, EndsWithStatusZeroWithinThreeSeconds) {
     const Step& step = GetParam();
     ASSERT_TRUE(dir.ok());
     const QString base = dir.file(QStringLiteral("quorvaned"));
-
-    service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    service.start(QStringLiteral(QV_BINARY_DIR "/quorvaned-sim"),
-                  {QStringLiteral("--rpc-path"), base, QStringLiteral("--journal"),
-                   QStringLiteral("--commands"), QStringLiteral("--scenario"),
-                   QString::fromLatin1(step.scenario)});
-    ASSERT_TRUE(service.waitForStarted(5000)) << service.errorString().toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return journal.contains("listening on "); }, kStartLimitMs));
+    ASSERT_TRUE(qvtest::startService(
+        service, base, {QStringLiteral("--scenario"), QString::fromLatin1(step.scenario)}))
+        << service.process.errorString().toStdString();
     if (step.command) {
-        service.write(QByteArray(step.command) + '\n');
-        ASSERT_TRUE(service.waitForBytesWritten(2000));
+        service.process.write(QByteArray(step.command) + '\n');
+        ASSERT_TRUE(service.process.waitForBytesWritten(2000));
     }
 
-    // A home of its own; no session bus, so that nothing reaches the desktop of the machine.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), dir.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.file(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.file(QStringLiteral("data")));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
-    environment.insert(QStringLiteral("QUORVANE_RPC_PATH"), base);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                       QStringLiteral("unix:path=") + dir.file(QStringLiteral("no-bus")));
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(QV_BINARY_DIR "/quorvane-zebn"), {});
-    ASSERT_TRUE(program.waitForStarted(5000)) << program.errorString().toStdString();
-
+    ASSERT_TRUE(qvtest::startProgram(program, qvtest::programEnvironment(dir, base)))
+        << program.process.errorString().toStdString();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return program.state() != QProcess::Running ||
-                   (step.serviceSaw && journal.contains(step.serviceSaw)) ||
-                   (step.programSaid && log.contains(step.programSaid));
+            return program.process.state() != QProcess::Running ||
+                   (step.serviceSaw && service.saw(step.serviceSaw)) ||
+                   (step.programSaid && program.saw(step.programSaid));
         },
-        kStartLimitMs));
-    ASSERT_EQ(program.state(), QProcess::Running) << "the program ended by itself";
+        qvtest::kProcessStartLimitMs));
+    ASSERT_EQ(program.process.state(), QProcess::Running) << "the program ended by itself";
 
-    ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
-    ASSERT_TRUE(program.waitForFinished(kEndLimitMs)) << "still running 3 s after SIGTERM";
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
-    EXPECT_TRUE(log.contains("Shutting down"));
+    expectEndsWithStatusZeroWithinThreeSeconds(program);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, Sigterm, ::testing::ValuesIn(kSteps),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Both sockets take the connection (as a service busy with another link does), and nothing ever
+// comes back.
+TEST(SigtermWhileTheLinkOpens, EndsWithStatusZeroWithinThreeSeconds) {
+    qvtest::TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const QString base = dir.file(QStringLiteral("quorvaned"));
+    QLocalServer tx, rx;
+    ASSERT_TRUE(tx.listen(base + QStringLiteral("_tx"))) << tx.errorString().toStdString();
+    ASSERT_TRUE(rx.listen(base + QStringLiteral("_rx"))) << rx.errorString().toStdString();
+
+    Gathered program;
+    ASSERT_TRUE(qvtest::startProgram(program, qvtest::programEnvironment(dir, base)));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return program.process.state() != QProcess::Running ||
+                   (tx.hasPendingConnections() && rx.hasPendingConnections() &&
+                    program.saw("get_sdk_config"));
+        },
+        qvtest::kProcessStartLimitMs));
+    ASSERT_EQ(program.process.state(), QProcess::Running) << "the program ended by itself";
+
+    expectEndsWithStatusZeroWithinThreeSeconds(program);
+}
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "shared/errors.h"
 #include "tests/base/procedures_fixtures.h"
 #include "tests/rpc/fake_transport.h"
+#include "tests/support/link_openers.h"
 #include "tests/support/run_task.h"
 
 using namespace std::chrono_literals;
@@ -641,10 +642,10 @@ TEST_F(Operations, StopAllRoutesSucceedsWhenEveryStopDoes) {
 
 TEST_F(Operations, SignupOpensTheConsolePageAndSendsNothing) {
     QList<QUrl> opened;
-    RPCClient::setLinkOpener([&opened](const QUrl& url) {
+    RPCClient::setLinkOpener(qvtest::answering([&opened](const QUrl& url) {
         opened << url;
         return false; // not taken: the sign-up completes all the same
-    });
+    }));
     EXPECT_TRUE(qvtest::runTask(client.userSignup()).ok());
     EXPECT_EQ(opened, QList<QUrl>{QUrl(QString::fromLatin1(Config::WEB_CONSOLE_URL) +
                                        QStringLiteral("/auth/signup"))});

@@ -11,6 +11,7 @@
 #include "app/components/qv_icon_button.h"
 #include "app/screens/logs/log_viewer_dialog.h"
 #include "config/config.h"
+#include "tests/support/link_openers.h"
 #include "tests/support/screen_fixture.h"
 
 namespace {
@@ -152,10 +153,10 @@ TEST_F(LogViewer, SendEmailHandsOverTheEncodedLinkAsBuilt) {
     open();
     QList<QByteArray> handed;
     qv::shell_ports::Links recorder;
-    recorder.open = [&handed](const QUrl& url) {
+    recorder.open = qvtest::answering([&handed](const QUrl& url) {
         handed << url.toEncoded();
         return false; // no mail client: nothing is shown
-    };
+    });
     const qv::shell_ports::ScopedPort<qv::shell_ports::Links> recording(recorder);
     click("logSendEmailButton");
     ASSERT_EQ(handed.size(), 1);

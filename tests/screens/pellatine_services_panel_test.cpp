@@ -11,6 +11,7 @@
 #include "app/providers/pellatine_services_provider.h"
 #include "app/screens/pellatine_services/pellatine_services_panel.h"
 #include "app/screens/pellatine_services/service_card.h"
+#include "tests/support/link_openers.h"
 #include "tests/support/screen_fixture.h"
 
 namespace {
@@ -250,10 +251,10 @@ TEST_F(PellatineServicesPanelTest, OpenHandsOnOnlyWhatTheRulesAllow) {
         refetch();
         QStringList handedOn;
         qv::shell_ports::Links links;
-        links.open = [&](const QUrl& url) {
+        links.open = qvtest::answering([&](const QUrl& url) {
             handedOn << url.toString();
             return r.handled.value(url.toString(), false);
-        };
+        });
         qv::shell_ports::install(links);
         const int noticesBefore = int(notices().size());
         click(part(kWiki, "open"));

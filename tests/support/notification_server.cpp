@@ -10,9 +10,10 @@
 namespace qvtest {
 
 void FakeNotificationServer::releaseHeld(QDBusConnection bus) {
-    for (const QDBusMessage& m : held)
-        bus.send(m.createReply(QVariant::fromValue(uint(7))));
+    for (qsizetype i = 0; i < held.size(); ++i)
+        bus.send(held[i].createReply(QVariant::fromValue(heldIds_[i])));
     held.clear();
+    heldIds_.clear();
 }
 
 uint FakeNotificationServer::Notify(const QString& app_name, uint replaces_id,
@@ -20,11 +21,14 @@ uint FakeNotificationServer::Notify(const QString& app_name, uint replaces_id,
                                     const QString& body, const QStringList& actions,
                                     const QVariantMap& hints, int expire_timeout) {
     calls.append({app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout});
+    const uint id = replaces_id != 0 && ids.contains(replaces_id) ? replaces_id : ++lastId_;
+    ids.append(id);
     if (holdReplies) {
         setDelayedReply(true);
         held.append(message());
+        heldIds_.append(id);
     }
-    return uint(calls.size());
+    return id;
 }
 
 PrivateBus* SuiteBus::bus_ = nullptr;

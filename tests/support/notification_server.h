@@ -33,6 +33,10 @@ class FakeNotificationServer : public QObject, protected QDBusContext {
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 public:
     QList<NotifyCall> calls;
+    // As a server does: a notification it shows keeps its id when it is replaced.
+    QList<uint> ids;
+    QStringList capabilities{"body", "body-markup"};
+    int capabilityAsks = 0;
     bool holdReplies = false;
     QList<QDBusMessage> held;
 
@@ -42,7 +46,14 @@ public slots:
     uint Notify(const QString& app_name, uint replaces_id, const QString& app_icon,
                 const QString& summary, const QString& body, const QStringList& actions,
                 const QVariantMap& hints, int expire_timeout);
-    QStringList GetCapabilities() { return {"body", "body-markup"}; }
+    QStringList GetCapabilities() {
+        ++capabilityAsks;
+        return capabilities;
+    }
+
+private:
+    uint lastId_ = 0;
+    QList<uint> heldIds_;
 };
 
 // One private bus per test suite: start() in SetUpTestSuite, stop() in TearDownTestSuite.

@@ -70,6 +70,7 @@
 #include "app/utils/shell_ports.h"
 #include "i18n/locale_settings.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/link_openers.h"
 
 // Texts in the failure messages of the expectations, not their bytes.
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -366,10 +367,10 @@ private:
 
     qv::shell_ports::Links linkRecorder() {
         qv::shell_ports::Links links;
-        links.open = [this](const QUrl& url) {
+        links.open = qvtest::answering([this](const QUrl& url) {
             links_.append(url.toString());
             return linksOpen_;
-        };
+        });
         return links;
     }
 

@@ -1,5 +1,6 @@
 // Draws the product's own artwork (logos, welcome background, side-bar icons, window icon) into
-// PNG and JPEG files under the folder given on the command line. Run at build time.
+// PNG and JPEG files under the folder given on the command line, and the installed program's icon
+// at each size given after it. Run at build time.
 
 #include <cmath>
 
@@ -207,7 +208,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     if (argc < 2) {
-        QTextStream(stderr) << "usage: qv-artwork OUTPUT_FOLDER\n";
+        QTextStream(stderr) << "usage: qv-artwork OUTPUT_FOLDER [ICON_SIZE...]\n";
         return 2;
     }
     const QString dir = QString::fromLocal8Bit(argv[1]) + QStringLiteral("/assets/");
@@ -223,9 +224,15 @@ int main(int argc, char** argv) {
     ok &= save(appIcon(256), dir + QStringLiteral("icons/app_icon.png"));
     // The icon the desktop shows for the installed program, drawn at each size rather than
     // scaled, so the small one stays sharp.
-    for (int side : {48, 128, 256})
+    for (int i = 2; i < argc; ++i) {
+        const int side = QByteArray(argv[i]).toInt();
+        if (side <= 0) {
+            QTextStream(stderr) << "not an icon size: " << argv[i] << "\n";
+            return 2;
+        }
         ok &= save(appIcon(side),
                    QString::fromLocal8Bit(argv[1]) +
                        QStringLiteral("/hicolor/%1x%1/apps/quorvane-zebn.png").arg(side));
+    }
     return ok ? 0 : 1;
 }

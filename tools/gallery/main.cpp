@@ -5,6 +5,7 @@
 // list.
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -104,23 +105,36 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    const bool sweeping = args.removeAll(QStringLiteral("--sweep")) > 0;
-    // The value after an option, taken out of the arguments with it.
-    const auto option = [&args](const QString& name) {
-        const qsizetype at = args.indexOf(name);
-        if (at < 0 || at + 1 >= args.size())
-            return QString();
-        const QString value = args.at(at + 1);
-        args.remove(at, 2);
-        return value;
-    };
-    const QString knownFile = option(QStringLiteral("--known"));
-    const QString language = option(QStringLiteral("--language"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Renders every page of the gallery into OUTPUT_FOLDER/en/*.png and "
+                       "OUTPUT_FOLDER/de/*.png,\nor, with --sweep, walks every state's accessible "
+                       "tree and lists the objects a screen\nreader could not announce as "
+                       "controls."));
+    parser.addHelpOption();
+    const QCommandLineOption sweepOption(
+        QStringLiteral("sweep"), QStringLiteral("Render nothing; sweep the accessible trees."));
+    const QCommandLineOption languageOption(
+        QStringLiteral("language"), QStringLiteral("With --sweep: only this language (en or de)."),
+        QStringLiteral("LANGUAGE"));
+    const QCommandLineOption knownOption(
+        QStringLiteral("known"),
+        QStringLiteral("With --sweep: the objects already known, one \"page: object\" a line."),
+        QStringLiteral("FILE"));
+    parser.addOption(sweepOption);
+    parser.addOption(languageOption);
+    parser.addOption(knownOption);
+    parser.addPositionalArgument(QStringLiteral("OUTPUT_FOLDER"),
+                                 QStringLiteral("Where the pictures go (not with --sweep)."));
+    parser.addPositionalArgument(QStringLiteral("PAGE"), QStringLiteral("Only these pages."),
+                                 QStringLiteral("[PAGE...]"));
+    parser.process(app);
+    const bool sweeping = parser.isSet(sweepOption);
+    QStringList args = parser.positionalArguments();
+    const QString knownFile = parser.value(knownOption);
+    const QString language = parser.value(languageOption);
     if ((!sweeping && args.isEmpty()) || (!language.isEmpty() && !kLanguages.contains(language))) {
-        QTextStream(stderr) << "usage: qv-gallery OUTPUT_FOLDER [PAGE...]\n"
-                               "       qv-gallery --sweep [--language en|de] [--known FILE] "
-                               "[PAGE...]\n";
+        QTextStream(stderr) << parser.helpText();
         return 2;
     }
     qv::theme::registerFonts();

@@ -228,8 +228,12 @@ void LogViewerDialog::copyToClipboard() {
 }
 
 void LogViewerDialog::sendEmail() {
-    // Nothing is shown when no application takes the link.
-    support_mail::openMailLink(support_mail::mailLink(platform_, support_mail::currentVersion()));
+    // Nothing is shown when no application takes the link; the hand-off logs it.
+    qv::spawn(
+        [](QByteArray link) -> QCoro::Task<> {
+            co_await support_mail::openMailLink(link);
+        }(support_mail::mailLink(platform_, support_mail::currentVersion())),
+        QStringLiteral("the support mail link"));
 }
 
 QVModal* showLogsDialog(QWidget* caller) {

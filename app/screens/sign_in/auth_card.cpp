@@ -173,7 +173,8 @@ void AuthCard::buildSignin() {
         "forgotPasswordLink",
         [] {
             // No feedback when no browser takes it.
-            LinkHandler::openNow(webConsolePage(WebConsolePage::forgotPassword).toString());
+            LinkHandler::openWithoutWaiting(
+                webConsolePage(WebConsolePage::forgotPassword).toString());
         },
         QVTextAlign::left);
     auto* row = new QHBoxLayout;
