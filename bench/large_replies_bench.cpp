@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QRegularExpression>
@@ -33,6 +34,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "app/components/qv_input.h"
 #include "app/components/qv_tab_bar.h"
 #include "app/desktop/single_instance.h"
 #include "app/main_app_on_desktop.h"
@@ -140,13 +142,28 @@ Step openAuditLogs(int tab) {
 RowCheck rowNamed(QString prefix, QString suffix = {}, QString table = {}) {
     return [prefix, suffix, table](const QObject* painted) {
         const QString name = painted->objectName();
-        if (!name.isEmpty() && name.startsWith(prefix) && name.endsWith(suffix))
-            return true;
+        if (!name.isEmpty() && name.startsWith(prefix) && name.endsWith(suffix)) {
+            // A text cell counts once it has its text.
+            const auto* label = qobject_cast<const QLabel*>(painted);
+            return !label || !label->text().isEmpty();
+        }
         if (table.isEmpty())
             return false;
         const auto* view = qobject_cast<const QAbstractItemView*>(painted->parent());
         return view && painted == view->viewport() && view->objectName() == table &&
                view->model() && view->model()->rowCount() > 0;
+    };
+}
+
+// A text field of that name painted with text in it.
+RowCheck fieldWithText(QString field) {
+    return [field](const QObject* painted) {
+        for (const QObject* o = painted; o; o = o->parent())
+            if (o->objectName() == field) {
+                const auto* input = qobject_cast<const QVInput*>(o);
+                return input && !input->text().isEmpty();
+            }
+        return false;
     };
 }
 
@@ -174,6 +191,15 @@ const std::vector<Page>& pages() {
                        {},
                        rowNamed(QStringLiteral("rule-1-destination"), {},
                                 QStringLiteral("platformRulesTable"))});
+        for (const char* scenario : {"long-filter-list", "long-serialisation"})
+            out.push_back(
+                {std::string("platform-rule-editor-") +
+                     (scenario == std::string("long-filter-list") ? "filters" : "serialisation"),
+                 std::string("platform rules, the rule editor (") + scenario + ")",
+                 {QString::fromLatin1(scenario)},
+                 [] { return onRoute(AppRoute::platformAccess); },
+                 {press(QStringLiteral("rule-1-edit"))},
+                 fieldWithText(QStringLiteral("destinationFilterField"))});
         out.push_back({"platform-services",
                        "Anonymisation Platform Services page",
                        {QStringLiteral("many-platform-services")},
