@@ -14,8 +14,8 @@
 #include "app/components/qv_modal.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
+#include "app/providers/logs_provider.h"
 #include "app/providers/web_authentication_provider.h"
-#include "app/rpc_client/rpc_client.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/screens/logs/action_log_detail_dialog.h"
 #include "app/screens/logs/log_folder_dialog.h"
@@ -114,8 +114,8 @@ struct ActionLogTable::Row {
     QVIconButton* details = nullptr;
 };
 
-ActionLogTable::ActionLogTable(RPCClient& rpc, WebAuthenticationProvider& web, QWidget* parent)
-    : QWidget(parent), rpc_(rpc), web_(web) {
+ActionLogTable::ActionLogTable(LogsProvider& logs, WebAuthenticationProvider& web, QWidget* parent)
+    : QWidget(parent), logs_(logs), web_(web) {
     setObjectName(QStringLiteral("actionLogsScreen"));
     auto* bar = new logs::Toolbar(this);
     folder_ = new logs::FolderRow([this] { changeLogDirectory(); }, bar);
@@ -211,7 +211,7 @@ QCoro::Task<> ActionLogTable::loadLogs() {
     std::optional<std::vector<ActionLog>> loaded;
     QString failure;
     try {
-        loaded = co_await rpc_.getActionLogs();
+        loaded = co_await logs_.getActionLogs();
     } catch (...) {
         // A reply that does not decode (an unknown action) fails the whole load, too.
         failure = qv::describe(std::current_exception());
@@ -234,7 +234,7 @@ QCoro::Task<> ActionLogTable::loadLogPath() {
     QString path;
     bool ok = false;
     try {
-        path = co_await rpc_.getActionLogFilePath();
+        path = co_await logs_.getActionLogFilePath();
         ok = true;
     } catch (const LinkLostError&) {
         throw;
@@ -343,7 +343,7 @@ QCoro::Task<> ActionLogTable::saveLogDirectory(QString folder) {
     QString failure;
     bool ok = false;
     try {
-        co_await rpc_.setActionLogFilePath(folder);
+        co_await logs_.setActionLogFilePath(folder);
         ok = true;
     } catch (const LinkLostError&) {
         throw;

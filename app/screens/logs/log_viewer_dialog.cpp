@@ -17,7 +17,8 @@
 #include "app/components/qv_modal.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
-#include "app/rpc_client/rpc_client.h"
+#include "app/providers/logs_provider.h"
+#include "app/providers/support/registry.h"
 #include "app/screens/common/accessible_names.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/utils/support_mail.h"
@@ -50,7 +51,8 @@ QLabel* centredLabel(QWidget* parent, int px, int weight, QRgb color) {
 
 } // namespace
 
-LogViewerDialog::LogViewerDialog(RPCClient& rpc, QWidget* parent) : QWidget(parent), rpc_(rpc) {
+LogViewerDialog::LogViewerDialog(LogsProvider& logs, QWidget* parent)
+    : QWidget(parent), logs_(logs) {
     setObjectName(QStringLiteral("logsDialogContent"));
     setFixedSize(kBodyWidth + 2 * kSideMargin, kBodyHeight);
 
@@ -172,7 +174,7 @@ QCoro::Task<> LogViewerDialog::fetchLogs() {
     try {
         auto version = support_mail::fetchCurrentVersion();
         co_await std::move(version);
-        auto asking = rpc_.getServiceLog();
+        auto asking = logs_.getServiceLog();
         const ServiceLog log = co_await std::move(asking);
         if (!self)
             co_return;
@@ -241,7 +243,7 @@ QVModal* showLogsDialog(QWidget* caller) {
     if (!host)
         return nullptr;
     auto* modal =
-        new QVModal(t().app.application_logs(), new LogViewerDialog(RPCClient::instance()));
+        new QVModal(t().app.application_logs(), new LogViewerDialog(qv::get<LogsProvider>()));
     modal->setObjectName(QStringLiteral("logViewerDialog"));
     (new qv::RefreshOnChange(modal, [modal] {
         modal->setTitle(t().app.application_logs());

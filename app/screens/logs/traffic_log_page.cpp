@@ -16,7 +16,7 @@
 #include "app/components/qv_icon_button.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
-#include "app/rpc_client/rpc_client.h"
+#include "app/providers/logs_provider.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/screens/logs/date_range_dialog.h"
 #include "app/screens/logs/log_folder_dialog.h"
@@ -78,7 +78,7 @@ struct TrafficLogPage::Row {
     QVIconButton* details = nullptr;
 };
 
-TrafficLogPage::TrafficLogPage(RPCClient& rpc, QWidget* parent) : QWidget(parent), rpc_(rpc) {
+TrafficLogPage::TrafficLogPage(LogsProvider& logs, QWidget* parent) : QWidget(parent), logs_(logs) {
     setObjectName(QStringLiteral("trafficLogsScreen"));
     auto* bar = new logs::Toolbar(this);
     folder_ = new logs::FolderRow([this] { changeLogFolder(); }, bar);
@@ -172,7 +172,7 @@ QCoro::Task<> TrafficLogPage::loadLogs() {
     std::optional<TrafficLog> loaded;
     QString failure;
     try {
-        loaded = co_await rpc_.getTrafficLogs(from, to);
+        loaded = co_await logs_.getTrafficLogs(from, to);
     } catch (...) {
         failure = qv::describe(std::current_exception());
     }
@@ -188,7 +188,7 @@ QCoro::Task<> TrafficLogPage::loadLogs() {
 
 QCoro::Task<> TrafficLogPage::loadLogFolder() {
     const QPointer<TrafficLogPage> self(this);
-    QString folder = co_await rpc_.getTrafficLogFolder();
+    QString folder = co_await logs_.getTrafficLogFolder();
     if (!self)
         co_return;
     logFolder_ = folder;
@@ -246,7 +246,7 @@ QCoro::Task<> TrafficLogPage::saveLogFolder(QString folder) {
     QString failure;
     bool ok = false;
     try {
-        co_await rpc_.setTrafficLogFolder(folder);
+        co_await logs_.setTrafficLogFolder(folder);
         co_await loadLogFolder();
         ok = true;
     } catch (const LinkLostError&) {

@@ -20,7 +20,6 @@
 #include "app/providers/support/holder_errors.h"
 #include "app/providers/support/registry.h"
 #include "app/providers/web_authentication_provider.h"
-#include "app/rpc_client/rpc_client.h"
 #include "app/screens/common/accessible_names.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/screens/sign_in/add_user_dialog.h"
@@ -67,9 +66,9 @@ QString bareLabel(const QString& label) {
 
 } // namespace
 
-WebUsersPage::WebUsersPage(WebAuthenticationProvider& web, RPCClient& rpc,
-                           std::function<void()> onBack, QWidget* parent)
-    : QWidget(parent), web_(web), rpc_(rpc) {
+WebUsersPage::WebUsersPage(WebAuthenticationProvider& web, std::function<void()> onBack,
+                           QWidget* parent)
+    : QWidget(parent), web_(web) {
     setObjectName(QStringLiteral("webAuthenticationSettings"));
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -301,7 +300,7 @@ QCoro::Task<> WebUsersPage::changePassword() {
     }
     const PasswordChangeRequest request = *check.request;
     auto done =
-        sendThenReload(rpc_.changeAuthUserPassword(request.username, request.oldPasswordHash,
+        sendThenReload(web_.changeAuthUserPassword(request.username, request.oldPasswordHash,
                                                    request.newPasswordHash),
                        QStringLiteral("Changing the web password"));
     const bool changed = co_await std::move(done);
@@ -328,7 +327,7 @@ QCoro::Task<> WebUsersPage::addNewUser() {
         co_return;
     }
     const WebAuthCredentials user = *check.request;
-    auto done = sendThenReload(rpc_.addAuthUser(user), QStringLiteral("Adding a web user"));
+    auto done = sendThenReload(web_.addAuthUser(user), QStringLiteral("Adding a web user"));
     const bool added = co_await std::move(done);
     if (!added || !isOpen(self))
         co_return;
@@ -347,7 +346,7 @@ void WebUsersPage::showDeleteConfirmation(const QString& username) {
 QCoro::Task<> WebUsersPage::deleteUser(QString username) {
     const QPointer<WebUsersPage> self(this);
     auto done =
-        sendThenReload(rpc_.deleteAuthUser(username), QStringLiteral("Deleting a web user"));
+        sendThenReload(web_.deleteAuthUser(username), QStringLiteral("Deleting a web user"));
     const bool deleted = co_await std::move(done);
     if (deleted && isOpen(self))
         showSnackBar(t().authentication_settings.user_username_deleted(username));
@@ -376,11 +375,10 @@ QVModal* showAuthenticationSettingsDialog(QWidget* caller) {
     if (!host)
         return nullptr;
     auto self = std::make_shared<QPointer<QVModal>>();
-    auto* body =
-        new WebUsersPage(qv::get<WebAuthenticationProvider>(), RPCClient::instance(), [self] {
-            if (*self)
-                (*self)->closeModal();
-        });
+    auto* body = new WebUsersPage(qv::get<WebAuthenticationProvider>(), [self] {
+        if (*self)
+            (*self)->closeModal();
+    });
     auto* modal = new QVModal(QString(), body);
     modal->setObjectName(QStringLiteral("webUsersModal"));
     modal->setFillsWindow(true);
