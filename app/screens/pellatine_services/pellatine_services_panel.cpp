@@ -89,8 +89,7 @@ PellatineServicesPanel::PellatineServicesPanel(PellatineServicesProvider& servic
         refresh();
     };
     o.onError = [this](std::exception_ptr) {
-        // Not in the text table: the same in every language.
-        errorText_ = QStringLiteral("Application encountered an unknown error.");
+        errorText_ = qv::ErrorView::unknownError();
         refresh();
     };
     o.clearReadyState = [holder = QPointer<PellatineServicesProvider>(&services)] {
