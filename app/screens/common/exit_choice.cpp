@@ -17,12 +17,12 @@ ExitChoice::ExitChoice(QWidget* column, PellatineAccessProvider& access, ExitCho
     const theme::TextStyle small = theme::bodySmall();
     theme::TextStyle bold = small;
     bold.weight = 700;
-    exitFirst_ = columnLabel(column, small.font());
+    exitFirst_ = styledLabel(small, column);
     exitFirst_->setObjectName(QStringLiteral("exitFirstLine"));
-    exitSecond_ = columnLabel(column, small.font());
+    exitSecond_ = styledLabel(small, column);
     exitSecond_->setObjectName(QStringLiteral("exitSecondLine"));
     exitSecond_->setWordWrap(false);
-    exitCountry_ = columnLabel(column, bold.font());
+    exitCountry_ = styledLabel(bold, column);
     exitCountry_->setObjectName(QStringLiteral("exitCountry"));
     selectCountry_ = columnLink(column, [this] { chooseTargetCountry(); });
     selectCountry_->setObjectName(QStringLiteral("selectTargetCountryButton"));

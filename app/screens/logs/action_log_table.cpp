@@ -75,7 +75,8 @@ QVElidedLabel* cellText(QWidget* parent, const QString& text, int lines = 1, int
 class SortHeading : public QWidget {
 public:
     explicit SortHeading(QWidget* parent = nullptr)
-        : QWidget(parent), text_(logs::textLabel(this, 12, 700, kNavy)),
+        : QWidget(parent),
+          text_(qv::styledLabel(manropeStyle(12, 700, kNavy), this, qv::Wrap::none)),
           mark_(new QVIcon(MaterialIcon::unfoldMore, 16, QColor(kGrey), this)) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         auto* row = new QHBoxLayout(this);
@@ -155,8 +156,9 @@ ActionLogTable::ActionLogTable(LogsProvider& logs, WebAuthenticationProvider& we
                                     {8, QVColumnWidth::flex(1)}};
     QList<QWidget*> headings;
     for (int c = 0; c < 9; ++c) {
-        QWidget* h = c < kSortableColumns ? static_cast<QWidget*>(new SortHeading())
-                                          : logs::textLabel(nullptr, 12, 700, kNavy);
+        QWidget* h = c < kSortableColumns
+                         ? static_cast<QWidget*>(new SortHeading())
+                         : qv::styledLabel(manropeStyle(12, 700, kNavy), nullptr, qv::Wrap::none);
         headers_.push_back(h);
         headings.append(h);
     }
@@ -277,7 +279,7 @@ void ActionLogTable::rebuildRows() {
         const ActionLog& log = allLogs_[i];
         const int key = static_cast<int>(i);
         Row r;
-        r.time = logs::textLabel(nullptr, 12, 400, kNavy);
+        r.time = qv::styledLabel(manropeStyle(12, 400, kNavy), nullptr, qv::Wrap::none);
         r.time->setText(action_log::formatTimestamp(log.timestamp));
         const ChipStyle style = chipStyle(log.action);
         r.chip = new QVChip(

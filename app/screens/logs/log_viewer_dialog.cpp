@@ -39,16 +39,6 @@ constexpr QRgb kCheckGreen = 0xFF43A047;
 constexpr QRgb kErrorRed = 0xFFE53935;
 constexpr std::chrono::milliseconds kFrame{16};
 
-QLabel* centredLabel(QWidget* parent, int px, int weight, QRgb color) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    label->setFont(manrope(px, weight));
-    qv::setTextColor(label, QColor(color));
-    return label;
-}
-
 } // namespace
 
 LogViewerDialog::LogViewerDialog(LogsProvider& logs, QWidget* parent)
@@ -78,7 +68,7 @@ LogViewerDialog::LogViewerDialog(LogsProvider& logs, QWidget* parent)
     loadingCol->addStretch(1);
     loadingCol->addWidget(new QVLoadingIcon(32, QColor(kCyan), loading), 0, Qt::AlignHCenter);
     loadingCol->addSpacing(16);
-    loadingText_ = centredLabel(loading, 14, 400, kNavy);
+    loadingText_ = qv::styledLabel(manropeStyle(14), loading, qv::Wrap::words, Qt::AlignCenter);
     loadingCol->addWidget(loadingText_);
     loadingCol->addStretch(1);
 
@@ -108,11 +98,12 @@ LogViewerDialog::LogViewerDialog(LogsProvider& logs, QWidget* parent)
     errorCol->addWidget(new QVIcon(MaterialIcon::error, 48, QColor(kErrorRed), error), 0,
                         Qt::AlignHCenter);
     errorCol->addSpacing(8);
-    errorTitle_ = centredLabel(error, 16, 600, kErrorRed);
+    errorTitle_ =
+        qv::styledLabel(manropeStyle(16, 600, kErrorRed), error, qv::Wrap::words, Qt::AlignCenter);
     errorTitle_->setObjectName(QStringLiteral("logErrorTitle"));
     errorCol->addWidget(errorTitle_);
     errorCol->addSpacing(8);
-    errorLabel_ = centredLabel(error, 12, 400, kNavy);
+    errorLabel_ = qv::styledLabel(manropeStyle(12), error, qv::Wrap::words, Qt::AlignCenter);
     errorLabel_->setObjectName(QStringLiteral("logErrorText"));
     errorCol->addWidget(errorLabel_);
     errorCol->addStretch(1);

@@ -41,11 +41,11 @@ PellatineAccessPanel::PellatineAccessPanel(PellatineAccessProvider& access, Glob
     error_ = new qv::ErrorView(this);
     stack_->addWidget(error_);
 
-    title_ = qv::columnLabel(list_, qv::theme::manrope(26, 700));
+    title_ = qv::styledLabel(qv::theme::manropeStyle(26, 700), list_);
     title_->setObjectName(QStringLiteral("accessTitle"));
     indicator_ = new QVStatusIndicator(25, QVStatusIndicatorState::inactive, list_);
     indicator_->setObjectName(QStringLiteral("statusIndicator"));
-    status_ = qv::columnLabel(list_, qv::theme::manrope(16, 700));
+    status_ = qv::styledLabel(qv::theme::manropeStyle(16, 700), list_);
     status_->setObjectName(QStringLiteral("statusText"));
 
     qv::ExitChoiceParams exit;

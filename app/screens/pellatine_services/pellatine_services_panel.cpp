@@ -61,9 +61,9 @@ PellatineServicesPanel::PellatineServicesPanel(PellatineServicesProvider& servic
     connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this,
             [this] { showMoreWhenNearTheEnd(); });
 
-    title_ = qv::columnLabel(list_, qv::theme::manrope(26, 700));
+    title_ = qv::styledLabel(qv::theme::manropeStyle(26, 700), list_);
     title_->setObjectName(QStringLiteral("servicesTitle"));
-    empty_ = qv::columnLabel(list_, qv::theme::bodySmall().font());
+    empty_ = qv::styledLabel(qv::theme::bodySmall(), list_);
     empty_->setObjectName(QStringLiteral("noServicesText"));
     auto* column = new QVBoxLayout(list_);
     column->setContentsMargins(kMargin, 0, kMargin, 0);

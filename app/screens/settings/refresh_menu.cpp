@@ -20,14 +20,10 @@ constexpr int kMenuHeight = 150;
 } // namespace
 
 RefreshMenu::RefreshMenu(PageRefreshProvider& pageRefresh, QWidget* parent)
-    : QWidget(parent), pageRefresh_(pageRefresh), label_(new QLabel(this)),
+    : QWidget(parent), pageRefresh_(pageRefresh), label_(qv::styledLabel(manropeStyle(14), this)),
       box_(new QVDropdown([this](const QString& label) { choose(label); }, this)) {
     setObjectName(QStringLiteral("refreshMenu"));
     label_->setObjectName(QStringLiteral("refreshMenuLabel"));
-    label_->setTextFormat(Qt::PlainText);
-    label_->setWordWrap(true);
-    label_->setFont(manrope(14));
-    qv::setTextColor(label_, QColor(kNavy));
     box_->setObjectName(QStringLiteral("refreshPeriodBox"));
     box_->setMaxMenuHeight(kMenuHeight);
     auto* row = new QHBoxLayout(this);

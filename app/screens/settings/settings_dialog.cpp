@@ -51,16 +51,6 @@ constexpr int kPromptWidth = 316;
 constexpr int kPromptBodyHeight = 150; // under the title row: 210 in all
 const QString kAuto = QStringLiteral("Auto");
 
-QLabel* rowLabel(QWidget* parent, const char* name) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(manrope(14));
-    qv::setTextColor(label, QColor(kNavy));
-    return label;
-}
-
 QWidget* rule(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFixedHeight(1);
@@ -91,11 +81,7 @@ QWidget* noteLine(QWidget* parent, char16_t glyph, QRgb color, QLabel** text, co
     layout->setContentsMargins(0, 0, 0, 4);
     layout->setSpacing(6);
     layout->addWidget(new QVIcon(glyph, 16, QColor(color), box), 0, Qt::AlignTop);
-    *text = new QLabel(box);
-    (*text)->setTextFormat(Qt::PlainText);
-    (*text)->setWordWrap(true);
-    (*text)->setFont(manrope(12));
-    qv::setTextColor(*text, QColor(color));
+    *text = qv::styledLabel(manropeStyle(12, 400, color), box);
     layout->addWidget(*text, 1);
     return box;
 }
@@ -176,25 +162,30 @@ SettingsDialog::SettingsDialog(GlobalProvider& global, AuthProvider& auth,
 }
 
 void SettingsDialog::build() {
-    runOnBootLabel_ = rowLabel(this, "runOnBootLabel");
+    runOnBootLabel_ = qv::styledLabel(manropeStyle(14), this);
+    runOnBootLabel_->setObjectName(QStringLiteral("runOnBootLabel"));
     runOnBoot_ = new QVSwitch(
         false, [this](bool v) { setRunOnBoot(v); }, this);
     runOnBoot_->setObjectName(QStringLiteral("runOnBootSwitch"));
-    debugLabel_ = rowLabel(this, "debugLogLabel");
+    debugLabel_ = qv::styledLabel(manropeStyle(14), this);
+    debugLabel_->setObjectName(QStringLiteral("debugLogLabel"));
     debugLog_ = new QVSwitch(
         false, [this](bool) { toggleDebugLog(); }, this);
     debugLog_->setObjectName(QStringLiteral("debugLogSwitch"));
-    datetimeLabel_ = rowLabel(this, "datetimeLogLabel");
+    datetimeLabel_ = qv::styledLabel(manropeStyle(14), this);
+    datetimeLabel_->setObjectName(QStringLiteral("datetimeLogLabel"));
     datetimeLog_ = new QVSwitch(
         false, [this](bool v) { setDatetimeLog(v); }, this);
     datetimeLog_->setObjectName(QStringLiteral("datetimeLogSwitch"));
     refreshMenu_ = new RefreshMenu(pageRefresh_, this);
-    portLabel_ = rowLabel(this, "portLabel");
+    portLabel_ = qv::styledLabel(manropeStyle(14), this);
+    portLabel_->setObjectName(QStringLiteral("portLabel"));
     port_ = new QVDropdown([this](const QString& label) { choosePort(label); }, this);
     port_->setObjectName(QStringLiteral("portBox"));
     port_->setItems({kAuto, QStringLiteral("3001"), QStringLiteral("443")});
     port_->setMaxMenuHeight(kPortMenuHeight);
-    dnsLabel_ = rowLabel(this, "dnsLabel");
+    dnsLabel_ = qv::styledLabel(manropeStyle(14), this);
+    dnsLabel_->setObjectName(QStringLiteral("dnsLabel"));
     QVInputParams dnsParams;
     dnsParams.type = QVInputType::ipAddr;
     dnsParams.width = 110;
@@ -207,16 +198,13 @@ void SettingsDialog::build() {
     dnsInvalid_ =
         noteLine(this, MaterialIcon::warning, kToolkitRed, &dnsInvalidText_, "dnsInvalidLine");
     dnsLocked_ = noteLine(this, MaterialIcon::info, kGrey, &dnsLockedText_, "dnsLockedLine");
-    ipv6Label_ = rowLabel(this, "ipv6Label");
+    ipv6Label_ = qv::styledLabel(manropeStyle(14), this);
+    ipv6Label_->setObjectName(QStringLiteral("ipv6Label"));
     ipv6_ = new QVSwitch(
         false, [this](bool v) { setIpv6ManualMode(v); }, this);
     ipv6_->setObjectName(QStringLiteral("ipv6Switch"));
-    version_ = new QLabel(this);
+    version_ = qv::styledLabel(manropeStyle(12, 400, kGrey), this, qv::Wrap::none, Qt::AlignCenter);
     version_->setObjectName(QStringLiteral("versionLine"));
-    version_->setTextFormat(Qt::PlainText);
-    version_->setAlignment(Qt::AlignCenter);
-    version_->setFont(manrope(12));
-    qv::setTextColor(version_, QColor(kGrey));
 
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(kSidePadding, 0, kSidePadding, 20);
@@ -542,12 +530,8 @@ public:
         // 316 by 210 with the title in English; a longer text makes it taller.
         setFixedWidth(kPromptWidth);
         setMinimumHeight(kPromptBodyHeight);
-        text_ = new QLabel(this);
+        text_ = qv::styledLabel(manropeStyle(14), this);
         text_->setObjectName(QStringLiteral("restartPromptText"));
-        text_->setTextFormat(Qt::PlainText);
-        text_->setWordWrap(true);
-        text_->setFont(manrope(14));
-        qv::setTextColor(text_, QColor(kNavy));
         QVButtonParams confirmParams;
         confirmParams.width = qv::kFill;
         confirmParams.type = QVButtonType::primary;

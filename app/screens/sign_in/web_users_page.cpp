@@ -49,15 +49,6 @@ protected:
     }
 };
 
-QLabel* plainLabel(const char* name, int px, int weight, QColor color) {
-    auto* label = new QLabel;
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(manrope(px, weight));
-    qv::setTextColor(label, color);
-    return label;
-}
-
 // The label of a row ("Username: ") without its ": ".
 QString bareLabel(const QString& label) {
     QString bare = label;
@@ -80,7 +71,8 @@ WebUsersPage::WebUsersPage(WebAuthenticationProvider& web, std::function<void()>
         new QVIconButton(MaterialIcon::arrowBack, 24, Qt::white, std::move(onBack), bar, 44);
     back->setObjectName(QStringLiteral("webUsersBack"));
     qv::nameControl(back, t().common.back());
-    title_ = plainLabel("webUsersTitle", 20, 600, Qt::white);
+    title_ = qv::styledLabel(manropeStyle(20, 600, Qt::white), nullptr, qv::Wrap::none);
+    title_->setObjectName(QStringLiteral("webUsersTitle"));
     title_->setAlignment(Qt::AlignCenter);
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(8, 0, 8, 0);
@@ -90,9 +82,12 @@ WebUsersPage::WebUsersPage(WebAuthenticationProvider& web, std::function<void()>
     barRow->addSpacing(44);
 
     // The current user's card.
-    cardHeading_ = plainLabel("currentUserHeading", 18, 700, QColor(kNavy));
-    nameLabel_ = plainLabel("currentUserNameLabel", 15, 600, QColor(kNavy));
-    nameValue_ = plainLabel("currentUserName", 15, 400, QColor(kNavy));
+    cardHeading_ = qv::styledLabel(manropeStyle(18, 700, kNavy), nullptr, qv::Wrap::none);
+    cardHeading_->setObjectName(QStringLiteral("currentUserHeading"));
+    nameLabel_ = qv::styledLabel(manropeStyle(15, 600, kNavy), nullptr, qv::Wrap::none);
+    nameLabel_->setObjectName(QStringLiteral("currentUserNameLabel"));
+    nameValue_ = qv::styledLabel(manropeStyle(15, 400, kNavy), nullptr, qv::Wrap::none);
+    nameValue_->setObjectName(QStringLiteral("currentUserName"));
     qv::selectableByMouse(nameValue_);
     copyName_ = new QVIconButton(
         MaterialIcon::contentCopy, 18, QColor(kGrey),
@@ -102,8 +97,10 @@ WebUsersPage::WebUsersPage(WebAuthenticationProvider& web, std::function<void()>
         },
         nullptr, 32);
     copyName_->setObjectName(QStringLiteral("currentUserCopy"));
-    roleLabel_ = plainLabel("currentUserRoleLabel", 15, 600, QColor(kNavy));
-    roleValue_ = plainLabel("currentUserRole", 15, 700, QColor(kToolkitBlue));
+    roleLabel_ = qv::styledLabel(manropeStyle(15, 600, kNavy), nullptr, qv::Wrap::none);
+    roleLabel_->setObjectName(QStringLiteral("currentUserRoleLabel"));
+    roleValue_ = qv::styledLabel(manropeStyle(15, 700, kToolkitBlue), nullptr, qv::Wrap::none);
+    roleValue_->setObjectName(QStringLiteral("currentUserRole"));
     QVButtonParams change;
     change.height = 40;
     change.icon = MaterialIcon::key;
