@@ -25,6 +25,8 @@
 #include <QTimer>
 
 #include "app/components/theme.h"
+#include "app/providers/logs_provider.h"
+#include "app/providers/support/registry.h"
 #include "app/rpc_client/rpc_client.h"
 #include "app/screens/logs/log_viewer_dialog.h"
 #include "bench/bench_reporter.h"
@@ -130,7 +132,7 @@ void BM_BareView(benchmark::State& state) {
 
 void BM_Viewer(benchmark::State& state) {
     for (auto _ : state) {
-        auto* viewer = new LogViewerDialog(RPCClient::instance());
+        auto* viewer = new LogViewerDialog(qv::get<LogsProvider>());
         viewer->show(); // the first show starts the load
         if (!pumpUntil(
                 [&] { return viewer->state() == LogsState::loaded && viewer->showsWholeLog(); })) {
@@ -189,7 +191,7 @@ void measureLongestLog() {
         longest = std::max(longest, double(now - last) / 1e6 - 1);
         last = now;
     });
-    auto* viewer = new LogViewerDialog(RPCClient::instance());
+    auto* viewer = new LogViewerDialog(qv::get<LogsProvider>());
     FirstScreen first(viewer->logView());
     clock.start();
     first.clock = clock;
