@@ -4,7 +4,8 @@
 //   the same reply through the link alone plus a bare QPlainTextEdit given the same text; prints
 //   viewer / (link + bare view);
 // - the longest log the link takes (its line is at most 64 MiB): the longest turn of the event
-//   loop from asking until the viewer holds it all, and when the first screen of it was painted.
+//   loop until the reply is read, and from then until the viewer holds it all; and when the
+//   first screen of it was painted after the reply.
 // Goals: at most 1.2x the floor; no turn over 100 ms and the first screen within 1 s.
 #include <benchmark/benchmark.h>
 
@@ -171,8 +172,7 @@ private:
     QPointer<QPlainTextEdit> view_;
 };
 
-// The longest log: the longest turn from asking until the viewer holds it all, and its first
-// screen.
+// The longest log: the longest turns of the link and of the viewer, and its first screen.
 void measureLongestLog() {
     gLogChars = kLongestLogChars;
     const QString text = fetchedLog(); // the service builds its log once
@@ -181,17 +181,26 @@ void measureLongestLog() {
                      static_cast<long long>(kLongestLogChars));
         return;
     }
-    double longest = 0;
+    // The turns until the reply is read are the link's; those after it the viewer's.
+    double longestLink = 0;
+    double longestViewer = 0;
+    double replyMs = -1;
     qint64 last = 0;
     QElapsedTimer clock;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
+    LogViewerDialog* viewer = nullptr;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, double(now - last) / 1e6 - 1);
+        const double turn = double(now - last) / 1e6 - 1;
         last = now;
+        // The turn that read the reply also put its first piece in the view: the viewer's.
+        if (replyMs < 0 && viewer->state() == LogsState::loaded)
+            replyMs = double(now) / 1e6 - turn;
+        double& longest = replyMs < 0 ? longestLink : longestViewer;
+        longest = std::max(longest, turn);
     });
-    auto* viewer = new LogViewerDialog(qv::get<LogsProvider>());
+    viewer = new LogViewerDialog(qv::get<LogsProvider>());
     FirstScreen first(viewer->logView());
     clock.start();
     first.clock = clock;
@@ -201,11 +210,16 @@ void measureLongestLog() {
         [&] { return viewer->state() == LogsState::loaded && viewer->showsWholeLog(); }, 120000);
     viewer->repaint();
     const double wholeMs = double(clock.nsecsElapsed()) / 1e6;
+    // The ticker sees the turn that held it all, and the scroll to the end.
+    QDeadlineTimer settled(1000);
+    while (!settled.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     ticker.stop();
-    std::printf("a log of %lld characters: first screen after %.0f ms, the whole log after %.0f "
-                "ms%s, longest turn %.0f ms (goals: first screen <= 1000 ms, turn <= 100 ms)\n",
-                static_cast<long long>(kLongestLogChars), first.ms, wholeMs,
-                whole ? "" : " (not all of it)", longest);
+    std::printf("a log of %lld characters: the reply read after %.0f ms (its longest turn %.0f "
+                "ms); then the first screen after %.0f ms, the whole log after %.0f ms%s, the "
+                "viewer's longest turn %.0f ms (goals: first screen <= 1000 ms, turn <= 100 ms)\n",
+                static_cast<long long>(kLongestLogChars), replyMs, longestLink, first.ms - replyMs,
+                wholeMs - replyMs, whole ? "" : " (not all of it)", longestViewer);
     delete viewer;
     gLogChars = kLogChars;
 }

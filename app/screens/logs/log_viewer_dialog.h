@@ -37,8 +37,8 @@ public:
     static constexpr std::chrono::milliseconds kScrollDelay{100};
     static constexpr std::chrono::milliseconds kScrollDuration{300};
     static constexpr std::chrono::milliseconds kCopiedFor{2000};
-    // About 10 ms of the view's work on this machine.
-    static constexpr qsizetype kPieceLength = 256 * 1024;
+    // About 20 ms of the view's work on a busy machine.
+    static constexpr qsizetype kPieceLength = 128 * 1024;
 
 protected:
     void showEvent(QShowEvent* event) override;
