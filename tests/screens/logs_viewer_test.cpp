@@ -92,6 +92,10 @@ TEST_F(LogViewer, ALongLogShowsItsFirstLinesAtOnceAndTheRestTurnByTurn) {
     EXPECT_TRUE(first.endsWith(QLatin1Char('\n'))); // whole lines
     EXPECT_TRUE(log.startsWith(first));
     EXPECT_EQ(bar()->value(), 0);
+    // Copy takes the whole log while the view holds only its first piece.
+    QTest::mouseClick(find("logCopyButton"), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), log);
+    EXPECT_EQ(view()->toPlainText(), first);
 
     settle();
     EXPECT_TRUE(content()->showsWholeLog());
