@@ -34,7 +34,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "app/components/qv_input.h"
 #include "app/components/qv_tab_bar.h"
 #include "app/desktop/single_instance.h"
 #include "app/main_app_on_desktop.h"
@@ -155,18 +154,6 @@ RowCheck rowNamed(QString prefix, QString suffix = {}, QString table = {}) {
     };
 }
 
-// A text field of that name painted with text in it.
-RowCheck fieldWithText(QString field) {
-    return [field](const QObject* painted) {
-        for (const QObject* o = painted; o; o = o->parent())
-            if (o->objectName() == field) {
-                const auto* input = qobject_cast<const QVInput*>(o);
-                return input && !input->text().isEmpty();
-            }
-        return false;
-    };
-}
-
 const std::vector<Page>& pages() {
     static const std::vector<Page> list = [] {
         const RowCheck pickerRow = rowNamed(QStringLiteral("selectRow-0"));
@@ -191,15 +178,6 @@ const std::vector<Page>& pages() {
                        {},
                        rowNamed(QStringLiteral("rule-1-destination"), {},
                                 QStringLiteral("platformRulesTable"))});
-        for (const char* scenario : {"long-filter-list", "long-serialisation"})
-            out.push_back(
-                {std::string("platform-rule-editor-") +
-                     (scenario == std::string("long-filter-list") ? "filters" : "serialisation"),
-                 std::string("platform rules, the rule editor (") + scenario + ")",
-                 {QString::fromLatin1(scenario)},
-                 [] { return onRoute(AppRoute::platformAccess); },
-                 {press(QStringLiteral("rule-1-edit"))},
-                 fieldWithText(QStringLiteral("destinationFilterField"))});
         out.push_back({"platform-services",
                        "Anonymisation Platform Services page",
                        {QStringLiteral("many-platform-services")},
