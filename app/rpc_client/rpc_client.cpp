@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include <QMetaObject>
+#include <QPointer>
 
 #include "app/rpc_client/lines_waiting.h"
 #include "runtime/async.h"
@@ -170,11 +170,13 @@ QCoro::Task<> RPCClient::start(std::unique_ptr<RPCTransport> transport) {
     channelEvent_.reset();
     channelMethod_.reset();
     linkUp_ = false;
-    // Lines of the old link still waiting are dropped with its calls; a long one still being
-    // read reports to a generation that has passed.
+    // Lines of the old link still waiting are dropped with its calls, and the reading of those
+    // not started; a long one still being read reports to a generation that has passed.
     incoming_.clear();
+    longLines_.clear();
     // Requests of the old link not sent yet: their calls have failed with its channel.
     outgoing_.clear();
+    longRequests_.clear();
     const std::uint64_t generation = ++generation_;
 
     transport_ = std::move(transport);
@@ -273,8 +275,7 @@ QCoro::Task<std::any> RPCClient::request(RPCProcedureName procedure, Payload pay
         logger().debug(logLine);
     if (!channelMethod_)
         throw LinkLostError();
-    const MethodChannelDesktop::Reader reader = [name,
-                                                 convert = std::move(convert)](Reply reply) {
+    const MethodChannelDesktop::Reader reader = [name, convert = std::move(convert)](Reply reply) {
         ReadReply read;
         read.logLine = replyLine(name, reply);
         try {
@@ -294,7 +295,8 @@ QCoro::Task<std::any> RPCClient::request(RPCProcedureName procedure, Payload pay
         auto entry = std::make_shared<Outgoing>();
         entry->reqId = wrapper.reqId;
         if (make) {
-            writeElsewhere(entry, std::move(wrapper), std::move(make));
+            qv::spawn(writeElsewhere(entry, std::move(wrapper), std::move(make)),
+                      QStringLiteral("RPCClient long request"));
         } else {
             // Short, but behind a long one: made now, sent in its turn.
             wrapper.data = std::move(std::get<Json>(payload));
@@ -314,11 +316,14 @@ QCoro::Task<std::any> RPCClient::request(RPCProcedureName procedure, Payload pay
     co_return std::move(read.value);
 }
 
-void RPCClient::writeElsewhere(const std::shared_ptr<Outgoing>& entry, RPCRequestWrapper request,
-                               std::function<Json()> make) {
+QCoro::Task<> RPCClient::writeElsewhere(std::shared_ptr<Outgoing> entry, RPCRequestWrapper request,
+                                        std::function<Json()> make) {
     const QString name = enumQName(request.procedure);
-    longRequests_.post([this, entry, request = std::move(request), make = std::move(make), name,
-                        generation = generation_, reports = readReports_.get()]() mutable {
+    const QPointer<QObject> alive = readReports_.get();
+    const std::uint64_t generation = generation_;
+    // Made before it is awaited: g++ 12 destroys a lambda's captures twice inside co_await.
+    std::function<void()> job = [entry, request = std::move(request), make = std::move(make),
+                                 name]() mutable {
         // Only the entry and what the job holds are touched here, as for a long reply.
         try {
             request.data = make();
@@ -328,22 +333,12 @@ void RPCClient::writeElsewhere(const std::shared_ptr<Outgoing>& entry, RPCReques
         } catch (...) {
             entry->error = std::current_exception();
         }
-        reportBack(reports, generation, [this, entry] {
-            entry->made = true;
-            sendWaitingRequests();
-        });
-    });
-}
-
-void RPCClient::reportBack(QObject* reports, std::uint64_t generation,
-                           std::function<void()> then) {
-    QMetaObject::invokeMethod(
-        reports,
-        [this, generation, then = std::move(then)] {
-            if (generation == generation_)
-                then();
-        },
-        Qt::QueuedConnection);
+    };
+    co_await longRequests_.run(std::move(job));
+    if (!alive || generation != generation_)
+        co_return;
+    entry->made = true;
+    sendWaitingRequests();
 }
 
 void RPCClient::sendWaitingRequests() {
@@ -367,7 +362,7 @@ void RPCClient::onLine(const QString& line) {
     }
     auto entry = std::make_shared<Incoming>();
     if (line.size() >= kLongLine)
-        readElsewhere(entry, line);
+        qv::spawn(readElsewhere(entry, line), QStringLiteral("RPCClient long line"));
     else
         entry->line = line;
     incoming_.push_back(std::move(entry));
@@ -378,24 +373,27 @@ void RPCClient::dropLater(Json data) {
         tLeftovers->push_back(std::move(data));
 }
 
-void RPCClient::readElsewhere(const std::shared_ptr<Incoming>& entry, QString line) {
+QCoro::Task<> RPCClient::readElsewhere(std::shared_ptr<Incoming> entry, QString line) {
     entry->longLine = true;
     // The readers of the calls waiting now: the reply in this line can only be to one of them.
     auto readers = channelMethod_ ? channelMethod_->readers()
                                   : std::vector<std::pair<QString, MethodChannelDesktop::Reader>>();
-    longLines_.post([this, entry, line = std::move(line), readers = std::move(readers),
-                     generation = generation_, reports = readReports_.get()]() mutable {
-        // Here only the entry, the line and the readers are touched; the client is reached
-        // through the queued report, which dies with it.
+    const QPointer<QObject> alive = readReports_.get();
+    const std::uint64_t generation = generation_;
+    // Made before it is awaited: g++ 12 destroys a lambda's captures twice inside co_await.
+    std::function<void()> job = [entry, line = std::move(line),
+                                 readers = std::move(readers)]() mutable {
+        // Here only the entry, the line and the readers are touched; the client only once the
+        // job is done, if it is still there.
         std::vector<Json> leftovers;
         tLeftovers = &leftovers;
         try {
             RPCResponseWrapper envelope = RPCResponseWrapper::deserialize(line);
             line = QString();
             entry->reqId = envelope.reqId;
-            const auto reader =
-                std::find_if(readers.begin(), readers.end(),
-                             [&](const auto& r) { return r.first == envelope.reqId; });
+            const auto reader = std::find_if(readers.begin(), readers.end(), [&](const auto& r) {
+                return r.first == envelope.reqId;
+            });
             if (envelope.type == RPCContentType::procedure && reader != readers.end()) {
                 try {
                     entry->read = reader->second(Reply{envelope.errorClass,
@@ -411,12 +409,13 @@ void RPCClient::readElsewhere(const std::shared_ptr<Incoming>& entry, QString li
             entry->lineError = std::current_exception();
         }
         tLeftovers = nullptr;
-        reportBack(reports, generation, [this, entry] {
-            entry->done = true;
-            takeWaitingLines();
-        });
         leftovers.clear();
-    });
+    };
+    co_await longLines_.run(std::move(job));
+    if (!alive || generation != generation_)
+        co_return;
+    entry->done = true;
+    takeWaitingLines();
 }
 
 void RPCClient::takeWaitingLines() {
