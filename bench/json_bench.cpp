@@ -99,7 +99,7 @@ void compare(int which) {
         line.push_back(msOf([&] {
             masking::CutText cut(2000);
             masking::appendMaskedText(cut, parsed);
-            benchmark::DoNotOptimize(cut.text());
+            benchmark::DoNotOptimize(cut.text(qsizetype(t.size())));
         }));
     }
     std::printf("%s (%.1f MB), ratio ours / library: tree freed inside the timing %.0f / %.0f ms "

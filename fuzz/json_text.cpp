@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (whole.size() > limit)
                 want = whole.left(whole[limit - 1].isHighSurrogate() ? limit - 1 : limit) +
                        QStringLiteral(" … (%1 characters)").arg(whole.size());
-            if (cut.text() != want)
+            if (cut.text(whole.size()) != want)
                 std::abort();
         }
     }

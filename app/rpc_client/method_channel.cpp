@@ -9,14 +9,13 @@ MethodChannelDesktop::~MethodChannelDesktop() {
     failAll(std::make_exception_ptr(LinkLostError()));
 }
 
-QCoro::Task<std::any> MethodChannelDesktop::invokeMethod(RPCProcedureName procedure, Json data,
+QCoro::Task<std::any> MethodChannelDesktop::invokeMethod(QString reqId, QString line,
                                                          Reader reader) {
-    RPCRequestWrapper request = RPCRequestWrapper::create(procedure, std::move(data));
     qv::Completer<std::any> reply;
     // Entered before sending: the reply may come back before send() returns to us.
-    pendingCalls_.emplace(request.reqId, Pending{reply, std::move(reader)});
-    if (!transport_.send(toQ(std::move(request).serialize()))) {
-        pendingCalls_.erase(request.reqId);
+    pendingCalls_.emplace(reqId, Pending{reply, std::move(reader)});
+    if (!transport_.send(line)) {
+        pendingCalls_.erase(reqId);
         throw LinkLostError();
     }
     // The channel may be gone when this resumes; only locals are used from here on.

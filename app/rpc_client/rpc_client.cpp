@@ -37,7 +37,7 @@ constexpr qsizetype kLoggedChars = 2000;
 
 // The debug line of a reply: {"data": ..., "errorClass": ...} with the secrets masked, cut after
 // kLoggedChars UTF-16 units (never inside a character), then " … (N characters)" with the length
-// of the whole line. Only the head is kept as it is made, since the reply can be megabytes.
+// of the line the reply came in. Only the head is made, since the reply can be megabytes.
 QString replyLine(const QString& name, const Reply& reply) {
     masking::CutText line(kLoggedChars);
     line += "✨ [RPCClient] " + toStd(name) + " ==> {\"data\":";
@@ -47,7 +47,7 @@ QString replyLine(const QString& name, const Reply& reply) {
     else if (reply.unknownErrorClass)
         line += ",\"errorClass\":" + json::dump(Json(toStd(*reply.unknownErrorClass)));
     line += '}';
-    return line.text();
+    return line.text(reply.lineLength);
 }
 
 // A reply as its call takes it: the debug line, and the data as the call converts it or the
@@ -58,12 +58,14 @@ struct ReadReply {
     std::exception_ptr error;
 };
 
-QString requestLine(const QString& name, const Json& data) {
+// The head of a request's debug line, made before its data goes into the line it is sent in; cut
+// as a reply's is, it ends with the length of that line.
+masking::CutText requestLine(const QString& name, const Json& data) {
     masking::CutText line(kLoggedChars);
     line += "✨ [RPCClient] invokeMethod<String>(" + toStd(name) + ", { \"json_data\": ";
     masking::appendMaskedText(line, data);
     line += " })";
-    return line.text();
+    return line;
 }
 
 // A line this long (in UTF-16 units) is read off the main loop: reading it, its conversion and its
@@ -270,9 +272,18 @@ QCoro::Task<std::any> RPCClient::request(RPCProcedureName procedure, Payload pay
         make = std::move(*maker);
     // Logged as it goes out: a request waiting behind a long one is logged in its turn.
     const bool waits = make || !outgoing_.empty();
-    QString logLine = make ? QString() : requestLine(name, std::get<Json>(payload));
-    if (!make && (!waits || !channelMethod_))
-        logger().debug(logLine);
+    RPCRequestWrapper wrapper = RPCRequestWrapper::create(procedure, Json());
+    const QString reqId = wrapper.reqId;
+    // A short request's line is made now, and its debug line with it.
+    QString line, logLine;
+    if (!make) {
+        wrapper.data = std::move(std::get<Json>(payload));
+        const masking::CutText head = requestLine(name, wrapper.data);
+        line = toQ(std::move(wrapper).serialize());
+        logLine = head.text(line.size());
+        if (!waits || !channelMethod_)
+            logger().debug(logLine);
+    }
     if (!channelMethod_)
         throw LinkLostError();
     const MethodChannelDesktop::Reader reader = [name, convert = std::move(convert)](Reply reply) {
@@ -288,19 +299,16 @@ QCoro::Task<std::any> RPCClient::request(RPCProcedureName procedure, Payload pay
     // Only locals after this: a test client may be gone when a late reply resumes us.
     std::any got;
     if (!waits) {
-        got = co_await channelMethod_->invokeMethod(procedure, std::move(std::get<Json>(payload)),
-                                                    reader);
+        got = co_await channelMethod_->invokeMethod(reqId, std::move(line), reader);
     } else {
-        RPCRequestWrapper wrapper = RPCRequestWrapper::create(procedure, Json());
         auto entry = std::make_shared<Outgoing>();
-        entry->reqId = wrapper.reqId;
+        entry->reqId = reqId;
         if (make) {
             qv::spawn(writeElsewhere(entry, std::move(wrapper), std::move(make)),
                       QStringLiteral("RPCClient long request"));
         } else {
-            // Short, but behind a long one: made now, sent in its turn.
-            wrapper.data = std::move(std::get<Json>(payload));
-            entry->line = toQ(std::move(wrapper).serialize());
+            // Short, but behind a long one: sent in its turn.
+            entry->line = std::move(line);
             entry->logLine = std::move(logLine);
             entry->made = true;
         }
@@ -328,8 +336,9 @@ QCoro::Task<> RPCClient::writeElsewhere(std::shared_ptr<Outgoing> entry, RPCRequ
         try {
             request.data = make();
             make = nullptr;
-            entry->logLine = requestLine(name, request.data);
+            const masking::CutText head = requestLine(name, request.data);
             entry->line = toQ(std::move(request).serialize());
+            entry->logLine = head.text(entry->line.size());
         } catch (...) {
             entry->error = std::current_exception();
         }
@@ -396,9 +405,9 @@ QCoro::Task<> RPCClient::readElsewhere(std::shared_ptr<Incoming> entry, QString 
             });
             if (envelope.type == RPCContentType::procedure && reader != readers.end()) {
                 try {
-                    entry->read = reader->second(Reply{envelope.errorClass,
-                                                       std::move(envelope.unknownErrorClass),
-                                                       std::move(envelope.data)});
+                    entry->read = reader->second(
+                        Reply{envelope.errorClass, std::move(envelope.unknownErrorClass),
+                              std::move(envelope.data), envelope.lineLength});
                 } catch (...) {
                     entry->readError = std::current_exception();
                 }
@@ -472,7 +481,7 @@ void RPCClient::deliver(RPCResponseWrapper envelope) {
     if (channelMethod_)
         channelMethod_->complete(envelope.reqId,
                                  Reply{envelope.errorClass, std::move(envelope.unknownErrorClass),
-                                       std::move(envelope.data)});
+                                       std::move(envelope.data), envelope.lineLength});
 }
 
 void RPCClient::dispatchEvent(const Json& event) {
