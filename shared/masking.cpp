@@ -24,7 +24,7 @@ bool needsEscape(char c) {
 
 // The first character json::dump would not copy as it is: control, non-ASCII, quote, backslash.
 // Eight bytes at a time, since a reply can carry megabytes of plain text.
-std::string::const_iterator firstToEscape(const std::string& text) {
+std::size_t firstToEscape(std::string_view text) {
     constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
     const auto hasZero = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
     std::size_t i = 0;
@@ -37,16 +37,26 @@ std::string::const_iterator firstToEscape(const std::string& text) {
         if (odd)
             break;
     }
-    return std::find_if(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(), needsEscape);
+    return static_cast<std::size_t>(
+        std::find_if(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(), needsEscape) -
+        text.begin());
 }
 
-template <class Out> void appendString(Out& out, const std::string& text) {
-    const auto special = firstToEscape(text);
+// The start of a string that can still reach a cut text's head: each byte writes a third of a
+// UTF-16 unit at least, and cutting inside a character spoils only what its last three bytes write.
+std::string_view reachingHead(const CutText& out, std::string_view text) {
+    return text.substr(0, 3 * static_cast<std::size_t>(out.room()) + 4);
+}
+
+template <class Out> void appendString(Out& out, std::string_view text) {
+    if constexpr (std::is_same_v<Out, CutText>)
+        text = reachingHead(out, text);
+    const std::size_t special = firstToEscape(text);
     out += '"';
-    out.append(text.data(), static_cast<std::size_t>(special - text.begin()));
-    if (special != text.end()) {
+    out.append(text.data(), special);
+    if (special != text.size()) {
         // The head is whole characters, so escaping the tail alone gives the same text.
-        const std::string tail = json::dump(Json(std::string(special, text.end())));
+        const std::string tail = json::dump(Json(std::string(text.substr(special))));
         out.append(tail.data() + 1, tail.size() - 2);
     }
     out += '"';

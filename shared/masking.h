@@ -28,6 +28,8 @@ public:
     CutText& operator+=(char c) { return append(&c, 1); }
     // Once the head is full, nothing more is made of the text.
     bool headFull() const { return full_; }
+    // The UTF-16 units the head can still take.
+    qsizetype room() const { return limit_ - headUnits_; }
     // The head, followed by " … (N characters)" when the text did not fit, N being the length of
     // the whole line it stands for (a request's or reply's line, known to the caller).
     QString text(qsizetype wholeLength) const;

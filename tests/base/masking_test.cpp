@@ -90,6 +90,25 @@ TEST(Masking, CutTextKeepsTheHeadAndEndsWithTheGivenLength) {
                 << whole << " limit " << limit;
         }
     }
+    // Only the start of a long string is escaped: cut anywhere, around escapes, characters of
+    // one to four bytes and invalid UTF-8 alike, the head is the whole text's.
+    const std::string stringPieces[] = {
+        "a",    "\xC3\xA9", "\xE4\xB8\x96", "\xF0\x9F\x98\x80", "\n",       "\"",
+        "\x01", "\xC3",     "\xFF",         "\x80\x80\x80\x80", "\xE4\xB8", "\xF0\x9F\x98"};
+    for (int round = 0; round < 200; ++round) {
+        std::string text;
+        const int count = int(random() % 120);
+        for (int i = 0; i < count; ++i)
+            text += stringPieces[random() % std::size(stringPieces)];
+        const Json value{{"k", text}};
+        const std::string whole = toStd(masking::maskedText(value));
+        for (qsizetype limit = 1; limit <= units(whole) + 1; ++limit) {
+            masking::CutText cut(limit);
+            masking::appendMaskedText(cut, value);
+            ASSERT_EQ(cut.text(units(whole)), reference(whole, limit))
+                << whole << " limit " << limit;
+        }
+    }
     // A long list, its head ending in its first item, far into it, or past its end.
     Json items = Json::array();
     for (int i = 0; i < 12000; ++i)
