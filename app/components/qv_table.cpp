@@ -130,15 +130,6 @@ private:
     mutable int laidHeight_ = 0;
 };
 
-QLabel* makeCellLabel(QWidget* parent) {
-    auto* l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    l->setFont(bodySmall().font());
-    qv::setTextColor(l, QColor(kNavy));
-    return l;
-}
-
 // What a column reads from one cell: a grid layout's width rules of its item.
 struct WidthRules {
     int hint = 0;
@@ -398,7 +389,7 @@ public:
     }
     void setText(const QString& text) {
         if (!label_) {
-            label_ = makeCellLabel(nullptr);
+            label_ = qv::styledLabel(bodySmall());
             setContent(label_);
         }
         if (label_->text() != text)

@@ -20,8 +20,8 @@ class QLabel;
 class QStackedWidget;
 class QVChip;
 class QVTable;
+class LogsProvider;
 class QVIconButton;
-class RPCClient;
 
 namespace logs {
 class EmptyView;
@@ -33,7 +33,7 @@ class LoadingView;
 class TrafficLogPage : public QWidget {
     Q_OBJECT
 public:
-    explicit TrafficLogPage(RPCClient& rpc, QWidget* parent = nullptr);
+    explicit TrafficLogPage(LogsProvider& logs, QWidget* parent = nullptr);
     ~TrafficLogPage() override;
 
     TimePeriod selectedPeriod() const { return selectedPeriod_; }
@@ -57,7 +57,7 @@ private:
     void update(Row& row, const GroupedRouteEntry& group);
     void refresh();
 
-    RPCClient& rpc_;
+    LogsProvider& logs_;
 
     bool isLoading_ = true;
     std::optional<QString> errorText_;
