@@ -269,10 +269,21 @@ public:
         if (columnCount() > 0)
             emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
     }
+    // A key given twice is one row.
     void reset(const QStringList& keys) {
         beginResetModel();
-        keys_ = keys;
-        reindex();
+        keys_.clear();
+        keys_.reserve(keys.size());
+        rowOf_.clear();
+        rowOf_.reserve(keys.size());
+        for (const QString& k : keys) {
+            const int row = int(keys_.size());
+            int& slot = rowOf_[k]; // one look-up; the index grows only by a new key
+            if (rowOf_.size() > row) {
+                slot = row;
+                keys_.append(k);
+            }
+        }
         endResetModel();
     }
     // To the new keys in steps a view follows: the rows that went, then the order of those that
@@ -868,34 +879,40 @@ void QVTable::applyKeys(const QStringList& given, bool fresh) {
         if (same)
             return;
     }
-    // A key given twice is one row.
-    QStringList keys;
-    keys.reserve(given.size());
-    QSet<QString> wanted;
-    wanted.reserve(given.size());
-    for (const QString& k : given)
-        if (!wanted.contains(k)) {
-            wanted.insert(k);
-            keys.append(k);
-        }
     const bool wasEmpty = now.isEmpty();
     // While the rows come and go the proxy keeps the owner's order; the sort comes after.
     const bool sorted = sortColumn_.has_value() && !ownerOrders;
     if (sorted)
         proxy_->sort(-1);
-    const QStringList shownKeys = shown_.keys();
-    for (const QString& key : shownKeys)
-        if (fresh || !wanted.contains(key))
+    // From nothing there is nothing to keep: one reset costs the view far less than an insert
+    // of every row.
+    if (fresh || wasEmpty) {
+        const QStringList shownKeys = shown_.keys();
+        for (const QString& key : shownKeys)
             dropRow(key);
-    if (fresh)
-        model_->reset(keys);
-    else
+        model_->reset(given);
+    } else {
+        // A key given twice is one row.
+        QStringList keys;
+        keys.reserve(given.size());
+        QSet<QString> wanted;
+        wanted.reserve(given.size());
+        for (const QString& k : given)
+            if (!wanted.contains(k)) {
+                wanted.insert(k);
+                keys.append(k);
+            }
+        const QStringList shownKeys = shown_.keys();
+        for (const QString& key : shownKeys)
+            if (!wanted.contains(key))
+                dropRow(key);
         model_->moveTo(keys, ownerOrders);
+    }
     if (sorted)
         sortNow();
     if (wasEmpty || fresh)
         heightsKnown_ = false;
-    qv::setShown(frame_, !keys.isEmpty() && !headers_.isEmpty());
+    qv::setShown(frame_, !model_->keys().isEmpty() && !headers_.isEmpty());
     placeRows();
     updateGeometry();
 }

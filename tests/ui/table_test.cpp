@@ -136,6 +136,34 @@ TEST_F(Table, ARefreshWithTheSameKeysKeepsTheOrderAndOtherKeysSortAgain) {
     EXPECT_FALSE(rows.table->ascending());
 }
 
+TEST_F(Table, AKeyGivenTwiceIsOneRowFromEmptyOntoRowsAndAfresh) {
+    struct Case {
+        const char* name;
+        QStringList before; // the table's keys first; empty: none
+        bool fresh;
+    };
+    const Case cases[] = {{"onto an empty table", {}, false},
+                          {"onto rows", {"x", "b"}, false},
+                          {"afresh", {"a", "b"}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextRows rows({"Name", "Status"});
+        auto w = qvtest::hostWindow(rows.table);
+        for (const char* k : {"a", "b", "c", "x"})
+            rows.texts[k] = {k, "Off"};
+        if (!c.before.isEmpty())
+            rows.table->setKeys(c.before);
+        const QStringList given = {"a", "b", "a", "c", "b"};
+        if (c.fresh)
+            rows.table->resetKeys(given);
+        else
+            rows.table->setKeys(given);
+        EXPECT_EQ(rows.table->rowCount(), 3);
+        EXPECT_EQ(rows.table->displayedKeys(), QStringList({"a", "b", "c"}));
+        EXPECT_EQ(column(*rows.table, 0), QStringList({"a", "b", "c"}));
+    }
+}
+
 TEST_F(Table, ARefreshRepaintsTheRowsWhoseTextsChangedAndNoOther) {
     TextRows rows({"Name", "Status"});
     auto w = qvtest::hostWindow(rows.table);
