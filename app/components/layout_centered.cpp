@@ -48,7 +48,7 @@ LayoutCentered::LayoutCentered(LayoutCenteredParams params, QWidget* parent)
             if (params_.onChangeLanguage)
                 params_.onChangeLanguage();
         },
-        footer_);
+        footer_, qv::focus::Surface::dark);
     link->setCursor(Qt::PointingHandCursor);
     link_ = footerLabel(link, 700);
     link_->setObjectName(QStringLiteral("LayoutCentered.changeLanguage"));

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app/components/focus_ring.h"
 #include "app/components/theme.h"
 
 using namespace qv::theme;
@@ -13,6 +14,7 @@ QVCheckbox::QVCheckbox(bool value, std::function<void(bool)> onChanged, bool ena
                parent) {
     setObjectName(QStringLiteral("QVCheckbox"));
     setFixedSize(kCheckboxHitArea, kCheckboxHitArea);
+    qv::focus::follow(this);
 }
 
 QSize QVCheckbox::sizeHint() const {
@@ -43,4 +45,5 @@ void QVCheckbox::paintEvent(QPaintEvent*) {
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(box.adjusted(half, half, -half, -half), kCheckboxRadius, kCheckboxRadius);
     }
+    qv::focus::paintRing(p, this, box.adjusted(-4, -4, 4, 4), kCheckboxRadius + 4);
 }

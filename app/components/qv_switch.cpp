@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include "app/components/focus_ring.h"
 #include "app/components/theme.h"
 
 using namespace qv::theme;
@@ -16,6 +17,7 @@ QVSwitch::QVSwitch(bool value, std::function<void(bool)> onChanged, QWidget* par
     : QVToggle(value, std::move(onChanged), true, QStringLiteral("QVSwitch.onChanged"), parent) {
     setObjectName(QStringLiteral("QVSwitch"));
     setFixedSize(sizeHint());
+    qv::focus::follow(this);
 }
 
 QSize QVSwitch::sizeHint() const {
@@ -47,9 +49,5 @@ void QVSwitch::paintEvent(QPaintEvent*) {
     const qreal x = on ? track.right() - kKnobInset - knob : track.left() + kKnobInset;
     p.setBrush(Qt::white);
     p.drawEllipse(QRectF(x, track.top() + kKnobInset, knob, knob));
-    if (hasFocus()) {
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(QColor(kLinkBlue), 1.5));
-        p.drawRoundedRect(track.adjusted(-2, -2, 2, 2), radius + 2, radius + 2);
-    }
+    qv::focus::paintRing(p, this, track.adjusted(-3, -3, 3, 3), radius + 3);
 }

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include "app/components/focus_ring.h"
 #include "app/components/qv_icon.h"
 #include "app/components/theme.h"
 #include "runtime/async.h"
@@ -21,6 +22,7 @@ QVTabBar::QVTabBar(QList<QVTab> tabs, std::function<void(int)> onSelected, QWidg
     setExpanding(false);
     setUsesScrollButtons(false);
     setElideMode(Qt::ElideNone);
+    qv::focus::follow(this);
     for (const QVTab& tab : tabs) {
         icons_.append(tab.icon);
         addTab(tab.label);
@@ -104,15 +106,10 @@ void QVTabBar::paintEvent(QPaintEvent*) {
         p.setPen(c);
         p.drawText(QRectF(x + kIconSize + kGap, box.top(), box.width(), box.height()),
                    Qt::AlignVCenter | Qt::AlignLeft, text);
-        if (current)
-            p.fillRect(QRectF(box.left(), box.bottom() - 1, box.width(), 2), color);
-        if (current && hasFocus()) {
-            QColor ring = color;
-            ring.setAlphaF(0.6);
-            p.setPen(QPen(ring, 1));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(QRectF(x - 6, box.top() + 5.5, content + 12, box.height() - 12), 4,
-                              4);
-        }
+        if (!current)
+            continue;
+        p.fillRect(QRectF(box.left(), box.bottom() - 1, box.width(), 2), color);
+        qv::focus::paintRing(p, this, QRectF(x - 6, box.top() + 5, content + 12, box.height() - 11),
+                             4, qv::focus::Surface::dark);
     }
 }

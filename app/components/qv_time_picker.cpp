@@ -1,16 +1,35 @@
 #include "app/components/qv_time_picker.h"
 
+#include <QPainter>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include "app/components/focus_ring.h"
 #include "app/components/modal_answer.h"
 #include "app/components/qv_button.h"
 #include "app/components/theme.h"
 
 using namespace qv::theme;
 
+namespace {
+
+// The box of hours and minutes, its border a ring while the keyboard's focus is in it.
+class TimeEdit : public QTimeEdit {
+public:
+    explicit TimeEdit(QWidget* parent) : QTimeEdit(parent) { qv::focus::follow(this); }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QTimeEdit::paintEvent(e);
+        QPainter p(this);
+        qv::focus::paintRing(p, this, QRectF(rect()).adjusted(1, 1, -1, -1), 8);
+    }
+};
+
+} // namespace
+
 QVTimePicker::QVTimePicker(const QVTimePickerParams& params, QWidget* parent)
-    : QWidget(parent), edit_(new QTimeEdit(this)),
+    : QWidget(parent), edit_(new TimeEdit(this)),
       cancel_(qv::dialogTextButton(
           params.cancelLabel, [this] { emit answered(std::nullopt); }, this)),
       ok_(qv::dialogTextButton(

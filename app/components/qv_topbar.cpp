@@ -13,6 +13,7 @@
 
 #include "app/components/accessibility/kit_accessible.h"
 #include "app/components/assets.h"
+#include "app/components/focus_ring.h"
 #include "app/components/keyboard_tap.h"
 #include "app/components/qv_icon.h"
 #include "app/components/spacing.h"
@@ -46,6 +47,7 @@ public:
         setObjectName(QStringLiteral("QVTopbar.user"));
         setCursor(Qt::PointingHandCursor);
         qv::tapByKeyboard(this, [this] { click(); });
+        qv::focus::follow(this);
         setFont(labelLarge().font());
     }
     QSize sizeHint() const override {
@@ -80,6 +82,8 @@ protected:
         p.setPen(QPen(Qt::white, 1));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(r, radius, radius);
+        qv::focus::paintRing(p, this, r.adjusted(3.5, 3.5, -3.5, -3.5), radius - 3.5,
+                             qv::focus::Surface::dark);
         qv::paintIcon(p, QRectF(16, (height() - 18) / 2.0, 18, 18), MaterialIcon::person,
                       Qt::white);
         p.setFont(font());
@@ -108,6 +112,7 @@ public:
         setMouseTracking(true);
         setAccessibleName(text_);
         qv::tapByKeyboard(this, [this] { tap(); });
+        qv::focus::follow(this);
     }
     QString text() const { return text_; }
     bool isDanger() const { return danger_; }
@@ -140,6 +145,7 @@ protected:
         p.setRenderHint(QPainter::TextAntialiasing);
         if (hovered_ || hasFocus())
             p.fillRect(rect(), QColor(0, 0, 0, 10));
+        qv::focus::paintRing(p, this, QRectF(rect()).adjusted(5, 3, -5, -3), 6);
         const QColor c(danger_ ? kMenuDanger : kNavy);
         qv::paintIcon(p, QRectF(16, (height() - 20) / 2.0, 20, 20), icon_, c);
         qreal right = width() - 16;
@@ -273,7 +279,7 @@ QVTopbar::QVTopbar(QVTopbarParams params, QWidget* parent)
             if (params_.onLogoTap)
                 params_.onLogoTap();
         },
-        content_);
+        content_, qv::focus::Surface::dark);
     logo->setObjectName(QStringLiteral("QVTopbar.logo"));
     // The logo is the product's name drawn.
     logo->setAccessibleName(QString::fromLatin1(Config::APP_NAME));

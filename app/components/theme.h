@@ -64,6 +64,9 @@ inline constexpr QRgb kFooterBackdrop = 0xC4142255;
 inline constexpr QRgb kNoticeBackground = 0xFF323232;
 inline constexpr QRgb kNoticeAction = 0xFFB6C4FF; // the light primary on the dark surface
 inline constexpr QRgb kHoverTint = 0x11000000;    // a list row under the mouse
+// The keyboard focus ring: 3:1 and more against every surface it is drawn on.
+inline constexpr QRgb kFocusRing = kNavy;
+inline constexpr QRgb kFocusRingOnDark = kWhite;
 
 // --- dialogs, notices, check box --------------------------------------------------------------
 inline constexpr QRgb kBarrier = 0x8A000000; // behind a dialog
@@ -104,6 +107,11 @@ TextStyle bodySmall();  // 12 px, letter spacing 0.4
 TextStyle bodyMedium(); // 14 px, letter spacing 0.25
 TextStyle bodyLarge();  // 16 px, letter spacing 0.5
 TextStyle labelLarge(); // 14 px, weight 500, letter spacing 0.1
+
+// WCAG 2.1's relative luminance of an opaque colour (0 black to 1 white), and the contrast ratio
+// of two (1:1 to 21:1).
+double luminance(const QColor& c);
+double contrast(const QColor& a, const QColor& b);
 
 // Manrope at a pixel size and CSS weight.
 QFont manrope(int pixelSize, int weight = 400);
