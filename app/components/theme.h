@@ -115,6 +115,8 @@ double contrast(const QColor& a, const QColor& b);
 
 // Manrope at a pixel size and CSS weight.
 QFont manrope(int pixelSize, int weight = 400);
+// A style of Manrope at a pixel size and CSS weight, in a colour.
+TextStyle manropeStyle(int pixelSize, int weight = 400, QColor color = QColor(kNavy));
 QFont iconFont(int pixelSize);
 QFont::Weight qtWeight(int cssWeight);
 

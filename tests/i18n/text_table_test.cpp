@@ -40,7 +40,7 @@ TEST(TextTable, GroupsInLookupOrderWithTheirKeyCounts) {
         {"common", 37},
         {"app", 9},
         {"report_a_bug", 15},
-        {"error", 28},
+        {"error", 29},
         {"warning", 7},
         {"status", 8},
         {"status.notification", 3},
@@ -70,7 +70,7 @@ TEST(TextTable, GroupsInLookupOrderWithTheirKeyCounts) {
         ++runs.back().second;
     }
     EXPECT_EQ(runs, expected);
-    EXPECT_EQ(qv::i18n::keyCount(), 413);
+    EXPECT_EQ(qv::i18n::keyCount(), 414);
 }
 
 TEST(TextTable, EveryKeyHasEnglishAndLocalesLackExactlyTheDashCells) {
@@ -108,11 +108,11 @@ TEST(TextTable, EveryKeyHasEnglishAndLocalesLackExactlyTheDashCells) {
             EXPECT_EQ(found->locale(), own ? locale : AppLocale::en);
         }
     }
-    EXPECT_EQ(present, (std::map<AppLocale, int>{{AppLocale::en, 413},
-                                                 {AppLocale::de, 406},
-                                                 {AppLocale::es, 407},
-                                                 {AppLocale::fr, 405},
-                                                 {AppLocale::it, 407}}));
+    EXPECT_EQ(present, (std::map<AppLocale, int>{{AppLocale::en, 414},
+                                                 {AppLocale::de, 407},
+                                                 {AppLocale::es, 408},
+                                                 {AppLocale::fr, 406},
+                                                 {AppLocale::it, 408}}));
 }
 
 TEST(TextTable, EveryLocaleUsesExactlyTheEnglishParameterNames) {
@@ -150,7 +150,7 @@ TEST(TextTable, EveryLocaleUsesExactlyTheEnglishParameterNames) {
             EXPECT_EQ(u8(filled), u8(*own)) << u8(full) << " in " << enumName(locale);
         }
     }
-    EXPECT_EQ(parameterised, 29);
+    EXPECT_EQ(parameterised, 30);
 }
 
 TEST(TextTable, ExactTextsWithTheirCharacters) {
