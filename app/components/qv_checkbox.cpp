@@ -30,7 +30,7 @@ void QVCheckbox::paintEvent(QPaintEvent*) {
     const QRectF box((width() - side) / 2, (height() - side) / 2, side, side);
     if (isChecked()) {
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(kCyan));
+        p.setBrush(QColor(kToggleOn));
         p.drawRoundedRect(box, kCheckboxRadius, kCheckboxRadius);
         QPainterPath tick;
         tick.moveTo(box.left() + side * 0.22, box.top() + side * 0.52);

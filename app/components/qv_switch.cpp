@@ -43,7 +43,7 @@ void QVSwitch::paintEvent(QPaintEvent*) {
     const qreal radius = kTrackHeight / 2.0;
     const bool on = isChecked();
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(on ? kCyan : kStatusInactive));
+    p.setBrush(QColor(on ? kToggleOn : kToggleOff));
     p.drawRoundedRect(track, radius, radius);
     const qreal knob = kTrackHeight - 2 * kKnobInset;
     const qreal x = on ? track.right() - kKnobInset - knob : track.left() + kKnobInset;

@@ -24,10 +24,12 @@ inline bool isFill(qreal v) {
 namespace qv::theme {
 
 // --- palette ----------------------------------------------------------------------------------
-inline constexpr QRgb kNavy = 0xFF142255;     // text and outlines
-inline constexpr QRgb kCyan = 0xFF13BEE5;     // active, checked, connected
-inline constexpr QRgb kGrey = 0xFF666F8E;     // inactive controls
-inline constexpr QRgb kLinkBlue = 0xFF2673B9; // links, selected side-bar entry
+inline constexpr QRgb kNavy = 0xFF142255; // text and outlines
+inline constexpr QRgb kCyan = 0xFF13BEE5; // active, checked, connected
+// Dark enough for small text, whose thin strokes come out lighter than their colour, on the
+// page's grey as well as on white.
+inline constexpr QRgb kGrey = 0xFF5A6380;     // inactive controls
+inline constexpr QRgb kLinkBlue = 0xFF1F66A8; // links, selected side-bar entry
 // The palette's cyan and blue, dark enough for the main button's white label.
 inline constexpr QRgb kGradientStart = 0xFF0D819C; // main button, left
 inline constexpr QRgb kGradientEnd = 0xFF277AC3;   // main button, right; open eye
@@ -44,6 +46,9 @@ inline constexpr qreal kHoverLayerOpacity = 0.08;
 inline constexpr qreal kPressLayerOpacity = 0.12;
 
 inline constexpr QRgb kStatusInactive = 0xFFD9D9D9;
+// A switch's track and a ticked box: 3:1 against white, and the white knob or tick against them.
+inline constexpr QRgb kToggleOn = 0xFF0F98B7;
+inline constexpr QRgb kToggleOff = 0xFF80869E;
 inline constexpr QRgb kCardBorder = 0x1E142255;
 inline constexpr QRgb kTableLine = 0x42000000;
 inline constexpr QRgb kTableHeaderBackground = 0x0D000000;
