@@ -381,14 +381,32 @@ TEST_F(Accessibility, ThePasswordEyeIsNamedByWhatItsTapDoesAndSaysSoWhenItChange
         QVInput input(p);
         EventLog events;
         QAccessibleInterface* eye = face(input.eyeButton());
+        // A toggle button, pressed while the password shows.
+        const auto pressed = [&] {
+            const QAccessible::State s = eye->state();
+            EXPECT_TRUE(s.checkable);
+            EXPECT_EQ(s.checked, s.pressed);
+            return bool(s.pressed);
+        };
+        EXPECT_EQ(eye->role(), QAccessible::Button);
         EXPECT_EQ(nameOf(eye), "Show password");
+        EXPECT_FALSE(pressed());
         act(eye, kPress);
         EXPECT_FALSE(input.isTextHidden());
         EXPECT_EQ(nameOf(eye), "Hide password");
+        EXPECT_TRUE(pressed());
         EXPECT_EQ(events.count(input.eyeButton(), QAccessible::NameChanged), 1);
         act(eye, kPress);
         EXPECT_TRUE(input.isTextHidden());
         EXPECT_EQ(nameOf(eye), "Show password");
+        EXPECT_FALSE(pressed());
+        // Space, as the keyboard presses it.
+        QTest::keyClick(input.eyeButton(), Qt::Key_Space);
+        EXPECT_FALSE(input.isTextHidden());
+        EXPECT_TRUE(pressed());
+        QTest::keyClick(input.eyeButton(), Qt::Key_Space);
+        EXPECT_TRUE(input.isTextHidden());
+        EXPECT_FALSE(pressed());
         input.setFieldDisabled(true);
         act(eye, kPress);
         EXPECT_TRUE(input.isTextHidden());
