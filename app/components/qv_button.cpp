@@ -7,6 +7,7 @@
 #include <QPainterPath>
 
 #include "app/components/accessibility/kit_accessible.h"
+#include "app/components/cut_text.h"
 #include "app/components/focus_ring.h"
 #include "app/components/keyboard_tap.h"
 #include "app/components/qv_icon.h"
@@ -31,6 +32,13 @@ QVButton::QVButton(QVButtonParams params, QWidget* parent) : QAbstractButton(par
     qv::tapByKeyboard(this, [this] { click(); });
     setFocusPolicy(Qt::StrongFocus);
     qv::focus::follow(this);
+    qv::tipWhenCut(this, [this] {
+        if (child_ && params_.type != QVButtonType::select)
+            return QString();
+        const QFontMetricsF fm(font_.resolve(font()));
+        return qv::wholeIfCut(
+            params_.label, fm.elidedText(params_.label, Qt::ElideRight, labelRect().width() + 0.5));
+    });
     qv::focus::ringOutside(
         this, [this] { return linkRingLine(); }, 4);
     connect(this, &QAbstractButton::clicked, this, [this] {
