@@ -7,11 +7,11 @@
 #include <functional>
 
 #include <QColor>
+#include <QPainter>
+#include <QRectF>
+#include <QWidget>
 
-class QPainter;
 class QPainterPath;
-class QRectF;
-class QWidget;
 
 namespace qv::focus {
 
@@ -42,5 +42,25 @@ void paintRing(QPainter& p, const QWidget* widget, const QRectF& line, qreal rad
 // the control, while the control has the keyboard's focus.
 void ringOutside(QWidget* widget, std::function<QRectF()> line, qreal radius,
                  Surface surface = Surface::light);
+
+// A control of Qt's with the ring drawn over it, along its edge.
+template <class Base> class Ringed : public Base {
+public:
+    Ringed(qreal radius, Surface surface, QWidget* parent)
+        : Base(parent), radius_(radius), surface_(surface) {
+        follow(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        Base::paintEvent(e);
+        QPainter p(this);
+        paintRing(p, this, QRectF(this->rect()).adjusted(1, 1, -1, -1), radius_, surface_);
+    }
+
+private:
+    qreal radius_;
+    Surface surface_;
+};
 
 } // namespace qv::focus

@@ -13,24 +13,6 @@
 
 using namespace qv::theme;
 
-namespace {
-
-// The notice's action, a text button on the bar's dark ground.
-class ActionButton : public QPushButton {
-public:
-    explicit ActionButton(QWidget* parent) : QPushButton(parent) { qv::focus::follow(this); }
-
-protected:
-    void paintEvent(QPaintEvent* e) override {
-        QPushButton::paintEvent(e);
-        QPainter p(this);
-        qv::focus::paintRing(p, this, QRectF(rect()).adjusted(1, 1, -1, -1), 6,
-                             qv::focus::Surface::dark);
-    }
-};
-
-} // namespace
-
 QVNoticeBar::QVNoticeBar(QWidget* window) : QWidget(window) {
     qv::a11y::Traits& a11y = qv::a11y::traits(this);
     a11y.role = QAccessible::AlertMessage;
@@ -46,7 +28,8 @@ void QVNoticeBar::build() {
     if (text_)
         return;
     text_ = new QLabel(this);
-    action_ = new ActionButton(this);
+    // A text button on the bar's dark ground.
+    action_ = new qv::focus::Ringed<QPushButton>(6, qv::focus::Surface::dark, this);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 6, 8, 6);
     layout->setSpacing(8);

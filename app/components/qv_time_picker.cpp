@@ -1,6 +1,5 @@
 #include "app/components/qv_time_picker.h"
 
-#include <QPainter>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -11,25 +10,8 @@
 
 using namespace qv::theme;
 
-namespace {
-
-// The box of hours and minutes, its border a ring while the keyboard's focus is in it.
-class TimeEdit : public QTimeEdit {
-public:
-    explicit TimeEdit(QWidget* parent) : QTimeEdit(parent) { qv::focus::follow(this); }
-
-protected:
-    void paintEvent(QPaintEvent* e) override {
-        QTimeEdit::paintEvent(e);
-        QPainter p(this);
-        qv::focus::paintRing(p, this, QRectF(rect()).adjusted(1, 1, -1, -1), 8);
-    }
-};
-
-} // namespace
-
 QVTimePicker::QVTimePicker(const QVTimePickerParams& params, QWidget* parent)
-    : QWidget(parent), edit_(new TimeEdit(this)),
+    : QWidget(parent), edit_(new qv::focus::Ringed<QTimeEdit>(8, qv::focus::Surface::light, this)),
       cancel_(qv::dialogTextButton(
           params.cancelLabel, [this] { emit answered(std::nullopt); }, this)),
       ok_(qv::dialogTextButton(

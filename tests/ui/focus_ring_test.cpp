@@ -298,6 +298,27 @@ bool reachByTab(QWidget* target, int steps = 40) {
     return QApplication::focusWidget() == target;
 }
 
+// A shown window with a blank place to click, another control and the target.
+struct Scene {
+    explicit Scene(QWidget* focusTarget)
+        : window(std::make_unique<QWidget>()), target(focusTarget) {
+        auto* column = new QVBoxLayout(window.get());
+        blank = new QWidget(window.get());
+        blank->setFixedSize(200, 40);
+        other = new QPushButton(QStringLiteral("Other"), window.get());
+        column->addWidget(blank);
+        column->addWidget(other);
+        column->addWidget(target);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        qvtest::pumpEvents();
+    }
+    std::unique_ptr<QWidget> window;
+    QWidget* blank = nullptr;
+    QWidget* other = nullptr;
+    QWidget* target;
+};
+
 } // namespace
 
 TEST_F(FocusRing, EveryControlShowsItAfterTabAndNotAfterAClick) {
@@ -364,20 +385,11 @@ TEST_F(FocusRing, AFocusGivenByCodeFollowsTheLastInput) {
         {Last::click, Qt::ShortcutFocusReason, true},
         {Last::key, Qt::MouseFocusReason, false},
     };
-    auto* column = new QVBoxLayout;
-    QWidget window;
-    window.setLayout(column);
-    auto* blank = new QWidget(&window);
-    blank->setFixedSize(200, 40);
-    auto* other = new QPushButton(QStringLiteral("Other"), &window);
-    auto* target = new QVCheckbox(
-        false, [](bool) {}, true, &window);
-    column->addWidget(blank);
-    column->addWidget(other);
-    column->addWidget(target);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    qvtest::pumpEvents();
+    const Scene scene(new QVCheckbox(
+        false, [](bool) {}, true));
+    QWidget* blank = scene.blank;
+    QWidget* other = scene.other;
+    QWidget* target = scene.target;
     for (const auto& row : rows) {
         SCOPED_TRACE(int(row.reason));
         other->setFocus(Qt::OtherFocusReason);
@@ -392,19 +404,11 @@ TEST_F(FocusRing, AFocusGivenByCodeFollowsTheLastInput) {
 
 // A window that comes back gives the focus back with its ring as it was, whatever was used last.
 TEST_F(FocusRing, TheWindowComingBackKeepsTheRingAsItWas) {
-    QWidget window;
-    auto* column = new QVBoxLayout(&window);
-    auto* blank = new QWidget(&window);
-    blank->setFixedSize(200, 40);
-    auto* other = new QPushButton(QStringLiteral("Other"), &window);
-    auto* target = new QVSwitch(
-        false, [](bool) {}, &window);
-    column->addWidget(blank);
-    column->addWidget(other);
-    column->addWidget(target);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    qvtest::pumpEvents();
+    const Scene scene(new QVSwitch(false, [](bool) {}));
+    QWidget* window = scene.window.get();
+    QWidget* blank = scene.blank;
+    QWidget* other = scene.other;
+    QWidget* target = scene.target;
     for (const bool keyboard : {true, false}) {
         SCOPED_TRACE(keyboard);
         other->setFocus(Qt::OtherFocusReason);
@@ -421,7 +425,7 @@ TEST_F(FocusRing, TheWindowComingBackKeepsTheRingAsItWas) {
             QTest::keyClick(blank, Qt::Key_Shift);
         }
         qvtest::pumpEvents();
-        QApplication::setActiveWindow(&window);
+        QApplication::setActiveWindow(window);
         qvtest::pumpEvents();
         ASSERT_TRUE(target->hasFocus());
         EXPECT_EQ(qv::focus::fromKeyboard(target), keyboard);
