@@ -21,7 +21,9 @@
 #include <QVBoxLayout>
 
 #include "app/components/accessibility/kit_accessible.h"
+#include "app/components/focus_ring.h"
 #include "app/components/qv_icon.h"
+#include "app/components/qv_toggle.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
 #include "i18n/translations.h"
@@ -215,16 +217,6 @@ protected:
         setMask(QRegion(path.toFillPolygon().toPolygon()));
     }
 };
-
-// The keyboard's mark on a header cell: a 2 px ring in the theme's navy, inside the cell.
-void drawFocusRing(QPainter& p, const QRect& cell) {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(kNavy), 2));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(cell).adjusted(2, 2, -2, -2), 4, 4);
-    p.restore();
-}
 
 } // namespace
 
@@ -517,6 +509,7 @@ public:
         setSectionsClickable(false);
         setHighlightSections(false);
         setFocusPolicy(Qt::TabFocus);
+        qv::focus::follow(this, viewport());
         viewport()->setAutoFillBackground(false);
         setAutoFillBackground(false);
     }
@@ -568,8 +561,12 @@ protected:
             const qreal x = sectionViewportPosition(c) + sectionSize(c);
             p.drawLine(QPointF(x, 0), QPointF(x, h));
         }
-        if (hasFocus() && current_ >= 0 && current_ < count())
-            drawFocusRing(p, QRect(sectionViewportPosition(current_), 0, sectionSize(current_), h));
+        if (current_ >= 0 && current_ < count())
+            qv::focus::paintRing(
+                p, this,
+                QRectF(sectionViewportPosition(current_), 0, sectionSize(current_), h)
+                    .adjusted(3, 3, -3, -3),
+                4);
     }
     void focusInEvent(QFocusEvent* e) override {
         if (current_ < 0 || !table_->sortableAt(current_))
@@ -793,9 +790,8 @@ void QVTable::setHeaderWidget(int column, QWidget* control) {
     headerWidgets_[column] = control;
     headerCells_[column]->setControl(control);
     // A kit check box without a name of its own selects all rows.
-    if (const qv::a11y::Traits* known = control ? qv::a11y::traitsOf(control) : nullptr;
-        known && known->role == QAccessible::CheckBox && !known->name)
-        qv::a11y::traits(control).name = [] { return t().accessibility.select_all(); };
+    if (auto* box = qobject_cast<QVToggle*>(control); box && box->accessibleName().isEmpty())
+        box->setAccessibleName(t().accessibility.select_all());
     model_->headersChanged();
     scheduleLayout();
 }
@@ -938,6 +934,8 @@ void QVTable::rowsUpdated() {
         for (int c = 0; c < s->cells.size(); ++c)
             if (s->cells[c]->label())
                 s->cells[c]->setText(texts.value(c));
+            else if (QWidget* content = s->cells[c]->content())
+                nameControl(content, texts, c);
         if (const int row = model_->rowOf(it.key()); row >= 0)
             model_->rowChanged(row);
     }
@@ -1117,7 +1115,7 @@ void QVTable::makeRow(const QString& key, int proxyRow) {
         auto* box = new CellBox(this, key, sidePadding_);
         if (QWidget* w = widgets.value(c)) {
             box->setContent(w);
-            nameControl(w, key, c);
+            nameControl(w, s->texts, c);
         } else {
             box->setText(s->texts.value(c));
         }
@@ -1131,21 +1129,23 @@ void QVTable::makeRow(const QString& key, int proxyRow) {
         view_->setIndexWidget(proxy_->index(proxyRow, c), s->cells[c]);
 }
 
-void QVTable::nameControl(QWidget* content, const QString& key, int column) {
-    // A kit check box that its owner left unnamed is called after the row's first text.
-    const auto name = [this, key, column]() -> QString {
-        for (int other = 0; other < columnCount(); ++other)
-            if (const QString text = textOf(key, other).trimmed();
-                other != column && !text.isEmpty())
-                return text;
-        return {};
-    };
-    QList<QWidget*> controls = content->findChildren<QWidget*>();
-    controls.prepend(content);
-    for (QWidget* control : controls) {
-        const qv::a11y::Traits* known = qv::a11y::traitsOf(control);
-        if (known && known->role == QAccessible::CheckBox && !known->name)
-            qv::a11y::traits(control).name = name;
+void QVTable::nameControl(QWidget* content, const QStringList& texts, int column) {
+    // A kit check box that its owner left unnamed is called after the row's first text, anew as
+    // the texts change; a name of the owner's stays.
+    const char* const kPlaceName = "qv_placeName";
+    QString name;
+    for (int other = 0; other < texts.size() && name.isEmpty(); ++other)
+        if (other != column)
+            name = texts[other].trimmed();
+    QList<QVToggle*> boxes = content->findChildren<QVToggle*>();
+    if (auto* own = qobject_cast<QVToggle*>(content))
+        boxes.prepend(own);
+    for (QVToggle* box : std::as_const(boxes)) {
+        if (!box->accessibleName().isEmpty() &&
+            box->accessibleName() != box->property(kPlaceName).toString())
+            continue;
+        box->setProperty(kPlaceName, name);
+        box->setAccessibleName(name);
     }
 }
 

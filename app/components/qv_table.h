@@ -143,7 +143,7 @@ private:
     int rowHeight(const Shown& row) const;
     void makeRow(const QString& key, int proxyRow);
     void dropRow(const QString& key);
-    void nameControl(QWidget* content, const QString& key, int column);
+    void nameControl(QWidget* content, const QStringList& texts, int column);
     void fitCell(QWidget* box, int column) const;
     void orderFocusChain();
     void followFocus(QWidget* now);
