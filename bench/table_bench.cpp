@@ -331,6 +331,7 @@ int main(int argc, char** argv) {
     qvbench::CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     gServices.reset();
+    gWorld.reset();
     const bool kept = gRowsKept;
     const int made = gRowsMade;
     const int widgets = gWidgets;
