@@ -49,8 +49,6 @@ SCREENS = "app/screens/"
 CLIENT = "app/rpc_client/"
 SCREENS_STILL_CALLING_CLIENT = {
     "app/screens/sign_in/auth_card.cpp",
-    "app/screens/platform_access/platform_rules_table.cpp",
-    "app/screens/platform_services/platform_services_panel.cpp",
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

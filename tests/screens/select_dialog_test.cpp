@@ -152,6 +152,44 @@ TEST_F(Picker, ALongListGetsItsRowsAsItIsScrolled) {
     QTest::keyClick(last, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(),
               find<HoverContainer>(QStringLiteral("selectRow-%1").arg(batch)));
+    // Down does the same.
+    last->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(last, Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(),
+              find<HoverContainer>(QStringLiteral("selectRow-%1").arg(batch)));
     click(QStringLiteral("selectRow-%1").arg(rows - 1));
     EXPECT_EQ(chosen, QList<int>{rows - 1});
+}
+
+// Up and Down go from row to row and stop at the ends, the focused row scrolled into view; Enter
+// chooses it.
+TEST_F(Picker, UpAndDownGoThroughTheRows) {
+    const struct {
+        int from;
+        Qt::Key key;
+        int to;
+    } cases[] = {
+        {0, Qt::Key_Down, 1},   {1, Qt::Key_Up, 0},     {0, Qt::Key_Up, 0},
+        {49, Qt::Key_Down, 49}, {20, Qt::Key_Down, 21}, {48, Qt::Key_Down, 49},
+    };
+    open(50);
+    auto* scroll = find<QScrollArea>(QStringLiteral("selectDialog.scroll"));
+    const auto row = [this](int i) {
+        return find<HoverContainer>(QStringLiteral("selectRow-%1").arg(i));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " key " << c.key);
+        row(c.from)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(row(c.from), c.key);
+        settle();
+        EXPECT_EQ(QApplication::focusWidget(), row(c.to));
+        // The rows' column lies in the viewport, moved by the scroll.
+        const QRect shown(-scroll->widget()->pos(), scroll->viewport()->size());
+        if (c.to != c.from) {
+            EXPECT_TRUE(shown.contains(row(c.to)->geometry())) << "in view";
+        }
+    }
+    QTest::keyClick(row(49), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(chosen, QList<int>{49});
 }

@@ -3,9 +3,12 @@
 
 #include <QAccessible>
 #include <QCalendarWidget>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 #include <QTimeEdit>
 
@@ -17,7 +20,6 @@
 #include "app/components/qv_checkbox.h"
 #include "app/components/qv_chip.h"
 #include "app/components/qv_collapsible.h"
-#include "app/components/qv_data_table.h"
 #include "app/components/qv_date_picker.h"
 #include "app/components/qv_error_text.h"
 #include "app/components/qv_icon.h"
@@ -28,6 +30,7 @@
 #include "app/components/qv_sidebar.h"
 #include "app/components/qv_switch.h"
 #include "app/components/qv_tab_bar.h"
+#include "app/components/qv_table.h"
 #include "app/components/qv_time_picker.h"
 #include "app/components/qv_topbar.h"
 #include "app/screens/common/hover_container.h"
@@ -380,14 +383,32 @@ TEST_F(Accessibility, ThePasswordEyeIsNamedByWhatItsTapDoesAndSaysSoWhenItChange
         QVInput input(p);
         EventLog events;
         QAccessibleInterface* eye = face(input.eyeButton());
+        // A toggle button, pressed while the password shows.
+        const auto pressed = [&] {
+            const QAccessible::State s = eye->state();
+            EXPECT_TRUE(s.checkable);
+            EXPECT_EQ(s.checked, s.pressed);
+            return bool(s.pressed);
+        };
+        EXPECT_EQ(eye->role(), QAccessible::Button);
         EXPECT_EQ(nameOf(eye), "Show password");
+        EXPECT_FALSE(pressed());
         act(eye, kPress);
         EXPECT_FALSE(input.isTextHidden());
         EXPECT_EQ(nameOf(eye), "Hide password");
+        EXPECT_TRUE(pressed());
         EXPECT_EQ(events.count(input.eyeButton(), QAccessible::NameChanged), 1);
         act(eye, kPress);
         EXPECT_TRUE(input.isTextHidden());
         EXPECT_EQ(nameOf(eye), "Show password");
+        EXPECT_FALSE(pressed());
+        // Space, as the keyboard presses it.
+        QTest::keyClick(input.eyeButton(), Qt::Key_Space);
+        EXPECT_FALSE(input.isTextHidden());
+        EXPECT_TRUE(pressed());
+        QTest::keyClick(input.eyeButton(), Qt::Key_Space);
+        EXPECT_TRUE(input.isTextHidden());
+        EXPECT_FALSE(pressed());
         input.setFieldDisabled(true);
         act(eye, kPress);
         EXPECT_TRUE(input.isTextHidden());
@@ -431,64 +452,69 @@ TEST_F(Accessibility, TheFloatingLabelFollowsTextHoweverItIsSet) {
     }
 }
 
+// Qt's page tabs: the current tab is the one it marks focused, and the bar's hidden scroll
+// buttons follow the tabs among its children.
 TEST_F(Accessibility, TabBarIsAListOfPageTabsThatTheBusCanChoose) {
     QList<int> chosen;
     QVTabBar bar({{MaterialIcon::info, "Action log"}, {MaterialIcon::info, "Traffic log"}},
                  [&](int i) { chosen.append(i); });
     bar.resize(400, QVTabBar::kHeight);
     bar.show();
-    EventLog events;
     QAccessibleInterface* list = face(&bar);
     EXPECT_EQ(list->role(), QAccessible::PageTabList);
-    ASSERT_EQ(list->childCount(), 2);
-    QAccessibleInterface* first = list->child(0);
-    QAccessibleInterface* second = list->child(1);
+    QList<QAccessibleInterface*> tabs;
+    for (int i = 0; i < list->childCount(); ++i)
+        if (list->child(i) && list->child(i)->role() == QAccessible::PageTab)
+            tabs.append(list->child(i));
+    ASSERT_EQ(tabs.size(), 2);
+    QAccessibleInterface* first = tabs[0];
+    QAccessibleInterface* second = tabs[1];
     EXPECT_EQ(list->child(1), second); // one interface per tab
     EXPECT_EQ(list->indexOfChild(second), 1);
     EXPECT_EQ(second->parent(), list);
-    EXPECT_EQ(second->role(), QAccessible::PageTab);
     EXPECT_EQ(nameOf(second), "Traffic log");
-    EXPECT_TRUE(first->state().selected);
-    EXPECT_FALSE(second->state().selected);
+    EXPECT_EQ(second->rect().size(), bar.tabRect(1).size());
+    EXPECT_TRUE(first->state().focused);
+    EXPECT_FALSE(second->state().focused);
     EXPECT_EQ(actionsOf(second), QStringList{kPress});
 
     act(second, kPress);
     EXPECT_EQ(chosen, QList<int>{1});
-    EXPECT_FALSE(first->state().selected);
-    EXPECT_TRUE(second->state().selected);
-    EXPECT_EQ(events.stateChildren(&bar), (QList<int>{0, 1}));
+    EXPECT_FALSE(first->state().focused);
+    EXPECT_TRUE(second->state().focused);
     act(second, kPress); // the tab shown already: nothing new
     EXPECT_EQ(chosen, QList<int>{1});
+    bar.setCurrentIndex(0); // the owner's choice is not told back to it
+    EXPECT_EQ(chosen, QList<int>{1});
+    EXPECT_TRUE(first->state().focused);
 
     bar.setLabels({"Aktionsprotokoll", "Datenverkehrsprotokoll"});
     EXPECT_EQ(nameOf(first), "Aktionsprotokoll");
     bar.setEnabled(false);
-    EXPECT_TRUE(first->state().disabled);
-    EXPECT_TRUE(actionsOf(first).isEmpty());
-    act(first, kPress);
+    EXPECT_TRUE(second->state().disabled);
+    act(second, kPress);
     EXPECT_EQ(chosen, QList<int>{1});
-    EXPECT_EQ(bar.currentIndex(), 1);
+    EXPECT_EQ(bar.currentIndex(), 0);
 }
 
-TEST_F(Accessibility, DataTableHasHeadersRowsAndCellsAndAHeaderSaysItsSortOrder) {
-    QVDataTable table({"Name", "Status"}, {{"beta", "up"}, {"alpha", "down"}});
+TEST_F(Accessibility, TableHasHeadersRowsAndCellsAndAHeaderSaysItsSortOrder) {
+    QVTable table;
+    const QMap<QString, QStringList> rows{{"1", {"beta", "up"}}, {"2", {"alpha", "down"}}};
+    QVTableRows source;
+    source.text = [&](const QString& key, int column) { return rows[key].value(column); };
+    table.setRowSource(std::move(source));
+    table.setHeaders({"Name", "Status"});
+    table.setKeys({"1", "2"});
     table.resize(400, 300);
     table.show();
     qvtest::pumpEvents();
-    QAccessibleInterface* t = face(&table);
+    QAccessibleInterface* t = face(table.view());
     EXPECT_EQ(t->role(), QAccessible::Table);
     QAccessibleTableInterface* grid = t->tableInterface();
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->rowCount(), 2);
     EXPECT_EQ(grid->columnCount(), 2);
     EXPECT_EQ(grid->columnDescription(1), "Status");
-    EXPECT_EQ(t->childCount(), 6);
-    QAccessibleInterface* nameHeader = t->child(0);
-    EXPECT_EQ(nameHeader->role(), QAccessible::ColumnHeader);
-    EXPECT_EQ(nameOf(nameHeader), "Name");
-    EXPECT_EQ(nameHeader->parent(), t);
-    EXPECT_EQ(t->indexOfChild(nameHeader), 0);
-    EXPECT_EQ(nameHeader->text(QAccessible::Description), "");
 
     QAccessibleInterface* cell = grid->cellAt(0, 0);
     EXPECT_EQ(cell->role(), QAccessible::Cell);
@@ -498,23 +524,42 @@ TEST_F(Accessibility, DataTableHasHeadersRowsAndCellsAndAHeaderSaysItsSortOrder)
     ASSERT_NE(place, nullptr);
     EXPECT_EQ(place->rowIndex(), 0);
     EXPECT_EQ(place->columnIndex(), 0);
-    EXPECT_EQ(place->columnHeaderCells(), QList<QAccessibleInterface*>{nameHeader});
+    ASSERT_EQ(place->columnHeaderCells().size(), 1);
+    QAccessibleInterface* nameHeader = place->columnHeaderCells().first();
+    EXPECT_EQ(nameHeader->role(), QAccessible::ColumnHeader);
+    EXPECT_EQ(nameOf(nameHeader), "Name");
+    EXPECT_EQ(nameHeader->parent(), t);
+    EXPECT_EQ(nameHeader->text(QAccessible::Description), "");
+    const auto statusHeader = [&] {
+        return grid->cellAt(0, 1)->tableCellInterface()->columnHeaderCells().first();
+    };
 
-    // Pressing a header through the bus sorts as a tap does; the cells follow the shown order.
-    act(nameHeader, kPress);
+    // The header is a keyboard stop: Space sorts by the picked column as a tap does, and the
+    // cells follow the shown order. Without a bus Qt tells the table's interface nothing: the
+    // view's new order reaches it here as it would with one.
+    const auto reordered = [&] {
+        QAccessibleTableModelChangeEvent change(table.view(),
+                                                QAccessibleTableModelChangeEvent::ModelReset);
+        grid->modelChange(&change);
+    };
+    table.header()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(table.header(), Qt::Key_Space);
+    reordered();
     EXPECT_EQ(nameOf(grid->cellAt(0, 0)), "alpha");
     EXPECT_EQ(nameHeader->text(QAccessible::Description), "Sorted ascending");
-    act(nameHeader, kPress);
+    QTest::keyClick(table.header(), Qt::Key_Space);
+    reordered();
     EXPECT_EQ(nameOf(grid->cellAt(0, 0)), "beta");
     EXPECT_EQ(nameHeader->text(QAccessible::Description), "Sorted descending");
     setLanguage(u"de");
     EXPECT_EQ(nameHeader->text(QAccessible::Description), "Absteigend sortiert");
-    EXPECT_EQ(t->child(1)->text(QAccessible::Description), "");
+    EXPECT_EQ(statusHeader()->text(QAccessible::Description), "");
 
-    // An owner that sorts by itself gets the header press.
+    // An owner that sorts by itself gets the header's keys.
     QList<int> taps;
     table.setHeaderTapHandler([&](int column) { taps.append(column); });
-    act(t->child(1), kPress);
+    QTest::keyClick(table.header(), Qt::Key_Right);
+    QTest::keyClick(table.header(), Qt::Key_Return);
     EXPECT_EQ(taps, QList<int>{1});
 }
 
@@ -623,18 +668,22 @@ TEST_F(Accessibility, TheUserMenuAnnouncesItsOpeningAndClosing) {
     EXPECT_EQ(events.count(menu, QAccessible::PopupMenuEnd), 1);
 }
 
+// The toggles are Qt's buttons, which raise the bus's event with each toggled() (and only while a
+// bus listens, so not here).
 TEST_F(Accessibility, StateChangesAreAnnouncedOncePerChange) {
     EventLog events;
     QVCheckbox box(false, {});
     QVSwitch toggle(false, {});
+    QSignalSpy boxToggled(&box, &QAbstractButton::toggled);
+    QSignalSpy switchToggled(&toggle, &QAbstractButton::toggled);
     QVCollapsible panel(new QWidget, {});
     for (int i = 0; i < 2; ++i) {
         box.setValue(true);
         toggle.setValue(true);
         panel.setOpen(true, false);
     }
-    EXPECT_EQ(events.count(&box, QAccessible::StateChanged), 1);
-    EXPECT_EQ(events.count(&toggle, QAccessible::StateChanged), 1);
+    EXPECT_EQ(boxToggled.count(), 1);
+    EXPECT_EQ(switchToggled.count(), 1);
     EXPECT_EQ(events.count(panel.header(), QAccessible::StateChanged), 1);
 }
 

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/components/accessibility/kit_accessible.h"
+#include "app/components/keyboard_tap.h"
 #include "app/components/qv_modal.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
@@ -83,6 +84,7 @@ QVModal* showSelectDialogRows(QWidget* parent, std::function<void(int)> onSelect
     rows->addStretch(1);
     // A list of 100,000 nodes gets its rows as it is scrolled.
     auto made = std::make_shared<QList<QWidget*>>();
+    auto arrows = std::make_shared<QPointer<QObject>>();
     const auto makeRows = [=](int upTo) {
         const int from = int(made->size());
         for (int i = from; i < std::min(upTo, count); ++i) {
@@ -102,6 +104,9 @@ QVModal* showSelectDialogRows(QWidget* parent, std::function<void(int)> onSelect
             made->append(row);
         }
         qv::chainTabOrder(*made, from);
+        // Up and Down run through every row made so far.
+        delete *arrows;
+        *arrows = qv::moveByArrows(*made, false);
     };
     auto* growing = new qv::GrowingRows(scroll, makeRows);
     growing->setLength(count, true);
