@@ -1,5 +1,9 @@
 #include "procedures/rules_mode.h"
 
+#include <unordered_map>
+
+#include <QHashFunctions>
+
 using json::writeAll;
 using procedures::withData;
 
@@ -15,14 +19,26 @@ std::optional<std::int64_t> decimalKey(const std::string& text) {
     return std::stoll(text);
 }
 
-template <class K, class V> void putLast(std::vector<std::pair<K, V>>& map, K key, V value) {
-    for (auto& entry : map)
-        if (entry.first == key) {
-            entry.second = std::move(value);
-            return;
-        }
-    map.emplace_back(std::move(key), std::move(value));
-}
+// Entries in the order their keys first came, each with its key's last value. Indexed: a reply can
+// hold tens of thousands of rules.
+template <class K, class V> class LastWins {
+public:
+    explicit LastWins(std::vector<std::pair<K, V>>& map) : map_(map) {}
+    void put(K key, V value) {
+        const auto [at, fresh] = index_.try_emplace(key, map_.size());
+        if (fresh)
+            map_.emplace_back(std::move(key), std::move(value));
+        else
+            map_[at->second].second = std::move(value);
+    }
+
+private:
+    struct Hash {
+        std::size_t operator()(const K& key) const { return qHash(key); }
+    };
+    std::vector<std::pair<K, V>>& map_;
+    std::unordered_map<K, std::size_t, Hash> index_;
+};
 } // namespace
 
 AutoRetryParams AutoRetryParams::fromJson(const Json& json) {
@@ -65,11 +81,11 @@ Json PSetAccessRouteRequest::toJson() const {
 PGetAPServiceRoutesResponse PGetAPServiceRoutesResponse::fromJson(Json data) {
     PGetAPServiceRoutesResponse r;
     if (const Json* map = json::optObject(data, "apServiceRouteConstraint")) {
+        LastWins rules(r.apServiceRouteConstraint);
         for (auto it = map->begin(); it != map->end(); ++it) {
             const std::string where = "apServiceRouteConstraint." + it.key();
             json::asObject(it.value(), where.c_str());
-            putLast(r.apServiceRouteConstraint, toQ(it.key()),
-                    QuorvaneAnonServiceConstraint::fromJson(it.value()));
+            rules.put(toQ(it.key()), QuorvaneAnonServiceConstraint::fromJson(it.value()));
         }
     }
     return withData(std::move(r), std::move(data));
@@ -95,6 +111,7 @@ namespace {
 // The rules of the reply, each read by read(rule's JSON).
 template <class Read> PlatformRouteMap platformRules(Json& data, Read read) {
     PlatformRouteMap rules;
+    LastWins byKey(rules);
     if (json::optObject(data, "platformRouteConstraint")) {
         Json& map = data["platformRouteConstraint"];
         for (auto it = map.begin(); it != map.end(); ++it) {
@@ -104,7 +121,7 @@ template <class Read> PlatformRouteMap platformRules(Json& data, Read read) {
                                       "\" is not a decimal integer");
             const std::string where = "platformRouteConstraint." + it.key();
             json::asObject(it.value(), where.c_str());
-            putLast(rules, *key, read(it.value()));
+            byKey.put(*key, read(it.value()));
         }
     }
     return rules;
