@@ -17,7 +17,6 @@
 #include "app/components/widget_util.h"
 #include "app/providers/app_router_provider.h"
 #include "app/providers/auth_provider.h"
-#include "app/rpc_client/rpc_client.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/utils/link_handler.h"
 #include "config/web_console.h"
@@ -166,8 +165,7 @@ void AuthCard::buildSignin() {
     signInButton_ = c.add(makeMainButton("signInButton", [this] { startLogin(); }));
     c.gap(20);
     signUpLink_ = makeLink(
-        "signUpLink",
-        [] { qv::spawn(RPCClient::instance().userSignup(), QStringLiteral("opening sign-up")); },
+        "signUpLink", [this] { qv::spawn(auth_.openSignUp(), QStringLiteral("opening sign-up")); },
         QVTextAlign::right);
     forgotPasswordLink_ = makeLink(
         "forgotPasswordLink",
@@ -350,32 +348,33 @@ void AuthCard::backToPassword() {
     showForm(LoginState::password);
 }
 
-void AuthCard::startLogin() {
+void AuthCard::start(Step step, Failure onFail, const char* what, bool keepsMessage) {
     if (!isLoading_)
-        qv::spawn(handleLogin(), QStringLiteral("password sign-in"));
+        qv::spawn(attempt(step, onFail, keepsMessage), QString::fromLatin1(what));
 }
 
-void AuthCard::startResponseMFA() {
-    if (!isLoading_)
-        qv::spawn(handleResponseMFA(), QStringLiteral("one-time code sign-in"));
+QCoro::Task<> AuthCard::attempt(Step step, Failure onFail, bool keepsMessage) {
+    const QPointer<AuthCard> self(this);
+    isLoading_ = true;
+    if (!keepsMessage)
+        errorMessage_.reset();
+    refresh();
+    std::exception_ptr failure;
+    try {
+        co_await (this->*step)();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self && failure)
+        (this->*onFail)(failure);
 }
 
-void AuthCard::startSSOLogin() {
-    if (!isLoading_)
-        qv::spawn(handleSSOLogin(), QStringLiteral("single sign-on"));
-}
-
-void AuthCard::startUserTokenResponse() {
-    if (!isLoading_)
-        qv::spawn(handleUserTokenResponse(), QStringLiteral("token sign-in"));
-}
-
-QCoro::Task<bool> AuthCard::handleFinishAuth() {
+QCoro::Task<> AuthCard::finishSignIn() {
     const QPointer<AuthCard> self(this);
     AuthProvider& auth = auth_;
     const bool loaded = co_await auth.reloadUser();
     if (!self)
-        co_return false;
+        co_return;
     if (!loaded)
         throw QuorvaneAPIException(QuorvaneAPIError::ERR_UNKNOWN);
     isLoading_ = false;
@@ -383,37 +382,23 @@ QCoro::Task<bool> AuthCard::handleFinishAuth() {
     refresh();
     // The shell may replace this card while it changes page.
     router_.navigateTo(AppRoute::pellatineAccess);
-    co_return true;
 }
 
 QCoro::Task<> AuthCard::handleLogin() {
     const QPointer<AuthCard> self(this);
-    isLoading_ = true;
-    errorMessage_.reset();
-    refresh();
-    const QString email = emailController_->text().trimmed();
-    const QString password = passwordController_->text();
-    std::exception_ptr failure;
-    try {
-        RPCClient& client = RPCClient::instance();
-        const PlatformSigninResponse reply = co_await client.userSignin(email, password);
-        if (!self)
-            co_return;
-        if (!reply.mfaId) {
-            const bool here = co_await handleFinishAuth();
-            if (!here)
-                co_return;
-        } else {
-            isLoading_ = false;
-            signinResponse_ = reply;
-            errorMessage_.reset();
-            showForm(LoginState::mfa);
-        }
-    } catch (...) {
-        failure = std::current_exception();
+    AuthProvider& auth = auth_;
+    const PlatformSigninResponse reply =
+        co_await auth.signIn(emailController_->text().trimmed(), passwordController_->text());
+    if (!self)
+        co_return;
+    if (!reply.mfaId) {
+        co_await finishSignIn();
+        co_return;
     }
-    if (self && failure)
-        failLogin(failure);
+    isLoading_ = false;
+    signinResponse_ = reply;
+    errorMessage_.reset();
+    showForm(LoginState::mfa);
 }
 
 void AuthCard::failLogin(std::exception_ptr error) {
@@ -438,25 +423,11 @@ void AuthCard::failLogin(std::exception_ptr error) {
 
 QCoro::Task<> AuthCard::handleResponseMFA() {
     const QPointer<AuthCard> self(this);
-    isLoading_ = true;
-    errorMessage_.reset();
-    refresh();
+    AuthProvider& auth = auth_;
     const QString mfaId = signinResponse_ ? signinResponse_->mfaId.value_or(QString()) : QString();
-    const QString code = mfaController_->text().trimmed();
-    std::exception_ptr failure;
-    try {
-        RPCClient& client = RPCClient::instance();
-        co_await client.userResponseMFA(mfaId, code);
-        if (!self)
-            co_return;
-        const bool here = co_await handleFinishAuth();
-        if (!here)
-            co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self && failure)
-        failResponseMFA(failure);
+    co_await auth.answerCode(mfaId, mfaController_->text().trimmed());
+    if (self)
+        co_await finishSignIn();
 }
 
 void AuthCard::failResponseMFA(std::exception_ptr error) {
@@ -478,14 +449,12 @@ void AuthCard::failResponseMFA(std::exception_ptr error) {
 
 QCoro::Task<> AuthCard::handleSSOLogin() {
     const QPointer<AuthCard> self(this);
+    AuthProvider& auth = auth_;
     const int attempt = ++ssoAttempt_;
-    isLoading_ = true;
-    refresh();
-    const QString email = ssoEmailController_->text().trimmed();
     std::exception_ptr failure;
     try {
-        RPCClient& client = RPCClient::instance();
-        const SSOSession session = co_await client.userSSOLogin(email);
+        const SSOSession session =
+            co_await auth.startSingleSignOn(ssoEmailController_->text().trimmed());
         if (!self)
             co_return;
         qv::spawn(LinkHandler::openWithFeedback(this, session.redirectUri),
@@ -493,7 +462,7 @@ QCoro::Task<> AuthCard::handleSSOLogin() {
         const QString sessionId = session.ssoSessionId;
         // Cancel clears the flag; a newer attempt takes over the polling.
         while (isLoading_ && attempt == ssoAttempt_) {
-            const SSOGetTokenResponse reply = co_await client.userSSOGetToken(sessionId);
+            const SSOGetTokenResponse reply = co_await auth.pollSingleSignOn(sessionId);
             if (!self)
                 co_return;
             if (!reply.signinResponse) {
@@ -507,20 +476,17 @@ QCoro::Task<> AuthCard::handleSSOLogin() {
                 loginState_ = LoginState::mfa;
                 break;
             }
-            const bool here = co_await handleFinishAuth();
-            if (!here)
-                co_return;
+            co_await finishSignIn();
             break;
         }
     } catch (...) {
         failure = std::current_exception();
     }
+    // A newer attempt owns the card's message and form.
     if (!self || attempt != ssoAttempt_)
         co_return;
-    if (failure) {
-        failSSOLogin(failure);
-        co_return;
-    }
+    if (failure)
+        std::rethrow_exception(failure);
     isLoading_ = false;
     refresh();
 }
@@ -544,28 +510,15 @@ void AuthCard::failSSOLogin(std::exception_ptr error) {
 
 QCoro::Task<> AuthCard::handleUserTokenResponse() {
     const QPointer<AuthCard> self(this);
-    isLoading_ = true;
-    errorMessage_.reset();
-    refresh();
+    AuthProvider& auth = auth_;
     const QString token = tokenController_->text().trimmed();
     if (token.isEmpty()) {
         fail(Message::emptyToken);
         co_return;
     }
-    std::exception_ptr failure;
-    try {
-        RPCClient& client = RPCClient::instance();
-        co_await client.setToken(token);
-        if (!self)
-            co_return;
-        const bool here = co_await handleFinishAuth();
-        if (!here)
-            co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self && failure)
-        failUserTokenResponse(failure);
+    co_await auth.signInWithToken(token);
+    if (self)
+        co_await finishSignIn();
 }
 
 void AuthCard::failUserTokenResponse(std::exception_ptr error) {
