@@ -102,6 +102,25 @@ QLabel* makeText(const char* name) {
     return label;
 }
 
+// The form of one step after the password: its explanation, its field and its main button.
+struct StepForm {
+    StepForm(const char* name, const char* textName, QVInput* input, const char* buttonName,
+             std::function<void()> run)
+        : form(new QWidget), column(form) {
+        form->setObjectName(QString::fromLatin1(name));
+        text = column.add(makeText(textName));
+        column.gap(kGap);
+        field = column.add(input);
+        column.gap(kGap);
+        button = column.add(makeMainButton(buttonName, std::move(run)));
+    }
+    QWidget* form;
+    Column column;
+    QLabel* text;
+    QVInput* field;
+    QVButton* button;
+};
+
 void logFailure(const char* what, std::exception_ptr error) {
     logger().error(QString::fromLatin1(what) + QStringLiteral(" failed: ") + qv::describe(error));
 }
@@ -196,54 +215,51 @@ void AuthCard::buildSignin() {
 }
 
 void AuthCard::buildMFA() {
-    mfaForm_ = new QWidget;
-    mfaForm_->setObjectName(QStringLiteral("mfaForm"));
-    Column c(mfaForm_);
-    otpText_ = c.add(makeText("otpText"));
-    c.gap(kGap);
-    otpField_ = c.add(makeField("otpField", QVInputType::number, mfaController_,
-                                [this] { startResponseMFA(); }, {QVInputFormatters::digitsOnly()}));
-    c.gap(kGap);
-    otpButton_ = c.add(makeMainButton("otpButton", [this] { startResponseMFA(); }));
-    c.end();
+    const auto run = [this] { startResponseMFA(); };
+    StepForm f("mfaForm", "otpText",
+               makeField("otpField", QVInputType::number, mfaController_, run,
+                         {QVInputFormatters::digitsOnly()}),
+               "otpButton", run);
+    f.column.end();
+    mfaForm_ = f.form;
+    otpText_ = f.text;
+    otpField_ = f.field;
+    otpButton_ = f.button;
     forms_->addWidget(mfaForm_);
 }
 
 void AuthCard::buildSSOForm() {
-    ssoForm_ = new QWidget;
-    ssoForm_->setObjectName(QStringLiteral("ssoForm"));
-    Column c(ssoForm_);
-    ssoTitle_ = c.add(makeText("ssoTitle"));
-    c.gap(kGap);
-    ssoEmailField_ = c.add(makeField("ssoEmailField", QVInputType::text, ssoEmailController_,
-                                     [this] { startSSOLogin(); }));
-    c.gap(kGap);
-    ssoSignInButton_ = c.add(makeMainButton("ssoSignInButton", [this] { startSSOLogin(); }));
-    c.gap(15);
-    ssoCancelLink_ = c.add(makeLink("ssoCancelButton", [this] { backToPassword(); }));
-    c.end();
+    const auto run = [this] { startSSOLogin(); };
+    StepForm f("ssoForm", "ssoTitle",
+               makeField("ssoEmailField", QVInputType::text, ssoEmailController_, run),
+               "ssoSignInButton", run);
+    f.column.gap(15);
+    ssoCancelLink_ = f.column.add(makeLink("ssoCancelButton", [this] { backToPassword(); }));
+    f.column.end();
+    ssoForm_ = f.form;
+    ssoTitle_ = f.text;
+    ssoEmailField_ = f.field;
+    ssoSignInButton_ = f.button;
     forms_->addWidget(ssoForm_);
 }
 
 void AuthCard::buildUserTokenForm() {
-    tokenForm_ = new QWidget;
-    tokenForm_->setObjectName(QStringLiteral("tokenForm"));
-    Column c(tokenForm_);
-    tokenTitle_ = c.add(makeText("tokenTitle"));
-    c.gap(kGap);
-    tokenField_ = c.add(makeField("tokenField", QVInputType::password, tokenController_,
-                                  [this] { startUserTokenResponse(); }));
-    c.gap(kGap);
-    tokenSignInButton_ =
-        c.add(makeMainButton("tokenSignInButton", [this] { startUserTokenResponse(); }));
-    c.gap(15);
-    tokenCancelLink_ = c.add(makeLink("tokenCancelButton", [this] { backToPassword(); }));
-    generateTokenLink_ = c.add(makeLink("generateTokenLink", [this] {
+    const auto run = [this] { startUserTokenResponse(); };
+    StepForm f("tokenForm", "tokenTitle",
+               makeField("tokenField", QVInputType::password, tokenController_, run),
+               "tokenSignInButton", run);
+    f.column.gap(15);
+    tokenCancelLink_ = f.column.add(makeLink("tokenCancelButton", [this] { backToPassword(); }));
+    generateTokenLink_ = f.column.add(makeLink("generateTokenLink", [this] {
         qv::spawn(LinkHandler::openWithFeedback(
                       this, webConsolePage(WebConsolePage::profileDevices).toString()),
                   QStringLiteral("opening the token page"));
     }));
-    c.end();
+    f.column.end();
+    tokenForm_ = f.form;
+    tokenTitle_ = f.text;
+    tokenField_ = f.field;
+    tokenSignInButton_ = f.button;
     forms_->addWidget(tokenForm_);
 }
 
