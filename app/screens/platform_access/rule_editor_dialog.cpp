@@ -338,12 +338,9 @@ void RuleEditorDialog::cancel() {
 }
 
 void RuleEditorDialog::close() {
-    // The name, the source, the refresh period and start-on-boot stay in the form.
-    platform_.setDestinationFilter(QString());
-    platform_.setDataSourceFilter(QString());
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
         if (auto* modal = qobject_cast<QVModal*>(w)) {
-            modal->closeModal(); // the opener empties the route constraint
+            modal->closeModal(); // the opener empties the form
             return;
         }
 }
@@ -356,8 +353,18 @@ QVModal* openRuleEditor(QWidget* parent, RuleEditorHolders holders,
     auto* editor = new RuleEditorDialog(holders, routeKey, toEdit);
     auto* modal = new QVModal(QString(), editor);
     modal->setObjectName(QStringLiteral("ruleEditorDialog"));
-    return host->open(modal, [platform = QPointer<PlatformAccessProvider>(&holders.platform)] {
-        if (platform)
-            platform->setRouteConstraint(QuorvaneRouteConstraint{});
-    });
+    // However it closes (Cancel, Escape, a click outside): a new rule's name, source, refresh
+    // period and start-on-boot stay for the next "Create +"; a stored rule's leave the form.
+    return host->open(modal,
+                      [platform = QPointer<PlatformAccessProvider>(&holders.platform), toEdit] {
+                          if (!platform)
+                              return;
+                          if (toEdit) {
+                              platform->resetRouteSettings();
+                          } else {
+                              platform->setDestinationFilter(QString());
+                              platform->setDataSourceFilter(QString());
+                          }
+                          platform->setRouteConstraint(QuorvaneRouteConstraint{});
+                      });
 }
