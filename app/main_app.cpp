@@ -27,6 +27,7 @@
 #include "app/providers/token_validity_provider.h"
 #include "app/providers/web_authentication_provider.h"
 #include "app/quorvane_application.h"
+#include "app/screens/common/first_focus.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/screens/logs/log_viewer_dialog.h"
 #include "app/screens/lumivoss/lumivoss_page.h"
@@ -227,6 +228,15 @@ void MainApp::showRoute(AppRoute route) {
     }
     page_ = page;
     qv::dropUnusedAssets();
+    // The keyboard goes into the new page (a side-bar tab or the sign-in card it came from may
+    // be gone), once the page has laid itself out.
+    QMetaObject::invokeMethod(
+        this,
+        [this, shown = QPointer<QWidget>(page)] {
+            if (shown && shown == page_ && !inWelcomeFrame(shown_))
+                qv::giveFirstFocus(shown);
+        },
+        Qt::QueuedConnection);
 }
 
 void MainApp::holdRoutesUntilFirstFrame() {

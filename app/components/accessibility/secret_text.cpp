@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QLineEdit>
+#include <QPointer>
 
 namespace qv::a11y {
 
@@ -47,8 +48,23 @@ QString masked(const QString& text) {
     return QString(text.size(), kMask);
 }
 
+// The object whose focus the bus was last told of.
+QPointer<QObject>& toldFocus() {
+    static QPointer<QObject> object;
+    return object;
+}
+
 void filter(QAccessibleEvent* event) {
     QObject* object = event->object();
+    if (event->type() == QAccessible::Focus)
+        toldFocus() = object;
+    // A line edit reports its caret and selection as it takes the focus, before the bus hears of
+    // the focus; a screen reader then follows the caret to the field without naming it. The
+    // field's focus says all of that.
+    if ((event->type() == QAccessible::TextCaretMoved ||
+         event->type() == QAccessible::TextSelectionChanged) &&
+        object && object != toldFocus() && qobject_cast<QLineEdit*>(object))
+        return;
     if (!object || !hidesItsText(object))
         return pass(event);
     switch (event->type()) {

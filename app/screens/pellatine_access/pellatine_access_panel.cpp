@@ -6,6 +6,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "app/components/accessibility/announcement.h"
 #include "app/components/qv_button.h"
 #include "app/components/qv_icon.h"
 #include "app/components/theme.h"
@@ -14,6 +15,7 @@
 #include "app/providers/pellatine_access_provider.h"
 #include "app/screens/common/column_parts.h"
 #include "app/screens/common/error_view.h"
+#include "app/screens/common/first_focus.h"
 #include "app/screens/common/reconnect_countdown.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/screens/common/route_options.h"
@@ -78,6 +80,7 @@ PellatineAccessPanel::PellatineAccessPanel(PellatineAccessProvider& access, Glob
     };
     connect.seconds = [&global] { return qv::privacyRouteRetrySeconds(global); };
     connect_ = new qv::ReconnectCountdown(std::move(connect), list_);
+    qv::setFirstFocus(this, connect_->button());
 
     qv::RouteOptionsParams options;
     options.locked = [this] { return locked(); };
@@ -155,7 +158,7 @@ void PellatineAccessPanel::refresh() {
     // A fixed name, the same in every language.
     title_->setText(QStringLiteral("Pellatine Access"));
     indicator_->setState(qv::routeIndicatorState(s));
-    status_->setText(tr.status.status_status(getCurrentStatusText(s)));
+    qv::a11y::setSpokenText(status_, tr.status.status_status(getCurrentStatusText(s)));
 
     const AccessExitText exit =
         accessExitText(s, access_.routeConstraint().pr, access_.getConnectedNodeIP(NodeRole::vant),

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -17,6 +18,7 @@
 #include "app/components/widget_util.h"
 #include "app/providers/app_router_provider.h"
 #include "app/providers/auth_provider.h"
+#include "app/screens/common/first_focus.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/utils/link_handler.h"
 #include "config/web_console.h"
@@ -169,6 +171,19 @@ AuthCard::AuthCard(AuthProvider& auth, AppRouterProvider& router, QWidget* paren
         connect(c, &QVTextController::changed, this, &AuthCard::clearErrorOnTyping);
     (new qv::RefreshOnChange(this, [this] { refresh(); }))->watchLocale();
     refresh();
+}
+
+void AuthCard::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Typing goes to the e-mail as soon as the card is there.
+    const QPointer<AuthCard> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self)
+                qv::giveFirstFocus(self->forms_->currentWidget());
+        },
+        Qt::QueuedConnection);
 }
 
 void AuthCard::buildSignin() {
@@ -354,8 +369,12 @@ void AuthCard::clearErrorOnTyping() {
 }
 
 void AuthCard::showForm(LoginState state) {
+    const bool focusHere = isAncestorOf(QApplication::focusWidget());
     loginState_ = state;
     refresh();
+    // The keyboard follows the form on show, to its field.
+    if (focusHere)
+        qv::giveFirstFocus(forms_->currentWidget());
 }
 
 void AuthCard::backToPassword() {

@@ -38,6 +38,9 @@ public:
     LoginState loginState() const { return loginState_; }
     bool isLoading() const { return isLoading_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     // What the card tells the user; kept as a kind so that a language change translates it.
     enum class Message {
