@@ -380,7 +380,7 @@ TEST_F(PellatineServicesPanelTest, ACardAndTheFocusOnItsConnectOutliveARefetchAn
     ASSERT_TRUE(card);
     EXPECT_EQ(find<ServiceCard>(QStringLiteral("service-") + kWiki), card.data());
     EXPECT_EQ(button(kWiki, "connect"), connect);
-    EXPECT_EQ(QApplication::focusWidget(), connect) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString("none"));
+    EXPECT_EQ(QApplication::focusWidget(), connect);
 }
 
 TEST_F(PellatineServicesPanelTest, ALongListMakesItsCardsAsTheyComeIntoView) {

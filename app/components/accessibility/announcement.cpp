@@ -1,20 +1,13 @@
 #include "app/components/accessibility/announcement.h"
 
-#include <chrono>
-
 #include <QLabel>
 
 #include "app/components/accessibility/kit_accessible.h"
-#include "runtime/scheduler.h"
 
 namespace qv::a11y {
 
 namespace {
 
-using namespace std::chrono_literals;
-
-// Long enough for a screen reader to read it back; then it leaves the tree.
-constexpr qv::Millis kShownFor = 5s;
 // What tests and the log of a long session may look back on.
 constexpr qsizetype kKept = 64;
 
@@ -36,18 +29,17 @@ public:
         said_.append(text);
         if (said_.size() > kKept)
             said_.removeFirst();
-        // Shown anew, so that the screen reader hears a notification showing.
+        // Shown anew, so that the screen reader hears a notification showing; it stays, with the
+        // last text, for a screen reader's review.
         hide();
         lower();
         show();
-        timer_.start(kShownFor, [this] { hide(); });
     }
     const QStringList& said() const { return said_; }
 
 private:
     QString text_;
     QStringList said_;
-    qv::Timer timer_;
 };
 
 Announcement* announcementOf(const QWidget* window) {

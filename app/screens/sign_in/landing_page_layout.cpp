@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QtMath>
 
@@ -194,10 +195,18 @@ LandingPageLayout::LandingPageLayout(AuthProvider& auth, QWidget* child, bool sh
     params.background = new LandingBackground;
     params.showFooter = showFooter;
     params.onChangeLanguage = [this] { showChangeLanguageDialog(this); };
-    frame_ = new LayoutCentered(std::move(params), this);
+    frame_ = new LayoutCentered(std::move(params));
+    // A window lower or narrower than the frame needs scrolls it (the window's minimum size keeps
+    // that rare).
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("landingScroll"));
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(frame_);
     auto* fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
-    fill->addWidget(frame_);
+    fill->addWidget(scroll);
 
     (new qv::RefreshOnChange(this, [this] { refresh(); }))->watch(auth_).watchLocale();
     refresh();
