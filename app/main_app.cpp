@@ -234,7 +234,7 @@ void MainApp::showRoute(AppRoute route) {
         this,
         [this, shown = QPointer<QWidget>(page)] {
             if (shown && shown == page_ && !inWelcomeFrame(shown_))
-                qv::giveFirstFocus(shown);
+                qv::giveFirstFocusWhenReady(shown);
         },
         Qt::QueuedConnection);
 }

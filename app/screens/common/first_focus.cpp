@@ -1,6 +1,7 @@
 #include "app/screens/common/first_focus.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -29,7 +30,52 @@ QWidget* named(const QWidget* page) {
     return nullptr;
 }
 
+// Tries again as the page shows more of itself (its content after its first answer), until it
+// has given the focus or the user has pressed a key or a button.
+class FirstFocusWatch : public QObject {
+public:
+    explicit FirstFocusWatch(QWidget* page) : QObject(page), page_(page) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+            deleteLater();
+            break;
+        case QEvent::Show:
+            if (!pending_ && watched->isWidgetType() &&
+                page_->isAncestorOf(static_cast<QWidget*>(watched))) {
+                pending_ = true;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        pending_ = false;
+                        if (giveFirstFocus(page_))
+                            deleteLater();
+                    },
+                    Qt::QueuedConnection);
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QWidget* page_;
+    bool pending_ = false;
+};
+
 } // namespace
+
+void giveFirstFocusWhenReady(QWidget* page) {
+    if (page && !giveFirstFocus(page))
+        new FirstFocusWatch(page);
+}
 
 void setFirstFocus(QWidget* page, QWidget* first) {
     page->setProperty(kProperty, QVariant::fromValue(QPointer<QWidget>(first)));
@@ -42,6 +88,10 @@ bool giveFirstFocus(QWidget* page) {
         return false;
     if (const QWidget* focus = QApplication::focusWidget(); focus && page->isAncestorOf(focus))
         return true;
+    return focusFirstControl(page);
+}
+
+bool focusFirstControl(QWidget* page) {
     QWidget* first = named(page);
     for (QWidget* w = page->nextInFocusChain(); !first && w && w != page; w = w->nextInFocusChain())
         if (page->isAncestorOf(w) && takesTab(w))

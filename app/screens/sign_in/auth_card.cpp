@@ -374,7 +374,7 @@ void AuthCard::showForm(LoginState state) {
     refresh();
     // The keyboard follows the form on show, to its field.
     if (focusHere)
-        qv::giveFirstFocus(forms_->currentWidget());
+        qv::focusFirstControl(forms_->currentWidget());
 }
 
 void AuthCard::backToPassword() {
