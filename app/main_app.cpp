@@ -225,6 +225,7 @@ void MainApp::showRoute(AppRoute route) {
         buildMainView();
         mainView_->setContent(page);
         stack_->setCurrentWidget(mainView_);
+        orderTabs();
     }
     page_ = page;
     qv::dropUnusedAssets();
@@ -277,6 +278,28 @@ void MainApp::refreshBars() {
     for (QWidget* entry : sidebar_->topEntries())
         entry->setObjectName(QStringLiteral("sideBar-") +
                              routeName(static_cast<AppRoute>(QVSidebar::itemOf(entry).route)));
+    orderTabs();
+}
+
+void MainApp::orderTabs() {
+    if (!mainView_)
+        return;
+    // Reading order: the top bar, the side bar, then the page. The side bar's entries are made
+    // anew when they change, and a page is made before the bars it sits between, so Qt's order
+    // (the order of making) would put them anywhere.
+    QList<QWidget*> chain;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (w->focusPolicy() & Qt::TabFocus)
+            chain.append(w);
+    QList<QWidget*> order;
+    for (QWidget* part :
+         {static_cast<QWidget*>(topbar_), static_cast<QWidget*>(sidebar_), mainView_->content()})
+        if (part)
+            for (QWidget* w : chain)
+                if (part->isAncestorOf(w))
+                    order.append(w);
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 QString MainApp::describeScreen() const {

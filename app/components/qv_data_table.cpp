@@ -783,6 +783,9 @@ QVDataTable::QVDataTable(QList<QVTableCell> headers, QList<QVTableRow> rows,
     outer->setSpacing(0);
 
     hscroll_ = new QScrollArea(this);
+    // Tab goes to the cells' controls, which scroll into view: the areas are no stops of their
+    // own.
+    hscroll_->setFocusPolicy(Qt::NoFocus);
     hscroll_->setFrameShape(QFrame::NoFrame);
     hscroll_->setWidgetResizable(true);
     hscroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -794,6 +797,7 @@ QVDataTable::QVDataTable(QList<QVTableCell> headers, QList<QVTableRow> rows,
     auto* frameLayout = new QVBoxLayout(frame_);
     frameLayout->setContentsMargins(0, 0, 0, 0);
     vscroll_ = new ContentScroll(frame_);
+    vscroll_->setFocusPolicy(Qt::NoFocus);
     vscroll_->setFrameShape(QFrame::NoFrame);
     vscroll_->setWidgetResizable(true);
     vscroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -4,6 +4,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QScrollArea>
+#include <QSet>
+
+#include <algorithm>
 
 #include "app/components/accessibility/announcement.h"
 #include "app/components/qv_modal.h"
@@ -50,7 +53,8 @@ protected:
         for (QWidget* w : window()->findChildren<QWidget*>()) {
             if (!w->isVisible() || !w->isEnabled() || w->focusPolicy() == Qt::NoFocus)
                 continue;
-            if (qobject_cast<QAbstractScrollArea*>(w))
+            // A scroll area is scrolled through what it holds; a label only selects its text.
+            if (qobject_cast<QAbstractScrollArea*>(w) || qobject_cast<QLabel*>(w))
                 continue;
             out.append(w);
         }
@@ -148,4 +152,81 @@ TEST_F(KeyboardAndSize, SignInFocusFollowsTheFormAndAFailedLoginKeepsItOnLogin) 
     EXPECT_EQ(focused(), login);
     EXPECT_TRUE(
         qv::a11y::announced(window()).contains(QStringLiteral("Incorrect email or password.")));
+}
+
+namespace {
+
+// One stop of a Tab walk: the control and where it is in the window.
+struct Stop {
+    QWidget* control;
+    QRect at;
+};
+
+QString describe(const QWidget* w) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(w));
+    const QString name = face ? face->text(QAccessible::Name) : QString();
+    return w->objectName() + QLatin1Char('(') + QLatin1String(w->metaObject()->className()) +
+           QStringLiteral(") \"") + name + QLatin1Char('"');
+}
+
+} // namespace
+
+// The whole Tab cycle of each screen, and back with Shift+Tab: every control a mouse can use is
+// reached, in reading order, each stop says its name and role, and the cycle comes round.
+TEST_F(KeyboardAndSize, TabReachesEveryControlInReadingOrderAndShiftTabGoesBack) {
+    for (const Screen& screen : kScreens) {
+        SCOPED_TRACE(screen.scenario);
+        open(screen);
+        ASSERT_NE(focused(), nullptr);
+        // From the stop after the first focus: that one may have become unusable meanwhile
+        // (a link of a route that has started), keeping the focus only until it leaves.
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        settle();
+        QWidget* start = focused();
+        ASSERT_NE(start, nullptr);
+        const auto walk = [&](bool forward) {
+            std::vector<Stop> stops;
+            QWidget* at = start;
+            for (int i = 0; i < 200; ++i) {
+                stops.push_back({at, QRect(at->mapTo(window(), QPoint(0, 0)), at->size())});
+                QTest::keyClick(at, Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+                settle();
+                at = focused();
+                if (!at || at == start)
+                    break;
+            }
+            EXPECT_EQ(at, start) << "the cycle does not come round: "
+                                 << (at ? describe(at) : QStringLiteral("no focus")) << " after "
+                                 << describe(stops.back().control);
+            return stops;
+        };
+        const std::vector<Stop> forward = walk(true);
+        std::vector<Stop> backward = walk(false);
+        ASSERT_FALSE(backward.empty());
+        std::reverse(backward.begin() + 1, backward.end());
+        ASSERT_EQ(forward.size(), backward.size());
+        for (std::size_t i = 0; i < forward.size(); ++i)
+            EXPECT_EQ(forward[i].control, backward[i].control) << i;
+
+        QSet<QWidget*> reached;
+        for (std::size_t i = 0; i < forward.size(); ++i) {
+            QWidget* w = forward[i].control;
+            reached.insert(w);
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+            ASSERT_NE(face, nullptr) << describe(w);
+            EXPECT_FALSE(face->text(QAccessible::Name).trimmed().isEmpty())
+                << "an unnamed stop: " << describe(w);
+            EXPECT_NE(face->role(), QAccessible::Client)
+                << "a stop without a role: " << describe(w);
+            // Reading order: nothing above and to the left of the stop before it.
+            if (i > 0) {
+                const QRect& was = forward[i - 1].at;
+                const QRect& now = forward[i].at;
+                EXPECT_FALSE(now.bottom() < was.top() && now.right() < was.left())
+                    << describe(w) << " comes after " << describe(forward[i - 1].control);
+            }
+        }
+        for (QWidget* control : controls())
+            EXPECT_TRUE(reached.contains(control)) << "not reached by Tab: " << describe(control);
+    }
 }
