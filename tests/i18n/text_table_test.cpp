@@ -60,7 +60,7 @@ TEST(TextTable, GroupsInLookupOrderWithTheirKeyCounts) {
         {"no_translate", 14},
         {"anonymisation_platform", 55},
         {"data_consumption", 3},
-        {"accessibility", 11},
+        {"accessibility", 14},
     };
     std::vector<std::pair<std::string, int>> runs;
     for (int key = 0; key < qv::i18n::keyCount(); ++key) {
@@ -70,7 +70,7 @@ TEST(TextTable, GroupsInLookupOrderWithTheirKeyCounts) {
         ++runs.back().second;
     }
     EXPECT_EQ(runs, expected);
-    EXPECT_EQ(qv::i18n::keyCount(), 413);
+    EXPECT_EQ(qv::i18n::keyCount(), 416);
 }
 
 TEST(TextTable, EveryKeyHasEnglishAndLocalesLackExactlyTheDashCells) {
@@ -108,11 +108,11 @@ TEST(TextTable, EveryKeyHasEnglishAndLocalesLackExactlyTheDashCells) {
             EXPECT_EQ(found->locale(), own ? locale : AppLocale::en);
         }
     }
-    EXPECT_EQ(present, (std::map<AppLocale, int>{{AppLocale::en, 413},
-                                                 {AppLocale::de, 406},
-                                                 {AppLocale::es, 407},
-                                                 {AppLocale::fr, 405},
-                                                 {AppLocale::it, 407}}));
+    EXPECT_EQ(present, (std::map<AppLocale, int>{{AppLocale::en, 416},
+                                                 {AppLocale::de, 409},
+                                                 {AppLocale::es, 410},
+                                                 {AppLocale::fr, 408},
+                                                 {AppLocale::it, 410}}));
 }
 
 TEST(TextTable, EveryLocaleUsesExactlyTheEnglishParameterNames) {
@@ -150,7 +150,7 @@ TEST(TextTable, EveryLocaleUsesExactlyTheEnglishParameterNames) {
             EXPECT_EQ(u8(filled), u8(*own)) << u8(full) << " in " << enumName(locale);
         }
     }
-    EXPECT_EQ(parameterised, 29);
+    EXPECT_EQ(parameterised, 32);
 }
 
 TEST(TextTable, ExactTextsWithTheirCharacters) {

@@ -1,5 +1,6 @@
 // The Pellatine Services page against the simulated service: the cards by service and route
 // state, connecting and opening a service, the refresh by the chosen period, the info dialog.
+#include <QAccessible>
 #include <QMap>
 #include <QPointer>
 #include <QScrollArea>
@@ -367,9 +368,16 @@ TEST_F(PellatineServicesPanelTest, ACardAndTheFocusOnItsConnectOutliveARefetchAn
     connect->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), connect);
 
-    served(kWiki)["nickname"] = "Intranet wiki, renamed";
+    const auto spoken = [](QWidget* w) {
+        return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+    };
+    // Each card's buttons say which service they act on.
+    EXPECT_EQ(spoken(connect), "Connect Intranet wiki");
+    EXPECT_EQ(spoken(button(kWiki, "info")), "Service info Intranet wiki");
+    served(kWiki)["nickname"] = "Wiki";
     refetch();
-    EXPECT_EQ(textOf(part(kWiki, "name")), "Intranet wiki, renamed");
+    EXPECT_EQ(textOf(part(kWiki, "name")), "Wiki");
+    EXPECT_EQ(spoken(button(kWiki, "open")), "Open Wiki");
     const std::int64_t id = connectRoute(kWiki);
     ASSERT_NE(id, 0);
     engine->setRouteStatus(id, QStringLiteral("RECONNECTING"));

@@ -197,6 +197,7 @@ void RuleEditorDialog::refresh() {
     const Translations& tr = t();
     const auto& ap = tr.anonymisation_platform;
     title_->setText(ap.manage_route());
+    qv::nameDialogOf(this, title_->text());
     nameInput_->setLabel(ap.enter_rule_name());
     sourceFilterInput_->setLabel(ap.enter_source_filter());
     destinationFilterInput_->setLabel(ap.enter_destination_filter());
@@ -367,4 +368,9 @@ QVModal* openRuleEditor(QWidget* parent, RuleEditorHolders holders,
                           }
                           platform->setRouteConstraint(QuorvaneRouteConstraint{});
                       });
+}
+
+void RuleEditorDialog::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    qv::nameDialogOf(this, title_->text());
 }
