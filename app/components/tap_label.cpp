@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 
 #include "app/components/accessibility/kit_accessible.h"
+#include "app/components/keyboard_tap.h"
 #include "runtime/async.h"
 
 namespace qv {
@@ -12,6 +13,8 @@ TapLabel::TapLabel(QString where, std::function<void()> onTap, QWidget* parent)
     qv::a11y::Traits& a11y = qv::a11y::traits(this);
     a11y.role = QAccessible::Link;
     a11y.actions = {{QAccessibleActionInterface::pressAction(), [this] { tap(); }}};
+    // What a click does, Enter or Space does from Tab.
+    qv::tapByKeyboard(this, [this] { tap(); });
 }
 
 void TapLabel::mouseReleaseEvent(QMouseEvent* e) {

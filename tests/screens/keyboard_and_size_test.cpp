@@ -7,11 +7,14 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 
 #include "app/components/accessibility/announcement.h"
 #include "app/components/qv_modal.h"
 #include "app/main_app.h"
 #include "app/providers/app_router_provider.h"
+#include "app/screens/logs/date_range_dialog.h"
+#include "app/screens/settings/settings_dialog.h"
 #include "tests/support/screen_fixture.h"
 
 namespace {
@@ -33,7 +36,7 @@ const Screen kScreens[] = {
 };
 
 class KeyboardAndSize : public qvtest::ScreenTest {
-protected:
+public:
     // The program's window on the screen's page, its first answers in.
     void open(const Screen& screen) {
         scenario(screen.scenario);
@@ -51,12 +54,17 @@ protected:
     QList<QWidget*> controls() const {
         QList<QWidget*> out;
         for (QWidget* w : window()->findChildren<QWidget*>()) {
-            if (!w->isVisible() || !w->isEnabled() || w->focusPolicy() == Qt::NoFocus)
+            if (!w->isVisible() || !w->isEnabled())
                 continue;
+            // The hand says a click does something, whatever the focus policy.
+            const bool clickable =
+                w->testAttribute(Qt::WA_SetCursor) && w->cursor().shape() == Qt::PointingHandCursor;
             // A scroll area is scrolled through what it holds; a label only selects its text.
-            if (qobject_cast<QAbstractScrollArea*>(w) || qobject_cast<QLabel*>(w))
-                continue;
-            out.append(w);
+            const bool focusable = w->focusPolicy() != Qt::NoFocus &&
+                                   !qobject_cast<QAbstractScrollArea*>(w) &&
+                                   !qobject_cast<QLabel*>(w);
+            if (clickable || focusable)
+                out.append(w);
         }
         return out;
     }
@@ -171,15 +179,58 @@ QString describe(const QWidget* w) {
 
 } // namespace
 
-// The whole Tab cycle of each screen, and back with Shift+Tab: every control a mouse can use is
-// reached, in reading order, each stop says its name and role, and the cycle comes round.
+// The whole Tab cycle of each screen and dialog, and back with Shift+Tab: every control a mouse
+// can use is reached, in reading order, each stop says its name and role, and the cycle comes
+// round without leaving the dialog.
 TEST_F(KeyboardAndSize, TabReachesEveryControlInReadingOrderAndShiftTabGoesBack) {
-    for (const Screen& screen : kScreens) {
-        SCOPED_TRACE(screen.scenario);
-        open(screen);
+    using Open = std::function<void(KeyboardAndSize&)>;
+    const auto clickFirst = [](const char* suffix) {
+        return [suffix](KeyboardAndSize& t) {
+            for (QWidget* w : t.window()->findChildren<QWidget*>())
+                if (w->isVisible() && w->objectName().endsWith(QLatin1String(suffix))) {
+                    t.click(w);
+                    return;
+                }
+            ADD_FAILURE() << "nothing named *" << suffix;
+        };
+    };
+    const struct Case {
+        const Screen& screen;
+        const char* dialog; // none: the page itself
+        Open open;
+    } cases[] = {
+        // Each dialog right after its page: a scenario's state holds from one case to the next.
+        {kScreens[0], nullptr, {}},
+        {kScreens[0], "languagePicker",
+         [](KeyboardAndSize& t) { t.click(QStringLiteral("LayoutCentered.changeLanguage")); }},
+        {kScreens[1], nullptr, {}},
+        {kScreens[1], "settingsDialog", [](KeyboardAndSize& t) { showSettingsDialog(t.window()); }},
+        {kScreens[1], "customDateRangeModal",
+         [](KeyboardAndSize& t) {
+             showCustomDateRangeDialog(t.window(), std::nullopt, std::nullopt, [](auto) {});
+         }},
+        {kScreens[2], nullptr, {}},
+        {kScreens[2], "ruleEditorDialog",
+         [](KeyboardAndSize& t) { t.click(QStringLiteral("createRuleButton")); }},
+        {kScreens[3], nullptr, {}},
+        {kScreens[3], "serviceRouteEditorDialog", clickFirst("-edit")},
+        {kScreens[4], nullptr, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.screen.scenario) +
+                     (c.dialog ? std::string(" ") + c.dialog : ""));
+        open(c.screen);
+        QWidget* scope = window();
+        if (c.open) {
+            c.open(*this);
+            settle();
+            ASSERT_TRUE(has(QString::fromLatin1(c.dialog))) << c.dialog;
+            scope = find(QString::fromLatin1(c.dialog));
+        }
         ASSERT_NE(focused(), nullptr);
-        // From the stop after the first focus: that one may have become unusable meanwhile
-        // (a link of a route that has started), keeping the focus only until it leaves.
+        // From the stop after the first focus: that one may have become unusable meanwhile (a
+        // link of a route that has started), keeping the focus only until it leaves, or be the
+        // dialog itself, holding it to be named on opening.
         QTest::keyClick(focused(), Qt::Key_Tab);
         settle();
         QWidget* start = focused();
@@ -189,6 +240,8 @@ TEST_F(KeyboardAndSize, TabReachesEveryControlInReadingOrderAndShiftTabGoesBack)
             QWidget* at = start;
             for (int i = 0; i < 200; ++i) {
                 stops.push_back({at, QRect(at->mapTo(window(), QPoint(0, 0)), at->size())});
+                EXPECT_TRUE(scope == window() || scope->isAncestorOf(at))
+                    << "the focus left the dialog for " << describe(at);
                 QTest::keyClick(at, Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
                 settle();
                 at = focused();
@@ -208,9 +261,18 @@ TEST_F(KeyboardAndSize, TabReachesEveryControlInReadingOrderAndShiftTabGoesBack)
         for (std::size_t i = 0; i < forward.size(); ++i)
             EXPECT_EQ(forward[i].control, backward[i].control) << i;
 
+        // Read from the top left, where the cycle begins again after its last stop.
+        std::vector<Stop> cycle = forward;
+        std::rotate(cycle.begin(),
+                    std::min_element(cycle.begin(), cycle.end(),
+                                     [](const Stop& a, const Stop& b) {
+                                         return std::pair(a.at.top(), a.at.left()) <
+                                                std::pair(b.at.top(), b.at.left());
+                                     }),
+                    cycle.end());
         QSet<QWidget*> reached;
-        for (std::size_t i = 0; i < forward.size(); ++i) {
-            QWidget* w = forward[i].control;
+        for (std::size_t i = 0; i < cycle.size(); ++i) {
+            QWidget* w = cycle[i].control;
             reached.insert(w);
             QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
             ASSERT_NE(face, nullptr) << describe(w);
@@ -220,13 +282,18 @@ TEST_F(KeyboardAndSize, TabReachesEveryControlInReadingOrderAndShiftTabGoesBack)
                 << "a stop without a role: " << describe(w);
             // Reading order: nothing above and to the left of the stop before it.
             if (i > 0) {
-                const QRect& was = forward[i - 1].at;
-                const QRect& now = forward[i].at;
+                const QRect& was = cycle[i - 1].at;
+                const QRect& now = cycle[i].at;
                 EXPECT_FALSE(now.bottom() < was.top() && now.right() < was.left())
-                    << describe(w) << " comes after " << describe(forward[i - 1].control);
+                    << describe(w) << " comes after " << describe(cycle[i - 1].control);
             }
         }
-        for (QWidget* control : controls())
+        for (QWidget* control : controls()) {
+            // The tables' column headers are counted apart; under a dialog nothing is reached.
+            if (control->objectName() == QLatin1String("QVDataTable.header") ||
+                (scope != window() && !scope->isAncestorOf(control)))
+                continue;
             EXPECT_TRUE(reached.contains(control)) << "not reached by Tab: " << describe(control);
+        }
     }
 }
