@@ -12,6 +12,8 @@
 #include <QTextDocument>
 
 #include "app/components/theme.h"
+#include "app/providers/logs_provider.h"
+#include "app/providers/support/registry.h"
 #include "app/rpc_client/rpc_client.h"
 #include "app/screens/logs/log_viewer_dialog.h"
 #include "bench/bench_reporter.h"
@@ -61,7 +63,7 @@ void BM_LinkAlone(benchmark::State& state) {
 
 void BM_Viewer(benchmark::State& state) {
     for (auto _ : state) {
-        auto* viewer = new LogViewerDialog(RPCClient::instance());
+        auto* viewer = new LogViewerDialog(qv::get<LogsProvider>());
         viewer->show(); // the first show starts the load
         if (!pumpUntil([&] { return viewer->state() == LogsState::loaded; })) {
             state.SkipWithError("not loaded");

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Checks the include graph of the product code and the simulated service.
 
-A module is a header with its source (same path without extension). Two rules:
+A module is a header with its source (same path without extension). Three rules:
   1. layers: a module includes only modules of its own layer or of the layers below it;
   2. no circles: no module reaches itself through its includes (a header including its own
-     source's neighbours in a loop counts, whichever file of the module holds the include).
+     source's neighbours in a loop counts, whichever file of the module holds the include);
+  3. screens reach the service through their holders: no file in app/screens includes
+     app/rpc_client or names RPCClient (a forward declaration would pass the client around).
 Prints every violation and exits 1 when there is one.
 
 Usage: check_includes.py [SOURCE_ROOT]
@@ -41,7 +43,17 @@ SIBLINGS_APART = {("rpc", "i18n"), ("i18n", "rpc"), ("sim", "rpc"), ("sim", "i18
 # use only these lower modules, never the interface's records.
 SIM_MAY_USE = ("config/", "shared/json", "runtime/")
 
+# Rule 3's exceptions, each a file whose calls are on their way into a holder; the list only
+# shrinks.
+SCREENS = "app/screens/"
+CLIENT = "app/rpc_client/"
+SCREENS_STILL_CALLING_CLIENT = {
+    "app/screens/platform_access/platform_rules_table.cpp",
+    "app/screens/platform_services/platform_services_panel.cpp",
+}
+
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+NAMES_CLIENT = re.compile(r"\bRPCClient\b")
 
 
 def layer_of(path):
@@ -75,6 +87,16 @@ def main():
 
     edges = {}
     problems = []
+    notes = []
+    for f in sorted(SCREENS_STILL_CALLING_CLIENT):
+        path = os.path.join(root, f)
+        if not os.path.exists(path):
+            notes.append(f"note: {f} is no longer there; drop it from SCREENS_STILL_CALLING_CLIENT")
+            continue
+        with open(path, encoding="utf-8", errors="replace") as fh:
+            if not NAMES_CLIENT.search(fh.read()):
+                notes.append(f"note: {f} no longer uses the client; drop it from "
+                             "SCREENS_STILL_CALLING_CLIENT")
     for f in sorted(files):
         src_layer = layer_of(f)
         if src_layer is None:
@@ -82,7 +104,14 @@ def main():
         with open(os.path.join(root, f), encoding="utf-8", errors="replace") as fh:
             text = fh.read()
         m = module_of(f.replace(".h.in", ".h"))
+        screen = f.startswith(SCREENS) and f not in SCREENS_STILL_CALLING_CLIENT
+        if screen and NAMES_CLIENT.search(text):
+            problems.append(f"{f}: names RPCClient; a screen reaches the service through its "
+                            "holders")
         for inc in INCLUDE.findall(text):
+            if screen and inc.startswith(CLIENT):
+                problems.append(f"{f}: includes {inc}; a screen reaches the service through its "
+                                "holders")
             target = module_of(inc)
             if target not in known:
                 continue  # not ours (a test helper, a system header in quotes)
@@ -143,7 +172,7 @@ def main():
     for comp in sccs:
         problems.append("circle: " + " <-> ".join(comp))
 
-    for p in problems:
+    for p in problems + notes:
         print(p)
     print(f"{len(files)} files, {len(edges)} modules with includes, {len(problems)} problems")
     return 1 if problems else 0

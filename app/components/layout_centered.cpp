@@ -16,13 +16,6 @@ namespace {
 // The footer's backdrop reaches this far left and right of its text.
 constexpr int kBackdropPad = 12;
 
-QLabel* footerLabel(QLabel* l, int weight) {
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(manrope(15, weight));
-    qv::setTextColor(l, QColor(kFooterText));
-    return l;
-}
-
 } // namespace
 
 LayoutCentered::LayoutCentered(LayoutCenteredParams params, QWidget* parent)
@@ -39,8 +32,10 @@ LayoutCentered::LayoutCentered(LayoutCenteredParams params, QWidget* parent)
     auto* row = new QHBoxLayout(footer_);
     row->setContentsMargins(kBackdropPad, 0, kBackdropPad, 0);
     row->setSpacing(0);
-    text_ = footerLabel(new QLabel(footer_), 400);
-    bar_ = footerLabel(new QLabel(QStringLiteral("   |   "), footer_), 400);
+    const TextStyle footerText = manropeStyle(15, 400, kFooterText);
+    text_ = qv::styledLabel(footerText, footer_, qv::Wrap::none);
+    bar_ = qv::styledLabel(footerText, footer_, qv::Wrap::none);
+    bar_->setText(QStringLiteral("   |   "));
     // Only the link's words react to a tap.
     auto* link = new qv::TapLabel(
         QStringLiteral("LayoutCentered.onChangeLanguage"),
@@ -50,7 +45,7 @@ LayoutCentered::LayoutCentered(LayoutCenteredParams params, QWidget* parent)
         },
         footer_);
     link->setCursor(Qt::PointingHandCursor);
-    link_ = footerLabel(link, 700);
+    link_ = qv::applyTextStyle(link, manropeStyle(15, 700, kFooterText), qv::Wrap::none);
     link_->setObjectName(QStringLiteral("LayoutCentered.changeLanguage"));
     row->addWidget(text_);
     row->addWidget(bar_);

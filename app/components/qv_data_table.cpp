@@ -185,15 +185,6 @@ QStringList positionKeys(qsizetype count) {
     return keys;
 }
 
-QLabel* makeCellLabel(QWidget* parent) {
-    auto* l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    l->setFont(bodySmall().font());
-    qv::setTextColor(l, QColor(kNavy));
-    return l;
-}
-
 } // namespace
 
 // --- rows and the body that places them and draws the lines
@@ -697,7 +688,7 @@ public:
         QWidget* wanted = cell.widget.data();
         if (!wanted) {
             if (!label_)
-                label_ = makeCellLabel(this);
+                label_ = qv::styledLabel(bodySmall(), this);
             if (label_->text() != cell.text)
                 label_->setText(cell.text);
             wanted = label_;

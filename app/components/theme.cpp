@@ -99,6 +99,10 @@ QFont TextStyle::font() const {
     return f;
 }
 
+TextStyle manropeStyle(int pixelSize, int weight, QColor color) {
+    return {pixelSize, weight, color, {}, {}};
+}
+
 TextStyle bodySmall() {
     return {12, 400, QColor(kNavy), 0.4, {}};
 }

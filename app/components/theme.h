@@ -107,6 +107,8 @@ TextStyle labelLarge(); // 14 px, weight 500, letter spacing 0.1
 
 // Manrope at a pixel size and CSS weight.
 QFont manrope(int pixelSize, int weight = 400);
+// A style of Manrope at a pixel size and CSS weight, in a colour.
+TextStyle manropeStyle(int pixelSize, int weight = 400, QColor color = QColor(kNavy));
 QFont iconFont(int pixelSize);
 QFont::Weight qtWeight(int cssWeight);
 

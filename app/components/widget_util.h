@@ -36,6 +36,28 @@ inline void setTextColor(QWidget* w, const QColor& c) {
     w->setPalette(pal);
 }
 
+// How a label breaks its text.
+enum class Wrap { words, none };
+
+// Makes a label plain text in a style of the theme: its font, and its colour or else navy. The
+// label keeps its alignment unless given one.
+inline QLabel* applyTextStyle(QLabel* label, const theme::TextStyle& style, Wrap wrap = Wrap::words,
+                              Qt::Alignment align = {}) {
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(wrap == Wrap::words);
+    if (align)
+        label->setAlignment(align);
+    label->setFont(style.font());
+    setTextColor(label, style.colorOr(QColor(theme::kNavy)));
+    return label;
+}
+
+// A new label, plain text in a style of the theme (above).
+inline QLabel* styledLabel(const theme::TextStyle& style, QWidget* parent = nullptr,
+                           Wrap wrap = Wrap::words, Qt::Alignment align = {}) {
+    return applyTextStyle(new QLabel(parent), style, wrap, align);
+}
+
 // The direct child of type T of the window that holds `w` (the window's one instance), or nullptr.
 template <class T> T* windowChild(QWidget* w) {
     return w ? w->window()->findChild<T*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;

@@ -5,6 +5,7 @@
 #include "app/providers/app_router_provider.h"
 #include "app/providers/support/feature_holder.h"
 #include "app/providers/support/registry.h"
+#include "app/rpc_client/rpc_client.h"
 #include "runtime/async.h"
 #include "runtime/logger.h"
 #include "shared/link_lost_error.h"
@@ -40,6 +41,15 @@ void PageRefreshProvider::updateSelectedRefreshPeriod(QString label) {
     refreshPeriod_ = periodOf(label);
     selectedRefreshPeriod_ = std::move(label);
     emit changed();
+}
+
+QCoro::Task<QString> PageRefreshProvider::getSavedRefreshPeriod() {
+    return RPCClient::instance().getRefreshPeriod();
+}
+
+QCoro::Task<> PageRefreshProvider::chooseRefreshPeriod(QString label) {
+    updateSelectedRefreshPeriod(label);
+    return RPCClient::instance().setRefreshPeriod(std::move(label));
 }
 
 QCoro::Task<> PageRefreshProvider::handleDurationZeroCase() {

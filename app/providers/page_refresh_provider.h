@@ -16,6 +16,10 @@ public:
     std::chrono::milliseconds refreshPeriod() const { return refreshPeriod_; }
 
     void updateSelectedRefreshPeriod(QString label);
+    // The label the service kept from an earlier choice.
+    QCoro::Task<QString> getSavedRefreshPeriod();
+    // The user's choice: in force at once, then kept by the service.
+    QCoro::Task<> chooseRefreshPeriod(QString label);
     // One fetch of the current page's data; a failure is only logged.
     QCoro::Task<> handleDurationZeroCase();
 

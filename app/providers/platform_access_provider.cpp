@@ -613,7 +613,7 @@ QCoro::Task<> PlatformAccessProvider::selectConfigFile() {
             throw ImportEntryError(t().error.import_holds_no_rules());
         if (document.size() > std::size_t(MAX_IMPORT_RULES))
             throw ImportEntryError(
-                QStringLiteral("The file holds more than %1 rules.").arg(MAX_IMPORT_RULES));
+                t().error.import_too_many_rules(QString::number(MAX_IMPORT_RULES)));
         // Every rule is checked before any is stored: a file is taken whole or not at all.
         std::vector<QuorvanePlatformRouteConstraint> rules;
         rules.reserve(document.size());

@@ -154,3 +154,18 @@ QCoro::Task<> WebAuthenticationProvider::getAuthUserList() {
     users_ = co_await RPCClient::instance().getAllAuthUser();
     emit changed();
 }
+
+QCoro::Task<> WebAuthenticationProvider::addAuthUser(WebAuthCredentials user) {
+    return RPCClient::instance().addAuthUser(std::move(user));
+}
+
+QCoro::Task<> WebAuthenticationProvider::changeAuthUserPassword(QString username,
+                                                                QString oldPasswordHash,
+                                                                QString newPasswordHash) {
+    return RPCClient::instance().changeAuthUserPassword(
+        std::move(username), std::move(oldPasswordHash), std::move(newPasswordHash));
+}
+
+QCoro::Task<> WebAuthenticationProvider::deleteAuthUser(QString username) {
+    return RPCClient::instance().deleteAuthUser(std::move(username));
+}

@@ -45,6 +45,11 @@ public:
     QCoro::Task<> getCurrentAuthUser();
     QCoro::Task<> logout();
     QCoro::Task<> getAuthUserList();
+    // Changes to the local users; the list is not read again by itself.
+    QCoro::Task<> addAuthUser(WebAuthCredentials user);
+    QCoro::Task<> changeAuthUserPassword(QString username, QString oldPasswordHash,
+                                         QString newPasswordHash);
+    QCoro::Task<> deleteAuthUser(QString username);
 
 signals:
     void changed();

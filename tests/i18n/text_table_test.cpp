@@ -40,7 +40,7 @@ TEST(TextTable, GroupsInLookupOrderWithTheirKeyCounts) {
         {"common", 37},
         {"app", 9},
         {"report_a_bug", 15},
-        {"error", 28},
+        {"error", 29},
         {"warning", 7},
         {"status", 8},
         {"status.notification", 3},
@@ -70,7 +70,7 @@ TEST(TextTable, GroupsInLookupOrderWithTheirKeyCounts) {
         ++runs.back().second;
     }
     EXPECT_EQ(runs, expected);
-    EXPECT_EQ(qv::i18n::keyCount(), 416);
+    EXPECT_EQ(qv::i18n::keyCount(), 417);
 }
 
 TEST(TextTable, EveryKeyHasEnglishAndLocalesLackExactlyTheDashCells) {
@@ -108,11 +108,11 @@ TEST(TextTable, EveryKeyHasEnglishAndLocalesLackExactlyTheDashCells) {
             EXPECT_EQ(found->locale(), own ? locale : AppLocale::en);
         }
     }
-    EXPECT_EQ(present, (std::map<AppLocale, int>{{AppLocale::en, 416},
-                                                 {AppLocale::de, 409},
-                                                 {AppLocale::es, 410},
-                                                 {AppLocale::fr, 408},
-                                                 {AppLocale::it, 410}}));
+    EXPECT_EQ(present, (std::map<AppLocale, int>{{AppLocale::en, 417},
+                                                 {AppLocale::de, 410},
+                                                 {AppLocale::es, 411},
+                                                 {AppLocale::fr, 409},
+                                                 {AppLocale::it, 411}}));
 }
 
 TEST(TextTable, EveryLocaleUsesExactlyTheEnglishParameterNames) {
@@ -150,7 +150,7 @@ TEST(TextTable, EveryLocaleUsesExactlyTheEnglishParameterNames) {
             EXPECT_EQ(u8(filled), u8(*own)) << u8(full) << " in " << enumName(locale);
         }
     }
-    EXPECT_EQ(parameterised, 32);
+    EXPECT_EQ(parameterised, 33);
 }
 
 TEST(TextTable, ExactTextsWithTheirCharacters) {

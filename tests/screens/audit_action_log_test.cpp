@@ -4,6 +4,7 @@
 #include "app/components/qv_data_table.h"
 #include "app/components/qv_icon.h"
 #include "app/components/qv_icon_button.h"
+#include "app/providers/logs_provider.h"
 #include "app/providers/web_authentication_provider.h"
 #include "app/screens/logs/action_log_table.h"
 #include "app/utils/shell_ports.h"
@@ -50,7 +51,7 @@ protected:
     }
     ActionLogTable* open() {
         auto* screen =
-            show(new ActionLogTable(RPCClient::instance(), get<WebAuthenticationProvider>()),
+            show(new ActionLogTable(get<LogsProvider>(), get<WebAuthenticationProvider>()),
                  QSize(1200, 720));
         settle();
         return screen;

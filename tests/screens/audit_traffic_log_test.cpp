@@ -6,6 +6,7 @@
 
 #include "app/components/qv_chip.h"
 #include "app/components/qv_data_table.h"
+#include "app/providers/logs_provider.h"
 #include "app/screens/logs/traffic_log_page.h"
 #include "app/utils/shell_ports.h"
 #include "tests/support/screen_fixture.h"
@@ -65,7 +66,7 @@ protected:
         });
     }
     TrafficLogPage* open() {
-        auto* screen = show(new TrafficLogPage(RPCClient::instance()), QSize(1200, 720));
+        auto* screen = show(new TrafficLogPage(get<LogsProvider>()), QSize(1200, 720));
         settle();
         return screen;
     }

@@ -18,15 +18,6 @@
 
 namespace qv {
 
-QLabel* columnLabel(QWidget* parent, const QFont& font) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    setTextColor(label, QColor(theme::kNavy));
-    return label;
-}
-
 QVButton* columnLink(QWidget* parent, std::function<void()> onPressed) {
     QVButtonParams p;
     p.width = kFill;
@@ -148,12 +139,12 @@ MultiRouteHead multiRouteHead(QWidget* content, const QString& titleName,
     h.title->setObjectName(titleName);
     h.multiRoute = new QVButton(QVButtonParams{}, content);
     h.multiRoute->setObjectName(QStringLiteral("multiRouteButton"));
-    h.totalRoutes = columnLabel(content, theme::bodyLarge().font());
+    h.totalRoutes = styledLabel(theme::bodyLarge(), content);
     h.totalRoutes->setObjectName(QStringLiteral("totalActiveRoutes"));
     h.totalRoutes->setMaximumWidth(300);
     h.autoRetry = new QVCheckbox(false, std::move(onAutoRetry), true, content);
     h.autoRetry->setObjectName(QStringLiteral("autoRetryBox"));
-    h.autoRetryText = columnLabel(content, theme::bodySmall().font());
+    h.autoRetryText = styledLabel(theme::bodySmall(), content);
     return h;
 }
 

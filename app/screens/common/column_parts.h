@@ -1,12 +1,10 @@
 #pragma once
-// Small pieces the feature columns share: a plain-text label, a full-width link button, an
-// option row (a check box before its text), a scrolling column, the route's status dot and the
-// target-country picker, the spacing of a column from its exit lines down, and the head of a
-// panel of many routes.
+// Small pieces the feature columns share: a full-width link button, an option row (a check box
+// before its text), a scrolling column, the route's status dot and the target-country picker,
+// the spacing of a column from its exit lines down, and the head of a panel of many routes.
 
 #include <functional>
 
-#include <QFont>
 #include <QStringList>
 
 #include "app/utils/platform_access_texts.h"
@@ -24,8 +22,6 @@ enum class QVStatusIndicatorState;
 
 namespace qv {
 
-// Navy, wrapping, plain text: the texts may come from the service.
-QLabel* columnLabel(QWidget* parent, const QFont& font);
 // A link, text on the left, as wide as the column, 44 px high.
 QVButton* columnLink(QWidget* parent, std::function<void()> onPressed);
 // A check box before its text; the box asks its owner.

@@ -14,15 +14,6 @@
 
 namespace qv {
 
-QLabel* editorLabel(QWidget* parent, const QFont& font) {
-    auto* label = new QLabel(parent);
-    label->setFont(font);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    setTextColor(label, QColor(Qt::black));
-    return label;
-}
-
 QComboBox* refreshPeriodMenu(QWidget* parent, std::function<void(const QString&)> onChosen) {
     auto* menu = new QComboBox(parent);
     menu->setObjectName(QStringLiteral("refreshPeriodBox"));

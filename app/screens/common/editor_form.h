@@ -1,10 +1,9 @@
 #pragma once
-// Pieces the route editors share: black plain-text labels, the refresh-period menu, the Cancel and
-// Save buttons, the divider under the head, and the foot of the form's left column.
+// Pieces the route editors share: the refresh-period menu, the Cancel and Save buttons, the
+// divider under the head, and the foot of the form's left column.
 
 #include <functional>
 
-#include <QFont>
 #include <QString>
 
 class QComboBox;
@@ -16,9 +15,6 @@ class QVCheckbox;
 class QWidget;
 
 namespace qv {
-
-// Black, wrapping, plain text: names come from the service.
-QLabel* editorLabel(QWidget* parent, const QFont& font);
 
 // A white menu of at most six rows; a choice arrives as the chosen item's text.
 QComboBox* refreshPeriodMenu(QWidget* parent, std::function<void(const QString&)> onChosen);

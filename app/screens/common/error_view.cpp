@@ -26,4 +26,8 @@ QString ErrorView::withContactLine(const QString& text) {
     return contact ? text + QStringLiteral("\n\n") + (*contact)() : text;
 }
 
+QString ErrorView::unknownError() {
+    return QStringLiteral("Application encountered an unknown error.");
+}
+
 } // namespace qv

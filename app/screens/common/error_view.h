@@ -18,6 +18,9 @@ public:
 
     // The text followed by an empty line and the contact line.
     static QString withContactLine(const QString& text);
+    // What a feature page shows when a fetch fails. Not in the text table: the same in every
+    // language.
+    static QString unknownError();
 };
 
 } // namespace qv

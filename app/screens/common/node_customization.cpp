@@ -17,15 +17,6 @@
 
 namespace {
 
-QLabel* caption(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(qv::theme::bodySmall().font());
-    qv::setTextColor(label, QColor(qv::theme::kNavy));
-    return label;
-}
-
 QuorvaneNodeConstraint only(std::optional<QString> country, std::optional<QString> ip,
                             std::optional<QString> continent) {
     QuorvaneNodeConstraint c;
@@ -39,8 +30,11 @@ QuorvaneNodeConstraint only(std::optional<QString> country, std::optional<QStrin
 
 NodeCustomization::NodeCustomization(PellatineAccessProvider& access, AppRouterProvider& router,
                                      QWidget* parent)
-    : QWidget(parent), access_(access), router_(router), puCaption_(caption(this)),
-      slaveCaption_(caption(this)), masterCaption_(caption(this)), vantCaption_(caption(this)),
+    : QWidget(parent), access_(access), router_(router),
+      puCaption_(qv::styledLabel(qv::theme::bodySmall(), this)),
+      slaveCaption_(qv::styledLabel(qv::theme::bodySmall(), this)),
+      masterCaption_(qv::styledLabel(qv::theme::bodySmall(), this)),
+      vantCaption_(qv::styledLabel(qv::theme::bodySmall(), this)),
       hide_(new QVButton(QVButtonParams{}, this)),
       watcher_(new qv::RefreshOnChange(this, [this] { refresh(); })) {
     auto* column = new QVBoxLayout(this);

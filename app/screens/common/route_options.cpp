@@ -5,6 +5,7 @@
 
 #include "app/components/qv_checkbox.h"
 #include "app/components/theme.h"
+#include "app/components/widget_util.h"
 #include "app/screens/common/accessible_names.h"
 #include "app/screens/common/column_parts.h"
 #include "app/utils/alerts.h"
@@ -14,18 +15,18 @@ namespace qv {
 
 RouteOptions::RouteOptions(RouteOptionsParams params, QWidget* parent)
     : QWidget(parent), params_(std::move(params)) {
-    const QFont small = theme::bodySmall().font();
+    const theme::TextStyle small = theme::bodySmall();
     const auto box = [this](const char* name, std::function<void(bool)> onChanged) {
         auto* b = new QVCheckbox(false, std::move(onChanged), true, this);
         b->setObjectName(QLatin1String(name));
         return b;
     };
     autoRetry_ = box("autoRetryBox", [this](bool v) { ask(params_.setAutoRetry, v, false); });
-    autoRetryText_ = columnLabel(this, small);
+    autoRetryText_ = styledLabel(small, this);
     killSwitch_ = box("killSwitchBox", [this](bool v) { ask(params_.setKillSwitch, v, true); });
-    killSwitchText_ = columnLabel(this, small);
+    killSwitchText_ = styledLabel(small, this);
     startOnBoot_ = box("startOnBootBox", [this](bool v) { ask(params_.setStartOnBoot, v, false); });
-    startOnBootText_ = columnLabel(this, small);
+    startOnBootText_ = styledLabel(small, this);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -21,13 +21,7 @@ constexpr int kHopLinesLeast = 120;
 } // namespace
 
 QLabel* tableCellLabel(QWidget* parent, int px, Qt::Alignment align) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(theme::manrope(px));
-    label->setAlignment(align | Qt::AlignVCenter);
-    setTextColor(label, QColor(theme::kNavy));
-    return label;
+    return styledLabel(theme::manropeStyle(px), parent, Wrap::words, align | Qt::AlignVCenter);
 }
 
 QVElidedLabel* tableElidedLabel(QWidget* parent, int lines, int px) {

@@ -57,8 +57,7 @@ private:
 };
 
 QLabel* wrapped(QWidget* parent, const QString& text, int px, int weight, QRgb color) {
-    QLabel* l = logs::textLabel(parent, px, weight, color);
-    l->setWordWrap(true);
+    QLabel* l = qv::styledLabel(manropeStyle(px, weight, color), parent);
     l->setText(text);
     qv::selectableByMouse(l);
     return l;
@@ -75,7 +74,7 @@ ActionLogDetailDialog::ActionLogDetailDialog(const ActionLog& entry, std::functi
     headerRow->setContentsMargins(16, 12, 8, 12);
     headerRow->setSpacing(8);
     headerRow->addWidget(new QVIcon(MaterialIcon::info, 22, QColor(logs::kPrimary), header));
-    QLabel* title = logs::textLabel(header, 18, 700, kNavy);
+    QLabel* title = qv::styledLabel(manropeStyle(18, 700, kNavy), header, qv::Wrap::none);
     title->setObjectName(QStringLiteral("logDetailsTitle"));
     title->setText(log_details::dialogTitle(entry));
     title->setWordWrap(true);
@@ -137,7 +136,7 @@ QSize ActionLogDetailDialog::sizeHint() const {
 
 void ActionLogDetailDialog::addSection(QVBoxLayout* body, const QString& heading,
                                        QWidget* content) {
-    QLabel* h = logs::textLabel(content_, 16, 700, kNavy);
+    QLabel* h = qv::styledLabel(manropeStyle(16, 700, kNavy), content_, qv::Wrap::none);
     h->setText(heading);
     h->setObjectName(QStringLiteral("logDetailsSection"));
     body->addWidget(h);
@@ -165,7 +164,7 @@ QWidget* ActionLogDetailDialog::rows(const std::vector<std::pair<QString, QStrin
     grid->setColumnStretch(1, 1);
     int r = 0;
     for (const auto& [label, value] : pairs) {
-        QLabel* l = logs::textLabel(w, 13, 600, kGrey);
+        QLabel* l = qv::styledLabel(manropeStyle(13, 600, kGrey), w, qv::Wrap::none);
         l->setText(label + QLatin1Char(':'));
         l->setFixedWidth(140);
         QLabel* v = wrapped(w, value, 13, 400, kNavy);
@@ -184,7 +183,7 @@ QWidget* ActionLogDetailDialog::constraintBox(const ActionLog& entry) {
         auto* row = new QHBoxLayout();
         row->setContentsMargins(0, 4, 0, 4);
         row->setSpacing(8);
-        QLabel* name = logs::textLabel(box, 12, 700, kNavy);
+        QLabel* name = qv::styledLabel(manropeStyle(12, 700, kNavy), box, qv::Wrap::none);
         name->setText(hop.name + QLatin1Char(':'));
         name->setFixedWidth(40);
         QLabel* text = wrapped(box, hop.text, 12, 400, hop.automatic ? kGrey : kNearBlack);
@@ -209,7 +208,7 @@ QWidget* ActionLogDetailDialog::constraintBox(const ActionLog& entry) {
 
 QWidget* ActionLogDetailDialog::routeBox(const ActionLog& entry) {
     auto* box = new Box(kBoxGrey, kBoxBorder, 12);
-    QLabel* text = logs::textLabel(box, 11, 400, kNearBlack);
+    QLabel* text = qv::styledLabel(manropeStyle(11, 400, kNearBlack), box, qv::Wrap::none);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(11);
     text->setFont(mono);
@@ -228,7 +227,7 @@ QWidget* ActionLogDetailDialog::changesBlock(const ActionLog& entry) {
     col->setSpacing(0);
     const auto& a = t().audit_log;
     for (const auto& [name, change] : *entry.changes) {
-        QLabel* heading = logs::textLabel(w, 11, 700, kGrey);
+        QLabel* heading = qv::styledLabel(manropeStyle(11, 700, kGrey), w, qv::Wrap::none);
         heading->setText(log_details::changeHeading(name));
         col->addWidget(heading);
         col->addSpacing(6);
@@ -237,7 +236,7 @@ QWidget* ActionLogDetailDialog::changesBlock(const ActionLog& entry) {
         auto side = [&](const QString& title, const Json& value, QRgb fill, QRgb border,
                         QRgb color) {
             auto* box = new Box(fill, border, 10, w);
-            QLabel* t1 = logs::textLabel(box, 9, 700, color);
+            QLabel* t1 = qv::styledLabel(manropeStyle(9, 700, color), box, qv::Wrap::none);
             t1->setText(title);
             box->box()->addWidget(t1);
             box->box()->addSpacing(4);

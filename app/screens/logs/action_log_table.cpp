@@ -14,8 +14,8 @@
 #include "app/components/qv_modal.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
+#include "app/providers/logs_provider.h"
 #include "app/providers/web_authentication_provider.h"
-#include "app/rpc_client/rpc_client.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/screens/logs/action_log_detail_dialog.h"
 #include "app/screens/logs/log_folder_dialog.h"
@@ -75,7 +75,8 @@ QVElidedLabel* cellText(QWidget* parent, const QString& text, int lines = 1, int
 class SortHeading : public QWidget {
 public:
     explicit SortHeading(QWidget* parent = nullptr)
-        : QWidget(parent), text_(logs::textLabel(this, 12, 700, kNavy)),
+        : QWidget(parent),
+          text_(qv::styledLabel(manropeStyle(12, 700, kNavy), this, qv::Wrap::none)),
           mark_(new QVIcon(MaterialIcon::unfoldMore, 16, QColor(kGrey), this)) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         auto* row = new QHBoxLayout(this);
@@ -114,8 +115,8 @@ struct ActionLogTable::Row {
     QVIconButton* details = nullptr;
 };
 
-ActionLogTable::ActionLogTable(RPCClient& rpc, WebAuthenticationProvider& web, QWidget* parent)
-    : QWidget(parent), rpc_(rpc), web_(web) {
+ActionLogTable::ActionLogTable(LogsProvider& logs, WebAuthenticationProvider& web, QWidget* parent)
+    : QWidget(parent), logs_(logs), web_(web) {
     setObjectName(QStringLiteral("actionLogsScreen"));
     auto* bar = new logs::Toolbar(this);
     folder_ = new logs::FolderRow([this] { changeLogDirectory(); }, bar);
@@ -155,8 +156,9 @@ ActionLogTable::ActionLogTable(RPCClient& rpc, WebAuthenticationProvider& web, Q
                                     {8, QVColumnWidth::flex(1)}};
     QList<QWidget*> headings;
     for (int c = 0; c < 9; ++c) {
-        QWidget* h = c < kSortableColumns ? static_cast<QWidget*>(new SortHeading())
-                                          : logs::textLabel(nullptr, 12, 700, kNavy);
+        QWidget* h = c < kSortableColumns
+                         ? static_cast<QWidget*>(new SortHeading())
+                         : qv::styledLabel(manropeStyle(12, 700, kNavy), nullptr, qv::Wrap::none);
         headers_.push_back(h);
         headings.append(h);
     }
@@ -211,7 +213,7 @@ QCoro::Task<> ActionLogTable::loadLogs() {
     std::optional<std::vector<ActionLog>> loaded;
     QString failure;
     try {
-        loaded = co_await rpc_.getActionLogs();
+        loaded = co_await logs_.getActionLogs();
     } catch (...) {
         // A reply that does not decode (an unknown action) fails the whole load, too.
         failure = qv::describe(std::current_exception());
@@ -234,7 +236,7 @@ QCoro::Task<> ActionLogTable::loadLogPath() {
     QString path;
     bool ok = false;
     try {
-        path = co_await rpc_.getActionLogFilePath();
+        path = co_await logs_.getActionLogFilePath();
         ok = true;
     } catch (const LinkLostError&) {
         throw;
@@ -277,7 +279,7 @@ void ActionLogTable::rebuildRows() {
         const ActionLog& log = allLogs_[i];
         const int key = static_cast<int>(i);
         Row r;
-        r.time = logs::textLabel(nullptr, 12, 400, kNavy);
+        r.time = qv::styledLabel(manropeStyle(12, 400, kNavy), nullptr, qv::Wrap::none);
         r.time->setText(action_log::formatTimestamp(log.timestamp));
         const ChipStyle style = chipStyle(log.action);
         r.chip = new QVChip(
@@ -343,7 +345,7 @@ QCoro::Task<> ActionLogTable::saveLogDirectory(QString folder) {
     QString failure;
     bool ok = false;
     try {
-        co_await rpc_.setActionLogFilePath(folder);
+        co_await logs_.setActionLogFilePath(folder);
         ok = true;
     } catch (const LinkLostError&) {
         throw;

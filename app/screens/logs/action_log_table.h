@@ -16,8 +16,8 @@ class QLabel;
 class QStackedWidget;
 class QVChip;
 class QVDataTable;
+class LogsProvider;
 class QVIconButton;
-class RPCClient;
 class WebAuthenticationProvider;
 
 namespace logs {
@@ -30,7 +30,7 @@ class LoadingView;
 class ActionLogTable : public QWidget {
     Q_OBJECT
 public:
-    ActionLogTable(RPCClient& rpc, WebAuthenticationProvider& web, QWidget* parent = nullptr);
+    ActionLogTable(LogsProvider& logs, WebAuthenticationProvider& web, QWidget* parent = nullptr);
     ~ActionLogTable() override;
 
     // The entries in the order shown (tests and the gallery read it).
@@ -53,7 +53,7 @@ private:
     void refresh();
     std::optional<QString> webUser() const;
 
-    RPCClient& rpc_;
+    LogsProvider& logs_;
     WebAuthenticationProvider& web_;
 
     std::vector<ActionLog> allLogs_;

@@ -13,9 +13,9 @@
 #include "app/components/qv_tab_bar.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
+#include "app/providers/logs_provider.h"
 #include "app/providers/support/registry.h"
 #include "app/providers/web_authentication_provider.h"
-#include "app/rpc_client/rpc_client.h"
 #include "app/screens/common/accessible_names.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/screens/logs/action_log_table.h"
@@ -40,7 +40,7 @@ protected:
 
 } // namespace
 
-AuditLogsDialog::AuditLogsDialog(RPCClient& rpc, WebAuthenticationProvider& web,
+AuditLogsDialog::AuditLogsDialog(LogsProvider& logs, WebAuthenticationProvider& web,
                                  std::function<void()> onBack, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("auditLogsScreen"));
@@ -73,8 +73,8 @@ AuditLogsDialog::AuditLogsDialog(RPCClient& rpc, WebAuthenticationProvider& web,
     barCol->addWidget(tabs_);
 
     stack_ = new QStackedWidget(this);
-    actions_ = new ActionLogTable(rpc, web, stack_);
-    traffic_ = new TrafficLogPage(rpc, stack_);
+    actions_ = new ActionLogTable(logs, web, stack_);
+    traffic_ = new TrafficLogPage(logs, stack_);
     stack_->addWidget(actions_);
     stack_->addWidget(traffic_);
 
@@ -108,7 +108,7 @@ QVModal* showAuditLogDialog(QWidget* caller) {
         return nullptr;
     auto self = std::make_shared<QPointer<QVModal>>();
     auto* body =
-        new AuditLogsDialog(RPCClient::instance(), qv::get<WebAuthenticationProvider>(), [self] {
+        new AuditLogsDialog(qv::get<LogsProvider>(), qv::get<WebAuthenticationProvider>(), [self] {
             if (*self)
                 (*self)->closeModal();
         });

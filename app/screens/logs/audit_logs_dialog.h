@@ -6,11 +6,11 @@
 
 #include <QWidget>
 
+class LogsProvider;
 class QLabel;
 class QStackedWidget;
 class QVModal;
 class QVTabBar;
-class RPCClient;
 class WebAuthenticationProvider;
 class ActionLogTable;
 class TrafficLogPage;
@@ -18,8 +18,8 @@ class TrafficLogPage;
 class AuditLogsDialog : public QWidget {
     Q_OBJECT
 public:
-    AuditLogsDialog(RPCClient& rpc, WebAuthenticationProvider& web, std::function<void()> onBack,
-                    QWidget* parent = nullptr);
+    AuditLogsDialog(LogsProvider& logs, WebAuthenticationProvider& web,
+                    std::function<void()> onBack, QWidget* parent = nullptr);
 
     ActionLogTable* actionLogs() const { return actions_; }
     TrafficLogPage* trafficLogs() const { return traffic_; }

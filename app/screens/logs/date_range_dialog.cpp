@@ -36,7 +36,8 @@ QString shown(const QDateTime& at) {
 class DateRow : public QWidget {
 public:
     DateRow(const QString& title, std::function<void()> onTap, QWidget* parent)
-        : QWidget(parent), onTap_(std::move(onTap)), value_(logs::textLabel(this, 14, 400, kNavy)) {
+        : QWidget(parent), onTap_(std::move(onTap)),
+          value_(qv::styledLabel(manropeStyle(14, 400, kNavy), this, qv::Wrap::none)) {
         // A reader hears which end of the range the row sets, then the time it holds.
         qv::a11y::Traits& a11y = qv::a11y::traits(this);
         a11y.role = QAccessible::Button;
@@ -51,7 +52,7 @@ public:
         row->addWidget(new QVIcon(MaterialIcon::calendarToday, 22, QColor(logs::kPrimary), this));
         auto* col = new QVBoxLayout();
         col->setSpacing(2);
-        QLabel* t1 = logs::textLabel(this, 15, 600, kNavy);
+        QLabel* t1 = qv::styledLabel(manropeStyle(15, 600, kNavy), this, qv::Wrap::none);
         t1->setText(title);
         col->addWidget(t1);
         col->addWidget(value_);
@@ -102,7 +103,7 @@ DateRangeDialog::DateRangeDialog(std::optional<QDateTime> initialStartDate,
     errorRow->setContentsMargins(8, 0, 8, 0);
     errorRow->setSpacing(6);
     errorRow->addWidget(new QVIcon(MaterialIcon::error, 16, QColor(logs::kRed), error_));
-    QLabel* errorText = logs::textLabel(error_, 12, 400, logs::kRed);
+    QLabel* errorText = qv::styledLabel(manropeStyle(12, 400, logs::kRed), error_, qv::Wrap::none);
     errorText->setObjectName(QStringLiteral("rangeErrorText"));
     errorRow->addWidget(errorText, 1);
 

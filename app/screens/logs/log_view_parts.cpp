@@ -79,14 +79,6 @@ QWidget* verticalRule(QWidget* parent) {
     return rule;
 }
 
-QLabel* textLabel(QWidget* parent, int px, int weight, QRgb color) {
-    auto* l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(manrope(px, weight));
-    qv::setTextColor(l, QColor(color));
-    return l;
-}
-
 QHBoxLayout* barRow(QWidget* bar, QWidget* folder) {
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 8, 12, 8);
@@ -102,7 +94,8 @@ BarEnd addBarEnd(QWidget* bar, QHBoxLayout* row, const TotalSpec (&totals)[3],
     BarEnd end{};
     row->addStretch(1);
     for (int i = 0; i < 3; ++i) {
-        end.totals[i] = textLabel(bar, 12, totals[i].weight, totals[i].color);
+        end.totals[i] = qv::styledLabel(manropeStyle(12, totals[i].weight, totals[i].color), bar,
+                                        qv::Wrap::none);
         end.totals[i]->setObjectName(QString::fromLatin1(totals[i].name));
         row->addWidget(end.totals[i]);
     }
@@ -149,7 +142,7 @@ QString FolderRow::shownText() const {
 }
 
 LoadingView::LoadingView(QWidget* parent)
-    : QWidget(parent), text_(textLabel(this, 13, 400, kGrey)) {
+    : QWidget(parent), text_(qv::styledLabel(manropeStyle(13, 400, kGrey), this, qv::Wrap::none)) {
     auto* col = new QVBoxLayout(this);
     col->addStretch(1);
     col->addWidget(new QVLoadingIcon(36, QColor(kCyan), this), 0, Qt::AlignHCenter);
@@ -165,8 +158,9 @@ void LoadingView::setText(const QString& text) {
 }
 
 ErrorView::ErrorView(std::function<void()> onRetry, QWidget* parent)
-    : QWidget(parent), title_(textLabel(this, 22, 700, kNavy)),
-      error_(textLabel(this, 13, 400, kGrey)), hint_(textLabel(this, 13, 400, kGrey)),
+    : QWidget(parent), title_(qv::styledLabel(manropeStyle(22, 700, kNavy), this, qv::Wrap::none)),
+      error_(qv::styledLabel(manropeStyle(13, 400, kGrey), this, qv::Wrap::none)),
+      hint_(qv::styledLabel(manropeStyle(13, 400, kGrey), this, qv::Wrap::none)),
       retry_(new QVButton(QVButtonParams{}, this)) {
     for (QLabel* l : {title_, error_, hint_}) {
         l->setAlignment(Qt::AlignCenter);
@@ -203,8 +197,8 @@ void ErrorView::setTexts(const QString& title, const QString& error, const QStri
 }
 
 EmptyView::EmptyView(QWidget* parent)
-    : QWidget(parent), title_(textLabel(this, 22, 700, kNavy)),
-      subtitle_(textLabel(this, 13, 400, kGrey)) {
+    : QWidget(parent), title_(qv::styledLabel(manropeStyle(22, 700, kNavy), this, qv::Wrap::none)),
+      subtitle_(qv::styledLabel(manropeStyle(13, 400, kGrey), this, qv::Wrap::none)) {
     title_->setObjectName(QStringLiteral("emptyTitle"));
     auto* col = new QVBoxLayout(this);
     col->addStretch(1);

@@ -54,8 +54,6 @@ QScrollArea* verticalScroll(QWidget* content, QWidget* parent);
 
 // A thin vertical rule between groups of a tool bar.
 QWidget* verticalRule(QWidget* parent);
-// A label of plain text in the given pixel size, weight and colour.
-QLabel* textLabel(QWidget* parent, int px, int weight, QRgb color);
 
 // One of the three totals at the end of a tab's tool bar.
 struct TotalSpec {

@@ -17,7 +17,8 @@
 #include "app/components/qv_modal.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
-#include "app/rpc_client/rpc_client.h"
+#include "app/providers/logs_provider.h"
+#include "app/providers/support/registry.h"
 #include "app/screens/common/accessible_names.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/utils/support_mail.h"
@@ -38,19 +39,10 @@ constexpr QRgb kCheckGreen = 0xFF43A047;
 constexpr QRgb kErrorRed = 0xFFE53935;
 constexpr std::chrono::milliseconds kFrame{16};
 
-QLabel* centredLabel(QWidget* parent, int px, int weight, QRgb color) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    label->setFont(manrope(px, weight));
-    qv::setTextColor(label, QColor(color));
-    return label;
-}
-
 } // namespace
 
-LogViewerDialog::LogViewerDialog(RPCClient& rpc, QWidget* parent) : QWidget(parent), rpc_(rpc) {
+LogViewerDialog::LogViewerDialog(LogsProvider& logs, QWidget* parent)
+    : QWidget(parent), logs_(logs) {
     setObjectName(QStringLiteral("logsDialogContent"));
     setFixedSize(kBodyWidth + 2 * kSideMargin, kBodyHeight);
 
@@ -76,7 +68,7 @@ LogViewerDialog::LogViewerDialog(RPCClient& rpc, QWidget* parent) : QWidget(pare
     loadingCol->addStretch(1);
     loadingCol->addWidget(new QVLoadingIcon(32, QColor(kCyan), loading), 0, Qt::AlignHCenter);
     loadingCol->addSpacing(16);
-    loadingText_ = centredLabel(loading, 14, 400, kNavy);
+    loadingText_ = qv::styledLabel(manropeStyle(14), loading, qv::Wrap::words, Qt::AlignCenter);
     loadingCol->addWidget(loadingText_);
     loadingCol->addStretch(1);
 
@@ -106,11 +98,12 @@ LogViewerDialog::LogViewerDialog(RPCClient& rpc, QWidget* parent) : QWidget(pare
     errorCol->addWidget(new QVIcon(MaterialIcon::error, 48, QColor(kErrorRed), error), 0,
                         Qt::AlignHCenter);
     errorCol->addSpacing(8);
-    errorTitle_ = centredLabel(error, 16, 600, kErrorRed);
+    errorTitle_ =
+        qv::styledLabel(manropeStyle(16, 600, kErrorRed), error, qv::Wrap::words, Qt::AlignCenter);
     errorTitle_->setObjectName(QStringLiteral("logErrorTitle"));
     errorCol->addWidget(errorTitle_);
     errorCol->addSpacing(8);
-    errorLabel_ = centredLabel(error, 12, 400, kNavy);
+    errorLabel_ = qv::styledLabel(manropeStyle(12), error, qv::Wrap::words, Qt::AlignCenter);
     errorLabel_->setObjectName(QStringLiteral("logErrorText"));
     errorCol->addWidget(errorLabel_);
     errorCol->addStretch(1);
@@ -172,7 +165,7 @@ QCoro::Task<> LogViewerDialog::fetchLogs() {
     try {
         auto version = support_mail::fetchCurrentVersion();
         co_await std::move(version);
-        auto asking = rpc_.getServiceLog();
+        auto asking = logs_.getServiceLog();
         const ServiceLog log = co_await std::move(asking);
         if (!self)
             co_return;
@@ -241,7 +234,7 @@ QVModal* showLogsDialog(QWidget* caller) {
     if (!host)
         return nullptr;
     auto* modal =
-        new QVModal(t().app.application_logs(), new LogViewerDialog(RPCClient::instance()));
+        new QVModal(t().app.application_logs(), new LogViewerDialog(qv::get<LogsProvider>()));
     modal->setObjectName(QStringLiteral("logViewerDialog"));
     (new qv::RefreshOnChange(modal, [modal] {
         modal->setTitle(t().app.application_logs());

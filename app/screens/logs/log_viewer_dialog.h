@@ -15,15 +15,15 @@ class QPlainTextEdit;
 class QStackedWidget;
 class QVButton;
 class QVIconButton;
+class LogsProvider;
 class QVModal;
-class RPCClient;
 
 enum class LogsState { loading, loaded, error };
 
 class LogViewerDialog : public QWidget {
     Q_OBJECT
 public:
-    explicit LogViewerDialog(RPCClient& rpc, QWidget* parent = nullptr);
+    explicit LogViewerDialog(LogsProvider& logs, QWidget* parent = nullptr);
 
     LogsState state() const { return logsState_; }
     QPlainTextEdit* logView() const { return view_; }
@@ -46,7 +46,7 @@ private:
     void copyToClipboard();
     void sendEmail();
 
-    RPCClient& rpc_;
+    LogsProvider& logs_;
     LogsState logsState_ = LogsState::loading;
     QString logText_;
     QString platform_;

@@ -43,10 +43,10 @@ TrafficLogDetailDialog::TrafficLogDetailDialog(const GroupedRouteEntry& entry, Q
     auto row = [&](const QString& label, const QString& value) {
         auto* line = new QHBoxLayout();
         line->setSpacing(8);
-        QLabel* l = logs::textLabel(content_, 12, 700, kNavy);
+        QLabel* l = qv::styledLabel(manropeStyle(12, 700, kNavy), content_, qv::Wrap::none);
         l->setText(label + QLatin1Char(':'));
         l->setFixedWidth(120);
-        QLabel* v = logs::textLabel(content_, 12, 400, kNavy);
+        QLabel* v = qv::styledLabel(manropeStyle(12, 400, kNavy), content_, qv::Wrap::none);
         v->setObjectName(QStringLiteral("trafficDetail-") + label);
         v->setText(value);
         v->setWordWrap(true);
@@ -70,12 +70,12 @@ TrafficLogDetailDialog::TrafficLogDetailDialog(const GroupedRouteEntry& entry, Q
     row(a.total(), traffic_log::formatBytes(entry.totalDownload + entry.totalUpload));
     col->addWidget(rule(content_));
     col->addSpacing(8);
-    QLabel* visited = logs::textLabel(content_, 12, 700, kNavy);
+    QLabel* visited = qv::styledLabel(manropeStyle(12, 700, kNavy), content_, qv::Wrap::none);
     visited->setText(a.services_visited() + QLatin1Char(':'));
     col->addWidget(visited);
     col->addSpacing(6);
     if (entry.visitedServices.empty()) {
-        QLabel* none = logs::textLabel(content_, 12, 400, kGrey);
+        QLabel* none = qv::styledLabel(manropeStyle(12, 400, kGrey), content_, qv::Wrap::none);
         none->setObjectName(QStringLiteral("noServicesVisited"));
         none->setText(a.no_services_visited());
         col->addWidget(none);
@@ -87,7 +87,7 @@ TrafficLogDetailDialog::TrafficLogDetailDialog(const GroupedRouteEntry& entry, Q
         line->setContentsMargins(0, 2, 0, 2);
         line->setSpacing(8);
         line->addWidget(new QVIcon(MaterialIcon::fiberManualRecord, 8, QColor(kGrey), content_));
-        QLabel* name = logs::textLabel(content_, 12, 400, kNavy);
+        QLabel* name = qv::styledLabel(manropeStyle(12, 400, kNavy), content_, qv::Wrap::none);
         name->setFont(mono);
         name->setText(service);
         line->addWidget(name, 1);

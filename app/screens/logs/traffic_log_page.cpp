@@ -16,7 +16,7 @@
 #include "app/components/qv_icon_button.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
-#include "app/rpc_client/rpc_client.h"
+#include "app/providers/logs_provider.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/screens/logs/date_range_dialog.h"
 #include "app/screens/logs/log_folder_dialog.h"
@@ -51,7 +51,7 @@ QWidget* iconAndText(QWidget*& holder, char16_t glyph, QRgb color, QLabel*& text
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     row->addWidget(new QVIcon(glyph, 14, QColor(color), holder));
-    text = logs::textLabel(holder, 12, 700, color);
+    text = qv::styledLabel(manropeStyle(12, 700, color), holder, qv::Wrap::none);
     row->addWidget(text);
     row->addStretch(1);
     return holder;
@@ -78,7 +78,7 @@ struct TrafficLogPage::Row {
     QVIconButton* details = nullptr;
 };
 
-TrafficLogPage::TrafficLogPage(RPCClient& rpc, QWidget* parent) : QWidget(parent), rpc_(rpc) {
+TrafficLogPage::TrafficLogPage(LogsProvider& logs, QWidget* parent) : QWidget(parent), logs_(logs) {
     setObjectName(QStringLiteral("trafficLogsScreen"));
     auto* bar = new logs::Toolbar(this);
     folder_ = new logs::FolderRow([this] { changeLogFolder(); }, bar);
@@ -128,7 +128,7 @@ TrafficLogPage::TrafficLogPage(RPCClient& rpc, QWidget* parent) : QWidget(parent
     QMap<int, QVColumnWidth> widths = columnWidths();
     QList<QWidget*> headings;
     for (int c = 0; c < kColumns; ++c) {
-        QLabel* h = logs::textLabel(nullptr, 12, 700, kNavy);
+        QLabel* h = qv::styledLabel(manropeStyle(12, 700, kNavy), nullptr, qv::Wrap::none);
         headers_.push_back(h);
         headings.append(h);
     }
@@ -172,7 +172,7 @@ QCoro::Task<> TrafficLogPage::loadLogs() {
     std::optional<TrafficLog> loaded;
     QString failure;
     try {
-        loaded = co_await rpc_.getTrafficLogs(from, to);
+        loaded = co_await logs_.getTrafficLogs(from, to);
     } catch (...) {
         failure = qv::describe(std::current_exception());
     }
@@ -188,7 +188,7 @@ QCoro::Task<> TrafficLogPage::loadLogs() {
 
 QCoro::Task<> TrafficLogPage::loadLogFolder() {
     const QPointer<TrafficLogPage> self(this);
-    QString folder = co_await rpc_.getTrafficLogFolder();
+    QString folder = co_await logs_.getTrafficLogFolder();
     if (!self)
         co_return;
     logFolder_ = folder;
@@ -246,7 +246,7 @@ QCoro::Task<> TrafficLogPage::saveLogFolder(QString folder) {
     QString failure;
     bool ok = false;
     try {
-        co_await rpc_.setTrafficLogFolder(folder);
+        co_await logs_.setTrafficLogFolder(folder);
         co_await loadLogFolder();
         ok = true;
     } catch (const LinkLostError&) {
@@ -289,31 +289,31 @@ TrafficLogPage::Row& TrafficLogPage::rowFor(const GroupedRouteEntry& entry) {
         return r;
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(12);
-    r.id = logs::textLabel(nullptr, 13, 700, kNavy);
-    r.ip = logs::textLabel(nullptr, 12, 400, kNavy);
+    r.id = qv::styledLabel(manropeStyle(13, 700, kNavy), nullptr, qv::Wrap::none);
+    r.ip = qv::styledLabel(manropeStyle(12, 400, kNavy), nullptr, qv::Wrap::none);
     r.ip->setFont(mono);
     r.range = new QWidget();
     auto* rangeCol = new QVBoxLayout(r.range);
     rangeCol->setContentsMargins(0, 0, 0, 0);
     rangeCol->setSpacing(0);
-    r.start = logs::textLabel(r.range, 11, 400, kNavy);
-    r.end = logs::textLabel(r.range, 11, 400, kNavy);
+    r.start = qv::styledLabel(manropeStyle(11, 400, kNavy), r.range, qv::Wrap::none);
+    r.end = qv::styledLabel(manropeStyle(11, 400, kNavy), r.range, qv::Wrap::none);
     rangeCol->addWidget(r.start);
     rangeCol->addWidget(new QVIcon(MaterialIcon::arrowDownward, 12, QColor(kGrey), r.range));
     rangeCol->addWidget(r.end);
-    r.duration = logs::textLabel(nullptr, 12, 400, kNavy);
+    r.duration = qv::styledLabel(manropeStyle(12, 400, kNavy), nullptr, qv::Wrap::none);
     iconAndText(r.down, MaterialIcon::arrowDownward, logs::kPrimary, r.downText);
     iconAndText(r.up, MaterialIcon::arrowUpward, logs::kGreen, r.upText);
-    r.total = logs::textLabel(nullptr, 12, 700, kNavy);
+    r.total = qv::styledLabel(manropeStyle(12, 700, kNavy), nullptr, qv::Wrap::none);
     r.services = new QWidget();
     auto* servicesCol = new QVBoxLayout(r.services);
     servicesCol->setContentsMargins(0, 0, 0, 0);
     servicesCol->setSpacing(2);
-    r.count = logs::textLabel(r.services, 11, 700, logs::kPurple);
+    r.count = qv::styledLabel(manropeStyle(11, 700, logs::kPurple), r.services, qv::Wrap::none);
     r.names = new QVElidedLabel(QString(), 2, r.services);
     r.names->setFont(manrope(10));
     qv::setTextColor(r.names, QColor(kGrey));
-    r.more = logs::textLabel(r.services, 10, 400, kGrey);
+    r.more = qv::styledLabel(manropeStyle(10, 400, kGrey), r.services, qv::Wrap::none);
     QFont italic = r.more->font();
     italic.setItalic(true);
     r.more->setFont(italic);

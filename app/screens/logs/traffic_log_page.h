@@ -19,8 +19,8 @@ class QLabel;
 class QStackedWidget;
 class QVChip;
 class QVDataTable;
+class LogsProvider;
 class QVIconButton;
-class RPCClient;
 
 namespace logs {
 class EmptyView;
@@ -32,7 +32,7 @@ class LoadingView;
 class TrafficLogPage : public QWidget {
     Q_OBJECT
 public:
-    explicit TrafficLogPage(RPCClient& rpc, QWidget* parent = nullptr);
+    explicit TrafficLogPage(LogsProvider& logs, QWidget* parent = nullptr);
     ~TrafficLogPage() override;
 
     TimePeriod selectedPeriod() const { return selectedPeriod_; }
@@ -53,7 +53,7 @@ private:
     Row& rowFor(const GroupedRouteEntry& entry);
     void refresh();
 
-    RPCClient& rpc_;
+    LogsProvider& logs_;
 
     bool isLoading_ = true;
     std::optional<QString> errorText_;

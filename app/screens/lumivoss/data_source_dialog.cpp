@@ -48,7 +48,7 @@ public:
         capture_ = new QVCheckbox(
             false, [this](bool v) { lumivoss_.setRouterTrafficCapture(v); }, true, this);
         capture_->setObjectName(QStringLiteral("routerCaptureBox"));
-        captureText_ = qv::columnLabel(this, qv::theme::manrope(15));
+        captureText_ = qv::styledLabel(qv::theme::manropeStyle(15), this);
         column->addWidget(qv::optionRow(this, capture_, captureText_));
 
         (new qv::RefreshOnChange(this, [this] { refresh(); }))->watch(lumivoss_).watchLocale();
@@ -84,7 +84,7 @@ private:
         shown_ = sources;
         for (int i = 0; i < sources.size(); ++i) {
             const QString name = sources[i];
-            QLabel* label = qv::columnLabel(nullptr, qv::theme::manrope(13, 700));
+            QLabel* label = qv::styledLabel(qv::theme::manropeStyle(13, 700), nullptr);
             label->setContentsMargins(kRowPadding, kRowPadding, kRowPadding, kRowPadding);
             label->setText(name);
             auto* row = new HoverContainer(

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/providers/lumivoss_provider.h"
+#include "app/screens/common/error_view.h"
 #include "app/screens/common/page_refresh.h"
 #include "app/screens/lumivoss/lumivoss_panel.h"
 #include "runtime/async.h"
@@ -21,10 +22,7 @@ LumivossPage::LumivossPage(LumivossProvider& lumivoss, PellatineAccessProvider& 
     o.route = AppRoute::lumivoss;
     o.fetch = [&lumivoss] { return lumivoss.fetchData(); };
     o.onSuccess = [this] { left_->setErrorText(std::nullopt); };
-    o.onError = [this](std::exception_ptr) {
-        // Not in the text table: the same in every language.
-        left_->setErrorText(QStringLiteral("Application encountered an unknown error."));
-    };
+    o.onError = [this](std::exception_ptr) { left_->setErrorText(qv::ErrorView::unknownError()); };
     // The stored settings load once, beside the first refresh; the holder logs its failures.
     o.onFirstFrame = [&lumivoss] {
         qv::spawn(lumivoss.fetchRouteConstraints(), QStringLiteral("gateway settings"));

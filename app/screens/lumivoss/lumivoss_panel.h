@@ -10,7 +10,6 @@
 
 class AppRouterProvider;
 class GlobalProvider;
-class LumivossNodeCustomization;
 class LumivossProvider;
 class PellatineAccessProvider;
 class QLabel;
@@ -20,8 +19,7 @@ class QVStatusIndicator;
 
 namespace qv {
 class ErrorView;
-class ReconnectCountdown;
-class RouteOptions;
+class ExitChoice;
 } // namespace qv
 
 class LumivossPanel : public QWidget {
@@ -36,8 +34,6 @@ public:
 private:
     void refresh();
     bool locked() const;
-    void chooseTargetCountry();
-    QString shownCountry() const;
 
     LumivossProvider& lumivoss_;
     PellatineAccessProvider& access_;
@@ -51,12 +47,5 @@ private:
     QLabel* sourceLead_;
     QLabel* sourceBold_;
     QVButton* changeSource_;
-    QLabel* exitFirst_;
-    QLabel* exitSecond_;
-    QLabel* exitCountry_;
-    QVButton* selectCountry_;
-    qv::ReconnectCountdown* connect_;
-    qv::RouteOptions* options_;
-    LumivossNodeCustomization* customization_;
-    QVButton* customize_;
+    qv::ExitChoice* exit_;
 };

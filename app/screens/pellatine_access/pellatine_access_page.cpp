@@ -6,6 +6,7 @@
 
 #include "app/components/layout_2_columns.h"
 #include "app/providers/pellatine_access_provider.h"
+#include "app/screens/common/error_view.h"
 #include "app/screens/common/page_refresh.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/screens/pellatine_access/pellatine_access_map.h"
@@ -33,10 +34,7 @@ PellatineAccessPage::PellatineAccessPage(PellatineAccessProvider& access, Global
         // in, that room goes back to the system.
         qv::returnFreedMemorySoon();
     };
-    o.onError = [this](std::exception_ptr) {
-        // Not in the text table: the same in every language.
-        setErrorText(QStringLiteral("Application encountered an unknown error."));
-    };
+    o.onError = [this](std::exception_ptr) { setErrorText(qv::ErrorView::unknownError()); };
     o.clearReadyState = [holder = QPointer<PellatineAccessProvider>(&access)] {
         if (holder)
             qv::spawn(holder->clearReadyState(), QStringLiteral("access clear ready state"));

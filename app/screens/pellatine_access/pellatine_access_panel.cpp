@@ -1,7 +1,6 @@
 #include "app/screens/pellatine_access/pellatine_access_panel.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -15,13 +14,11 @@
 #include "app/providers/pellatine_access_provider.h"
 #include "app/screens/common/column_parts.h"
 #include "app/screens/common/error_view.h"
+#include "app/screens/common/exit_choice.h"
 #include "app/screens/common/first_focus.h"
-#include "app/screens/common/reconnect_countdown.h"
 #include "app/screens/common/refresh_on_change.h"
-#include "app/screens/common/route_options.h"
 #include "app/screens/common/start_from_page.h"
 #include "app/screens/pellatine_access/pellatine_access_node_customization.h"
-#include "app/utils/node_choice_texts.h"
 #include "app/utils/route_status_text.h"
 #include "i18n/translations.h"
 
@@ -46,70 +43,58 @@ PellatineAccessPanel::PellatineAccessPanel(PellatineAccessProvider& access, Glob
     error_ = new qv::ErrorView(this);
     stack_->addWidget(error_);
 
-    const qv::theme::TextStyle small = qv::theme::bodySmall();
-    title_ = qv::columnLabel(list_, qv::theme::manrope(26, 700));
+    title_ = qv::styledLabel(qv::theme::manropeStyle(26, 700), list_);
     title_->setObjectName(QStringLiteral("accessTitle"));
     indicator_ = new QVStatusIndicator(25, QVStatusIndicatorState::inactive, list_);
     indicator_->setObjectName(QStringLiteral("statusIndicator"));
-    status_ = qv::columnLabel(list_, qv::theme::manrope(16, 700));
+    status_ = qv::styledLabel(qv::theme::manropeStyle(16, 700), list_);
     status_->setObjectName(QStringLiteral("statusText"));
-    exitFirst_ = qv::columnLabel(list_, small.font());
-    exitFirst_->setObjectName(QStringLiteral("exitFirstLine"));
-    exitSecond_ = qv::columnLabel(list_, small.font());
-    exitSecond_->setObjectName(QStringLiteral("exitSecondLine"));
-    exitSecond_->setWordWrap(false);
-    qv::theme::TextStyle bold = small;
-    bold.weight = 700;
-    exitCountry_ = qv::columnLabel(list_, bold.font());
-    exitCountry_->setObjectName(QStringLiteral("exitCountry"));
-    selectCountry_ = qv::columnLink(list_, [this] { chooseTargetCountry(); });
-    selectCountry_->setObjectName(QStringLiteral("selectTargetCountryButton"));
 
-    qv::ConnectButtonParams connect;
-    connect.label = [this] { return getButtonLabel(access_.status(), access_.isWaiting()); };
-    connect.type = [this] {
+    qv::ExitChoiceParams exit;
+    exit.status = [this] { return access_.status(); };
+    exit.exitHop = [this] { return access_.routeConstraint().pr; };
+    exit.connectedExit = [this] { return access_.getConnectedNodeIP(NodeRole::vant); };
+    exit.setExitHop = [this](QuorvaneNodeConstraint hop) {
+        access_.setNodeConstraint(NodeRole::vant, std::move(hop));
+    };
+    exit.connect.label = [this] { return getButtonLabel(access_.status(), access_.isWaiting()); };
+    exit.connect.type = [this] {
         return access_.status() == UserRouteStatus::ROUTE_INACTIVE && !access_.isWaiting()
                    ? QVButtonType::primary
                    : QVButtonType::secondary;
     };
-    connect.disabled = [this] {
+    exit.connect.disabled = [this] {
         return access_.status() == UserRouteStatus::PENDING_STOP || access_.isWaiting();
     };
-    connect.onPressed = [this] {
+    exit.connect.onPressed = [this] {
         qv::startFromPage(this, access_.connectOrDisconnect(), QStringLiteral("access connect"));
     };
-    connect.seconds = [&global] { return qv::privacyRouteRetrySeconds(global); };
-    connect_ = new qv::ReconnectCountdown(std::move(connect), list_);
-    qv::setFirstFocus(this, connect_->button());
-
-    qv::RouteOptionsParams options;
-    options.locked = [this] { return locked(); };
-    options.autoRetry = [this] { return access_.autoRetry(); };
-    options.killSwitch = [this] { return access_.killSwitch(); };
-    options.startOnBoot = [this] { return access_.routeConstraint().startOnBoot; };
-    options.setAutoRetry = [this](bool v) {
+    exit.connect.seconds = [&global] { return qv::privacyRouteRetrySeconds(global); };
+    exit.options.autoRetry = [this] { return access_.autoRetry(); };
+    exit.options.killSwitch = [this] { return access_.killSwitch(); };
+    exit.options.startOnBoot = [this] { return access_.routeConstraint().startOnBoot; };
+    exit.options.setAutoRetry = [this](bool v) {
         qv::startFromPage(this, access_.setAutoRetry(v), QStringLiteral("access auto retry"));
     };
-    options.setKillSwitch = [this](bool v) {
+    exit.options.setKillSwitch = [this](bool v) {
         qv::startFromPage(this, access_.setKillSwitch(v), QStringLiteral("access kill switch"));
     };
-    options.setStartOnBoot = [this](bool v) {
+    exit.options.setStartOnBoot = [this](bool v) {
         qv::startFromPage(this, access_.setStartOnBoot(v),
                           QStringLiteral("access start on app open"));
     };
-    options_ = new qv::RouteOptions(std::move(options), list_);
-
-    customization_ = new PellatineAccessNodeCustomization(access_, global_, router, list_);
-    customize_ = qv::columnLink(list_, [this] { access_.toggleCustomNodes(); });
-    customize_->setObjectName(QStringLiteral("customizeNodesButton"));
+    exit.makeCustomization = [this, &router](QWidget* parent) {
+        return new PellatineAccessNodeCustomization(access_, global_, router, parent);
+    };
+    exit_ = new qv::ExitChoice(list_, access_, std::move(exit));
+    qv::setFirstFocus(this, exit_->connectButton());
 
     auto* column = new QVBoxLayout(list_);
     column->setContentsMargins(kMargin, kMargin, kMargin, 20);
     column->setSpacing(0);
     qv::addColumnHead(column, title_, indicator_, status_);
     column->addSpacing(16);
-    qv::addColumnTail(column, {exitFirst_, exitSecond_, exitCountry_, selectCountry_, connect_,
-                               options_, customization_, customize_});
+    exit_->addTo(column);
     // Room for the map toggle over the end of the list.
     column->addSpacing(45);
     column->addStretch(1);
@@ -133,17 +118,6 @@ void PellatineAccessPanel::scheduleRefresh() {
     watcher_->schedule();
 }
 
-bool PellatineAccessPanel::locked() const {
-    return access_.status() != UserRouteStatus::ROUTE_INACTIVE;
-}
-
-QString PellatineAccessPanel::shownCountry() const {
-    return accessExitText(access_.status(), access_.routeConstraint().pr,
-                          access_.getConnectedNodeIP(NodeRole::vant),
-                          [this](const QString& a) { return access_.getNodeByIP(a).country; })
-        .country;
-}
-
 void PellatineAccessPanel::refresh() {
     const Translations& tr = t();
     if (errorText_) {
@@ -159,24 +133,7 @@ void PellatineAccessPanel::refresh() {
     title_->setText(QStringLiteral("Pellatine Access"));
     indicator_->setState(qv::routeIndicatorState(s));
     qv::a11y::setSpokenText(status_, tr.status.status_status(getCurrentStatusText(s)));
-
-    const AccessExitText exit =
-        accessExitText(s, access_.routeConstraint().pr, access_.getConnectedNodeIP(NodeRole::vant),
-                       [this](const QString& a) { return access_.getNodeByIP(a).country; });
-    exitFirst_->setText(exit.firstLine);
-    exitSecond_->setText(exit.secondLine);
-    exitCountry_->setText(exit.country);
-
-    selectCountry_->setLabel(tr.pellatine_access.select_target_country());
-    selectCountry_->setButtonDisabled(locked());
-    connect_->refresh(s);
-
-    options_->refresh();
-
-    const bool panel = access_.showCustomNodes();
-    qv::setShown(customization_, panel);
-    qv::setShown(customize_, !panel);
-    customize_->setLabel(tr.pellatine_access.advanced.customize_nodes());
+    exit_->refresh();
 
     const bool wide = access_.screenBigEnoughForMap();
     QVButtonParams toggle;
@@ -204,13 +161,4 @@ void PellatineAccessPanel::placeMapToggle() {
     mapToggle_->setGeometry(width() - kToggleInset - size.width(),
                             height() - kToggleInset - size.height(), size.width(), size.height());
     mapToggle_->raise();
-}
-
-void PellatineAccessPanel::chooseTargetCountry() {
-    qv::selectTargetCountry(
-        this, access_.getCountryPool(NodeRole::vant), shownCountry(),
-        [self = QPointer<PellatineAccessPanel>(this)](QuorvaneNodeConstraint exit) {
-            if (self)
-                self->access_.setNodeConstraint(NodeRole::vant, exit);
-        });
 }

@@ -10,7 +10,6 @@
 
 class AppRouterProvider;
 class GlobalProvider;
-class PellatineAccessNodeCustomization;
 class PellatineAccessProvider;
 class QLabel;
 class QStackedLayout;
@@ -19,9 +18,8 @@ class QVStatusIndicator;
 
 namespace qv {
 class ErrorView;
-class ReconnectCountdown;
+class ExitChoice;
 class RefreshOnChange;
-class RouteOptions;
 } // namespace qv
 
 class PellatineAccessPanel : public QWidget {
@@ -40,9 +38,6 @@ protected:
 
 private:
     void refresh();
-    bool locked() const;
-    void chooseTargetCountry();
-    QString shownCountry() const;
     void placeMapToggle();
 
     PellatineAccessProvider& access_;
@@ -55,14 +50,7 @@ private:
     QLabel* title_;
     QVStatusIndicator* indicator_;
     QLabel* status_;
-    QLabel* exitFirst_;
-    QLabel* exitSecond_;
-    QLabel* exitCountry_;
-    QVButton* selectCountry_;
-    qv::ReconnectCountdown* connect_;
-    qv::RouteOptions* options_;
-    PellatineAccessNodeCustomization* customization_;
-    QVButton* customize_;
+    qv::ExitChoice* exit_;
     QVButton* mapToggle_;
     qv::RefreshOnChange* watcher_;
 };

@@ -61,9 +61,9 @@ PellatineServicesPanel::PellatineServicesPanel(PellatineServicesProvider& servic
     connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this,
             [this] { showMoreWhenNearTheEnd(); });
 
-    title_ = qv::columnLabel(list_, qv::theme::manrope(26, 700));
+    title_ = qv::styledLabel(qv::theme::manropeStyle(26, 700), list_);
     title_->setObjectName(QStringLiteral("servicesTitle"));
-    empty_ = qv::columnLabel(list_, qv::theme::bodySmall().font());
+    empty_ = qv::styledLabel(qv::theme::bodySmall(), list_);
     empty_->setObjectName(QStringLiteral("noServicesText"));
     auto* column = new QVBoxLayout(list_);
     column->setContentsMargins(kMargin, 0, kMargin, 0);
@@ -89,8 +89,7 @@ PellatineServicesPanel::PellatineServicesPanel(PellatineServicesProvider& servic
         refresh();
     };
     o.onError = [this](std::exception_ptr) {
-        // Not in the text table: the same in every language.
-        errorText_ = QStringLiteral("Application encountered an unknown error.");
+        errorText_ = qv::ErrorView::unknownError();
         refresh();
     };
     o.clearReadyState = [holder = QPointer<PellatineServicesProvider>(&services)] {

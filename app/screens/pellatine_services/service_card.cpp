@@ -39,17 +39,17 @@ ServiceCard::ServiceCard(const QString& serviceId, Actions actions, QWidget* par
         return QStringLiteral("service-%1-%2").arg(id_, QLatin1String(part));
     };
 
-    tenant_ = qv::columnLabel(content, qv::theme::manrope(12));
+    tenant_ = qv::styledLabel(qv::theme::manropeStyle(12), content);
     tenant_->setObjectName(name("tenant"));
     // The info button sits over the top-right corner.
     tenant_->setContentsMargins(0, 0, kInfoWidth, 0);
-    name_ = qv::columnLabel(content, qv::theme::manrope(16, 700));
+    name_ = qv::styledLabel(qv::theme::manropeStyle(16, 700), content);
     name_->setObjectName(name("name"));
     indicator_ = new QVStatusIndicator(15, QVStatusIndicatorState::inactive, content);
     indicator_->setObjectName(name("indicator"));
     offlineMark_ = new QVIcon(MaterialIcon::close, 15, QColor(kOfflineRed), content);
     offlineMark_->setObjectName(name("offlineMark"));
-    status_ = qv::columnLabel(content, qv::theme::manrope(12));
+    status_ = qv::styledLabel(qv::theme::manropeStyle(12), content);
     status_->setObjectName(name("status"));
 
     const QString id = id_;

@@ -27,7 +27,7 @@ public:
         column->setContentsMargins(kSide, 15, kSide, 15);
         column->setSpacing(0);
         const auto line = [&](const char* name) {
-            QLabel* label = qv::columnLabel(this, qv::theme::manrope(14));
+            QLabel* label = qv::styledLabel(qv::theme::manropeStyle(14), this);
             label->setObjectName(QLatin1String(name));
             qv::selectableByMouse(label);
             column->addWidget(label);

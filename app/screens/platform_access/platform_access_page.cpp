@@ -5,20 +5,12 @@
 
 #include "app/providers/pellatine_access_provider.h"
 #include "app/providers/platform_access_provider.h"
+#include "app/screens/common/error_view.h"
 #include "app/screens/common/page_refresh.h"
 #include "app/screens/platform_access/platform_access_panel.h"
 #include "runtime/async.h"
 #include "runtime/logger.h"
 #include "shared/link_lost_error.h"
-
-namespace {
-
-// Not in the text table: the same in every language.
-QString unknownErrorText() {
-    return QStringLiteral("Application encountered an unknown error.");
-}
-
-} // namespace
 
 PlatformAccessPage::PlatformAccessPage(PlatformAccessProvider& platform, GlobalProvider& global,
                                        PellatineAccessProvider& access,
@@ -81,5 +73,6 @@ QCoro::Task<> PlatformAccessPage::readRules(QPointer<PlatformAccessPage> page,
 }
 
 void PlatformAccessPage::showFailedReads(bool anyFailed) {
-    left_->setErrorText(anyFailed ? std::optional<QString>(unknownErrorText()) : std::nullopt);
+    left_->setErrorText(anyFailed ? std::optional<QString>(qv::ErrorView::unknownError())
+                                  : std::nullopt);
 }

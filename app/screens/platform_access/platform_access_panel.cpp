@@ -39,14 +39,6 @@ QVButton* pageButton(QWidget* parent, const char* name, std::function<void()> on
     return qv::smallPrimaryButton(parent, QString::fromLatin1(name), 130, std::move(onPressed));
 }
 
-QLabel* smallText(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setFont(bodySmall().font());
-    label->setWordWrap(true);
-    qv::setTextColor(label, QColor(kNavy));
-    return label;
-}
-
 // A check box before its title, as one option of the top row.
 QWidget* optionTile(QWidget* parent, QVCheckbox* box, QLabel* text) {
     auto* tile = new QWidget(parent);
@@ -84,7 +76,7 @@ PlatformAccessPanel::PlatformAccessPanel(PlatformAccessProvider& platform, Globa
     killSwitch_ = new QVCheckbox(
         false, [this](bool v) { askKillSwitch(v); }, true, content_);
     killSwitch_->setObjectName(QStringLiteral("killSwitchBox"));
-    killSwitchText_ = smallText(content_);
+    killSwitchText_ = qv::styledLabel(bodySmall(), content_);
     create_ = pageButton(content_, "createRuleButton", [this] { create(); });
     import_ = pageButton(content_, "importRulesButton", [this] {
         qv::startFromPage(this, platform_.selectConfigFile(), QStringLiteral("rules import"));
@@ -95,7 +87,7 @@ PlatformAccessPanel::PlatformAccessPanel(PlatformAccessProvider& platform, Globa
 
     noRules_ = new QWidget(content_);
     noRules_->setObjectName(QStringLiteral("noRulesBlock"));
-    noRulesText_ = smallText(noRules_);
+    noRulesText_ = qv::styledLabel(bodySmall(), noRules_);
     noRulesText_->setObjectName(QStringLiteral("noRulesText"));
     QList<QVTableCell> blanks;
     for (int c = 0; c < 9; ++c)

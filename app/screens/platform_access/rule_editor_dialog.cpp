@@ -74,7 +74,7 @@ RuleEditorDialog::RuleEditorDialog(RuleEditorHolders holders, std::optional<std:
     outer->setSpacing(10);
     outer->addWidget(scroll, 1);
 
-    title_ = qv::editorLabel(content, manrope(26, 700));
+    title_ = qv::styledLabel(manropeStyle(26, 700, Qt::black), content);
     name_ = new QVTextController(this);
     sourceFilter_ = new QVTextController(this);
     destinationFilter_ = new QVTextController(this);
@@ -104,19 +104,19 @@ RuleEditorDialog::RuleEditorDialog(RuleEditorHolders holders, std::optional<std:
 
     refreshPeriod_ = qv::refreshPeriodMenu(
         content, [this](const QString& label) { platform_.setRefreshPeriod(label); });
-    refreshText_ = qv::editorLabel(content, manrope(12));
+    refreshText_ = qv::styledLabel(manropeStyle(12, 400, Qt::black), content);
     refreshText_->setObjectName(QStringLiteral("refreshPeriodText"));
     startOnBoot_ = new QVCheckbox(
         false, [this](bool v) { platform_.setStartOnBoot(v); }, true, content);
     startOnBoot_->setObjectName(QStringLiteral("startOnBootBox"));
-    startOnBootText_ = qv::editorLabel(content, manrope(12));
+    startOnBootText_ = qv::styledLabel(manropeStyle(12, 400, Qt::black), content);
 
     cancel_ = qv::editorCancelButton(content, QStringLiteral("cancelRuleButton"),
                                      [this] { this->cancel(); });
     save_ =
         qv::editorSaveButton(content, QStringLiteral("saveRuleButton"), [this] { this->save(); });
 
-    routeTitle_ = qv::editorLabel(content, manrope(15, 600));
+    routeTitle_ = qv::styledLabel(manropeStyle(15, 600, Qt::black), content);
     nodes_ =
         new PlatformAccessNodeCustomization(access_, platform_, holders.router, routeKey_, content);
     // Under the scrolling content, so that it is seen wherever the content is scrolled to.

@@ -5,6 +5,7 @@
 
 #include "app/providers/page_refresh_provider.h"
 #include "app/providers/platform_services_provider.h"
+#include "app/screens/common/error_view.h"
 #include "app/screens/common/page_refresh.h"
 #include "app/screens/platform_services/platform_services_panel.h"
 #include "runtime/async.h"
@@ -12,11 +13,6 @@
 #include "shared/link_lost_error.h"
 
 namespace {
-
-// Not in the text table: the same in every language.
-QString unknownErrorText() {
-    return QStringLiteral("Application encountered an unknown error.");
-}
 
 // Answers whether the load failed (a lost link is no failure of the page's).
 QCoro::Task<bool> loadSettings(QPointer<PlatformServicesProvider> holder) {
@@ -95,5 +91,6 @@ void PlatformServicesPage::loadStored() {
 }
 
 void PlatformServicesPage::showFailedReads(bool anyFailed) {
-    left_->setErrorText(anyFailed ? std::optional<QString>(unknownErrorText()) : std::nullopt);
+    left_->setErrorText(anyFailed ? std::optional<QString>(qv::ErrorView::unknownError())
+                                  : std::nullopt);
 }

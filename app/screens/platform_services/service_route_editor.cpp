@@ -48,10 +48,10 @@ ServiceRouteEditor::ServiceRouteEditor(ServiceRouteEditorHolders holders, QStrin
     outer->setContentsMargins(20, 16, 20, 16);
     outer->addWidget(content);
 
-    organization_ = qv::editorLabel(content, manrope(16, 700));
+    organization_ = qv::styledLabel(manropeStyle(16, 700, Qt::black), content);
     organization_->setObjectName(QStringLiteral("organizationText"));
     organization_->setAlignment(Qt::AlignHCenter);
-    name_ = qv::editorLabel(content, manrope(16, 700));
+    name_ = qv::styledLabel(manropeStyle(16, 700, Qt::black), content);
     name_->setObjectName(QStringLiteral("serviceNameText"));
     name_->setAlignment(Qt::AlignHCenter);
 
@@ -77,19 +77,19 @@ ServiceRouteEditor::ServiceRouteEditor(ServiceRouteEditorHolders holders, QStrin
     refreshPeriod_ = qv::refreshPeriodMenu(
         content, [this](const QString& label) { services_.setRefreshPeriod(label, serviceKey_); });
     // Beside the menu in a 200 px column: long words of some languages fit only a size smaller.
-    refreshText_ = qv::editorLabel(content, manrope(11));
+    refreshText_ = qv::styledLabel(manropeStyle(11, 400, Qt::black), content);
     refreshText_->setObjectName(QStringLiteral("refreshPeriodText"));
     startOnBoot_ = new QVCheckbox(
         services_.startOnBoot(), [this](bool v) { services_.setStartOnBoot(v); }, true, content);
     startOnBoot_->setObjectName(QStringLiteral("startOnBootBox"));
-    startOnBootText_ = qv::editorLabel(content, manrope(12));
+    startOnBootText_ = qv::styledLabel(manropeStyle(12, 400, Qt::black), content);
 
     cancel_ = qv::editorCancelButton(content, QStringLiteral("cancelServiceRouteButton"),
                                      [this] { close(); });
     save_ = qv::editorSaveButton(content, QStringLiteral("saveServiceRouteButton"),
                                  [this] { this->save(); });
 
-    routeTitle_ = qv::editorLabel(content, manrope(15, 600));
+    routeTitle_ = qv::styledLabel(manropeStyle(15, 600, Qt::black), content);
     const RouteConstraintType types[] = {RouteConstraintType::tunnel, RouteConstraintType::privacy};
     const char* headerNames[] = {"tunnelPanelHeader", "privacyPanelHeader"};
     auto* panelsBox = new QWidget;

@@ -8,7 +8,6 @@
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
 #include "app/providers/page_refresh_provider.h"
-#include "app/rpc_client/rpc_client.h"
 #include "app/screens/common/accessible_names.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "i18n/translations.h"
@@ -21,15 +20,11 @@ namespace {
 constexpr int kMenuHeight = 150;
 } // namespace
 
-RefreshMenu::RefreshMenu(PageRefreshProvider& pageRefresh, RPCClient& rpc, QWidget* parent)
-    : QWidget(parent), pageRefresh_(pageRefresh), rpc_(rpc), label_(new QLabel(this)),
+RefreshMenu::RefreshMenu(PageRefreshProvider& pageRefresh, QWidget* parent)
+    : QWidget(parent), pageRefresh_(pageRefresh), label_(qv::styledLabel(manropeStyle(14), this)),
       box_(new QVDropdown([this](const QString& label) { choose(label); }, this)) {
     setObjectName(QStringLiteral("refreshMenu"));
     label_->setObjectName(QStringLiteral("refreshMenuLabel"));
-    label_->setTextFormat(Qt::PlainText);
-    label_->setWordWrap(true);
-    label_->setFont(manrope(14));
-    qv::setTextColor(label_, QColor(kNavy));
     box_->setObjectName(QStringLiteral("refreshPeriodBox"));
     box_->setMaxMenuHeight(kMenuHeight);
     auto* row = new QHBoxLayout(this);
@@ -77,7 +72,7 @@ QCoro::Task<> RefreshMenu::loadSavedRefreshPeriod() {
     const QPointer<RefreshMenu> self(this);
     QString label;
     try {
-        auto asking = rpc_.getRefreshPeriod();
+        auto asking = pageRefresh_.getSavedRefreshPeriod();
         label = co_await std::move(asking);
     } catch (const std::exception& e) {
         logger().warning(QStringLiteral("Reading the refresh period failed: ") +
@@ -93,6 +88,5 @@ QCoro::Task<> RefreshMenu::loadSavedRefreshPeriod() {
 void RefreshMenu::choose(const QString& label) {
     if (label.isEmpty())
         return;
-    pageRefresh_.updateSelectedRefreshPeriod(label);
-    qv::spawn(rpc_.setRefreshPeriod(label), QStringLiteral("refresh period"));
+    qv::spawn(pageRefresh_.chooseRefreshPeriod(label), QStringLiteral("refresh period"));
 }

@@ -11,12 +11,11 @@
 class PageRefreshProvider;
 class QLabel;
 class QVDropdown;
-class RPCClient;
 
 class RefreshMenu : public QWidget {
     Q_OBJECT
 public:
-    RefreshMenu(PageRefreshProvider& pageRefresh, RPCClient& rpc, QWidget* parent = nullptr);
+    explicit RefreshMenu(PageRefreshProvider& pageRefresh, QWidget* parent = nullptr);
 
     // The menu's labels, in order.
     static const QStringList& periodLabels();
@@ -31,7 +30,6 @@ private:
     QCoro::Task<> loadSavedRefreshPeriod();
 
     PageRefreshProvider& pageRefresh_;
-    RPCClient& rpc_;
     QLabel* label_;
     QVDropdown* box_;
     bool loadStarted_ = false;

@@ -23,9 +23,9 @@
 #include "app/providers/auth_provider.h"
 #include "app/providers/global_provider.h"
 #include "app/providers/page_refresh_provider.h"
+#include "app/providers/settings_provider.h"
 #include "app/providers/support/holder_errors.h"
 #include "app/providers/support/registry.h"
-#include "app/rpc_client/rpc_client.h"
 #include "app/screens/common/accessible_names.h"
 #include "app/screens/common/alert_dialog.h"
 #include "app/screens/common/refresh_on_change.h"
@@ -50,16 +50,6 @@ constexpr int kBodyMaxWidth = 400;
 constexpr int kPromptWidth = 316;
 constexpr int kPromptBodyHeight = 150; // under the title row: 210 in all
 const QString kAuto = QStringLiteral("Auto");
-
-QLabel* rowLabel(QWidget* parent, const char* name) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(manrope(14));
-    qv::setTextColor(label, QColor(kNavy));
-    return label;
-}
 
 QWidget* rule(QWidget* parent) {
     auto* line = new QFrame(parent);
@@ -91,11 +81,7 @@ QWidget* noteLine(QWidget* parent, char16_t glyph, QRgb color, QLabel** text, co
     layout->setContentsMargins(0, 0, 0, 4);
     layout->setSpacing(6);
     layout->addWidget(new QVIcon(glyph, 16, QColor(color), box), 0, Qt::AlignTop);
-    *text = new QLabel(box);
-    (*text)->setTextFormat(Qt::PlainText);
-    (*text)->setWordWrap(true);
-    (*text)->setFont(manrope(12));
-    qv::setTextColor(*text, QColor(color));
+    *text = qv::styledLabel(manropeStyle(12, 400, color), box);
     layout->addWidget(*text, 1);
     return box;
 }
@@ -157,29 +143,12 @@ QCoro::Task<Ending> failureOf(QCoro::Task<> task) {
     co_return ending;
 }
 
-// Switching on also switches IPv6 on.
-QCoro::Task<> sendIpv6Calls(RPCClient* rpc, bool manualMode) {
-    auto sendMode = rpc->setIpv6ManualMode(manualMode);
-    co_await std::move(sendMode);
-    if (manualMode) {
-        auto sendIpv6 = rpc->setIpv6(true);
-        co_await std::move(sendIpv6);
-    }
-}
-
-QCoro::Task<> saveAndRestart(RPCClient* rpc, SDKConfig config) {
-    auto saving = rpc->setSDKConfig(config);
-    co_await std::move(saving);
-    auto restarting = rpc->restartService();
-    co_await std::move(restarting);
-}
-
 } // namespace
 
 SettingsDialog::SettingsDialog(GlobalProvider& global, AuthProvider& auth,
-                               PageRefreshProvider& pageRefresh, RPCClient& rpc,
+                               PageRefreshProvider& pageRefresh, SettingsProvider& settings,
                                std::function<void()> closeDialog, QWidget* parent)
-    : QWidget(parent), global_(global), auth_(auth), pageRefresh_(pageRefresh), rpc_(rpc),
+    : QWidget(parent), global_(global), auth_(auth), pageRefresh_(pageRefresh), settings_(settings),
       closeDialog_(std::move(closeDialog)) {
     setObjectName(QStringLiteral("settingsContent"));
     // Until the load has run: every switch off, the port "Auto", an empty DNS field.
@@ -193,25 +162,30 @@ SettingsDialog::SettingsDialog(GlobalProvider& global, AuthProvider& auth,
 }
 
 void SettingsDialog::build() {
-    runOnBootLabel_ = rowLabel(this, "runOnBootLabel");
+    runOnBootLabel_ = qv::styledLabel(manropeStyle(14), this);
+    runOnBootLabel_->setObjectName(QStringLiteral("runOnBootLabel"));
     runOnBoot_ = new QVSwitch(
         false, [this](bool v) { setRunOnBoot(v); }, this);
     runOnBoot_->setObjectName(QStringLiteral("runOnBootSwitch"));
-    debugLabel_ = rowLabel(this, "debugLogLabel");
+    debugLabel_ = qv::styledLabel(manropeStyle(14), this);
+    debugLabel_->setObjectName(QStringLiteral("debugLogLabel"));
     debugLog_ = new QVSwitch(
         false, [this](bool) { toggleDebugLog(); }, this);
     debugLog_->setObjectName(QStringLiteral("debugLogSwitch"));
-    datetimeLabel_ = rowLabel(this, "datetimeLogLabel");
+    datetimeLabel_ = qv::styledLabel(manropeStyle(14), this);
+    datetimeLabel_->setObjectName(QStringLiteral("datetimeLogLabel"));
     datetimeLog_ = new QVSwitch(
         false, [this](bool v) { setDatetimeLog(v); }, this);
     datetimeLog_->setObjectName(QStringLiteral("datetimeLogSwitch"));
-    refreshMenu_ = new RefreshMenu(pageRefresh_, rpc_, this);
-    portLabel_ = rowLabel(this, "portLabel");
+    refreshMenu_ = new RefreshMenu(pageRefresh_, this);
+    portLabel_ = qv::styledLabel(manropeStyle(14), this);
+    portLabel_->setObjectName(QStringLiteral("portLabel"));
     port_ = new QVDropdown([this](const QString& label) { choosePort(label); }, this);
     port_->setObjectName(QStringLiteral("portBox"));
     port_->setItems({kAuto, QStringLiteral("3001"), QStringLiteral("443")});
     port_->setMaxMenuHeight(kPortMenuHeight);
-    dnsLabel_ = rowLabel(this, "dnsLabel");
+    dnsLabel_ = qv::styledLabel(manropeStyle(14), this);
+    dnsLabel_->setObjectName(QStringLiteral("dnsLabel"));
     QVInputParams dnsParams;
     dnsParams.type = QVInputType::ipAddr;
     dnsParams.width = 110;
@@ -224,16 +198,13 @@ void SettingsDialog::build() {
     dnsInvalid_ =
         noteLine(this, MaterialIcon::warning, kToolkitRed, &dnsInvalidText_, "dnsInvalidLine");
     dnsLocked_ = noteLine(this, MaterialIcon::info, kGrey, &dnsLockedText_, "dnsLockedLine");
-    ipv6Label_ = rowLabel(this, "ipv6Label");
+    ipv6Label_ = qv::styledLabel(manropeStyle(14), this);
+    ipv6Label_->setObjectName(QStringLiteral("ipv6Label"));
     ipv6_ = new QVSwitch(
         false, [this](bool v) { setIpv6ManualMode(v); }, this);
     ipv6_->setObjectName(QStringLiteral("ipv6Switch"));
-    version_ = new QLabel(this);
+    version_ = qv::styledLabel(manropeStyle(12, 400, kGrey), this, qv::Wrap::none, Qt::AlignCenter);
     version_->setObjectName(QStringLiteral("versionLine"));
-    version_->setTextFormat(Qt::PlainText);
-    version_->setAlignment(Qt::AlignCenter);
-    version_->setFont(manrope(12));
-    qv::setTextColor(version_, QColor(kGrey));
 
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(kSidePadding, 0, kSidePadding, 20);
@@ -318,7 +289,7 @@ QCoro::Task<> SettingsDialog::load() {
         const bool runOnBoot = co_await std::move(askRunOnBoot);
         if (!self)
             co_return;
-        auto askConfig = rpc_.getSDKConfig();
+        auto askConfig = settings_.getSDKConfig();
         const SDKConfig config = co_await std::move(askConfig);
         if (!self)
             co_return;
@@ -326,7 +297,7 @@ QCoro::Task<> SettingsDialog::load() {
         sdkConfig_ = config;
         isEnableDatetimeLog_ = config.isEnableDatetimeLog;
         refresh();
-        auto askDns = rpc_.getDnsServers();
+        auto askDns = settings_.getDnsServers();
         const QStringList servers = co_await std::move(askDns);
         if (!self)
             co_return;
@@ -334,7 +305,7 @@ QCoro::Task<> SettingsDialog::load() {
         dns_->controller()->setText(dnsInForce_);
         ipv6ManualModeEnabled_ = QuorvanePreferences::getIpv6ManualMode();
         refresh();
-        auto sendManualMode = rpc_.setIpv6ManualMode(ipv6ManualModeEnabled_);
+        auto sendManualMode = settings_.setIpv6ManualMode(ipv6ManualModeEnabled_);
         co_await std::move(sendManualMode);
     } catch (const std::exception& e) {
         // The load ends at the failing step; what earlier steps showed stays.
@@ -374,7 +345,7 @@ void SettingsDialog::toggleDebugLog() {
         sdkConfig_.logLevel == SDKLogLevel::Debug ? SDKLogLevel::Info : SDKLogLevel::Debug;
     // The switch shows the level in force until the service has restarted with the new one.
     refresh();
-    askRebootThenSaveConfig(this, copy, rpc_);
+    askRebootThenSaveConfig(this, copy, settings_);
 }
 
 void SettingsDialog::setDatetimeLog(bool value) {
@@ -390,7 +361,7 @@ void SettingsDialog::setDatetimeLog(bool value) {
 
 QCoro::Task<> SettingsDialog::sendDatetimeLog(SDKConfig copy, bool before) {
     const QPointer<SettingsDialog> self(this);
-    auto sending = failureOf(rpc_.setSDKConfig(copy));
+    auto sending = failureOf(settings_.setSDKConfig(copy));
     const Ending ending = co_await std::move(sending);
     const std::exception_ptr failure = ending.error;
     if (!failure)
@@ -425,7 +396,7 @@ void SettingsDialog::choosePort(const QString& label) {
     qv::scheduler().singleShot(kPromptDelay, [self, copy, before] {
         if (!self)
             return;
-        askRebootThenSaveConfig(self, copy, self->rpc_, [self, before](bool confirmed) {
+        askRebootThenSaveConfig(self, copy, self->settings_, [self, before](bool confirmed) {
             if (!self || confirmed)
                 return;
             self->sdkConfig_.sdkNodePort = before;
@@ -482,7 +453,7 @@ void SettingsDialog::submitDns(const QString& address) {
 
 QCoro::Task<> SettingsDialog::sendDns(QString address) {
     const QPointer<SettingsDialog> self(this);
-    auto sending = failureOf(rpc_.setDnsServers({address}));
+    auto sending = failureOf(settings_.setDnsServers({address}));
     const Ending ending = co_await std::move(sending);
     const std::exception_ptr failure = ending.error;
     if (!self)
@@ -512,7 +483,7 @@ void SettingsDialog::setIpv6ManualMode(bool value) {
 
 QCoro::Task<> SettingsDialog::sendIpv6ManualMode(bool value, bool before) {
     const QPointer<SettingsDialog> self(this);
-    auto sending = failureOf(sendIpv6Calls(&rpc_, value));
+    auto sending = failureOf(settings_.changeIpv6ManualMode(value));
     const Ending ending = co_await std::move(sending);
     const std::exception_ptr failure = ending.error;
     if (!failure)
@@ -536,7 +507,7 @@ QVModal* showSettingsDialog(QWidget* caller) {
     auto self = std::make_shared<QPointer<QVModal>>();
     auto* content =
         new SettingsDialog(qv::get<GlobalProvider>(), qv::get<AuthProvider>(),
-                           qv::get<PageRefreshProvider>(), RPCClient::instance(), [self] {
+                           qv::get<PageRefreshProvider>(), qv::get<SettingsProvider>(), [self] {
                                if (*self)
                                    (*self)->closeModal();
                            });
@@ -554,20 +525,16 @@ namespace {
 // The restart prompt's body: the question, Confirm and Cancel.
 class RestartPrompt : public QWidget {
 public:
-    RestartPrompt(SDKConfig config, RPCClient& rpc, std::function<void()> close,
+    RestartPrompt(SDKConfig config, SettingsProvider& settings, std::function<void()> close,
                   std::shared_ptr<bool> confirmed)
-        : config_(std::move(config)), rpc_(rpc), close_(std::move(close)),
+        : config_(std::move(config)), settings_(settings), close_(std::move(close)),
           confirmed_(std::move(confirmed)) {
         setObjectName(QStringLiteral("restartPromptBody"));
         // 316 by 210 with the title in English; a longer text makes it taller.
         setFixedWidth(kPromptWidth);
         setMinimumHeight(kPromptBodyHeight);
-        text_ = new QLabel(this);
+        text_ = qv::styledLabel(manropeStyle(14), this);
         text_->setObjectName(QStringLiteral("restartPromptText"));
-        text_->setTextFormat(Qt::PlainText);
-        text_->setWordWrap(true);
-        text_->setFont(manrope(14));
-        qv::setTextColor(text_, QColor(kNavy));
         QVButtonParams confirmParams;
         confirmParams.width = qv::kFill;
         confirmParams.type = QVButtonType::primary;
@@ -603,7 +570,7 @@ private:
     QCoro::Task<> confirm() {
         const QPointer<RestartPrompt> self(this);
         confirm_->setLoading(true);
-        auto restarting = failureOf(saveAndRestart(&rpc_, config_));
+        auto restarting = failureOf(settings_.saveAndRestart(config_));
         const Ending ending = co_await std::move(restarting);
         const std::exception_ptr failure = ending.error;
         if (!failure) {
@@ -619,7 +586,7 @@ private:
     }
 
     SDKConfig config_;
-    RPCClient& rpc_;
+    SettingsProvider& settings_;
     std::function<void()> close_;
     std::shared_ptr<bool> confirmed_;
     QLabel* text_;
@@ -629,7 +596,7 @@ private:
 
 } // namespace
 
-QVModal* askRebootThenSaveConfig(QWidget* caller, SDKConfig config, RPCClient& rpc,
+QVModal* askRebootThenSaveConfig(QWidget* caller, SDKConfig config, SettingsProvider& settings,
                                  std::function<void(bool confirmed)> onClosed) {
     QVModalHost* host = QVModalHost::of(caller);
     if (!host)
@@ -637,7 +604,7 @@ QVModal* askRebootThenSaveConfig(QWidget* caller, SDKConfig config, RPCClient& r
     auto self = std::make_shared<QPointer<QVModal>>();
     auto confirmed = std::make_shared<bool>(false);
     auto* body = new RestartPrompt(
-        std::move(config), rpc,
+        std::move(config), settings,
         [self] {
             if (*self)
                 (*self)->closeModal();

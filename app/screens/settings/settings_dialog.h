@@ -23,15 +23,16 @@ class QVIcon;
 class QVInput;
 class QVModal;
 class QVSwitch;
-class RPCClient;
 class RefreshMenu;
+class SettingsProvider;
 
 class SettingsDialog : public QWidget {
     Q_OBJECT
 public:
     // closeDialog closes the dialog the content is shown in.
     SettingsDialog(GlobalProvider& global, AuthProvider& auth, PageRefreshProvider& pageRefresh,
-                   RPCClient& rpc, std::function<void()> closeDialog, QWidget* parent = nullptr);
+                   SettingsProvider& settings, std::function<void()> closeDialog,
+                   QWidget* parent = nullptr);
 
     // The working copy of the service's settings.
     const SDKConfig& sdkConfig() const { return sdkConfig_; }
@@ -64,7 +65,7 @@ private:
     GlobalProvider& global_;
     AuthProvider& auth_;
     PageRefreshProvider& pageRefresh_;
-    RPCClient& rpc_;
+    SettingsProvider& settings_;
     std::function<void()> closeDialog_;
 
     bool isRunOnBootEnabled_ = false;
@@ -101,5 +102,5 @@ QVModal* showSettingsDialog(QWidget* caller);
 // Opens the restart prompt ("restartPrompt") for a changed copy of the service's settings.
 // Confirm sends the copy, then asks the service to restart; the prompt then stays until the lost
 // link closes every dialog. onClosed gets whether both were accepted.
-QVModal* askRebootThenSaveConfig(QWidget* caller, SDKConfig config, RPCClient& rpc,
+QVModal* askRebootThenSaveConfig(QWidget* caller, SDKConfig config, SettingsProvider& settings,
                                  std::function<void(bool confirmed)> onClosed = {});

@@ -227,6 +227,15 @@ void LandingPageLayout::setContent(QWidget* child) {
     delete child_;
     child_ = child;
     static_cast<QVBoxLayout*>(column)->insertWidget(at, child_, 0, Qt::AlignHCenter);
+    // The new content joins the Tab chain at its end, after the footer's link: the footer goes
+    // back to the end, below it, as in a new frame.
+    if (auto* footer = frame_->findChild<QWidget*>(QStringLiteral("LayoutCentered.footer"))) {
+        const bool shown = !footer->isHidden();
+        footer->setParent(nullptr);
+        footer->setParent(frame_);
+        footer->setVisible(shown);
+        footer->raise();
+    }
     // Back to the order of a new frame: the content before the gap below it, for the
     // accessibility tree as for the eye.
     below_->raise();

@@ -33,17 +33,6 @@ QVButton* makeButton(const char* name, std::function<void()> onPress) {
     return button;
 }
 
-QLabel* makeLabel(const char* name, int size, int weight) {
-    auto* label = new QLabel;
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignCenter);
-    label->setFont(qv::theme::manrope(size, weight));
-    qv::setTextColor(label, QColor(qv::theme::kNavy));
-    return label;
-}
-
 QString tagOf(const std::optional<QuorvaneVersion>& version) {
     return version ? version->tag : QStringLiteral("unknown");
 }
@@ -53,10 +42,15 @@ QString tagOf(const std::optional<QuorvaneVersion>& version) {
 NeedToUpgradeCard::NeedToUpgradeCard(AuthProvider& auth, GlobalProvider& global,
                                      AppRouterProvider& router, QWidget* parent)
     : QWidget(parent), auth_(auth), global_(global), router_(router),
-      title_(makeLabel("upgradeTitle", 16, 700)), message_(makeLabel("upgradeMessage", 14, 400)),
+      title_(qv::styledLabel(qv::theme::manropeStyle(16, 700), nullptr, qv::Wrap::words,
+                             Qt::AlignCenter)),
+      message_(
+          qv::styledLabel(qv::theme::manropeStyle(14), nullptr, qv::Wrap::words, Qt::AlignCenter)),
       download_(makeButton("downloadButton", [this] { download(); })),
       skip_(makeButton("skipButton", [this] { skip(); })) {
     setObjectName(QStringLiteral("needToUpgradeCard"));
+    title_->setObjectName(QStringLiteral("upgradeTitle"));
+    message_->setObjectName(QStringLiteral("upgradeMessage"));
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);

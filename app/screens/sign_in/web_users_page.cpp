@@ -20,7 +20,6 @@
 #include "app/providers/support/holder_errors.h"
 #include "app/providers/support/registry.h"
 #include "app/providers/web_authentication_provider.h"
-#include "app/rpc_client/rpc_client.h"
 #include "app/screens/common/accessible_names.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/screens/sign_in/add_user_dialog.h"
@@ -50,15 +49,6 @@ protected:
     }
 };
 
-QLabel* plainLabel(const char* name, int px, int weight, QColor color) {
-    auto* label = new QLabel;
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(manrope(px, weight));
-    qv::setTextColor(label, color);
-    return label;
-}
-
 // The label of a row ("Username: ") without its ": ".
 QString bareLabel(const QString& label) {
     QString bare = label;
@@ -67,9 +57,9 @@ QString bareLabel(const QString& label) {
 
 } // namespace
 
-WebUsersPage::WebUsersPage(WebAuthenticationProvider& web, RPCClient& rpc,
-                           std::function<void()> onBack, QWidget* parent)
-    : QWidget(parent), web_(web), rpc_(rpc) {
+WebUsersPage::WebUsersPage(WebAuthenticationProvider& web, std::function<void()> onBack,
+                           QWidget* parent)
+    : QWidget(parent), web_(web) {
     setObjectName(QStringLiteral("webAuthenticationSettings"));
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -81,7 +71,8 @@ WebUsersPage::WebUsersPage(WebAuthenticationProvider& web, RPCClient& rpc,
         new QVIconButton(MaterialIcon::arrowBack, 24, Qt::white, std::move(onBack), bar, 44);
     back->setObjectName(QStringLiteral("webUsersBack"));
     qv::nameControl(back, t().common.back());
-    title_ = plainLabel("webUsersTitle", 20, 600, Qt::white);
+    title_ = qv::styledLabel(manropeStyle(20, 600, Qt::white), nullptr, qv::Wrap::none);
+    title_->setObjectName(QStringLiteral("webUsersTitle"));
     title_->setAlignment(Qt::AlignCenter);
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(8, 0, 8, 0);
@@ -91,9 +82,12 @@ WebUsersPage::WebUsersPage(WebAuthenticationProvider& web, RPCClient& rpc,
     barRow->addSpacing(44);
 
     // The current user's card.
-    cardHeading_ = plainLabel("currentUserHeading", 18, 700, QColor(kNavy));
-    nameLabel_ = plainLabel("currentUserNameLabel", 15, 600, QColor(kNavy));
-    nameValue_ = plainLabel("currentUserName", 15, 400, QColor(kNavy));
+    cardHeading_ = qv::styledLabel(manropeStyle(18, 700, kNavy), nullptr, qv::Wrap::none);
+    cardHeading_->setObjectName(QStringLiteral("currentUserHeading"));
+    nameLabel_ = qv::styledLabel(manropeStyle(15, 600, kNavy), nullptr, qv::Wrap::none);
+    nameLabel_->setObjectName(QStringLiteral("currentUserNameLabel"));
+    nameValue_ = qv::styledLabel(manropeStyle(15, 400, kNavy), nullptr, qv::Wrap::none);
+    nameValue_->setObjectName(QStringLiteral("currentUserName"));
     qv::selectableByMouse(nameValue_);
     copyName_ = new QVIconButton(
         MaterialIcon::contentCopy, 18, QColor(kGrey),
@@ -103,8 +97,10 @@ WebUsersPage::WebUsersPage(WebAuthenticationProvider& web, RPCClient& rpc,
         },
         nullptr, 32);
     copyName_->setObjectName(QStringLiteral("currentUserCopy"));
-    roleLabel_ = plainLabel("currentUserRoleLabel", 15, 600, QColor(kNavy));
-    roleValue_ = plainLabel("currentUserRole", 15, 700, QColor(kToolkitBlue));
+    roleLabel_ = qv::styledLabel(manropeStyle(15, 600, kNavy), nullptr, qv::Wrap::none);
+    roleLabel_->setObjectName(QStringLiteral("currentUserRoleLabel"));
+    roleValue_ = qv::styledLabel(manropeStyle(15, 700, kToolkitBlue), nullptr, qv::Wrap::none);
+    roleValue_->setObjectName(QStringLiteral("currentUserRole"));
     QVButtonParams change;
     change.height = 40;
     change.icon = MaterialIcon::key;
@@ -301,7 +297,7 @@ QCoro::Task<> WebUsersPage::changePassword() {
     }
     const PasswordChangeRequest request = *check.request;
     auto done =
-        sendThenReload(rpc_.changeAuthUserPassword(request.username, request.oldPasswordHash,
+        sendThenReload(web_.changeAuthUserPassword(request.username, request.oldPasswordHash,
                                                    request.newPasswordHash),
                        QStringLiteral("Changing the web password"));
     const bool changed = co_await std::move(done);
@@ -328,7 +324,7 @@ QCoro::Task<> WebUsersPage::addNewUser() {
         co_return;
     }
     const WebAuthCredentials user = *check.request;
-    auto done = sendThenReload(rpc_.addAuthUser(user), QStringLiteral("Adding a web user"));
+    auto done = sendThenReload(web_.addAuthUser(user), QStringLiteral("Adding a web user"));
     const bool added = co_await std::move(done);
     if (!added || !isOpen(self))
         co_return;
@@ -347,7 +343,7 @@ void WebUsersPage::showDeleteConfirmation(const QString& username) {
 QCoro::Task<> WebUsersPage::deleteUser(QString username) {
     const QPointer<WebUsersPage> self(this);
     auto done =
-        sendThenReload(rpc_.deleteAuthUser(username), QStringLiteral("Deleting a web user"));
+        sendThenReload(web_.deleteAuthUser(username), QStringLiteral("Deleting a web user"));
     const bool deleted = co_await std::move(done);
     if (deleted && isOpen(self))
         showSnackBar(t().authentication_settings.user_username_deleted(username));
@@ -376,11 +372,10 @@ QVModal* showAuthenticationSettingsDialog(QWidget* caller) {
     if (!host)
         return nullptr;
     auto self = std::make_shared<QPointer<QVModal>>();
-    auto* body =
-        new WebUsersPage(qv::get<WebAuthenticationProvider>(), RPCClient::instance(), [self] {
-            if (*self)
-                (*self)->closeModal();
-        });
+    auto* body = new WebUsersPage(qv::get<WebAuthenticationProvider>(), [self] {
+        if (*self)
+            (*self)->closeModal();
+    });
     auto* modal = new QVModal(QString(), body);
     modal->setObjectName(QStringLiteral("webUsersModal"));
     modal->setFillsWindow(true);

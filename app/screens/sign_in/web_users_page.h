@@ -17,14 +17,13 @@ class QLabel;
 class QVButton;
 class QVIconButton;
 class QVModal;
-class RPCClient;
 class WebAuthenticationProvider;
 class WebUserManagement;
 
 class WebUsersPage : public QWidget {
     Q_OBJECT
 public:
-    WebUsersPage(WebAuthenticationProvider& web, RPCClient& rpc, std::function<void()> onBack,
+    WebUsersPage(WebAuthenticationProvider& web, std::function<void()> onBack,
                  QWidget* parent = nullptr);
     ~WebUsersPage() override;
 
@@ -61,7 +60,6 @@ private:
     void reportFailure(std::exception_ptr error, const QString& what);
 
     WebAuthenticationProvider& web_;
-    RPCClient& rpc_;
     ChangePasswordForm changeForm_;
     AddUserForm addForm_;
     QPointer<QVModal> changeDialog_;
