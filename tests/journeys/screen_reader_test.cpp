@@ -351,9 +351,9 @@ protected:
     QString window;
 };
 
-// Signs in with a wrong and then the right password, connects and disconnects, by the keys alone,
-// and listens: each stop is named with its role, no character of a password is said, and the
-// error and each status are said once.
+// Signs in with a wrong and then the right password, connects and disconnects, opens the user's
+// menu and Settings, by the keys alone, and listens: each stop is named with its role, no character
+// of a password is said, and the error and each status are said once.
 TEST_F(Orca, HearsTheSignInAndTheRouteByTheKeyboardAlone) {
     const auto expectHeard = [&](const QString& words, qsizetype from) {
         EXPECT_TRUE(heard(words, from)) << words.toStdString() << " not heard in:\n"
@@ -390,6 +390,22 @@ TEST_F(Orca, HearsTheSignInAndTheRouteByTheKeyboardAlone) {
     expectHeard(QStringLiteral("Status: Connected."), mark);
     keys({QStringLiteral("Return")});
     expectHeard(QStringLiteral("Status: Disconnected."), mark);
+    // The focus stayed on the button: back over the side bar's tabs to the user's menu, and on
+    // to its Settings.
+    mark = said().size();
+    keys({QStringLiteral("shift+Tab"), QStringLiteral("shift+Tab"), QStringLiteral("shift+Tab"),
+          QStringLiteral("shift+Tab")});
+    expectHeard(QStringLiteral("Dana Demo push button."), mark);
+    keys({QStringLiteral("Return")});
+    expectHeard(QStringLiteral("User menu popup menu."), mark);
+    keys({QStringLiteral("Tab"), QStringLiteral("Tab")});
+    expectHeard(QStringLiteral("Settings."), mark);
+    keys({QStringLiteral("Return")});
+    // The dialog by its name, then Tab to its first control.
+    expectHeard(QStringLiteral("Application settings dialog"), mark);
+    keys({QStringLiteral("Tab")});
+    expectHeard(QStringLiteral("Launch at computer's startup check box not checked."), mark);
+    keys({QStringLiteral("Escape")});
 
     const QString all = said();
     for (const QString& line : typed.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
