@@ -1,7 +1,8 @@
 // Reading a long reply and making its debug line: the program's JSON reader against the JSON
-// library's own parser on the same text, for 100,000 destination filters and 100,000 services;
-// our reader on one thread against its largest list read in parts, warm and on fresh memory;
-// and the two on shorter texts, to place the length from which parts pay. Prints the ratios.
+// library's own parser on the same text, for 100,000 destination filters and 100,000 services,
+// both timed the same way (the tree freed inside the timing, and freed after it); our reader on
+// one thread against its largest list read in parts, warm and on fresh memory; and the two on
+// shorter texts, to place the length from which parts pay. Prints the ratios.
 
 #include <benchmark/benchmark.h>
 
@@ -80,23 +81,31 @@ double ourParse(const std::string& t, json::detail::ParallelRead rules) {
     return ms;
 }
 
-// Median of five, each side in turn.
+// Median of five, each side in turn. Freeing a tree costs about as much as reading it, so each
+// side is timed with its tree freed inside the timing and with it freed after.
 void compare(int which) {
     const std::string& t = text(which);
-    std::vector<double> library, ours, line;
+    std::vector<double> libraryFreed, oursFreed, library, ours, line;
     for (int round = 0; round < 5; ++round) {
-        library.push_back(msOf([&] { benchmark::DoNotOptimize(Json::parse(t)); }));
+        libraryFreed.push_back(msOf([&] { benchmark::DoNotOptimize(Json::parse(t)); }));
+        oursFreed.push_back(
+            msOf([&] { benchmark::DoNotOptimize(json::parse(std::string_view(t))); }));
+        {
+            Json parsed;
+            library.push_back(msOf([&] { parsed = Json::parse(t); }));
+        }
         Json parsed;
         ours.push_back(msOf([&] { parsed = json::parse(std::string_view(t)); }));
         line.push_back(msOf([&] {
             masking::CutText cut(2000);
             masking::appendMaskedText(cut, parsed);
-            benchmark::DoNotOptimize(cut.text());
+            benchmark::DoNotOptimize(cut.text(qsizetype(t.size())));
         }));
     }
-    std::printf("%s (%.1f MB): the library's parse %.0f ms, ours %.0f ms, ratio ours / library = "
-                "%.2f; the masked debug line %.0f ms\n",
-                name(which), double(t.size()) / 1e6, median(library), median(ours),
+    std::printf("%s (%.1f MB), ratio ours / library: tree freed inside the timing %.0f / %.0f ms "
+                "= %.2f, freed after it %.0f / %.0f ms = %.2f; the masked debug line %.0f ms\n",
+                name(which), double(t.size()) / 1e6, median(oursFreed), median(libraryFreed),
+                median(oursFreed) / median(libraryFreed), median(ours), median(library),
                 median(ours) / median(library), median(line));
     std::vector<double> one, parts;
     for (int round = 0; round < 5; ++round) {

@@ -1,8 +1,8 @@
 // The round trip of one call through RPCClient and the real transport, against a bare blocking
 // Unix-socket exchange of the same bytes with the same service stand-in, for a small reply and
-// for a reply of 1 MiB of text, and the 1 MiB reply against decoding and parsing it alone; and a
-// reply of 10 MB read with its big member first against the same with it last. Prints the ratios
-// at the end.
+// for a reply of 1 MiB of text; the 1 MiB reply also against its floor, the bare exchange plus
+// decoding and parsing its bytes; and a reply of 10 MB read with its big member first against the
+// same with it last. Prints the ratios at the end.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -240,7 +240,7 @@ void roundTripBare(benchmark::State& state, bool big) {
 }
 
 // Not a link: what reading the 1 MiB reply costs with no transport at all (the UTF-16LE bytes
-// decoded, then parsed as JSON), the floor under the link's round trip.
+// decoded, then parsed as JSON); with the bare exchange, the floor under the link's round trip.
 void parseOnly(benchmark::State& state) {
     const QByteArray bytes = utf16le(R"({"reqId":"6f1c1bd0-3e8a-4b7e-9d51-0c9b0a6f2e11",)"
                                      R"("type":"procedure","data":{"blob":")" +
@@ -313,9 +313,21 @@ int main(int argc, char** argv) {
             return;
         std::printf("ratio %s / %s = %.2f\n", link, bare, l->second / b->second);
     };
+    // The floor under a long reply: the bare socket's round trip of the same bytes, then their
+    // decoding and parse, which the link cannot do without.
+    auto ratioToFloor = [&](const char* link, const char* bare, const char* parse) {
+        const auto l = reporter.ms.find(link), b = reporter.ms.find(bare),
+                   p = reporter.ms.find(parse);
+        if (l == reporter.ms.end() || b == reporter.ms.end() || p == reporter.ms.end() ||
+            b->second + p->second <= 0)
+            return;
+        std::printf("ratio %s / (%s + %s) = %.2f\n", link, bare, parse,
+                    l->second / (b->second + p->second));
+    };
     // The two that count: the small call against the bare socket (within 2x), the 1 MiB reply
-    // against its parse floor (within 1.5x).
+    // against its floor (within 1.5x).
     ratio("roundTripLink/small", "roundTripBare/small");
+    ratioToFloor("roundTripLink/reply_1MiB", "roundTripBare/reply_1MiB", "parseOnly");
     ratio("roundTripLink/reply_1MiB", "parseOnly");
     ratio("roundTripLink/reply_1MiB", "roundTripBare/reply_1MiB");
     // The key order the service happens to use costs nothing (within 1.2x).

@@ -73,6 +73,10 @@ foreach(package libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libqt
         message(FATAL_ERROR "Depends lacks ${package}: ${control_Depends}")
     endif()
 endforeach()
+# The JSON reader's library, whose package name carries its soname.
+if(NOT control_Depends MATCHES "(^|, )libsimdjson[0-9]+( |,|$)")
+    message(FATAL_ERROR "Depends lacks simdjson's library: ${control_Depends}")
+endif()
 # A summary line, then a longer text.
 if(NOT control_Description MATCHES "^[^\n]+\n .+")
     message(FATAL_ERROR "the description has no long text: ${control_Description}")

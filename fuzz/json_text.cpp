@@ -1,6 +1,9 @@
 // The program's JSON reader accepts and refuses what the JSON library does and builds the same
-// value, number kinds included; read with its largest list cut in two to four parts it gives the
-// same value or the same error; the cut debug line of the value is the head of its whole text.
+// value, number kinds included, on every input (what it refuses as nested too deep, the library
+// reads that deep or refuses); read with its largest list cut in two to four parts, or handed over
+// as UTF-16, it gives the same value or the same error; the cut debug line of the value is the
+// head of its whole text.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +42,14 @@ bool same(const Json& a, const Json& b) {
     }
 }
 
+std::size_t depthOf(const Json& value) {
+    std::size_t deepest = 0;
+    if (value.is_structured())
+        for (const Json& item : value)
+            deepest = std::max(deepest, depthOf(item));
+    return deepest + (value.is_structured() ? 1 : 0);
+}
+
 // Our reader under the given rules: the value, or the error's text.
 bool readAs(const std::string& text, json::detail::ParallelRead rules, Json& value,
             std::string& error) {
@@ -68,15 +79,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (readAs(text, {0, parts}, inParts, partsError) != oursRead ||
         (oursRead ? !same(inParts, ours) : partsError != error))
         std::abort();
-    // The library has no depth limit: nothing to compare with.
-    if (!oursRead && error.find("nested deeper") != std::string::npos)
-        return 0;
+    // As a line of the link: the same value or the same error.
+    const QString line = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    if (line.toUtf8() == QByteArray(text.data(), qsizetype(text.size()))) {
+        Json fromLine;
+        bool lineRead = true;
+        try {
+            fromLine = json::parse(line);
+        } catch (const JsonFormatError& e) {
+            lineRead = false;
+            if (e.what() != error)
+                std::abort();
+        }
+        if (lineRead != oursRead || (lineRead && !same(fromLine, ours)))
+            std::abort();
+    }
     Json library;
     bool libraryRead = true;
     try {
         library = Json::parse(text);
     } catch (const Json::exception&) {
         libraryRead = false;
+    }
+    // The library has no depth limit: what we refuse as too deep, it reads deeper or refuses.
+    if (!oursRead && error.find("nested deeper") != std::string::npos) {
+        if (libraryRead && depthOf(library) <= json::MAX_DEPTH)
+            std::abort();
+        return 0;
     }
     if (oursRead != libraryRead || (oursRead && !same(ours, library)))
         std::abort();
@@ -89,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (whole.size() > limit)
                 want = whole.left(whole[limit - 1].isHighSurrogate() ? limit - 1 : limit) +
                        QStringLiteral(" … (%1 characters)").arg(whole.size());
-            if (cut.text() != want)
+            if (cut.text(whole.size()) != want)
                 std::abort();
         }
     }

@@ -1,45 +1,68 @@
 #include "runtime/work_queue.h"
 
+#include <coroutine>
+#include <memory>
+
+#include <QCoreApplication>
+#include <QFuture>
+#include <QMetaObject>
+#include <QPromise>
+
+#include <qcoro/qcorofuture.h>
+
 namespace qv {
+namespace {
 
-WorkQueue::~WorkQueue() {
-    {
-        std::lock_guard lock(mutex_);
-        closing_ = true;
-        jobs_.clear();
+// Resumes the coroutine from the event queue.
+struct NextTurn {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) const {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
     }
-    wake_.notify_all();
-    if (thread_.joinable())
-        thread_.join();
-}
+    void await_resume() const noexcept {}
+};
 
-void WorkQueue::post(std::function<void()> job) {
-    {
-        std::lock_guard lock(mutex_);
-        jobs_.push_back(std::move(job));
-        if (!thread_.joinable())
-            thread_ = std::thread([this] { run(); });
-    }
-    wake_.notify_one();
-}
-
-void WorkQueue::run() {
-    for (;;) {
-        std::function<void()> job;
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return closing_ || !jobs_.empty(); });
-            if (closing_)
-                return;
-            job = std::move(jobs_.front());
-            jobs_.pop_front();
-        }
-        // A job reports its own failures; none may end the thread.
+// A job dropped before it starts takes its promise with it, which ends the future as canceled.
+QFuture<void> start(QThreadPool& pool, std::function<void()> job) {
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> done = promise->future();
+    promise->start();
+    pool.start([promise, job = std::move(job)] {
         try {
             job();
         } catch (...) {
         }
-    }
+        promise->finish();
+    });
+    return done;
+}
+
+} // namespace
+
+WorkQueue::WorkQueue() {
+    pool_.setMaxThreadCount(1);
+}
+
+WorkQueue::~WorkQueue() {
+    pool_.clear();
+    pool_.waitForDone();
+}
+
+QCoro::Task<> WorkQueue::run(std::function<void()> job) {
+    QFuture<void> done = start(pool_, std::move(job));
+    // A job can end before it is awaited; its awaiter then goes on at once, which must not be
+    // inside the turn that posted it.
+    co_await NextTurn{};
+    co_await done;
+}
+
+void WorkQueue::post(std::function<void()> job) {
+    start(pool_, std::move(job));
+}
+
+void WorkQueue::clear() {
+    pool_.clear();
 }
 
 } // namespace qv

@@ -1,35 +1,35 @@
 #pragma once
 // One thread that runs jobs in the order they are posted, for work too long for a turn of the
-// main loop (reading a reply of megabytes). A job hands its result back itself, by a queued call
-// to an object of the main thread. The thread starts with the first job; the destructor lets the
-// job under way finish, drops those not started, and joins.
+// main loop (reading a reply of megabytes): a pool of Qt's with a single thread. A job's end is
+// awaited on the main loop. Jobs not started when the queue is cleared or goes are dropped; the
+// one under way finishes first.
 
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
-#include <thread>
+
+#include <QThreadPool>
+
+#include <qcoro/qcorotask.h>
 
 namespace qv {
 
 class WorkQueue {
 public:
-    WorkQueue() = default;
+    WorkQueue();
     ~WorkQueue();
     WorkQueue(const WorkQueue&) = delete;
     WorkQueue& operator=(const WorkQueue&) = delete;
 
-    // The job must touch nothing that the main thread uses meanwhile.
+    // The job must touch nothing that the main thread uses meanwhile, and reports its own
+    // failures. Awaited, run() resumes on the main loop once the job has run or been dropped,
+    // never inside the caller's own turn.
+    QCoro::Task<> run(std::function<void()> job);
     void post(std::function<void()> job);
 
-private:
-    void run();
+    // Drops the jobs not started yet.
+    void clear();
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::function<void()>> jobs_;
-    bool closing_ = false;
-    std::thread thread_;
+private:
+    QThreadPool pool_;
 };
 
 } // namespace qv

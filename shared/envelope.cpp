@@ -25,6 +25,7 @@ std::string RPCRequestWrapper::serialize() && {
 RPCResponseWrapper RPCResponseWrapper::deserialize(const QString& line) {
     Json envelope = json::parse(line);
     RPCResponseWrapper out;
+    out.lineLength = line.size();
     out.reqId = json::reqText(envelope, "reqId");
     const auto type = envelope.find("type");
     const std::optional<RPCContentType> kind =

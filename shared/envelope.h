@@ -57,6 +57,8 @@ struct RPCResponseWrapper {
     // An error class the client does not know, by its text form; its call fails with a service
     // error rather than waiting for ever.
     std::optional<QString> unknownErrorClass;
+    // The length of the line it was read from, in UTF-16 units (for the debug line).
+    qsizetype lineLength = 0;
 
     // Fails at the first problem: not JSON (JsonFormatError), "reqId" not text (JsonTypeError),
     // "type" not a content type (EnvelopeReadError, a NoElementError with the reqId). Error

@@ -7,9 +7,9 @@
 namespace json::detail {
 
 struct ParallelRead {
-    // Texts of at least this many bytes have their largest list split between threads. Measured
-    // on two cores, parts break even at 2 to 4 MB, and a reply of 100,000 short lines (2.2 MB)
-    // read slower in parts: below, the scan and the threads cost more.
+    // Texts of at least this many bytes have the values of their largest list made on several
+    // threads. Measured on four cores, parts break even at 1 to 2 MB read again and pay from
+    // about 2 MB on a first read (0.8 of one thread's time); below, the threads cost more.
     std::size_t threshold;
     // How many parts at most; 0 is spareCores().
     unsigned parts;

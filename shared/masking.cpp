@@ -5,9 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <numeric>
 #include <type_traits>
-#include <vector>
 
 namespace masking {
 namespace {
@@ -26,7 +24,7 @@ bool needsEscape(char c) {
 
 // The first character json::dump would not copy as it is: control, non-ASCII, quote, backslash.
 // Eight bytes at a time, since a reply can carry megabytes of plain text.
-std::string::const_iterator firstToEscape(const std::string& text) {
+std::size_t firstToEscape(std::string_view text) {
     constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
     const auto hasZero = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
     std::size_t i = 0;
@@ -39,23 +37,26 @@ std::string::const_iterator firstToEscape(const std::string& text) {
         if (odd)
             break;
     }
-    return std::find_if(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(), needsEscape);
+    return static_cast<std::size_t>(
+        std::find_if(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(), needsEscape) -
+        text.begin());
 }
 
-void appendAscii(std::string& out, const char* data, std::size_t size) {
-    out.append(data, size);
-}
-void appendAscii(CutText& out, const char* data, std::size_t size) {
-    out.appendAscii(data, size);
+// The start of a string that can still reach a cut text's head: each byte writes a third of a
+// UTF-16 unit at least, and cutting inside a character spoils only what its last three bytes write.
+std::string_view reachingHead(const CutText& out, std::string_view text) {
+    return text.substr(0, 3 * static_cast<std::size_t>(out.room()) + 4);
 }
 
-template <class Out> void appendString(Out& out, const std::string& text) {
-    const auto special = firstToEscape(text);
+template <class Out> void appendString(Out& out, std::string_view text) {
+    if constexpr (std::is_same_v<Out, CutText>)
+        text = reachingHead(out, text);
+    const std::size_t special = firstToEscape(text);
     out += '"';
-    appendAscii(out, text.data(), static_cast<std::size_t>(special - text.begin()));
-    if (special != text.end()) {
+    out.append(text.data(), special);
+    if (special != text.size()) {
         // The head is whole characters, so escaping the tail alone gives the same text.
-        const std::string tail = json::dump(Json(std::string(special, text.end())));
+        const std::string tail = json::dump(Json(std::string(text.substr(special))));
         out.append(tail.data() + 1, tail.size() - 2);
     }
     out += '"';
@@ -68,13 +69,13 @@ template <class Out> void appendScalar(Out& out, const Json& value) {
     std::to_chars_result written{};
     switch (value.type()) {
     case Json::value_t::null:
-        appendAscii(out, "null", 4);
+        out.append("null", 4);
         return;
     case Json::value_t::boolean:
         if (value.get<bool>())
-            appendAscii(out, "true", 4);
+            out.append("true", 4);
         else
-            appendAscii(out, "false", 5);
+            out.append("false", 5);
         return;
     case Json::value_t::number_integer:
         written = std::to_chars(digits, digits + sizeof digits, value.get<std::int64_t>());
@@ -88,75 +89,14 @@ template <class Out> void appendScalar(Out& out, const Json& value) {
         return;
     }
     }
-    appendAscii(out, digits, static_cast<std::size_t>(written.ptr - digits));
-}
-
-qsizetype utf16Units(const char* data, std::size_t size);
-
-// The UTF-16 units of what appendString writes.
-qsizetype stringUnits(const std::string& text) {
-    const auto special = firstToEscape(text);
-    qsizetype units = 2 + (special - text.begin());
-    if (special != text.end()) {
-        const std::string tail = json::dump(Json(std::string(special, text.end())));
-        units += utf16Units(tail.data() + 1, tail.size() - 2);
-    }
-    return units;
-}
-
-qsizetype maskedUnits(const Json& value);
-
-// The units of the items from `begin` on, without their commas. A long list is counted on several
-// cores: a reply's list of 100,000 entries would take a tenth of a second on one.
-qsizetype itemUnits(const Json::array_t& items, std::size_t begin) {
-    const std::size_t count = items.size() - begin;
-    const std::size_t ranges = json::detail::rangesFor(count);
-    std::vector<qsizetype> sums(ranges, 0);
-    const auto sum = [&](std::size_t range, std::size_t from, std::size_t to) {
-        qsizetype units = 0;
-        for (std::size_t i = begin + from; i < begin + to; ++i)
-            units += maskedUnits(items[i]);
-        sums[range] = units;
-    };
-    if (ranges == 1)
-        sum(0, 0, count);
-    else
-        json::detail::runRanges(ranges, count, sum);
-    return std::accumulate(sums.begin(), sums.end(), qsizetype(0));
-}
-
-// The UTF-16 units of what appendCompact writes, without writing it.
-qsizetype maskedUnits(const Json& value) {
-    switch (value.type()) {
-    case Json::value_t::object: {
-        const auto& members = value.get_ref<const Json::object_t&>();
-        qsizetype units = 2 + (members.empty() ? 0 : qsizetype(members.size()) - 1);
-        for (const auto& [key, item] : members)
-            units += stringUnits(key) + 1 +
-                     (isSecretKey(key) ? qsizetype(std::strlen(MASK)) + 2 : maskedUnits(item));
-        return units;
-    }
-    case Json::value_t::array: {
-        const auto& items = value.get_ref<const Json::array_t&>();
-        return 2 + (items.empty() ? 0 : qsizetype(items.size()) - 1) + itemUnits(items, 0);
-    }
-    case Json::value_t::string:
-        return stringUnits(value.get_ref<const std::string&>());
-    default: {
-        std::string text;
-        appendScalar(text, value);
-        return qsizetype(text.size());
-    }
-    }
+    out.append(digits, static_cast<std::size_t>(written.ptr - digits));
 }
 
 // The compact text of the value with every secret masked on the way, so nothing is copied.
 template <class Out> void appendCompact(Out& out, const Json& value) {
     if constexpr (std::is_same_v<Out, CutText>) {
-        if (out.headFull()) {
-            out.addUnits(maskedUnits(value));
+        if (out.headFull())
             return;
-        }
     }
     if (value.is_object()) {
         out += '{';
@@ -179,11 +119,8 @@ template <class Out> void appendCompact(Out& out, const Json& value) {
             if (i > 0)
                 out += ',';
             if constexpr (std::is_same_v<Out, CutText>) {
-                if (out.headFull()) {
-                    // The rest is only counted, all at once: its commas and its items.
-                    out.addUnits(qsizetype(items.size() - i - 1) + itemUnits(items, i));
+                if (out.headFull())
                     break;
-                }
             }
             appendCompact(out, items[i]);
         }
@@ -193,30 +130,6 @@ template <class Out> void appendCompact(Out& out, const Json& value) {
     } else {
         appendScalar(out, value);
     }
-}
-
-// UTF-16 units of UTF-8 text: one per character, two for one beyond U+FFFF.
-qsizetype utf16Units(const char* data, std::size_t size) {
-    constexpr std::uint64_t highs = 0x8080808080808080u;
-    qsizetype units = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        std::uint64_t v;
-        std::memcpy(&v, data + i, 8);
-        if (!(v & highs)) {
-            units += 8;
-            continue;
-        }
-        for (std::size_t k = i; k < i + 8; ++k) {
-            const auto b = static_cast<unsigned char>(data[k]);
-            units += ((b & 0xC0) != 0x80) + (b >= 0xF0);
-        }
-    }
-    for (; i < size; ++i) {
-        const auto b = static_cast<unsigned char>(data[i]);
-        units += ((b & 0xC0) != 0x80) + (b >= 0xF0);
-    }
-    return units;
 }
 
 void maskInPlace(Json& value) {
@@ -264,30 +177,27 @@ void appendMaskedText(CutText& out, const Json& value) {
 }
 
 CutText& CutText::append(const char* data, std::size_t size) {
-    if (!full_) {
-        for (std::size_t i = 0; i < size; ++i) {
-            const auto b = static_cast<unsigned char>(data[i]);
-            if ((b & 0xC0) != 0x80) {
-                // A character starts: it goes in whole or not at all.
-                const qsizetype width = b >= 0xF0 ? 2 : 1;
-                if (headUnits_ + width > limit_) {
-                    full_ = true;
-                    break;
-                }
-                headUnits_ += width;
+    for (std::size_t i = 0; i < size && !full_; ++i) {
+        const auto b = static_cast<unsigned char>(data[i]);
+        if ((b & 0xC0) != 0x80) {
+            // A character starts: it goes in whole or not at all.
+            const qsizetype width = b >= 0xF0 ? 2 : 1;
+            if (headUnits_ + width > limit_) {
+                full_ = true;
+                break;
             }
-            head_ += data[i];
+            headUnits_ += width;
         }
+        head_ += data[i];
     }
-    units_ += utf16Units(data, size);
     return *this;
 }
 
-QString CutText::text() const {
+QString CutText::text(qsizetype wholeLength) const {
     const QString head = QString::fromUtf8(head_.data(), static_cast<qsizetype>(head_.size()));
-    if (units_ <= limit_)
+    if (!full_)
         return head;
-    return head + QStringLiteral(" … (%1 characters)").arg(units_);
+    return head + QStringLiteral(" … (%1 characters)").arg(wholeLength);
 }
 
 QString maskedText(const Json& value) {

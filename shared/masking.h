@@ -17,38 +17,27 @@ bool isSecretKey(std::string_view key);
 // A copy with every secret value replaced, at any depth.
 Json maskSecrets(Json value);
 
-// Text built in UTF-8 that keeps only its first `limit` UTF-16 units, never half a character, and
-// counts the rest: the debug line of a reply of megabytes costs little more than its head.
+// Text built in UTF-8 that keeps only its first `limit` UTF-16 units, never half a character;
+// what comes after is not kept: the debug line of a reply of megabytes costs little more than its
+// head.
 class CutText {
 public:
     explicit CutText(qsizetype limit) : limit_(limit) {}
     CutText& append(const char* data, std::size_t size);
-    // Text known to be ASCII: past the head it is only counted.
-    CutText& appendAscii(const char* data, std::size_t size) {
-        if (!full_)
-            return append(data, size);
-        units_ += qsizetype(size);
-        return *this;
-    }
     CutText& operator+=(std::string_view text) { return append(text.data(), text.size()); }
-    CutText& operator+=(char c) {
-        if (!full_)
-            return append(&c, 1);
-        const auto b = static_cast<unsigned char>(c);
-        units_ += ((b & 0xC0) != 0x80) + (b >= 0xF0);
-        return *this;
-    }
-    // Once the head is full, text is only counted: its units can be added without making it.
+    CutText& operator+=(char c) { return append(&c, 1); }
+    // Once the head is full, nothing more is made of the text.
     bool headFull() const { return full_; }
-    void addUnits(qsizetype units) { units_ += units; }
-    // The head, followed by " … (N characters)" when the whole text was longer.
-    QString text() const;
+    // The UTF-16 units the head can still take.
+    qsizetype room() const { return limit_ - headUnits_; }
+    // The head, followed by " … (N characters)" when the text did not fit, N being the length of
+    // the whole line it stands for (a request's or reply's line, known to the caller).
+    QString text(qsizetype wholeLength) const;
 
 private:
     qsizetype limit_;
     std::string head_;
     qsizetype headUnits_ = 0;
-    qsizetype units_ = 0;
     bool full_ = false;
 };
 

@@ -19,6 +19,8 @@ import time
 SCENARIOS = ["no-token", "signed-in", "platform-active", "services-active", "lumivoss-active"]
 # At most this many Tab presses per screen; a cycle usually comes round sooner.
 MAX_TABS = 60
+# How many stops in a row, heard again, say that the cycle came round.
+RUN = 6
 # How long Orca is given to speak after a key.
 SPEAK_S = 0.6
 ROLES = ("push button", "check box", "link", "page tab", "text", "combo box", "menu",
@@ -155,10 +157,12 @@ def walk(build, scenario):
         stops = []
         for _ in range(MAX_TABS):
             stops.append(s.after("Tab"))
-            # Round: the first two stops again.
-            n = len(stops)
-            if n > 3 and stops[n - 2:] == stops[:2]:
-                stops = stops[:n - 2]
+            # Round: six stops in a row heard again (the first may have said more, on entering;
+            # a table's rows repeat shorter runs).
+            start = next((k for k in range(len(stops) - 2 * RUN + 1)
+                          if stops[k:k + RUN] == stops[-RUN:]), None)
+            if start is not None:
+                stops = stops[start:-RUN]
                 break
     silent = sum(1 for w in stops if not w)
     blank = sum(1 for w in stops if w and unnamed(w))

@@ -43,7 +43,7 @@ LayoutCentered::LayoutCentered(LayoutCenteredParams params, QWidget* parent)
             if (params_.onChangeLanguage)
                 params_.onChangeLanguage();
         },
-        footer_);
+        footer_, qv::focus::Surface::dark);
     link->setCursor(Qt::PointingHandCursor);
     link_ = qv::applyTextStyle(link, manropeStyle(15, 700, kFooterText), qv::Wrap::none);
     link_->setObjectName(QStringLiteral("LayoutCentered.changeLanguage"));

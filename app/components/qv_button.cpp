@@ -7,6 +7,8 @@
 #include <QPainterPath>
 
 #include "app/components/accessibility/kit_accessible.h"
+#include "app/components/cut_text.h"
+#include "app/components/focus_ring.h"
 #include "app/components/keyboard_tap.h"
 #include "app/components/qv_icon.h"
 #include "app/components/widget_util.h"
@@ -34,6 +36,16 @@ QVButton::QVButton(QVButtonParams params, QWidget* parent) : QAbstractButton(par
     // Enter presses a focused button as Space does.
     qv::tapByKeyboard(this, [this] { click(); });
     setFocusPolicy(Qt::StrongFocus);
+    qv::focus::follow(this);
+    qv::tipWhenCut(this, [this] {
+        if (child_ && params_.type != QVButtonType::select)
+            return QString();
+        const QFontMetricsF fm(font_.resolve(font()));
+        return qv::wholeIfCut(
+            params_.label, fm.elidedText(params_.label, Qt::ElideRight, labelRect().width() + 0.5));
+    });
+    qv::focus::ringOutside(
+        this, [this] { return linkRingLine(); }, 4);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (isInactive() || !params_.onPressed)
             return;
@@ -374,11 +386,41 @@ void QVButton::paintBackground(QPainter& p) {
     }
 }
 
+QRectF QVButton::linkRingLine() const {
+    if (params_.type != QVButtonType::link)
+        return {};
+    const QRectF content = child_ ? QRectF(child_->geometry()) : labelRect();
+    return content.adjusted(-4, -3, 4, 3);
+}
+
+void QVButton::paintFocusRing(QPainter& p) {
+    using qv::focus::Surface;
+    const QRectF r = QRectF(rect());
+    switch (params_.type) {
+    case QVButtonType::primary:
+    case QVButtonType::secondary: {
+        // Inside the pill, a gap from its edge: white on the gradient, navy on the light fill.
+        const qreal radius = qMin(params_.height, r.height() / 2) - 3;
+        qv::focus::paintRing(p, this, r.adjusted(3, 3, -3, -3), qMax<qreal>(0, radius),
+                             params_.type == QVButtonType::primary ? Surface::dark
+                                                                   : Surface::light);
+        break;
+    }
+    case QVButtonType::select:
+        qv::focus::paintRing(p, this, r.adjusted(4, 4, -4, -4), 7);
+        break;
+    case QVButtonType::link:
+        // Drawn around the words, outside the button where they fill it.
+        break;
+    }
+}
+
 void QVButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     paintBackground(p);
+    paintFocusRing(p);
 
     if (child_ && params_.type != QVButtonType::select)
         return;

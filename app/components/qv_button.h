@@ -89,6 +89,9 @@ private:
     qreal contentWidth() const;
     QMargins padding() const;
     void paintBackground(QPainter& p);
+    void paintFocusRing(QPainter& p);
+    // Where a link's ring goes, around its words or child (empty for the other styles).
+    QRectF linkRingLine() const;
     static qv::theme::TextStyle styleFor(const QVButtonParams& params);
 
     QVButtonParams params_;

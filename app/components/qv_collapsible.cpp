@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/components/accessibility/kit_accessible.h"
+#include "app/components/focus_ring.h"
 #include "app/components/keyboard_tap.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
@@ -27,6 +28,9 @@ QVCollapsible::QVCollapsible(QWidget* body, std::function<void(bool)> onToggle, 
     // Enter or Space on the header opens or closes it, as a click does.
     qv::tapByKeyboard(header_, [this] { tapHeader(); });
     header_->installEventFilter(this);
+    // The texts fill the header's width: the ring goes around it.
+    qv::focus::ringOutside(
+        header_, [this] { return QRectF(header_->rect()).adjusted(-4, 1, 4, -1); }, 6);
     title_->setFont(qv::theme::manrope(13, 700));
     hint_->setFont(qv::theme::manrope(12));
     for (QLabel* l : {title_, hint_}) {

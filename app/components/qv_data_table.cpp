@@ -22,6 +22,7 @@
 
 #include "app/components/accessibility/kit_accessible.h"
 #include "app/components/qv_icon.h"
+#include "app/components/qv_toggle.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
 #include "i18n/translations.h"
@@ -146,35 +147,43 @@ void placeContent(QBoxLayout* layout, int index, Qt::Alignment alignment,
         label->hide();
 }
 
-// A kit check box that its owner put in a cell without a name is named by where it is: in the
-// header it selects all rows, in a row it is called after the row's first text.
-void nameCellControl(QWidget* control) {
-    const qv::a11y::Traits* known = qv::a11y::traitsOf(control);
-    if (!known || known->role != QAccessible::CheckBox || known->name)
-        return;
-    qv::a11y::traits(control).name = [guard = QPointer<QWidget>(control)]() -> QString {
-        const QWidget* cell = guard ? guard->parentWidget() : nullptr;
-        const QVDataTable* table = nullptr;
-        for (const QWidget* w = cell ? cell->parentWidget() : nullptr; w && !table;
-             w = w->parentWidget())
-            table = qobject_cast<const QVDataTable*>(w);
-        if (!table)
-            return {};
-        for (int c = 0; c < table->columnCount(); ++c) {
-            if (table->headerCell(c) == cell)
-                return t().accessibility.select_all();
-            for (int r = 0; r < table->rowCount(); ++r) {
-                if (table->cellBox(r, c) != cell)
-                    continue;
-                for (int other = 0; other < table->columnCount(); ++other)
-                    if (const QString text = table->displayedText(r, other).trimmed();
-                        other != c && !text.isEmpty())
-                        return text;
-                return {};
-            }
-        }
+// Where a check box sits: in the header it selects all rows, in a row it is called after the
+// row's first text.
+QString placeNameOf(const QWidget* box) {
+    const QWidget* cell = box->parentWidget();
+    const QVDataTable* table = nullptr;
+    for (const QWidget* w = cell ? cell->parentWidget() : nullptr; w && !table;
+         w = w->parentWidget())
+        table = qobject_cast<const QVDataTable*>(w);
+    if (!table)
         return {};
-    };
+    for (int c = 0; c < table->columnCount(); ++c) {
+        if (table->headerCell(c) == cell)
+            return t().accessibility.select_all();
+        for (int r = 0; r < table->rowCount(); ++r) {
+            if (table->cellBox(r, c) != cell)
+                continue;
+            for (int other = 0; other < table->columnCount(); ++other)
+                if (const QString text = table->displayedText(r, other).trimmed();
+                    other != c && !text.isEmpty())
+                    return text;
+            return {};
+        }
+    }
+    return {};
+}
+
+// A kit check box that its owner put in a cell without a name is named by its place, anew at
+// every redraw; a name of the owner's stays.
+void nameCellControl(QWidget* control) {
+    auto* box = qobject_cast<QVToggle*>(control);
+    const char* const kPlaceName = "qv_placeName";
+    if (!box || (!box->accessibleName().isEmpty() &&
+                 box->accessibleName() != box->property(kPlaceName).toString()))
+        return;
+    const QString name = placeNameOf(box);
+    box->setProperty(kPlaceName, name);
+    box->setAccessibleName(name);
 }
 
 QStringList positionKeys(qsizetype count) {

@@ -1,9 +1,12 @@
 #include "app/components/qv_date_picker.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
+#include <QPainter>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
 
+#include "app/components/focus_ring.h"
 #include "app/components/modal_answer.h"
 #include "app/components/qv_button.h"
 #include "app/components/theme.h"
@@ -61,10 +64,19 @@ QVDatePicker::QVDatePicker(const QVDatePickerParams& params, QWidget* parent)
     header.setForeground(QColor(kGrey));
     calendar_->setHeaderTextFormat(header);
     calendar_->setMinimumSize(300, 240);
+    // The calendar hands its focus to its grid of days; the ring goes around the whole calendar.
+    if (auto* days = calendar_->findChild<QAbstractItemView*>())
+        qv::focus::follow(days, this);
 
     auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(16, 0, 16, 12);
+    // Room above the calendar for its focus ring.
+    col->setContentsMargins(16, 4, 16, 12);
     col->addWidget(calendar_, 1);
+}
+
+void QVDatePicker::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    qv::focus::paintRing(p, calendar_, QRectF(calendar_->geometry()).adjusted(-3, -3, 3, 3), 6);
 }
 
 QVModal* showDatePicker(QWidget* caller, const QVDatePickerParams& params,

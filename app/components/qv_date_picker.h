@@ -33,6 +33,9 @@ public:
 signals:
     void answered(std::optional<QDate> date);
 
+protected:
+    void paintEvent(QPaintEvent*) override;
+
 private:
     QCalendarWidget* calendar_;
     QVButton* cancel_;

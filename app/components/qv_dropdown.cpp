@@ -3,15 +3,17 @@
 #include <algorithm>
 
 #include <QListView>
+#include <QPainter>
 
+#include "app/components/focus_ring.h"
 #include "app/components/theme.h"
 #include "runtime/async.h"
 
 using namespace qv::theme;
 
 namespace {
-// The focused box and the item under the cursor.
-constexpr QRgb kFocusTint = 0xFFEEF0F5;
+// The item under the cursor.
+constexpr QRgb kHighlight = 0xFFEEF0F5;
 } // namespace
 
 QVDropdown::QVDropdown(std::function<void(const QString&)> onChosen, QWidget* parent)
@@ -20,6 +22,7 @@ QVDropdown::QVDropdown(std::function<void(const QString&)> onChosen, QWidget* pa
     setFont(manrope(14, 500));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
+    qv::focus::follow(this);
     auto* list = new QListView(this);
     list->setUniformItemSizes(true);
     setView(list);
@@ -27,7 +30,6 @@ QVDropdown::QVDropdown(std::function<void(const QString&)> onChosen, QWidget* pa
     // "combobox-popup: 0" makes the menu a list that keeps to maxVisibleItems.
     setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; background: transparent;"
                                  " border: none; padding: 4px 4px 4px 8px; color: %1; }"
-                                 "QComboBox:focus { background: %3; border-radius: 4px; }"
                                  "QComboBox:disabled { color: %2; }"
                                  "QComboBox QAbstractItemView { background: white; color: black;"
                                  " border: 1px solid %4; outline: none; }"
@@ -35,7 +37,7 @@ QVDropdown::QVDropdown(std::function<void(const QString&)> onChosen, QWidget* pa
                                  " padding: 0 8px; }"
                                  "QComboBox QAbstractItemView::item:selected {"
                                  " background: %3; color: black; }")
-                      .arg(QColor(kNavy).name(), QColor(kGrey).name(), QColor(kFocusTint).name(),
+                      .arg(QColor(kNavy).name(), QColor(kGrey).name(), QColor(kHighlight).name(),
                            QColor(kColumnBorder).name())
                       .arg(kItemHeight));
     connect(this, &QComboBox::activated, this, [this](int index) {
@@ -45,6 +47,12 @@ QVDropdown::QVDropdown(std::function<void(const QString&)> onChosen, QWidget* pa
         const QString label = itemText(index);
         qv::guard(QStringLiteral("QVDropdown.onChosen"), [&] { action(label); });
     });
+}
+
+void QVDropdown::paintEvent(QPaintEvent* e) {
+    QComboBox::paintEvent(e);
+    QPainter p(this);
+    qv::focus::paintRing(p, this, QRectF(rect()).adjusted(1, 1, -1, -1), 4);
 }
 
 void QVDropdown::setItems(const QStringList& labels) {

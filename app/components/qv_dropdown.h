@@ -28,6 +28,9 @@ public:
 
     static constexpr int kItemHeight = 30;
 
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
 private:
     std::function<void(const QString&)> onChosen_;
 };

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include "app/components/cut_text.h"
+
 QVElidedLabel::QVElidedLabel(const QString& text, int maxLines, QWidget* parent)
     : QLabel(parent), maxLines_(qMax(1, maxLines)) {
     setTextFormat(Qt::PlainText);
@@ -11,6 +13,8 @@ QVElidedLabel::QVElidedLabel(const QString& text, int maxLines, QWidget* parent)
     QSizePolicy p(QSizePolicy::Preferred, QSizePolicy::Preferred);
     p.setHeightForWidth(maxLines_ > 1);
     setSizePolicy(p);
+    qv::tipWhenCut(this,
+                   [this] { return qv::wholeIfCut(QLabel::text(), shownLines().join(u' ')); });
 }
 
 void QVElidedLabel::setMaxLines(int lines) {

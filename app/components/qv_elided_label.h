@@ -1,6 +1,7 @@
 #pragma once
 // A plain-text label that wraps onto at most a given number of lines and ends what does not fit
-// with an ellipsis. text() stays the whole text.
+// with an ellipsis. text() stays the whole text, and so do the accessible name and, while the
+// text is cut, the tool tip.
 
 #include <QLabel>
 

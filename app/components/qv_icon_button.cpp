@@ -1,10 +1,13 @@
 #include "app/components/qv_icon_button.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 #include "app/components/accessibility/kit_accessible.h"
+#include "app/components/focus_ring.h"
 #include "app/components/keyboard_tap.h"
 #include "app/components/qv_icon.h"
+#include "app/components/theme.h"
 #include "app/components/widget_util.h"
 #include "runtime/async.h"
 
@@ -17,6 +20,7 @@ QVIconButton::QVIconButton(char16_t glyph, qreal iconSize, QColor color,
     setFixedSize(area_, area_);
     setCursor(Qt::PointingHandCursor);
     qv::tapByKeyboard(this, [this] { click(); });
+    qv::focus::follow(this);
     // The icon says nothing to assistive tools: the tool tip names the button.
     qv::nameFromToolTip(this);
     connect(this, &QAbstractButton::clicked, this, [onPressed = std::move(onPressed)] {
@@ -60,4 +64,10 @@ void QVIconButton::paintEvent(QPaintEvent*) {
         c.setAlphaF(c.alphaF() * qv::theme::kDisabledOpacity);
     const QRectF box((width() - iconSize_) / 2, (height() - iconSize_) / 2, iconSize_, iconSize_);
     qv::paintIcon(p, box, glyph_, c);
+    // A light icon sits on a dark surface.
+    const bool onDark = qv::theme::luminance(color_) > 0.5;
+    QPainterPath ring;
+    ring.addEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+    qv::focus::paintRing(p, this, ring,
+                         onDark ? qv::focus::Surface::dark : qv::focus::Surface::light);
 }

@@ -169,11 +169,15 @@ void QVInput::build() {
                 MaterialIcon::visibilityOff, 24, QColor(kToolkitGrey), [this] { toggleHidden(); },
                 this, kEyeArea);
             eye_->setObjectName(QStringLiteral("QVInput.eye"));
-            // Named by what a tap does now, whatever the eye shows.
-            qv::a11y::traits(eye_).name = [this] {
+            // A toggle, pressed while the password is shown, so that a screen reader says its
+            // change; named by what a tap does now, whatever the eye shows.
+            eye_->setCheckable(true);
+            qv::a11y::Traits& eye = qv::a11y::traits(eye_);
+            eye.name = [this] {
                 return hidden_ ? t().accessibility.show_password()
                                : t().accessibility.hide_password();
             };
+            eye.state = [this](QAccessible::State& s) { s.pressed = !hidden_; };
         }
         applyTextHiding();
     }
@@ -213,6 +217,7 @@ void QVInput::applyTextHiding() {
         return;
     line_->setEchoMode(hidden_ ? QLineEdit::Password : QLineEdit::Normal);
     if (eye_) {
+        eye_->setChecked(!hidden_);
         const bool crossed = params_.eyeShowsNextState ? !hidden_ : hidden_;
         eye_->setGlyph(crossed ? MaterialIcon::visibilityOff : MaterialIcon::visibility);
         eye_->setColor(eyeColor());

@@ -8,6 +8,7 @@
 
 #include "app/components/accessibility/announcement.h"
 #include "app/components/accessibility/kit_accessible.h"
+#include "app/components/focus_ring.h"
 #include "app/components/widget_util.h"
 #include "runtime/async.h"
 
@@ -28,7 +29,8 @@ void QVNoticeBar::build() {
     if (text_)
         return;
     text_ = new QLabel(this);
-    action_ = new QPushButton(this);
+    // A text button on the bar's dark ground.
+    action_ = new qv::focus::Ringed<QPushButton>(6, qv::focus::Surface::dark, this);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 6, 8, 6);
     layout->setSpacing(8);

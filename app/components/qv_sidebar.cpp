@@ -7,6 +7,7 @@
 
 #include "app/components/accessibility/kit_accessible.h"
 #include "app/components/assets.h"
+#include "app/components/focus_ring.h"
 #include "app/components/keyboard_tap.h"
 #include "app/components/qv_icon.h"
 #include "app/components/theme.h"
@@ -31,6 +32,7 @@ public:
         setFixedHeight(QVSidebar::kEntryHeight);
         setCursor(Qt::PointingHandCursor);
         qv::tapByKeyboard(this, [this] { select(); });
+        qv::focus::follow(this);
     }
     void set(const NavItem& item, bool highlighted) {
         if (item == item_ && highlighted == highlighted_)
@@ -65,8 +67,7 @@ protected:
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.setRenderHint(QPainter::TextAntialiasing);
         const QColor c(highlighted_ ? kLinkBlue : kGrey);
-        if (hasFocus())
-            p.fillRect(rect(), QColor(0, 0, 0, 10));
+        qv::focus::paintRing(p, this, QRectF(rect()).adjusted(6, 3, -4, -3), 8);
         if (highlighted_)
             p.fillRect(QRectF(0, (height() - 42) / 2.0, 2, 42), QColor(kLinkBlue));
         // Icon, 2 px, label, 10 px, centred in the rest of the box.

@@ -1,21 +1,16 @@
 #pragma once
-// The on/off switch of the settings. Like the check box it shows its owner's value: a tap (or
-// Space) asks the owner through onChanged with the new value, and the owner gives the value in
-// force with setValue, at once or when a refused change is put back.
+// The on/off switch of the settings (see QVToggle: it shows its owner's value); Enter turns it as
+// Space does.
 
-#include <functional>
+#include "app/components/qv_toggle.h"
 
-#include <QWidget>
-
-class QVSwitch : public QWidget {
+class QVSwitch : public QVToggle {
     Q_OBJECT
 public:
     QVSwitch(bool value, std::function<void(bool)> onChanged, QWidget* parent = nullptr);
 
-    void setValue(bool value);
-    bool value() const { return value_; }
-    void setSwitchEnabled(bool enabled);
-    bool isSwitchEnabled() const { return enabled_; }
+    void setSwitchEnabled(bool enabled) { setToggleEnabled(enabled); }
+    bool isSwitchEnabled() const { return isToggleEnabled(); }
     QSize sizeHint() const override;
 
     static constexpr int kTrackWidth = 36;
@@ -23,15 +18,5 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void mousePressEvent(QMouseEvent*) override;
-    void mouseReleaseEvent(QMouseEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
-
-private:
-    void tap();
-
-    bool value_;
-    bool enabled_ = true;
-    bool pressed_ = false;
-    std::function<void(bool)> onChanged_;
 };

@@ -1,65 +1,88 @@
 #include "app/components/qv_tab_bar.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPainter>
+#include <utility>
 
-#include "app/components/accessibility/kit_accessible.h"
+#include <QPainter>
+#include <QWheelEvent>
+
+#include "app/components/focus_ring.h"
 #include "app/components/qv_icon.h"
 #include "app/components/theme.h"
 #include "runtime/async.h"
 
 QVTabBar::QVTabBar(QList<QVTab> tabs, std::function<void(int)> onSelected, QWidget* parent)
-    : QWidget(parent), tabs_(std::move(tabs)), onSelected_(std::move(onSelected)) {
+    : QTabBar(parent), onSelected_(std::move(onSelected)) {
     setObjectName(QStringLiteral("QVTabBar"));
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     setFont(qv::theme::manrope(kFontPx, 600));
     setFocusPolicy(Qt::TabFocus); // a click chooses a tab, it does not focus the bar
+    setDrawBase(false);
+    setExpanding(false);
+    setUsesScrollButtons(false);
+    setElideMode(Qt::ElideNone);
+    qv::focus::follow(this);
+    for (const QVTab& tab : tabs) {
+        icons_.append(tab.icon);
+        addTab(tab.label);
+    }
+    shown_ = currentIndex();
+    connect(this, &QTabBar::currentChanged, this, [this](int index) {
+        if (quiet_ || index < 0)
+            return;
+        // A disabled bar refuses the bus's choice as it refuses a click.
+        if (!isEnabled()) {
+            setCurrentIndex(shown_);
+            return;
+        }
+        shown_ = index;
+        if (onSelected_)
+            qv::guard(QStringLiteral("QVTabBar.onSelected"), [&] { onSelected_(index); });
+    });
 }
 
 void QVTabBar::setLabels(const QStringList& labels) {
-    for (int i = 0; i < tabs_.size() && i < labels.size(); ++i)
-        tabs_[i].label = labels[i];
-    update();
+    for (int i = 0; i < count() && i < labels.size(); ++i)
+        setTabText(i, labels[i]);
 }
 
 void QVTabBar::setCurrentIndex(int index) {
-    if (index < 0 || index >= tabs_.size() || index == current_)
+    if (index < 0 || index >= count())
         return;
-    select(index);
+    const bool outer = std::exchange(quiet_, true);
+    QTabBar::setCurrentIndex(index);
+    shown_ = index;
+    quiet_ = outer;
 }
 
-void QVTabBar::select(int index) {
-    qv::a11y::raiseStateChange(this, qv::a11y::Flag::selected, current_);
-    current_ = index;
-    qv::a11y::raiseStateChange(this, qv::a11y::Flag::selected, current_);
-    update();
+QSize QVTabBar::tabSizeHint(int index) const {
+    // Every tab an even share of the bar, so that the tabs fill it exactly.
+    const int n = count();
+    if (n == 0 || index < 0 || index >= n)
+        return QSize(0, kHeight);
+    const int w = width();
+    return QSize(w * (index + 1) / n - w * index / n, kHeight);
 }
 
-QRect QVTabBar::tabRect(int index) const {
-    if (tabs_.isEmpty() || index < 0 || index >= tabs_.size())
-        return {};
-    const int n = int(tabs_.size());
-    const int left = width() * index / n;
-    const int right = width() * (index + 1) / n;
-    return QRect(left, 0, right - left, height());
-}
-
-int QVTabBar::tabAt(const QPoint& p) const {
-    for (int i = 0; i < tabs_.size(); ++i)
-        if (tabRect(i).contains(p))
-            return i;
-    return -1;
+QSize QVTabBar::minimumTabSizeHint(int index) const {
+    return tabSizeHint(index);
 }
 
 QSize QVTabBar::sizeHint() const {
     const QFontMetrics fm(font());
     int w = 0;
-    for (const QVTab& tab : tabs_)
-        w += kIconSize + kGap + fm.horizontalAdvance(tab.label) + 32;
+    for (int i = 0; i < count(); ++i)
+        w += kIconSize + kGap + fm.horizontalAdvance(tabText(i)) + 32;
     return QSize(w, kHeight);
+}
+
+QSize QVTabBar::minimumSizeHint() const {
+    return QWidget::minimumSizeHint();
+}
+
+void QVTabBar::wheelEvent(QWheelEvent* e) {
+    e->ignore();
 }
 
 void QVTabBar::paintEvent(QPaintEvent*) {
@@ -67,69 +90,26 @@ void QVTabBar::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QFontMetricsF fm(font());
-    for (int i = 0; i < tabs_.size(); ++i) {
+    const QColor color(Qt::white);
+    for (int i = 0; i < count(); ++i) {
         const QRect box = tabRect(i);
-        QColor c = color_;
-        if (i != current_)
+        const bool current = i == currentIndex();
+        QColor c = color;
+        if (!current)
             c.setAlphaF(kUnselectedOpacity);
-        const QString text = fm.elidedText(tabs_[i].label, Qt::ElideRight,
+        const QString text = fm.elidedText(tabText(i), Qt::ElideRight,
                                            qMax(0.0, box.width() - kIconSize - kGap - 8.0));
         const qreal content = kIconSize + kGap + fm.horizontalAdvance(text);
         const qreal x = box.left() + (box.width() - content) / 2;
         const qreal cy = box.center().y() + 0.5;
-        qv::paintIcon(p, QRectF(x, cy - kIconSize / 2.0, kIconSize, kIconSize), tabs_[i].icon, c);
+        qv::paintIcon(p, QRectF(x, cy - kIconSize / 2.0, kIconSize, kIconSize), icons_.value(i), c);
         p.setPen(c);
         p.drawText(QRectF(x + kIconSize + kGap, box.top(), box.width(), box.height()),
                    Qt::AlignVCenter | Qt::AlignLeft, text);
-        if (i == current_)
-            p.fillRect(QRectF(box.left(), box.bottom() - 1, box.width(), 2), color_);
-        if (i == current_ && hasFocus()) {
-            QColor ring = color_;
-            ring.setAlphaF(0.6);
-            p.setPen(QPen(ring, 1));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(QRectF(x - 6, box.top() + 5.5, content + 12, box.height() - 12), 4,
-                              4);
-        }
+        if (!current)
+            continue;
+        p.fillRect(QRectF(box.left(), box.bottom() - 1, box.width(), 2), color);
+        qv::focus::paintRing(p, this, QRectF(x - 6, box.top() + 5, content + 12, box.height() - 11),
+                             4, qv::focus::Surface::dark);
     }
-}
-
-void QVTabBar::mousePressEvent(QMouseEvent* e) {
-    pressed_ = e->button() == Qt::LeftButton ? tabAt(e->position().toPoint()) : -1;
-    e->accept();
-}
-
-void QVTabBar::mouseReleaseEvent(QMouseEvent* e) {
-    e->accept();
-    const int at = tabAt(e->position().toPoint());
-    const int pressed = std::exchange(pressed_, -1);
-    if (at >= 0 && at == pressed)
-        choose(at);
-}
-
-void QVTabBar::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right) {
-        choose(current_ + (e->key() == Qt::Key_Left ? -1 : 1));
-        e->accept();
-        return;
-    }
-    QWidget::keyPressEvent(e);
-}
-
-void QVTabBar::focusInEvent(QFocusEvent* e) {
-    QWidget::focusInEvent(e);
-    update();
-}
-
-void QVTabBar::focusOutEvent(QFocusEvent* e) {
-    QWidget::focusOutEvent(e);
-    update();
-}
-
-void QVTabBar::choose(int index) {
-    if (index < 0 || index >= tabs_.size() || index == current_)
-        return;
-    select(index);
-    if (onSelected_)
-        qv::guard(QStringLiteral("QVTabBar.onSelected"), [&] { onSelected_(index); });
 }

@@ -1,35 +1,32 @@
 #pragma once
 // A row of tabs on a dark bar: each an icon and a label, the selected one underlined and at full
-// strength, the others at half strength. Tells its owner which tab was chosen, by a click or, once
-// reached with Tab, by the Left and Right arrows.
+// strength, the others at half strength, the bar's width shared out evenly. Qt's tab bar does the
+// rest (a click, the Left and Right arrows once reached with Tab, the bus's page tabs); the owner
+// hears of each tab the user chooses.
 
 #include <functional>
 
 #include <QList>
-#include <QWidget>
+#include <QTabBar>
 
 struct QVTab {
     char16_t icon = 0;
     QString label;
 };
 
-class QVTabBar : public QWidget {
+class QVTabBar : public QTabBar {
     Q_OBJECT
 public:
     QVTabBar(QList<QVTab> tabs, std::function<void(int)> onSelected, QWidget* parent = nullptr);
 
     // The owner's refresh (a language change): the labels in the tabs' order.
     void setLabels(const QStringList& labels);
-    void setCurrentIndex(int index); // does not tell the owner
-    int currentIndex() const { return current_; }
-    int count() const { return int(tabs_.size()); }
-    QString label(int index) const { return tabs_.value(index).label; }
-    // Where tab `index` is drawn (tests click there).
-    QRect tabRect(int index) const;
-    // What a tap on tab `index` does: a new tab is shown and the owner told.
-    void choose(int index);
+    // Shows the tab without telling the owner.
+    void setCurrentIndex(int index);
+    QString label(int index) const { return tabText(index); }
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
     static constexpr int kHeight = 35;
     static constexpr int kIconSize = 16;
@@ -38,20 +35,15 @@ public:
     static constexpr qreal kUnselectedOpacity = 0.51;
 
 protected:
+    QSize tabSizeHint(int index) const override;
+    QSize minimumTabSizeHint(int index) const override;
     void paintEvent(QPaintEvent*) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-    void focusInEvent(QFocusEvent* e) override;
-    void focusOutEvent(QFocusEvent* e) override;
+    // The wheel scrolls what the bar sits in; it does not turn the tabs.
+    void wheelEvent(QWheelEvent* e) override;
 
 private:
-    int tabAt(const QPoint& p) const;
-    void select(int index);
-
-    QList<QVTab> tabs_;
+    QList<char16_t> icons_;
     std::function<void(int)> onSelected_;
-    int current_ = 0;
-    int pressed_ = -1;
-    QColor color_ = Qt::white;
+    int shown_ = 0;
+    bool quiet_ = false;
 };

@@ -3,6 +3,7 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include "app/components/focus_ring.h"
 #include "app/components/modal_answer.h"
 #include "app/components/qv_button.h"
 #include "app/components/theme.h"
@@ -10,7 +11,7 @@
 using namespace qv::theme;
 
 QVTimePicker::QVTimePicker(const QVTimePickerParams& params, QWidget* parent)
-    : QWidget(parent), edit_(new QTimeEdit(this)),
+    : QWidget(parent), edit_(new qv::focus::Ringed<QTimeEdit>(8, qv::focus::Surface::light, this)),
       cancel_(qv::dialogTextButton(
           params.cancelLabel, [this] { emit answered(std::nullopt); }, this)),
       ok_(qv::dialogTextButton(

@@ -1,6 +1,7 @@
 #include "app/components/qv_topbar.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -13,6 +14,8 @@
 
 #include "app/components/accessibility/kit_accessible.h"
 #include "app/components/assets.h"
+#include "app/components/cut_text.h"
+#include "app/components/focus_ring.h"
 #include "app/components/keyboard_tap.h"
 #include "app/components/qv_icon.h"
 #include "app/components/spacing.h"
@@ -46,7 +49,9 @@ public:
         setObjectName(QStringLiteral("QVTopbar.user"));
         setCursor(Qt::PointingHandCursor);
         qv::tapByKeyboard(this, [this] { click(); });
+        qv::focus::follow(this);
         setFont(labelLarge().font());
+        qv::tipWhenCut(this, [this] { return qv::wholeIfCut(text(), shownText()); });
     }
     QSize sizeHint() const override {
         const QFontMetricsF fm(font());
@@ -80,16 +85,21 @@ protected:
         p.setPen(QPen(Qt::white, 1));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(r, radius, radius);
+        qv::focus::paintRing(p, this, r.adjusted(3.5, 3.5, -3.5, -3.5), radius - 3.5,
+                             qv::focus::Surface::dark);
         qv::paintIcon(p, QRectF(16, (height() - 18) / 2.0, 18, 18), MaterialIcon::person,
                       Qt::white);
         p.setFont(font());
         p.setPen(Qt::white);
-        const QRectF textBox(16 + 18 + 8, 0, width() - 16 - 18 - 8 - 24, height());
-        p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   QFontMetricsF(font()).elidedText(text(), Qt::ElideRight, textBox.width()));
+        p.drawText(textBox(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText());
     }
 
 private:
+    QRectF textBox() const { return QRectF(16 + 18 + 8, 0, width() - 16 - 18 - 8 - 24, height()); }
+    QString shownText() const {
+        return QFontMetricsF(font()).elidedText(text(), Qt::ElideRight, textBox().width());
+    }
+
     bool hovered_ = false;
 };
 
@@ -108,6 +118,8 @@ public:
         setMouseTracking(true);
         setAccessibleName(text_);
         qv::tapByKeyboard(this, [this] { tap(); });
+        qv::focus::follow(this);
+        qv::tipWhenCut(this, [this] { return qv::wholeIfCut(text_, shownText()); });
     }
     QString text() const { return text_; }
     bool isDanger() const { return danger_; }
@@ -140,6 +152,7 @@ protected:
         p.setRenderHint(QPainter::TextAntialiasing);
         if (hovered_ || hasFocus())
             p.fillRect(rect(), QColor(0, 0, 0, 10));
+        qv::focus::paintRing(p, this, QRectF(rect()).adjusted(5, 3, -5, -3), 6);
         const QColor c(danger_ ? kMenuDanger : kNavy);
         qv::paintIcon(p, QRectF(16, (height() - 20) / 2.0, 20, 20), icon_, c);
         qreal right = width() - 16;
@@ -152,11 +165,15 @@ protected:
         p.setFont(manrope(14));
         p.setPen(c);
         const QRectF textBox(16 + 20 + 12, 12, right - (16 + 20 + 12), height() - 24);
-        p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   QFontMetricsF(p.font()).elidedText(text_, Qt::ElideRight, textBox.width()));
+        p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText());
     }
 
 private:
+    QString shownText() const {
+        const qreal room = width() - 16 - (external_ ? 14 + 12 : 0) - (16 + 20 + 12);
+        return QFontMetricsF(manrope(14)).elidedText(text_, Qt::ElideRight, room);
+    }
+
     char16_t icon_;
     QString text_;
     bool external_;
@@ -185,6 +202,7 @@ public:
         a11y.name = [this] { return name_; };
         setObjectName(QStringLiteral("QVTopbarMenu.header"));
         setFixedHeight(16 + 40 + 16);
+        qv::tipWhenCut(this, [this] { return qv::wholeIfCut(name_, shownName()); });
     }
     QString name() const { return name_; }
 
@@ -217,12 +235,15 @@ protected:
         p.drawText(avatar, Qt::AlignCenter, QVTopbar::avatarLetter(name_));
         p.setFont(manrope(14, 600));
         p.setPen(QColor(kMenuUserName));
-        const QRectF nameBox(16 + 40 + 12, 16, width() - (16 + 40 + 12) - 16, 40);
-        p.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   QFontMetricsF(p.font()).elidedText(name_, Qt::ElideRight, nameBox.width()));
+        p.drawText(nameBox(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownName());
     }
 
 private:
+    QRectF nameBox() const { return QRectF(16 + 40 + 12, 16, width() - (16 + 40 + 12) - 16, 40); }
+    QString shownName() const {
+        return QFontMetricsF(manrope(14, 600)).elidedText(name_, Qt::ElideRight, nameBox().width());
+    }
+
     QString name_;
 };
 
@@ -273,7 +294,7 @@ QVTopbar::QVTopbar(QVTopbarParams params, QWidget* parent)
             if (params_.onLogoTap)
                 params_.onLogoTap();
         },
-        content_);
+        content_, qv::focus::Surface::dark);
     logo->setObjectName(QStringLiteral("QVTopbar.logo"));
     // The logo is the product's name drawn.
     logo->setAccessibleName(QString::fromLatin1(Config::APP_NAME));
@@ -359,6 +380,7 @@ void QVTopbar::openMenu() {
         }
     });
     menu_->placeAt(menuAnchor());
+    menu_->setFocusReturn(userButton_);
     window()->installEventFilter(this);
 }
 
@@ -423,6 +445,7 @@ QVTopbarMenu::QVTopbarMenu(QWidget* window, const QString& userName, const QStri
             column->addWidget(new MenuDivider(panel_));
     }
     column->addSpacing(4);
+    qv::moveByArrows(entries_, true);
     show();
     raise();
     setFocus(Qt::PopupFocusReason);
@@ -479,11 +502,44 @@ void QVTopbarMenu::mousePressEvent(QMouseEvent* e) {
     dismiss();
 }
 
+void QVTopbarMenu::closeByKeyboard() {
+    const QPointer<QWidget> back = focusReturn_;
+    dismiss();
+    if (back && back->isVisible())
+        back->setFocus(Qt::PopupFocusReason);
+}
+
 void QVTopbarMenu::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) {
+    switch (e->key()) {
+    case Qt::Key_Escape:
         e->accept();
-        dismiss();
+        closeByKeyboard();
         return;
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+        // From the menu itself, which has the focus as it opens.
+        if (!entries_.isEmpty()) {
+            e->accept();
+            const bool down = e->key() == Qt::Key_Down;
+            (down ? entries_.first() : entries_.last())
+                ->setFocus(down ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+        break;
+    default:
+        break;
     }
     QWidget::keyPressEvent(e);
+}
+
+bool QVTopbarMenu::focusNextPrevChild(bool next) {
+    // Tab leaves the menu only by closing it: it never stays open behind the focus.
+    QWidget* focused = QApplication::focusWidget();
+    const bool leaving = next ? focused == entries_.value(entries_.size() - 1)
+                              : focused == this || focused == entries_.value(0);
+    if (leaving && !entries_.isEmpty()) {
+        closeByKeyboard();
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
 }

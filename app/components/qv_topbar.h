@@ -74,7 +74,8 @@ private:
     QPointer<QVTopbarMenu> menu_;
 };
 
-// The user menu: an overlay of the window that closes on a tap outside or Escape.
+// The user menu: an overlay of the window that closes on a tap outside, on Escape, and on Tab past
+// its last entry (Shift+Tab before its first). Up and Down go through the entries.
 class QVTopbarMenu : public QWidget {
     Q_OBJECT
 public:
@@ -88,6 +89,8 @@ public:
     QList<QWidget*> entries() const { return entries_; }
     void choose(QVTopbarItem item);
     void dismiss();
+    // Where the focus goes when a key closes the menu (the button that opened it).
+    void setFocusReturn(QWidget* w) { focusReturn_ = w; }
     // Closes the menu of the window that holds `w`, if one is open (the link was lost).
     static void dismissIn(QWidget* w);
 
@@ -96,9 +99,13 @@ public:
 protected:
     void mousePressEvent(QMouseEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    void closeByKeyboard();
+
     QWidget* panel_;
     QList<QWidget*> entries_;
     std::function<void(QVTopbarItem)> onChosen_;
+    QPointer<QWidget> focusReturn_;
 };

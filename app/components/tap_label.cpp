@@ -8,11 +8,15 @@
 
 namespace qv {
 
-TapLabel::TapLabel(QString where, std::function<void()> onTap, QWidget* parent)
+TapLabel::TapLabel(QString where, std::function<void()> onTap, QWidget* parent,
+                   focus::Surface surface)
     : QLabel(parent), where_(std::move(where)), onTap_(std::move(onTap)) {
     qv::a11y::Traits& a11y = qv::a11y::traits(this);
     a11y.role = QAccessible::Link;
     a11y.actions = {{QAccessibleActionInterface::pressAction(), [this] { tap(); }}};
+    // Around the words, which fill the label.
+    focus::ringOutside(
+        this, [this] { return QRectF(rect()).adjusted(-4, -2, 4, 2); }, 4, surface);
     // What a click does, Enter or Space does from Tab.
     qv::tapByKeyboard(this, [this] { tap(); });
 }

@@ -1,7 +1,9 @@
 #include "app/components/theme.h"
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
+#include <cmath>
 #include <cstdint>
 #include <future>
 #include <utility>
@@ -114,6 +116,20 @@ TextStyle bodyLarge() {
 }
 TextStyle labelLarge() {
     return {14, 500, QColor(kNavy), 0.1, {}};
+}
+
+double luminance(const QColor& c) {
+    const auto channel = [](int v) {
+        const double x = v / 255.0;
+        return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 QFont::Weight qtWeight(int cssWeight) {

@@ -24,10 +24,12 @@ inline bool isFill(qreal v) {
 namespace qv::theme {
 
 // --- palette ----------------------------------------------------------------------------------
-inline constexpr QRgb kNavy = 0xFF142255;     // text and outlines
-inline constexpr QRgb kCyan = 0xFF13BEE5;     // active, checked, connected
-inline constexpr QRgb kGrey = 0xFF666F8E;     // inactive controls
-inline constexpr QRgb kLinkBlue = 0xFF2673B9; // links, selected side-bar entry
+inline constexpr QRgb kNavy = 0xFF142255; // text and outlines
+inline constexpr QRgb kCyan = 0xFF13BEE5; // active, checked, connected
+// Dark enough for small text, whose thin strokes come out lighter than their colour, on the
+// page's grey as well as on white.
+inline constexpr QRgb kGrey = 0xFF5A6380;     // inactive controls
+inline constexpr QRgb kLinkBlue = 0xFF1F66A8; // links, selected side-bar entry
 // The palette's cyan and blue, dark enough for the main button's white label.
 inline constexpr QRgb kGradientStart = 0xFF0D819C; // main button, left
 inline constexpr QRgb kGradientEnd = 0xFF277AC3;   // main button, right; open eye
@@ -44,6 +46,9 @@ inline constexpr qreal kHoverLayerOpacity = 0.08;
 inline constexpr qreal kPressLayerOpacity = 0.12;
 
 inline constexpr QRgb kStatusInactive = 0xFFD9D9D9;
+// A switch's track and a ticked box: 3:1 against white, and the white knob or tick against them.
+inline constexpr QRgb kToggleOn = 0xFF0F98B7;
+inline constexpr QRgb kToggleOff = 0xFF80869E;
 inline constexpr QRgb kCardBorder = 0x1E142255;
 inline constexpr QRgb kTableLine = 0x42000000;
 inline constexpr QRgb kTableHeaderBackground = 0x0D000000;
@@ -64,6 +69,9 @@ inline constexpr QRgb kFooterBackdrop = 0xC4142255;
 inline constexpr QRgb kNoticeBackground = 0xFF323232;
 inline constexpr QRgb kNoticeAction = 0xFFB6C4FF; // the light primary on the dark surface
 inline constexpr QRgb kHoverTint = 0x11000000;    // a list row under the mouse
+// The keyboard focus ring: 3:1 and more against every surface it is drawn on.
+inline constexpr QRgb kFocusRing = kNavy;
+inline constexpr QRgb kFocusRingOnDark = kWhite;
 
 // --- dialogs, notices, check box --------------------------------------------------------------
 inline constexpr QRgb kBarrier = 0x8A000000; // behind a dialog
@@ -104,6 +112,11 @@ TextStyle bodySmall();  // 12 px, letter spacing 0.4
 TextStyle bodyMedium(); // 14 px, letter spacing 0.25
 TextStyle bodyLarge();  // 16 px, letter spacing 0.5
 TextStyle labelLarge(); // 14 px, weight 500, letter spacing 0.1
+
+// WCAG 2.1's relative luminance of an opaque colour (0 black to 1 white), and the contrast ratio
+// of two (1:1 to 21:1).
+double luminance(const QColor& c);
+double contrast(const QColor& a, const QColor& b);
 
 // Manrope at a pixel size and CSS weight.
 QFont manrope(int pixelSize, int weight = 400);

@@ -9,14 +9,12 @@ MethodChannel::~MethodChannel() {
     failAll(std::make_exception_ptr(LinkLostError()));
 }
 
-QCoro::Task<std::any> MethodChannel::invokeMethod(RPCProcedureName procedure, Json data,
-                                                  Reader reader) {
-    RPCRequestWrapper request = RPCRequestWrapper::create(procedure, std::move(data));
+QCoro::Task<std::any> MethodChannel::invokeMethod(QString reqId, QString line, Reader reader) {
     qv::Completer<std::any> reply;
     // Entered before sending: the reply may come back before send() returns to us.
-    pendingCalls_.emplace(request.reqId, Pending{reply, std::move(reader)});
-    if (!transport_.send(toQ(std::move(request).serialize()))) {
-        pendingCalls_.erase(request.reqId);
+    pendingCalls_.emplace(reqId, Pending{reply, std::move(reader)});
+    if (!transport_.send(line)) {
+        pendingCalls_.erase(reqId);
         throw LinkLostError();
     }
     // The channel may be gone when this resumes; only locals are used from here on.

@@ -16,7 +16,6 @@
 #include "runtime/rpc_transport.h"
 #include "shared/envelope.h"
 #include "shared/json.h"
-#include "shared/rpc_procedure_name.h"
 
 class MethodChannel {
 public:
@@ -27,6 +26,8 @@ public:
         std::optional<QString> unknownErrorClass;
         // As received, null when absent.
         Json data;
+        // The length of its line, in UTF-16 units.
+        qsizetype lineLength = 0;
     };
     // What a call makes of its reply, handed to the waiting call. A long reply is read off the
     // main loop, so a reader uses nothing but its argument and what it holds itself; what it
@@ -40,9 +41,9 @@ public:
     MethodChannel(const MethodChannel&) = delete;
     MethodChannel& operator=(const MethodChannel&) = delete;
 
-    // Sends one call and waits for what its reader makes of the reply. Fails at once with
+    // Sends one call's line and waits for what its reader makes of the reply. Fails at once with
     // LinkLostError when there is no link to send it on.
-    QCoro::Task<std::any> invokeMethod(RPCProcedureName procedure, Json data, Reader reader);
+    QCoro::Task<std::any> invokeMethod(QString reqId, QString line, Reader reader);
     // Waits for the reply to a call whose line the caller sends itself, later; when it cannot,
     // it ends the call with fail().
     QCoro::Task<std::any> awaitReply(QString reqId, Reader reader);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include <QMetaObject>
+#include <QPointer>
 
 #include "app/rpc_client/lines_waiting.h"
 #include "runtime/async.h"
@@ -37,7 +37,7 @@ constexpr qsizetype kLoggedChars = 2000;
 
 // The debug line of a reply: {"data": ..., "errorClass": ...} with the secrets masked, cut after
 // kLoggedChars UTF-16 units (never inside a character), then " … (N characters)" with the length
-// of the whole line. Only the head is kept as it is made, since the reply can be megabytes.
+// of the line the reply came in. Only the head is made, since the reply can be megabytes.
 QString replyLine(const QString& name, const Reply& reply) {
     masking::CutText line(kLoggedChars);
     line += "✨ [RPCClient] " + toStd(name) + " ==> {\"data\":";
@@ -47,7 +47,7 @@ QString replyLine(const QString& name, const Reply& reply) {
     else if (reply.unknownErrorClass)
         line += ",\"errorClass\":" + json::dump(Json(toStd(*reply.unknownErrorClass)));
     line += '}';
-    return line.text();
+    return line.text(reply.lineLength);
 }
 
 // A reply as its call takes it: the debug line, and the data as the call converts it or the
@@ -58,12 +58,14 @@ struct ReadReply {
     std::exception_ptr error;
 };
 
-QString requestLine(const QString& name, const Json& data) {
+// The head of a request's debug line, made before its data goes into the line it is sent in; cut
+// as a reply's is, it ends with the length of that line.
+masking::CutText requestLine(const QString& name, const Json& data) {
     masking::CutText line(kLoggedChars);
     line += "✨ [RPCClient] invokeMethod<String>(" + toStd(name) + ", { \"json_data\": ";
     masking::appendMaskedText(line, data);
     line += " })";
-    return line.text();
+    return line;
 }
 
 // A line this long (in UTF-16 units) is read off the main loop: reading it, its conversion and its
@@ -170,11 +172,13 @@ QCoro::Task<> RPCClient::start(std::unique_ptr<RPCTransport> transport) {
     channelEvent_.reset();
     channelMethod_.reset();
     linkUp_ = false;
-    // Lines of the old link still waiting are dropped with its calls; a long one still being
-    // read reports to a generation that has passed.
+    // Lines of the old link still waiting are dropped with its calls, and the reading of those
+    // not started; a long one still being read reports to a generation that has passed.
     incoming_.clear();
+    longLines_.clear();
     // Requests of the old link not sent yet: their calls have failed with its channel.
     outgoing_.clear();
+    longRequests_.clear();
     const std::uint64_t generation = ++generation_;
 
     transport_ = std::move(transport);
@@ -268,9 +272,18 @@ QCoro::Task<std::any> RPCClient::request(RPCProcedureName procedure, Payload pay
         make = std::move(*maker);
     // Logged as it goes out: a request waiting behind a long one is logged in its turn.
     const bool waits = make || !outgoing_.empty();
-    QString logLine = make ? QString() : requestLine(name, std::get<Json>(payload));
-    if (!make && (!waits || !channelMethod_))
-        logger().debug(logLine);
+    RPCRequestWrapper wrapper = RPCRequestWrapper::create(procedure, Json());
+    const QString reqId = wrapper.reqId;
+    // A short request's line is made now, and its debug line with it.
+    QString line, logLine;
+    if (!make) {
+        wrapper.data = std::move(std::get<Json>(payload));
+        const masking::CutText head = requestLine(name, wrapper.data);
+        line = toQ(std::move(wrapper).serialize());
+        logLine = head.text(line.size());
+        if (!waits || !channelMethod_)
+            logger().debug(logLine);
+    }
     if (!channelMethod_)
         throw LinkLostError();
     const MethodChannel::Reader reader = [name, convert = std::move(convert)](Reply reply) {
@@ -286,18 +299,16 @@ QCoro::Task<std::any> RPCClient::request(RPCProcedureName procedure, Payload pay
     // Only locals after this: a test client may be gone when a late reply resumes us.
     std::any got;
     if (!waits) {
-        got = co_await channelMethod_->invokeMethod(procedure, std::move(std::get<Json>(payload)),
-                                                    reader);
+        got = co_await channelMethod_->invokeMethod(reqId, std::move(line), reader);
     } else {
-        RPCRequestWrapper wrapper = RPCRequestWrapper::create(procedure, Json());
         auto entry = std::make_shared<Outgoing>();
-        entry->reqId = wrapper.reqId;
+        entry->reqId = reqId;
         if (make) {
-            writeElsewhere(entry, std::move(wrapper), std::move(make));
+            qv::spawn(writeElsewhere(entry, std::move(wrapper), std::move(make)),
+                      QStringLiteral("RPCClient long request"));
         } else {
-            // Short, but behind a long one: made now, sent in its turn.
-            wrapper.data = std::move(std::get<Json>(payload));
-            entry->line = toQ(std::move(wrapper).serialize());
+            // Short, but behind a long one: sent in its turn.
+            entry->line = std::move(line);
             entry->logLine = std::move(logLine);
             entry->made = true;
         }
@@ -313,35 +324,30 @@ QCoro::Task<std::any> RPCClient::request(RPCProcedureName procedure, Payload pay
     co_return std::move(read.value);
 }
 
-void RPCClient::writeElsewhere(const std::shared_ptr<Outgoing>& entry, RPCRequestWrapper request,
-                               std::function<Json()> make) {
+QCoro::Task<> RPCClient::writeElsewhere(std::shared_ptr<Outgoing> entry, RPCRequestWrapper request,
+                                        std::function<Json()> make) {
     const QString name = enumQName(request.procedure);
-    longRequests_.post([this, entry, request = std::move(request), make = std::move(make), name,
-                        generation = generation_, reports = readReports_.get()]() mutable {
+    const QPointer<QObject> alive = readReports_.get();
+    const std::uint64_t generation = generation_;
+    // Made before it is awaited: g++ 12 destroys a lambda's captures twice inside co_await.
+    std::function<void()> job = [entry, request = std::move(request), make = std::move(make),
+                                 name]() mutable {
         // Only the entry and what the job holds are touched here, as for a long reply.
         try {
             request.data = make();
             make = nullptr;
-            entry->logLine = requestLine(name, request.data);
+            const masking::CutText head = requestLine(name, request.data);
             entry->line = toQ(std::move(request).serialize());
+            entry->logLine = head.text(entry->line.size());
         } catch (...) {
             entry->error = std::current_exception();
         }
-        reportBack(reports, generation, [this, entry] {
-            entry->made = true;
-            sendWaitingRequests();
-        });
-    });
-}
-
-void RPCClient::reportBack(QObject* reports, std::uint64_t generation, std::function<void()> then) {
-    QMetaObject::invokeMethod(
-        reports,
-        [this, generation, then = std::move(then)] {
-            if (generation == generation_)
-                then();
-        },
-        Qt::QueuedConnection);
+    };
+    co_await longRequests_.run(std::move(job));
+    if (!alive || generation != generation_)
+        co_return;
+    entry->made = true;
+    sendWaitingRequests();
 }
 
 void RPCClient::sendWaitingRequests() {
@@ -365,7 +371,7 @@ void RPCClient::onLine(const QString& line) {
     }
     auto entry = std::make_shared<Incoming>();
     if (line.size() >= kLongLine)
-        readElsewhere(entry, line);
+        qv::spawn(readElsewhere(entry, line), QStringLiteral("RPCClient long line"));
     else
         entry->line = line;
     incoming_.push_back(std::move(entry));
@@ -376,15 +382,18 @@ void RPCClient::dropLater(Json data) {
         tLeftovers->push_back(std::move(data));
 }
 
-void RPCClient::readElsewhere(const std::shared_ptr<Incoming>& entry, QString line) {
+QCoro::Task<> RPCClient::readElsewhere(std::shared_ptr<Incoming> entry, QString line) {
     entry->longLine = true;
     // The readers of the calls waiting now: the reply in this line can only be to one of them.
     auto readers = channelMethod_ ? channelMethod_->readers()
                                   : std::vector<std::pair<QString, MethodChannel::Reader>>();
-    longLines_.post([this, entry, line = std::move(line), readers = std::move(readers),
-                     generation = generation_, reports = readReports_.get()]() mutable {
-        // Here only the entry, the line and the readers are touched; the client is reached
-        // through the queued report, which dies with it.
+    const QPointer<QObject> alive = readReports_.get();
+    const std::uint64_t generation = generation_;
+    // Made before it is awaited: g++ 12 destroys a lambda's captures twice inside co_await.
+    std::function<void()> job = [entry, line = std::move(line),
+                                 readers = std::move(readers)]() mutable {
+        // Here only the entry, the line and the readers are touched; the client only once the
+        // job is done, if it is still there.
         std::vector<Json> leftovers;
         tLeftovers = &leftovers;
         try {
@@ -396,9 +405,9 @@ void RPCClient::readElsewhere(const std::shared_ptr<Incoming>& entry, QString li
             });
             if (envelope.type == RPCContentType::procedure && reader != readers.end()) {
                 try {
-                    entry->read = reader->second(Reply{envelope.errorClass,
-                                                       std::move(envelope.unknownErrorClass),
-                                                       std::move(envelope.data)});
+                    entry->read = reader->second(
+                        Reply{envelope.errorClass, std::move(envelope.unknownErrorClass),
+                              std::move(envelope.data), envelope.lineLength});
                 } catch (...) {
                     entry->readError = std::current_exception();
                 }
@@ -409,12 +418,13 @@ void RPCClient::readElsewhere(const std::shared_ptr<Incoming>& entry, QString li
             entry->lineError = std::current_exception();
         }
         tLeftovers = nullptr;
-        reportBack(reports, generation, [this, entry] {
-            entry->done = true;
-            takeWaitingLines();
-        });
         leftovers.clear();
-    });
+    };
+    co_await longLines_.run(std::move(job));
+    if (!alive || generation != generation_)
+        co_return;
+    entry->done = true;
+    takeWaitingLines();
 }
 
 void RPCClient::takeWaitingLines() {
@@ -471,7 +481,7 @@ void RPCClient::deliver(RPCResponseWrapper envelope) {
     if (channelMethod_)
         channelMethod_->complete(envelope.reqId,
                                  Reply{envelope.errorClass, std::move(envelope.unknownErrorClass),
-                                       std::move(envelope.data)});
+                                       std::move(envelope.data), envelope.lineLength});
 }
 
 void RPCClient::dispatchEvent(const Json& event) {

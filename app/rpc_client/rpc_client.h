@@ -231,7 +231,7 @@ private:
     void readLine(const QString& line);
     void deliver(RPCResponseWrapper envelope);
     struct Incoming;
-    void readElsewhere(const std::shared_ptr<Incoming>& entry, QString line);
+    QCoro::Task<> readElsewhere(std::shared_ptr<Incoming> entry, QString line);
     // Takes the waiting lines, in order, as far as they have been read.
     void takeWaitingLines();
     void endOfLink();
@@ -239,13 +239,10 @@ private:
     void onStreamEnd(std::uint64_t generation);
     struct Outgoing;
     // Makes a long request's line off the main loop.
-    void writeElsewhere(const std::shared_ptr<Outgoing>& entry, RPCRequestWrapper request,
-                        std::function<Json()> make);
+    QCoro::Task<> writeElsewhere(std::shared_ptr<Outgoing> entry, RPCRequestWrapper request,
+                                 std::function<Json()> make);
     // Sends the waiting requests, in order, as far as their lines are made.
     void sendWaitingRequests();
-    // From a worker thread: runs `then` on the main loop through `reports` (which dies with the
-    // client), unless a new link has come meanwhile. Touches nothing of the client before that.
-    void reportBack(QObject* reports, std::uint64_t generation, std::function<void()> then);
 
     std::function<void()> linkLostHandler_;
     std::unique_ptr<MethodChannel> channelMethod_;
@@ -255,7 +252,8 @@ private:
     bool linkUp_ = false;
     // Lines behind a long one still being read, in order of arrival.
     std::deque<std::shared_ptr<Incoming>> incoming_;
-    // Receives what the reading thread has read; it goes after the thread has ended.
+    // Goes with the client, after the reading threads have ended: a job awaited past the
+    // client's end finds it gone and touches nothing.
     std::unique_ptr<QObject> readReports_;
     qv::WorkQueue longLines_;
     // Requests behind a long one whose line is still being made, in call order; made on a thread

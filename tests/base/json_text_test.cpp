@@ -1,9 +1,12 @@
 // The JSON reader against the library's own parser: the same texts accepted, the same values built
-// (number kinds included), the same texts refused; and a long text's largest list, read in parts
-// on several threads, gives the same value or the same error as one reader.
+// (number kinds included), the same texts refused, each error at its byte; and a long text's
+// largest list, read in parts on several threads, gives the same value or the same error as one
+// reader.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <random>
 #include <span>
 #include <string>
@@ -143,6 +146,8 @@ const std::vector<std::string> kTexts = {
     "1e-2", "0.1", "2.2250738585072014e-308", "4.9e-324", "1e-400", "-1e-400", "1e308", "1e309",
     "-1e400", "1.7976931348623157e308", "0.30000000000000004", "true", "false", "null", "\"\"",
     "[]", "{}", " [ 1 , 2 ] ", "\t\r\n{\"a\" : [ ] }\n",
+    // a negative zero is a signed integer, among zeros that are not; and texts that only look so
+    "[0,-0]", "{\"a\":-0,\"b\":0}", "[-0 ,0]", "[0,-0e0]", "[\"a-0 b\",0]", "[\"2025-01-02\",0]",
     // numbers the grammar refuses
     "01", "-", "+1", ".5", "1.", "1.e3", "1e", "1e+", "-a", "0x10", "1_000", "NaN", "Infinity",
     "--1", "1.5.2", "1ee2",
@@ -208,6 +213,35 @@ TEST(JsonText, AgreesWithTheLibraryOnEditedTexts) {
     }
 }
 
+// A line of the link, handed over as UTF-16, reads as its UTF-8 does: the same value or the same
+// error; short and long, with a negative zero among zeros and with a fault near its end.
+TEST(JsonText, ALineReadsAsItsBytes) {
+    const auto outcome = [](const auto& text) -> Outcome {
+        try {
+            return json::parse(text);
+        } catch (const JsonFormatError& e) {
+            return std::string(e.what());
+        }
+    };
+    std::vector<std::string> texts = kTexts;
+    std::string zeros = "[";
+    for (int i = 0; i < 40000; ++i)
+        zeros += i % 7 ? "0," : "-0,";
+    texts.push_back(zeros + "0]");
+    texts.push_back(zeros + "0,tru]");
+    for (const std::string& text : texts) {
+        const QString line = QString::fromUtf8(text.data(), qsizetype(text.size()));
+        if (line.toUtf8() != QByteArray(text.data(), qsizetype(text.size())))
+            continue; // not UTF-8, which a line never is
+        const Outcome bytes = outcome(std::string_view(text)), utf16 = outcome(line);
+        ASSERT_EQ(bytes.index(), utf16.index()) << ::testing::PrintToString(text);
+        if (const auto* error = std::get_if<std::string>(&bytes))
+            EXPECT_EQ(std::get<std::string>(utf16), *error);
+        else
+            EXPECT_TRUE(sameTree(std::get<Json>(utf16), std::get<Json>(bytes)));
+    }
+}
+
 TEST(JsonText, RefusesNestingBeyondTheLimitAndReadsUpToIt) {
     const auto nested = [](std::size_t depth, char open, char close) {
         return std::string(depth, open) + std::string(depth, close);
@@ -234,6 +268,29 @@ TEST(JsonText, ErrorsNameTheByteAndNoText) {
         {"[1,2", "not JSON (syntax error at byte 5)"},
         {"[1e400]", "not JSON (a value out of range)"},
         {"", "not JSON (syntax error at byte 1)"},
+        // Where a value may stand, the byte where its token goes wrong; elsewhere the token's
+        // first byte, however long the token.
+        {"{-9223372036854775809:1}", "not JSON (syntax error at byte 2)"},
+        {"[1a400]", "not JSON (syntax error at byte 3)"},
+        {"[1] tru", "not JSON (syntax error at byte 5)"},
+        {"[1] 23", "not JSON (syntax error at byte 5)"},
+        {"[true false]", "not JSON (syntax error at byte 7)"},
+        {R"({"a":1 "b":2})", "not JSON (syntax error at byte 8)"},
+        {R"({"a" 1})", "not JSON (syntax error at byte 6)"},
+        {R"({"a":1 tru})", "not JSON (syntax error at byte 8)"},
+        {R"({"a":tru})", "not JSON (syntax error at byte 9)"},
+        {R"({"a":1,})", "not JSON (syntax error at byte 8)"},
+        {R"({"ab\x"})", "not JSON (syntax error at byte 6)"},
+        {"{\"a\x01\":1}", "not JSON (syntax error at byte 4)"},
+        {"[1,\"a\x01\"]", "not JSON (syntax error at byte 6)"},
+        {"[1 \"a\x01\"]", "not JSON (syntax error at byte 4)"},
+        // surrogates out of their pairs, and a byte order mark cut short
+        {R"(["\ude00"])", "not JSON (syntax error at byte 9)"},
+        {R"(["\ud83d\n"])", "not JSON (syntax error at byte 9)"},
+        {R"(["\ud83d\u0041"])", "not JSON (syntax error at byte 15)"},
+        {R"(["\ud83dx"])", "not JSON (syntax error at byte 9)"},
+        {R"(["\ud83d\)", "not JSON (syntax error at byte 9)"},
+        {"\xef\xbb[1]", "not JSON (syntax error at byte 1)"},
     };
     for (const auto& row : rows) {
         try {
@@ -245,17 +302,36 @@ TEST(JsonText, ErrorsNameTheByteAndNoText) {
     }
 }
 
-// Items whose text holds what the scan for cuts must not take for structure: brackets, commas
-// and quotes inside strings, escaped quotes and backslashes, lists and objects of their own.
-// clang-format off
+constexpr const char* kBeyond64Bits = "18446744073709551616";
+
+// Items whose text holds what a scan for structure must not take for it: brackets, commas and
+// quotes inside strings, escaped quotes and backslashes, lists and objects of their own.
 const std::vector<std::string> kTrickyItems = {
-    R"("[")", R"("]")", R"(",")", R"("{,}")", R"("\"")", R"("\\")", R"("\\\"],[\"")", R"("a\\")",
-    R"("\u005d,\u005b")", "[1,[2,[3,\"]\"]]]", "[]", "{}", " [ ] ",
-    R"({"a":[1,2],"b":"}","a":{"c":","}})", R"(["a","b,c",["d"]])", "-1.5e3",
-    "18446744073709551616", "-7", "0", "true", "null", "\"h\xc3\xa9 \xf0\x9f\x98\x80\"",
-    R"("\ud83d\ude00")", "\"\"",
+    R"("[")",
+    R"("]")",
+    R"(",")",
+    R"("{,}")",
+    R"("\"")",
+    R"("\\")",
+    R"("\\\"],[\"")",
+    R"("a\\")",
+    R"("\u005d,\u005b")",
+    "[1,[2,[3,\"]\"]]]",
+    "[]",
+    "{}",
+    " [ ] ",
+    R"({"a":[1,2],"b":"}","a":{"c":","}})",
+    R"(["a","b,c",["d"]])",
+    "-1.5e3",
+    kBeyond64Bits,
+    "-7",
+    "0",
+    "true",
+    "null",
+    "\"h\xc3\xa9 \xf0\x9f\x98\x80\"",
+    R"("\ud83d\ude00")",
+    "\"\"",
 };
-// clang-format on
 
 // A list of the given items, alone, in a reply, and beside a shorter list.
 std::vector<std::string> listsOf(const std::vector<std::string>& items) {
@@ -276,8 +352,9 @@ TEST(JsonText, ListsCutAnywhereAmongTrickyItemsReadAsByOneReader) {
             for (const std::string& text : listsOf(items)) {
                 const std::size_t before = json::detail::listsReadInParts();
                 EXPECT_TRUE(agrees(text));
-                // The list was really read in parts, in each number of parts.
-                if (count > 1) {
+                // The list was really read in parts, in each number of parts; but a text with a
+                // number beyond 64 bits is read by the library, whole.
+                if (count > 1 && text.find(kBeyond64Bits) == std::string::npos) {
                     EXPECT_EQ(json::detail::listsReadInParts() - before, std::size(kInParts))
                         << text;
                 }
@@ -343,8 +420,8 @@ TEST(JsonText, TruncatedAndBrokenTextsReadInPartsAsByOneReader) {
         }
 }
 
-// The scan for cuts looks at the text in blocks: runs of backslashes ending or escaping a quote,
-// at every place around a block's end, must not lose where strings end.
+// The text is scanned in blocks of 64 bytes: runs of backslashes ending or escaping a quote, at
+// every place around a block's end, must not lose where strings end.
 TEST(JsonText, BackslashesAnywhereInTheScansBlocksLeaveTheCutsRight) {
     for (std::size_t pad = 0; pad < 140; ++pad)
         for (std::size_t run = 0; run < 6; ++run) {
@@ -401,9 +478,12 @@ TEST(JsonText, ErrorsInPartsNameTheSameByte) {
 // A reply above the program's own threshold is read in parts when a core is to spare, and gives
 // what one reader gives.
 TEST(JsonText, ALongReplyIsReadInPartsUnderTheProgramsRules) {
+    std::vector<std::string> items;
+    std::copy_if(kTrickyItems.begin(), kTrickyItems.end(), std::back_inserter(items),
+                 [](const std::string& item) { return item != kBeyond64Bits; });
     std::string list = "[";
     for (int i = 0; list.size() < json::detail::kDefaultParallelRead.threshold + 1000; ++i)
-        list += (i ? "," : "") + kTrickyItems[std::size_t(i) % kTrickyItems.size()] +
+        list += (i ? "," : "") + items[std::size_t(i) % items.size()] +
                 ",{\"id\":" + std::to_string(i) + ",\"name\":\"service \\\"" + std::to_string(i) +
                 "\\\"\"}";
     const std::string text = R"({"reqId":"1","type":"procedure","data":{"list":)" + list + "]}}";

@@ -44,8 +44,11 @@ TEST(Masking, TextIsExactlyTheCompactDump) {
 }
 
 // The cut line is the whole text's first `limit` UTF-16 units, whole characters only, and then the
-// whole text's length; however the text is appended.
-TEST(Masking, CutTextKeepsTheHeadAndCountsTheWhole) {
+// length it is given; however the text is appended.
+TEST(Masking, CutTextKeepsTheHeadAndEndsWithTheGivenLength) {
+    const auto units = [](const std::string& whole) {
+        return QString::fromUtf8(whole.data(), qsizetype(whole.size())).size();
+    };
     const auto reference = [](const std::string& whole, qsizetype limit) {
         const QString all = QString::fromUtf8(whole.data(), qsizetype(whole.size()));
         if (all.size() <= limit)
@@ -68,9 +71,9 @@ TEST(Masking, CutTextKeepsTheHeadAndCountsTheWhole) {
             cut.append(whole.data() + at, n);
             at += n;
         }
-        EXPECT_EQ(cut.text(), reference(whole, limit)) << whole << " limit " << limit;
+        EXPECT_EQ(cut.text(units(whole)), reference(whole, limit)) << whole << " limit " << limit;
     }
-    // A value cut anywhere: its head and length are those of its whole masked text.
+    // A value cut anywhere: its head is that of its whole masked text.
     const Json values[] = {
         Json::parse(R"({"user":"u","rawData":{"token":"t0k","list":[{"password":"p"}]},"n":[1,-2,)"
                     R"(3.25,1e300,true,false,null,18446744073709551615],"e":{},"a":[]})"),
@@ -83,10 +86,30 @@ TEST(Masking, CutTextKeepsTheHeadAndCountsTheWhole) {
         for (const qsizetype limit : {1, 2, 9, 17, 30, 55, 100, 1000}) {
             masking::CutText cut(limit);
             masking::appendMaskedText(cut, value);
-            EXPECT_EQ(cut.text(), reference(whole, limit)) << whole << " limit " << limit;
+            EXPECT_EQ(cut.text(units(whole)), reference(whole, limit))
+                << whole << " limit " << limit;
         }
     }
-    // A long list is counted on several cores, from its start or from where the head ends.
+    // Only the start of a long string is escaped: cut anywhere, around escapes, characters of
+    // one to four bytes and invalid UTF-8 alike, the head is the whole text's.
+    const std::string stringPieces[] = {
+        "a",    "\xC3\xA9", "\xE4\xB8\x96", "\xF0\x9F\x98\x80", "\n",       "\"",
+        "\x01", "\xC3",     "\xFF",         "\x80\x80\x80\x80", "\xE4\xB8", "\xF0\x9F\x98"};
+    for (int round = 0; round < 200; ++round) {
+        std::string text;
+        const int count = int(random() % 120);
+        for (int i = 0; i < count; ++i)
+            text += stringPieces[random() % std::size(stringPieces)];
+        const Json value{{"k", text}};
+        const std::string whole = toStd(masking::maskedText(value));
+        for (qsizetype limit = 1; limit <= units(whole) + 1; ++limit) {
+            masking::CutText cut(limit);
+            masking::appendMaskedText(cut, value);
+            ASSERT_EQ(cut.text(units(whole)), reference(whole, limit))
+                << whole << " limit " << limit;
+        }
+    }
+    // A long list, its head ending in its first item, far into it, or past its end.
     Json items = Json::array();
     for (int i = 0; i < 12000; ++i)
         items.push_back(values[i % std::size(values)]);
@@ -95,11 +118,12 @@ TEST(Masking, CutTextKeepsTheHeadAndCountsTheWhole) {
     for (const qsizetype limit : {1, 2000, 700000}) {
         masking::CutText cut(limit);
         masking::appendMaskedText(cut, longReply);
-        EXPECT_EQ(cut.text(), reference(whole, limit)) << " limit " << limit;
+        EXPECT_EQ(cut.text(units(whole)), reference(whole, limit)) << " limit " << limit;
     }
     masking::CutText exact(3);
     exact += "abc";
-    EXPECT_EQ(exact.text(), QStringLiteral("abc"));
+    EXPECT_EQ(exact.text(99), QStringLiteral("abc"));
     exact += '\n';
-    EXPECT_EQ(exact.text(), QStringLiteral("abc … (4 characters)"));
+    // The length is the one given: that of the line the text stands for.
+    EXPECT_EQ(exact.text(99), QStringLiteral("abc … (99 characters)"));
 }

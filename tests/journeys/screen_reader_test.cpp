@@ -360,56 +360,60 @@ TEST_F(Orca, HearsTheSignInAndTheRouteByTheKeyboardAlone) {
                                         << said().toStdString() << "\nprogram log:\n"
                                         << log.right(2000).toStdString();
     };
+    // One key at a time, each heard before the next: Orca may let a focus it has no time for go
+    // unsaid.
+    const auto step = [&](const char* key, const char* words) {
+        const qsizetype mark = said().size();
+        keys({QLatin1String(key)});
+        expectHeard(QLatin1String(words), mark);
+    };
     // The first focus at launch.
     expectHeard(QStringLiteral("Your email"), 0);
     type(QStringLiteral("demo@quorvane.example"));
-    keys({QStringLiteral("Tab")});
-    expectHeard(QStringLiteral("Password password text."), 0);
-    qsizetype mark = said().size();
+    step("Tab", "Password password text.");
+    const qsizetype mark = said().size();
     type(QStringLiteral("wrong"));
-    keys({QStringLiteral("Tab")});
-    expectHeard(QStringLiteral("Show password push button."), mark);
+    step("Tab", "Show password push button.");
     // What was said of the typing, before the next stop: a bullet for a character, never itself.
     const QString typed =
         said().mid(mark, said().indexOf(QStringLiteral("Show password"), mark) - mark);
-    keys({QStringLiteral("Tab")});
-    expectHeard(QStringLiteral("Login push button."), mark);
-    keys({QStringLiteral("Return")});
-    expectHeard(QStringLiteral("Incorrect email or password."), mark);
-    mark = said().size();
-    keys({QStringLiteral("shift+Tab"), QStringLiteral("shift+Tab")});
-    expectHeard(QStringLiteral("Password password text."), mark);
+    step("Tab", "Login push button.");
+    step("Return", "Incorrect email or password.");
+    step("shift+Tab", "Show password push button.");
+    step("shift+Tab", "Password password text.");
     keys({QStringLiteral("ctrl+a")});
     type(QStringLiteral("demo-password"));
-    keys({QStringLiteral("Tab"), QStringLiteral("Tab")});
-    expectHeard(QStringLiteral("Login push button."), mark);
-    keys({QStringLiteral("Return")});
+    step("Tab", "Show password push button.");
+    step("Tab", "Login push button.");
     // The new page's main action takes the focus, and says so.
-    expectHeard(QStringLiteral("Connect push button."), mark);
-    keys({QStringLiteral("Return")});
-    expectHeard(QStringLiteral("Status: Connected."), mark);
-    keys({QStringLiteral("Return")});
-    expectHeard(QStringLiteral("Status: Disconnected."), mark);
+    step("Return", "Connect push button.");
+    step("Return", "Status: Connected.");
+    step("Return", "Status: Disconnected.");
     // The focus stayed on the button: back over the side bar's tabs to the user's menu, and on
-    // to its Settings.
-    mark = said().size();
-    keys({QStringLiteral("shift+Tab"), QStringLiteral("shift+Tab"), QStringLiteral("shift+Tab"),
-          QStringLiteral("shift+Tab")});
-    expectHeard(QStringLiteral("Dana Demo push button."), mark);
-    keys({QStringLiteral("Return")});
-    expectHeard(QStringLiteral("User menu popup menu."), mark);
-    keys({QStringLiteral("Tab"), QStringLiteral("Tab")});
-    expectHeard(QStringLiteral("Settings."), mark);
-    keys({QStringLiteral("Return")});
-    // The dialog by its name, then Tab to its first control.
-    expectHeard(QStringLiteral("Application settings dialog"), mark);
-    keys({QStringLiteral("Tab")});
-    expectHeard(QStringLiteral("Launch at computer's startup check box not checked."), mark);
+    // to its Settings; the dialog is named, then Tab goes to its first control.
+    const struct {
+        const char* key;
+        const char* words;
+    } steps[] = {
+        {"shift+Tab", "Select target country link."},
+        {"shift+Tab", "Services page tab."},
+        {"shift+Tab", "Access page tab."},
+        {"shift+Tab", "Dana Demo push button."},
+        {"Return", "User menu popup menu."},
+        {"Tab", "My account."},
+        {"Tab", "Settings."},
+        {"Return", "Application settings dialog"},
+        {"Tab", "Launch at computer's startup check box not checked."},
+    };
+    for (const auto& s : steps)
+        step(s.key, s.words);
     keys({QStringLiteral("Escape")});
 
     const QString all = said();
     for (const QString& line : typed.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        EXPECT_EQ(line.trimmed(), "bullet")
+        // Orca names the keys it is handed, as the Tab to leave the field.
+        EXPECT_TRUE(line.trimmed() == QLatin1String("bullet") ||
+                    line.trimmed() == QLatin1String("tab"))
             << "said while a password was typed: " << line.toStdString();
     for (const char* secret : {"wrong", "demo-password", "demo dash password"})
         EXPECT_FALSE(all.contains(QLatin1String(secret), Qt::CaseInsensitive))

@@ -395,7 +395,13 @@ TEST_F(Client, LongRequestsAndRepliesAreCutInTheDebugLineAfterMasking) {
     auto c = call(RPCProcedureName::do_platform_user_login, j(request.c_str()));
     ASSERT_EQ(probe->sent.size(), 1);
     const std::string log(5000, 'l');
-    probe->reply(0, j((R"({"content":")" + log + R"("})").c_str()));
+    const Json replyData = j((R"({"content":")" + log + R"("})").c_str());
+    // The line the reply comes in, as the transport delivers it.
+    const qsizetype replyLength = toQ(json::dump(Json{{"reqId", probe->reqId(0).toStdString()},
+                                                      {"type", "procedure"},
+                                                      {"data", replyData}}))
+                                      .size();
+    probe->reply(0, replyData);
     ASSERT_TRUE(qvtest::pumpUntil([&] { return c->done; }, 1s));
     logger().setSink(nullptr);
     EXPECT_EQ(c->value->at("content"), log) << "what is returned is not cut";
@@ -408,21 +414,25 @@ TEST_F(Client, LongRequestsAndRepliesAreCutInTheDebugLineAfterMasking) {
     };
     const QString sent = lineWith("✨ [RPCClient] invokeMethod<String>(do_platform_user_login");
     const QString got = lineWith("✨ [RPCClient] do_platform_user_login ==> ");
+    // Each ends with the length of the line sent or received.
     const struct {
         const char* what;
         QString line;
         QString whole;
+        qsizetype length;
     } cases[] = {
         {"request", sent,
          prefix + QString(fill, 'n') + QString::fromUtf8("\U0001F600") + QString(500, 'n') +
-             QStringLiteral(R"("} }))")},
+             QStringLiteral(R"("} }))"),
+         probe->sent[0].size()},
         {"reply", got,
          QStringLiteral(R"(✨ [RPCClient] do_platform_user_login ==> {"data":{"content":")") +
-             QString(5000, 'l') + QStringLiteral(R"("}})")},
+             QString(5000, 'l') + QStringLiteral(R"("}})"),
+         replyLength},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
-        const QString tail = QStringLiteral(" … (%1 characters)").arg(k.whole.size());
+        const QString tail = QStringLiteral(" … (%1 characters)").arg(k.length);
         ASSERT_TRUE(k.line.endsWith(tail)) << k.line.right(40).toStdString();
         const QString head = k.line.chopped(tail.size());
         EXPECT_LE(head.size(), 2000);

@@ -125,3 +125,36 @@ TEST_F(Picker, TheRowUnderTheMouseIsTinted) {
     EXPECT_EQ(second->grab().toImage().pixelColor(2, 2), full);
     EXPECT_NE(first->grab().toImage().pixelColor(2, 2), full);
 }
+
+// Up and Down go from row to row and stop at the ends, the focused row scrolled into view; Enter
+// chooses it.
+TEST_F(Picker, UpAndDownGoThroughTheRows) {
+    const struct {
+        int from;
+        Qt::Key key;
+        int to;
+    } cases[] = {
+        {0, Qt::Key_Down, 1},   {1, Qt::Key_Up, 0},     {0, Qt::Key_Up, 0},
+        {49, Qt::Key_Down, 49}, {20, Qt::Key_Down, 21}, {48, Qt::Key_Down, 49},
+    };
+    open(50);
+    auto* scroll = find<QScrollArea>(QStringLiteral("selectDialog.scroll"));
+    const auto row = [this](int i) {
+        return find<HoverContainer>(QStringLiteral("selectRow-%1").arg(i));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " key " << c.key);
+        row(c.from)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(row(c.from), c.key);
+        settle();
+        EXPECT_EQ(QApplication::focusWidget(), row(c.to));
+        // The rows' column lies in the viewport, moved by the scroll.
+        const QRect shown(-scroll->widget()->pos(), scroll->viewport()->size());
+        if (c.to != c.from) {
+            EXPECT_TRUE(shown.contains(row(c.to)->geometry())) << "in view";
+        }
+    }
+    QTest::keyClick(row(49), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(chosen, QList<int>{49});
+}

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimeEdit>
 
@@ -380,14 +381,32 @@ TEST_F(Accessibility, ThePasswordEyeIsNamedByWhatItsTapDoesAndSaysSoWhenItChange
         QVInput input(p);
         EventLog events;
         QAccessibleInterface* eye = face(input.eyeButton());
+        // A toggle button, pressed while the password shows.
+        const auto pressed = [&] {
+            const QAccessible::State s = eye->state();
+            EXPECT_TRUE(s.checkable);
+            EXPECT_EQ(s.checked, s.pressed);
+            return bool(s.pressed);
+        };
+        EXPECT_EQ(eye->role(), QAccessible::Button);
         EXPECT_EQ(nameOf(eye), "Show password");
+        EXPECT_FALSE(pressed());
         act(eye, kPress);
         EXPECT_FALSE(input.isTextHidden());
         EXPECT_EQ(nameOf(eye), "Hide password");
+        EXPECT_TRUE(pressed());
         EXPECT_EQ(events.count(input.eyeButton(), QAccessible::NameChanged), 1);
         act(eye, kPress);
         EXPECT_TRUE(input.isTextHidden());
         EXPECT_EQ(nameOf(eye), "Show password");
+        EXPECT_FALSE(pressed());
+        // Space, as the keyboard presses it.
+        QTest::keyClick(input.eyeButton(), Qt::Key_Space);
+        EXPECT_FALSE(input.isTextHidden());
+        EXPECT_TRUE(pressed());
+        QTest::keyClick(input.eyeButton(), Qt::Key_Space);
+        EXPECT_TRUE(input.isTextHidden());
+        EXPECT_FALSE(pressed());
         input.setFieldDisabled(true);
         act(eye, kPress);
         EXPECT_TRUE(input.isTextHidden());
@@ -431,43 +450,49 @@ TEST_F(Accessibility, TheFloatingLabelFollowsTextHoweverItIsSet) {
     }
 }
 
+// Qt's page tabs: the current tab is the one it marks focused, and the bar's hidden scroll
+// buttons follow the tabs among its children.
 TEST_F(Accessibility, TabBarIsAListOfPageTabsThatTheBusCanChoose) {
     QList<int> chosen;
     QVTabBar bar({{MaterialIcon::info, "Action log"}, {MaterialIcon::info, "Traffic log"}},
                  [&](int i) { chosen.append(i); });
     bar.resize(400, QVTabBar::kHeight);
     bar.show();
-    EventLog events;
     QAccessibleInterface* list = face(&bar);
     EXPECT_EQ(list->role(), QAccessible::PageTabList);
-    ASSERT_EQ(list->childCount(), 2);
-    QAccessibleInterface* first = list->child(0);
-    QAccessibleInterface* second = list->child(1);
+    QList<QAccessibleInterface*> tabs;
+    for (int i = 0; i < list->childCount(); ++i)
+        if (list->child(i) && list->child(i)->role() == QAccessible::PageTab)
+            tabs.append(list->child(i));
+    ASSERT_EQ(tabs.size(), 2);
+    QAccessibleInterface* first = tabs[0];
+    QAccessibleInterface* second = tabs[1];
     EXPECT_EQ(list->child(1), second); // one interface per tab
     EXPECT_EQ(list->indexOfChild(second), 1);
     EXPECT_EQ(second->parent(), list);
-    EXPECT_EQ(second->role(), QAccessible::PageTab);
     EXPECT_EQ(nameOf(second), "Traffic log");
-    EXPECT_TRUE(first->state().selected);
-    EXPECT_FALSE(second->state().selected);
+    EXPECT_EQ(second->rect().size(), bar.tabRect(1).size());
+    EXPECT_TRUE(first->state().focused);
+    EXPECT_FALSE(second->state().focused);
     EXPECT_EQ(actionsOf(second), QStringList{kPress});
 
     act(second, kPress);
     EXPECT_EQ(chosen, QList<int>{1});
-    EXPECT_FALSE(first->state().selected);
-    EXPECT_TRUE(second->state().selected);
-    EXPECT_EQ(events.stateChildren(&bar), (QList<int>{0, 1}));
+    EXPECT_FALSE(first->state().focused);
+    EXPECT_TRUE(second->state().focused);
     act(second, kPress); // the tab shown already: nothing new
     EXPECT_EQ(chosen, QList<int>{1});
+    bar.setCurrentIndex(0); // the owner's choice is not told back to it
+    EXPECT_EQ(chosen, QList<int>{1});
+    EXPECT_TRUE(first->state().focused);
 
     bar.setLabels({"Aktionsprotokoll", "Datenverkehrsprotokoll"});
     EXPECT_EQ(nameOf(first), "Aktionsprotokoll");
     bar.setEnabled(false);
-    EXPECT_TRUE(first->state().disabled);
-    EXPECT_TRUE(actionsOf(first).isEmpty());
-    act(first, kPress);
+    EXPECT_TRUE(second->state().disabled);
+    act(second, kPress);
     EXPECT_EQ(chosen, QList<int>{1});
-    EXPECT_EQ(bar.currentIndex(), 1);
+    EXPECT_EQ(bar.currentIndex(), 0);
 }
 
 TEST_F(Accessibility, DataTableHasHeadersRowsAndCellsAndAHeaderSaysItsSortOrder) {
@@ -623,18 +648,22 @@ TEST_F(Accessibility, TheUserMenuAnnouncesItsOpeningAndClosing) {
     EXPECT_EQ(events.count(menu, QAccessible::PopupMenuEnd), 1);
 }
 
+// The toggles are Qt's buttons, which raise the bus's event with each toggled() (and only while a
+// bus listens, so not here).
 TEST_F(Accessibility, StateChangesAreAnnouncedOncePerChange) {
     EventLog events;
     QVCheckbox box(false, {});
     QVSwitch toggle(false, {});
+    QSignalSpy boxToggled(&box, &QAbstractButton::toggled);
+    QSignalSpy switchToggled(&toggle, &QAbstractButton::toggled);
     QVCollapsible panel(new QWidget, {});
     for (int i = 0; i < 2; ++i) {
         box.setValue(true);
         toggle.setValue(true);
         panel.setOpen(true, false);
     }
-    EXPECT_EQ(events.count(&box, QAccessible::StateChanged), 1);
-    EXPECT_EQ(events.count(&toggle, QAccessible::StateChanged), 1);
+    EXPECT_EQ(boxToggled.count(), 1);
+    EXPECT_EQ(switchToggled.count(), 1);
     EXPECT_EQ(events.count(panel.header(), QAccessible::StateChanged), 1);
 }
 

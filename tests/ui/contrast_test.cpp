@@ -1,32 +1,26 @@
 // Every text colour of the theme on what it is drawn on reaches WCAG 2.1 AA: 4.5:1, or 3:1 for
-// text of 24 px and more or bold text of 18.66 px and more. Disabled controls and placeholders
-// need not.
+// text of 24 px and more or bold text of 18.66 px and more; a control's shape and state 3:1
+// against what surrounds it. Disabled controls and placeholders need not.
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include <QImage>
+#include <QLabel>
 
 #include "app/components/layout_centered.h"
+#include "app/components/qv_button.h"
+#include "app/components/qv_checkbox.h"
+#include "app/components/qv_sidebar.h"
+#include "app/components/qv_switch.h"
 #include "app/components/qv_tab_bar.h"
+#include "app/components/widget_util.h"
 #include "tests/ui/ui_support.h"
 
 using namespace qv::theme;
 
 namespace {
-
-double channel(int v) {
-    const double c = v / 255.0;
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
-double luminance(QColor c) {
-    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
-}
-
-double contrast(QColor a, QColor b) {
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 // `top` with its alpha over an opaque `bottom`.
 QColor over(QColor top, QColor bottom) {
@@ -54,7 +48,98 @@ struct Pair {
     int weight;
 };
 
+// The contrast against `ground`, the colour `w` lies on, that a tenth of its drawn ink reaches
+// (the pixels that differ from the ground, their strongest tenth): a thin text's strokes are
+// drawn lighter than its colour, and a single dark pixel is no legible stroke.
+double drawnContrast(QWidget* w, QColor ground) {
+    auto host = qvtest::hostWindow(nullptr, QSize(400, 200));
+    host->setAutoFillBackground(true);
+    QPalette pal = host->palette();
+    pal.setColor(QPalette::Window, ground);
+    host->setPalette(pal);
+    w->setParent(host.get());
+    host->layout()->addWidget(w);
+    w->show();
+    qvtest::pumpEvents();
+    const QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    std::vector<double> ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (const double c = contrast(image.pixelColor(x, y), ground); c > 1.3)
+                ink.push_back(c);
+    if (ink.empty())
+        return 1;
+    std::sort(ink.begin(), ink.end());
+    return ink[ink.size() * 9 / 10];
+}
+
+QVButton* linkButton(const QString& label) {
+    QVButtonParams p;
+    p.type = QVButtonType::link;
+    p.label = label;
+    p.onPressed = [] {};
+    return new QVButton(p);
+}
+
+// A side bar entry without its icon: only its label is drawn.
+QWidget* sidebarEntry(bool chosen) {
+    const NavItem access{3, QStringLiteral("Access"), QStringLiteral("no-icon.png")};
+    const NavItem services{4, QStringLiteral("Services"), QStringLiteral("no-icon.png")};
+    auto* bar = new QVSidebar({access, services}, {}, access, {});
+    bar->setFixedSize(77, 200);
+    return bar->topEntries().at(chosen ? 0 : 1);
+}
+
+struct Drawn {
+    const char* what;
+    std::function<QWidget*()> make;
+    QColor ground;
+    double needs;
+};
+
 } // namespace
+
+// As the pixels show them: a text or a control's state that the theme's table passes may still
+// be drawn too faint.
+class ContrastDrawn : public qvtest::UiTest {};
+
+TEST_F(ContrastDrawn, EveryTextAndControlStateAsDrawnReachesAA) {
+    const QColor white(kWhite);
+    // A page that paints no background of its own shows the style's.
+    const QColor page = QApplication::palette().color(QPalette::Window);
+    const auto selectCountry = [] { return linkButton(QStringLiteral("Select target country")); };
+    const Drawn cases[] = {
+        {"link button", selectCountry, white, 4.5},
+        {"link button on the page", selectCountry, page, 4.5},
+        {"link button on the page, second",
+         [] { return linkButton(QStringLiteral("Customize nodes")); }, page, 4.5},
+        {"side bar entry", [] { return sidebarEntry(false); }, QColor(kSidebarBackground), 4.5},
+        {"side bar entry, chosen", [] { return sidebarEntry(true); }, QColor(kSidebarBackground),
+         4.5},
+        {"small grey text (the version line)",
+         [] {
+             QLabel* l = qv::styledLabel(manropeStyle(12, 400, QColor(kGrey)));
+             l->setText(QStringLiteral("Version 1.0.0"));
+             return l;
+         },
+         white, 4.5},
+        {"body text",
+         [] {
+             QLabel* l = qv::styledLabel(manropeStyle(14, 400));
+             l->setText(QStringLiteral("Total number of active routes"));
+             return l;
+         },
+         white, 4.5},
+        {"switch, off", [] { return new QVSwitch(false, {}); }, white, 3.0},
+        {"switch, on", [] { return new QVSwitch(true, {}); }, white, 3.0},
+        {"check box", [] { return new QVCheckbox(false, {}); }, white, 3.0},
+        {"check box, checked", [] { return new QVCheckbox(true, {}); }, white, 3.0},
+    };
+    for (const Drawn& c : cases) {
+        const double ratio = drawnContrast(c.make(), c.ground);
+        EXPECT_GE(ratio, c.needs) << c.what << " is drawn at " << ratio << ":1";
+    }
+}
 
 TEST(Contrast, EveryThemeTextOnItsBackgroundReachesAA) {
     const QColor white(kWhite);

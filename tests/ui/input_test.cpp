@@ -232,7 +232,7 @@ TEST_F(Checkbox, ARefusedChangeNeverShowsAStateThatIsNotInForce) {
     refuse = false;
     QTest::mouseClick(box, Qt::LeftButton);
     EXPECT_TRUE(box->isChecked());
-    EXPECT_NEAR_COLOR(qvtest::pixel(box, QPoint(13, 13)), QColor(kCyan), 30);
+    EXPECT_NEAR_COLOR(qvtest::pixel(box, QPoint(13, 13)), QColor(kToggleOn), 30);
     box->setValue(false); // the owner's value changed elsewhere
     EXPECT_FALSE(box->isChecked());
 }

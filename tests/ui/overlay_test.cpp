@@ -1,8 +1,12 @@
+#include <optional>
+
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
+#include "app/components/focus_ring.h"
 #include "app/components/qv_card.h"
 #include "app/components/qv_error_text.h"
 #include "app/components/qv_icon.h"
@@ -188,6 +192,74 @@ TEST_F(Overlay, TheLostLinkAlsoClosesTheUserMenu) {
     qv::shell_ports::alerts().closeAllDialogs();
     EXPECT_FALSE(menu && menu->isVisible());
     EXPECT_EQ(chosen, 0);
+}
+
+// The user menu from the keyboard: Up and Down go round its entries, Enter and Space choose, and
+// Escape, Tab past the last entry or Shift+Tab before the first close it and give the focus back
+// to the user button.
+TEST_F(Overlay, TheUserMenuIsWorkedFromTheKeyboard) {
+    using Item = QVTopbarItem;
+    enum class Start { menu, entry };
+    const struct {
+        Start start;
+        Item from;
+        Qt::Key key;
+        std::optional<Item> focused; // the entry with the focus after the key, the menu open
+        std::optional<Item> chosen;  // with the menu closed
+    } rows[] = {
+        {Start::menu, {}, Qt::Key_Down, Item::myAccount, {}},
+        {Start::menu, {}, Qt::Key_Up, Item::signOut, {}},
+        {Start::entry, Item::myAccount, Qt::Key_Down, Item::settings, {}},
+        {Start::entry, Item::changeLanguage, Qt::Key_Up, Item::settings, {}},
+        {Start::entry, Item::signOut, Qt::Key_Down, Item::myAccount, {}},
+        {Start::entry, Item::myAccount, Qt::Key_Up, Item::signOut, {}},
+        {Start::entry, Item::settings, Qt::Key_Tab, Item::changeLanguage, {}},
+        {Start::entry, Item::settings, Qt::Key_Backtab, Item::myAccount, {}},
+        {Start::entry, Item::settings, Qt::Key_Return, {}, Item::settings},
+        {Start::entry, Item::changeLanguage, Qt::Key_Space, {}, Item::changeLanguage},
+        {Start::entry, Item::signOut, Qt::Key_Tab, {}, {}},
+        {Start::entry, Item::myAccount, Qt::Key_Backtab, {}, {}},
+        {Start::menu, {}, Qt::Key_Backtab, {}, {}},
+        {Start::entry, Item::reportBug, Qt::Key_Escape, {}, {}},
+        {Start::menu, {}, Qt::Key_Escape, {}, {}},
+    };
+    QVTopbarParams params;
+    params.userName = "Ada";
+    params.menuLabels = [] { return QStringList{"a", "b", "c", "d", "e"}; };
+    std::optional<Item> chosen;
+    params.onItemSelected = [&](Item item) { chosen = item; };
+    auto* topbar = new QVTopbar(params, window.get());
+    topbar->setGeometry(0, 0, 600, 70);
+    topbar->show();
+    qvtest::pumpEvents();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "from " << int(row.from) << " key " << row.key);
+        chosen.reset();
+        topbar->userButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(topbar->userButton(), Qt::Key_Space);
+        qvtest::pumpEvents();
+        QPointer<QVTopbarMenu> menu = topbar->menu();
+        ASSERT_TRUE(menu && menu->isVisible());
+        if (row.start == Start::entry)
+            menu->entry(row.from)->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), row.key);
+        qvtest::pumpEvents();
+        if (row.focused) {
+            ASSERT_TRUE(menu && menu->isVisible());
+            EXPECT_EQ(QApplication::focusWidget(), menu->entry(*row.focused));
+            EXPECT_TRUE(qv::focus::fromKeyboard(menu->entry(*row.focused)));
+            menu->dismiss();
+        } else {
+            EXPECT_FALSE(menu && menu->isVisible());
+            EXPECT_EQ(chosen, row.chosen);
+            if (!row.chosen) {
+                EXPECT_EQ(QApplication::focusWidget(), topbar->userButton());
+                EXPECT_TRUE(qv::focus::fromKeyboard(topbar->userButton()));
+            }
+        }
+        flushDeletes();
+    }
 }
 
 TEST_F(Overlay, ANoticeOfAFixedTextFollowsTheLanguage) {

@@ -1,7 +1,14 @@
 // Gallery pages of the control kit: every control in each of its states, and the three layouts.
 
+#include <tuple>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QTimeEdit>
 #include <QVBoxLayout>
 
 #include "app/components/assets.h"
@@ -11,17 +18,26 @@
 #include "app/components/qv_button.h"
 #include "app/components/qv_card.h"
 #include "app/components/qv_checkbox.h"
+#include "app/components/qv_chip.h"
+#include "app/components/qv_collapsible.h"
 #include "app/components/qv_countdown_button.h"
 #include "app/components/qv_data_table.h"
+#include "app/components/qv_date_picker.h"
+#include "app/components/qv_dropdown.h"
 #include "app/components/qv_error_text.h"
 #include "app/components/qv_icon.h"
+#include "app/components/qv_icon_button.h"
 #include "app/components/qv_input.h"
 #include "app/components/qv_modal.h"
 #include "app/components/qv_notice_bar.h"
 #include "app/components/qv_sidebar.h"
+#include "app/components/qv_switch.h"
+#include "app/components/qv_tab_bar.h"
+#include "app/components/qv_time_picker.h"
 #include "app/components/qv_topbar.h"
 #include "app/components/spacing.h"
 #include "app/components/widget_util.h"
+#include "app/screens/common/hover_container.h"
 #include "app/screens/sign_in/landing_page_layout.h"
 #include "tools/gallery/gallery.h"
 
@@ -551,6 +567,182 @@ void frame(Context& c) {
     }
 }
 
+// --- the keyboard's focus -----------------------------------------------------------------------
+
+// Gives `target` the focus as Tab gives it (the window may have handed it the focus already, as
+// the window's).
+void tabTo(QWidget* target) {
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus();
+    target->setFocus(Qt::TabFocusReason);
+    gallery::settle();
+}
+
+// A picture of `root` in a window of its own, padded, the focus brought to `focus` as Tab brings
+// it. `ground` is what the control lies on in the program.
+QPixmap focused(QWidget* root, QWidget* focus, QColor ground = Qt::white, QSize size = {}) {
+    auto* host = new QWidget;
+    host->setAutoFillBackground(true);
+    QPalette pal = host->palette();
+    pal.setColor(QPalette::Window, ground);
+    host->setPalette(pal);
+    auto* l = new QVBoxLayout(host);
+    l->setContentsMargins(12, 12, 12, 12);
+    l->addWidget(root, 0, Qt::AlignLeft | Qt::AlignTop);
+    if (size.isValid())
+        host->resize(size);
+    else
+        host->adjustSize();
+    host->show();
+    QApplication::setActiveWindow(host);
+    gallery::settle();
+    tabTo(focus);
+    const QPixmap shot = host->grab();
+    delete host;
+    return shot;
+}
+
+QLabel* picture(const QPixmap& pixmap) {
+    auto* l = new QLabel;
+    l->setPixmap(pixmap);
+    return l;
+}
+
+void focus(Context& c) {
+    auto* sheet = new Sheet(3);
+    const auto add = [&](const QString& caption, QWidget* root, QWidget* target,
+                         QColor ground = Qt::white, QSize size = {}) {
+        sheet->add(caption, picture(focused(root, target, ground, size)));
+    };
+    const QColor navy(qv::theme::kNavy);
+    const auto button = [](QVButtonType type, const QString& label, QWidget* child = nullptr) {
+        QVButtonParams p;
+        p.type = type;
+        p.label = label;
+        p.child = child;
+        return new QVButton(p);
+    };
+    for (const auto& [caption, type, label] :
+         {std::tuple{"primary button", QVButtonType::primary, c.tr("Connect", "Verbinden")},
+          std::tuple{"secondary button", QVButtonType::secondary, c.tr("Log in", "Anmelden")},
+          std::tuple{"select button", QVButtonType::select, c.tr("Germany", "Deutschland")},
+          std::tuple{"link button", QVButtonType::link, c.tr("Sign up", "Registrieren")}}) {
+        QVButton* b = button(type, label);
+        add(QString::fromLatin1(caption), b, b);
+    }
+    QVButton* withIcon = button(QVButtonType::link, {},
+                                new QVIcon(MaterialIcon::info, 20, QColor(qv::theme::kGrey)));
+    withIcon->setFixedSize(40, 40);
+    add(QStringLiteral("link button, icon"), withIcon, withIcon);
+    auto* icon = new QVIconButton(MaterialIcon::refresh, 20, navy, {});
+    add(QStringLiteral("icon button"), icon, icon);
+    auto* light = new QVIconButton(MaterialIcon::close, 20, Qt::white, {});
+    add(QStringLiteral("icon button, dark ground"), light, light, navy);
+    QVInputParams password;
+    password.type = QVInputType::password;
+    password.label = c.tr("Password", "Passwort");
+    password.width = 260;
+    auto* field = new QVInput(password);
+    field->controller()->setText(QStringLiteral("secret12"));
+    add(QStringLiteral("password field's eye"), field, field->eyeButton());
+    for (bool on : {false, true}) {
+        auto* box = new QVCheckbox(on, {});
+        add(on ? QStringLiteral("check box, checked") : QStringLiteral("check box"), box, box);
+    }
+    for (bool on : {false, true}) {
+        auto* toggle = new QVSwitch(on, {});
+        add(on ? QStringLiteral("switch, on") : QStringLiteral("switch, off"), toggle, toggle);
+    }
+    auto* dropdown = new QVDropdown;
+    dropdown->setItems(
+        {c.tr("Every 5 seconds", "Alle 5 Sekunden"), c.tr("Every minute", "Jede Minute")});
+    dropdown->setCurrent(c.tr("Every 5 seconds", "Alle 5 Sekunden"));
+    add(QStringLiteral("drop-down"), dropdown, dropdown);
+    auto* tabs = new QVTabBar({{MaterialIcon::info, c.tr("Traffic", "Datenverkehr")},
+                               {MaterialIcon::settings, c.tr("Actions", "Aktionen")}},
+                              {});
+    tabs->setFixedWidth(360);
+    add(QStringLiteral("tab bar"), tabs, tabs, QColor(qv::theme::kTopbarGradientStart));
+    auto* sidebar = new QVSidebar(navItems(false), {}, navItems(false)[0], {});
+    sidebar->setFixedSize(77, 300);
+    add(QStringLiteral("side bar entry"), sidebar, sidebar->topEntries().at(1));
+    {
+        auto* bar = topbar(c, QStringLiteral("Ada Lovelace"));
+        bar->setFixedWidth(360);
+        add(QStringLiteral("user button"), bar, bar->userButton());
+    }
+    {
+        auto* holder = white(new QWidget);
+        auto* l = new QVBoxLayout(holder);
+        l->setContentsMargins(0, 0, 0, 0);
+        QVTopbar* bar = topbar(c, QStringLiteral("ada"));
+        l->addWidget(bar);
+        l->addStretch(1);
+        holder->resize(360, 400);
+        holder->show();
+        QApplication::setActiveWindow(holder);
+        gallery::settle();
+        bar->openMenu();
+        gallery::settle();
+        tabTo(bar->menu()->entry(QVTopbarItem::settings));
+        sheet->add(QStringLiteral("user menu entry"), picture(holder->grab()));
+        delete holder;
+    }
+    QLabel* language = text(c.tr("German", "Deutsch"));
+    language->setContentsMargins(16, 0, 16, 0);
+    auto* row = new HoverContainer(language, {});
+    row->setFixedSize(300, 48);
+    add(QStringLiteral("list row"), row, row);
+    QVChipParams chip = QVChip::tinted(navy, {}, QStringLiteral("10.0.0.1"));
+    chip.onDelete = [] {};
+    auto* chipped = new QVChip(chip);
+    add(QStringLiteral("chip's cross"), chipped, chipped->deleteButton());
+    auto* panel = new QVCollapsible(new QWidget, {});
+    panel->setTexts(c.tr("Customize nodes", "Knoten anpassen"),
+                    c.tr("(Click here to expand)", "(Zum Aufklappen hier klicken)"));
+    panel->setFixedWidth(300);
+    add(QStringLiteral("collapsible header"), panel, panel->header());
+    {
+        LayoutCenteredParams p;
+        p.background = new LandingBackground;
+        p.footerText = c.tr("Version 1.0.0", "Version 1.0.0");
+        p.changeLanguageLabel = c.tr("Change language", "Sprache ändern");
+        p.showFooter = true;
+        auto* layout = new LayoutCentered(p);
+        layout->setFixedSize(360, 120);
+        add(QStringLiteral("change language link"), layout, layout->changeLanguageLink());
+    }
+    QVDatePickerParams day;
+    day.initial = QDate(2024, 5, 15);
+    day.first = QDate(2024, 1, 1);
+    day.last = QDate(2024, 12, 31);
+    day.title = c.tr("Start date", "Startdatum");
+    auto* datePicker = new QVDatePicker(day);
+    add(QStringLiteral("date picker"), datePicker,
+        datePicker->calendar()->findChild<QAbstractItemView*>());
+    QVTimePickerParams time;
+    time.initial = QTime(9, 30);
+    time.title = c.tr("Start time", "Startzeit");
+    auto* timePicker = new QVTimePicker(time);
+    timePicker->setFixedWidth(300);
+    add(QStringLiteral("time picker"), timePicker, timePicker->timeEdit());
+    {
+        auto* holder = window(QSize(420, 120));
+        auto* bar = new QVNoticeBar(holder);
+        holder->show();
+        QApplication::setActiveWindow(holder);
+        QVNotice n;
+        n.message = c.tr("Rule deleted.", "Regel gelöscht.");
+        n.actionLabel = c.tr("Undo", "Rückgängig");
+        bar->showNotice(n);
+        gallery::settle();
+        tabTo(bar->findChild<QPushButton*>(QStringLiteral("QVNoticeBar.action")));
+        sheet->add(QStringLiteral("notice's action"), picture(holder->grab()));
+        delete holder;
+    }
+    c.shot(QStringLiteral("focus"), sheet);
+}
+
 } // namespace
 
 QV_GALLERY_PAGE("buttons", buttons);
@@ -562,3 +754,4 @@ QV_GALLERY_PAGE("modal", modal);
 QV_GALLERY_PAGE("notices", notices);
 QV_GALLERY_PAGE("table", table);
 QV_GALLERY_PAGE("frame", frame);
+QV_GALLERY_PAGE("focus", focus);

@@ -5,7 +5,6 @@
 
 #include "app/components/accessibility/kit_accessible.h"
 #include "app/components/accessibility/secret_text.h"
-#include "app/components/accessibility/tab_bar_accessible.h"
 #include "app/components/accessibility/table_accessible.h"
 #include "i18n/translations.h"
 
@@ -29,8 +28,6 @@ QAccessibleInterface* kitFactory(const QString& className, QObject* object) {
     if (!object || !object->isWidgetType())
         return nullptr;
     auto* widget = static_cast<QWidget*>(object);
-    if (className == QLatin1String("QVTabBar"))
-        return tabBarInterface(widget);
     if (className == QLatin1String("QVMap"))
         return new MapAccessible(widget);
     if (className == QLatin1String("QVDataTable"))

@@ -118,18 +118,6 @@ Traits& traits(QWidget* widget) {
     return holder->traits;
 }
 
-void describeToggle(QWidget* widget, std::function<bool()> checked, std::function<bool()> enabled,
-                    std::function<void()> tap) {
-    Traits& t = traits(widget);
-    t.role = QAccessible::CheckBox;
-    t.state = [checked = std::move(checked), enabled = std::move(enabled)](QAccessible::State& s) {
-        s.checkable = true;
-        s.checked = checked();
-        s.disabled = s.disabled || !enabled();
-    };
-    t.actions = {{QAccessibleActionInterface::toggleAction(), std::move(tap)}};
-}
-
 const Traits* traitsOf(const QWidget* widget) {
     return registry().value(widget);
 }

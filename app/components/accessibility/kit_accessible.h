@@ -34,9 +34,6 @@ struct Traits {
 // The traits of the widget, made on first use. Give them in the constructor, before anything
 // can ask the bus about the widget.
 Traits& traits(QWidget* widget);
-// A box that is checked or not and that a tap asks to turn (check box, switch).
-void describeToggle(QWidget* widget, std::function<bool()> checked, std::function<bool()> enabled,
-                    std::function<void()> tap);
 
 // Nothing when the widget has none.
 const Traits* traitsOf(const QWidget* widget);

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/components/accessibility/kit_accessible.h"
+#include "app/components/focus_ring.h"
 #include "app/components/keyboard_tap.h"
 #include "app/components/theme.h"
 #include "runtime/async.h"
@@ -38,6 +39,7 @@ HoverContainer::HoverContainer(QWidget* child, std::function<void()> onTap, QWid
         texts.prepend(label->text());
     setAccessibleName(texts.join(QLatin1Char(' ')));
     qv::tapByKeyboard(this, [this] { tap(); });
+    qv::focus::follow(this);
 }
 
 void HoverContainer::setSelectedWhen(std::function<bool()> selected) {
@@ -82,12 +84,13 @@ void HoverContainer::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void HoverContainer::paintEvent(QPaintEvent*) {
-    // The keyboard's focus shows the whole tint at once.
-    const double level = hasFocus() ? 1.0 : tint_.level();
-    if (level <= 0)
-        return;
-    QColor tint = QColor::fromRgba(qv::theme::kHoverTint);
-    tint.setAlphaF(float(tint.alphaF() * level));
     QPainter p(this);
-    p.fillRect(rect(), tint);
+    // The keyboard's focus shows the whole tint at once, and the ring.
+    const double level = qv::focus::fromKeyboard(this) ? 1.0 : tint_.level();
+    if (level > 0) {
+        QColor tint = QColor::fromRgba(qv::theme::kHoverTint);
+        tint.setAlphaF(float(tint.alphaF() * level));
+        p.fillRect(rect(), tint);
+    }
+    qv::focus::paintRing(p, this, QRectF(rect()).adjusted(2, 2, -2, -2), 6);
 }

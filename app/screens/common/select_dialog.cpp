@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/components/accessibility/kit_accessible.h"
+#include "app/components/keyboard_tap.h"
 #include "app/components/qv_modal.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
@@ -78,6 +79,7 @@ QVModal* showSelectDialogRows(QWidget* parent, std::function<void(int)> onSelect
     list.role = QAccessible::List;
     list.name = [guard] { return guard ? guard->title() : QString(); };
     auto choose = std::make_shared<std::function<void(int)>>(std::move(onSelect));
+    QList<QWidget*> rowList;
     for (int i = 0; i < count; ++i) {
         auto* row = new HoverContainer(
             rowBuilder(i, i == selectedIndex),
@@ -92,7 +94,9 @@ QVModal* showSelectDialogRows(QWidget* parent, std::function<void(int)> onSelect
         row->setObjectName(QStringLiteral("selectRow-%1").arg(i));
         row->setSelectedWhen([i, selectedIndex] { return i == selectedIndex; });
         rows->addWidget(row);
+        rowList.append(row);
     }
+    qv::moveByArrows(rowList, false);
     rows->addSpacing(kEndGap);
     rows->addStretch(1);
     host->open(modal);
