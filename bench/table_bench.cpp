@@ -2,9 +2,14 @@
 // (one route changes its status) and the table's update, against the budget of one 60 Hz frame;
 // and the same with the window drawn. Every row must be updated in place: a row made again fails
 // the run.
+//
+// The platform services table with 100,000 services, the holder filled before: from the panel's
+// making to its first rows on screen (goal: within 1 s, no event-loop turn over 100 ms), a
+// refresh after the holder's notice with and without a frame, and a sort by a column.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
@@ -15,16 +20,19 @@
 
 #include "app/components/qv_modal.h"
 #include "app/components/qv_notice_bar.h"
+#include "app/components/qv_table.h"
 #include "app/desktop/quorvane_preferences.h"
 #include "app/providers/app_router_provider.h"
 #include "app/providers/global_provider.h"
 #include "app/providers/pellatine_access_provider.h"
 #include "app/providers/platform_access_provider.h"
+#include "app/providers/platform_services_provider.h"
 #include "app/providers/support/registry.h"
 #include "app/providers/token_validity_provider.h"
 #include "app/rpc_client/rpc_client.h"
 #include "app/screens/platform_access/platform_access_panel.h"
 #include "app/screens/platform_access/platform_rules_table.h"
+#include "app/screens/platform_services/platform_services_panel.h"
 #include "bench/bench_reporter.h"
 #include "tools/service_sim/sim_engine.h"
 #include "tools/service_sim/sim_scenarios.h"
@@ -127,6 +135,10 @@ private:
 };
 
 std::unique_ptr<TableWorld> gWorld;
+// The rules world's figures, read before it goes.
+bool gRowsKept = false;
+int gRowsMade = 0;
+int gWidgets = 0;
 
 TableWorld& world() {
     if (!gWorld)
@@ -141,6 +153,9 @@ void BM_TableUpdateAfterRouteEvent(benchmark::State& state) {
         TableWorld::settle();
     }
     state.counters["rows made"] = w.rowsMade();
+    gRowsKept = w.rowsKept();
+    gRowsMade = w.rowsMade();
+    gWidgets = w.widgets();
     if (!w.rowsKept())
         state.SkipWithError("a row was made again");
 }
@@ -153,12 +168,158 @@ void BM_TableUpdateAndFrameAfterRouteEvent(benchmark::State& state) {
         TableWorld::settle();
         w.frame(frame);
     }
+    gRowsKept = w.rowsKept();
     if (!w.rowsKept())
         state.SkipWithError("a row was made again");
 }
 
 BENCHMARK(BM_TableUpdateAfterRouteEvent)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableUpdateAndFrameAfterRouteEvent)->Unit(benchmark::kMillisecond);
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The services page's panel over a holder that already has the 100,000 services and their
+// stored rules.
+class ServicesWorld {
+public:
+    ServicesWorld() {
+        qv::Registry::instance().reset();
+        RPCClient::instance().reset();
+        QuorvanePreferences::init(dir_.filePath(QStringLiteral("preferences.ini")));
+        qv::sim::applyScenario(engine_, QStringLiteral("many-platform-services"));
+        runToEnd(RPCClient::instance().start(qv::sim::SimTransport::factory(engine_)()));
+        qv::get<AppRouterProvider>().navigateTo(AppRoute::platformServices, true);
+        runToEnd(services().fetchRouteConstraints());
+        runToEnd(services().fetchData());
+        auto* fill = new QVBoxLayout(&window_);
+        fill->setContentsMargins(0, 0, 0, 0);
+        new QVNoticeBar(&window_);
+        new QVModalHost(&window_);
+        window_.resize(1200, 720);
+        window_.show();
+        QApplication::processEvents();
+    }
+    ~ServicesWorld() {
+        delete panel_;
+        RPCClient::instance().reset();
+        QApplication::processEvents();
+        qv::Registry::instance().reset();
+        QuorvanePreferences::close();
+    }
+    static PlatformServicesProvider& services() { return qv::get<PlatformServicesProvider>(); }
+    int rows() const { return int(services().serviceConstraints().size()); }
+
+    // A new panel, up to its first rows drawn: the time, and the longest turn of the event loop.
+    std::pair<double, double> showPanel() {
+        delete panel_;
+        panel_ = nullptr;
+        QApplication::processEvents();
+        const Clock::time_point start = Clock::now();
+        double longest = 0;
+        Clock::time_point turn = Clock::now();
+        panel_ = new PlatformServicesPanel(
+            services(), qv::get<GlobalProvider>(), qv::get<PellatineAccessProvider>(),
+            qv::get<TokenValidityProvider>(), qv::get<AppRouterProvider>());
+        window_.layout()->addWidget(panel_);
+        panel_->show();
+        longest = msSince(turn);
+        QImage frame(1200, 720, QImage::Format_RGB32);
+        while (panel_->table()->keysWithWidgets().isEmpty() || !panel_->table()->isVisible()) {
+            turn = Clock::now();
+            QApplication::processEvents();
+            longest = std::max(longest, msSince(turn));
+            if (msSince(start) > 60000)
+                break;
+        }
+        turn = Clock::now();
+        window_.render(&frame);
+        longest = std::max(longest, msSince(turn));
+        return {msSince(start), longest};
+    }
+    // The holder's notice with nothing changed in the rows' data; a tick taken back before it.
+    void notice() {
+        const QString first = services().serviceConstraints().begin()->first;
+        services().setSelected(first, true);
+        services().clearCheckBox();
+    }
+    void frame(QImage& into) { window_.render(&into); }
+    QVTable* table() const { return panel_ ? panel_->table() : nullptr; }
+
+private:
+    QTemporaryDir dir_;
+    qv::sim::SimEngine engine_;
+    QWidget window_;
+    PlatformServicesPanel* panel_ = nullptr;
+};
+
+std::unique_ptr<ServicesWorld> gServices;
+double gLongestTurn = 0;
+
+ServicesWorld& servicesWorld() {
+    if (!gServices) {
+        gWorld.reset(); // one holder world at a time
+        gServices = std::make_unique<ServicesWorld>();
+    }
+    return *gServices;
+}
+
+void BM_ServicesTableFirstRows(benchmark::State& state) {
+    ServicesWorld& w = servicesWorld();
+    for (auto _ : state) {
+        const auto [ms, longest] = w.showPanel();
+        state.SetIterationTime(ms / 1000.0);
+        gLongestTurn = std::max(gLongestTurn, longest);
+    }
+    state.counters["rows"] = w.rows();
+    state.counters["longest turn ms"] = gLongestTurn;
+    state.counters["rows with widgets"] = double(w.table()->keysWithWidgets().size());
+}
+
+void BM_ServicesTableRefreshAfterANotice(benchmark::State& state) {
+    ServicesWorld& w = servicesWorld();
+    if (!w.table())
+        w.showPanel();
+    for (auto _ : state) {
+        w.notice();
+        TableWorld::settle();
+    }
+}
+
+void BM_ServicesTableRefreshAndFrameAfterANotice(benchmark::State& state) {
+    ServicesWorld& w = servicesWorld();
+    if (!w.table())
+        w.showPanel();
+    QImage frame(1200, 720, QImage::Format_RGB32);
+    for (auto _ : state) {
+        w.notice();
+        TableWorld::settle();
+        w.frame(frame);
+    }
+}
+
+void BM_ServicesTableSortByColumn(benchmark::State& state) {
+    ServicesWorld& w = servicesWorld();
+    if (!w.table())
+        w.showPanel();
+    for (auto _ : state) {
+        w.table()->onSort(int(state.range(0)));
+        TableWorld::settle();
+    }
+}
+
+BENCHMARK(BM_ServicesTableFirstRows)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServicesTableRefreshAfterANotice)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServicesTableRefreshAndFrameAfterANotice)->Unit(benchmark::kMillisecond);
+// The tenant, then the tunnel route's text.
+BENCHMARK(BM_ServicesTableSortByColumn)
+    ->Arg(3)
+    ->Arg(7)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -169,10 +330,11 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     qvbench::CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const bool kept = gWorld && gWorld->rowsKept();
-    const int made = gWorld ? gWorld->rowsMade() : 0;
-    const int widgets = gWorld ? gWorld->widgets() : 0;
+    gServices.reset();
     gWorld.reset();
+    const bool kept = gRowsKept;
+    const int made = gRowsMade;
+    const int widgets = gWidgets;
     auto& ms = reporter.ms;
     for (const auto& [name, what] :
          {std::pair{"BM_TableUpdateAfterRouteEvent", "the table's update after a route event"},
@@ -183,6 +345,26 @@ int main(int argc, char** argv) {
                         kRules, what, ms[name], ms[name] / 16.7);
     std::printf("rows made: %d for %d rules (%s); %d widgets in the window\n", made, kRules,
                 kept ? "none made again" : "ROWS WERE MADE AGAIN", widgets);
+    // Named with their arguments and iteration counts: found by their beginnings.
+    const auto figure = [&ms](const std::string& start) -> const double* {
+        for (const auto& [name, value] : ms)
+            if (name.rfind(start, 0) == 0)
+                return &value;
+        return nullptr;
+    };
+    for (const auto& [name, what] :
+         {std::pair{"BM_ServicesTableFirstRows", "from the panel's making to its first rows drawn"},
+          std::pair{"BM_ServicesTableRefreshAfterANotice", "a refresh after the holder's notice"},
+          std::pair{"BM_ServicesTableRefreshAndFrameAfterANotice", "the refresh and a frame"},
+          std::pair{"BM_ServicesTableSortByColumn/3/", "a sort by the tenant"},
+          std::pair{"BM_ServicesTableSortByColumn/7/", "a sort by the tunnel route"}})
+        if (const double* value = figure(name))
+            std::printf("platform services, 100,000 services, 1200 x 720: %s %.3f ms\n", what,
+                        *value);
+    if (figure("BM_ServicesTableFirstRows"))
+        std::printf("platform services: longest event-loop turn until the first rows %.1f ms "
+                    "(goal < 100)\n",
+                    gLongestTurn);
     benchmark::Shutdown();
     return 0;
 }

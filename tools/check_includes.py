@@ -47,10 +47,7 @@ SIM_MAY_USE = ("config/", "shared/json", "runtime/")
 # shrinks.
 SCREENS = "app/screens/"
 CLIENT = "app/rpc_client/"
-SCREENS_STILL_CALLING_CLIENT = {
-    "app/screens/platform_access/platform_rules_table.cpp",
-    "app/screens/platform_services/platform_services_panel.cpp",
-}
+SCREENS_STILL_CALLING_CLIENT = set()
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 NAMES_CLIENT = re.compile(r"\bRPCClient\b")

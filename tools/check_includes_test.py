@@ -39,9 +39,11 @@ class ScreensReachTheServiceThroughHolders(unittest.TestCase):
              '#include "app/rpc_client/rpc_client.h"\n', False),
             ("a screen handed the client", "app/screens/logs/page.h",
              "class RPCClient;\nvoid show(RPCClient& rpc);\n", False),
-            ("a listed screen still calling it", EXEMPT,
-             '#include "app/rpc_client/rpc_client.h"\nvoid f() { RPCClient(); }\n', True),
         ]
+        if EXEMPT:
+            cases.append(("a listed screen still calling it", EXEMPT,
+                          '#include "app/rpc_client/rpc_client.h"\nvoid f() { RPCClient(); }\n',
+                          True))
         for what, path, text, passes in cases:
             with self.subTest(what):
                 code, out = check({**CLIENT, **HOLDER, path: text})
@@ -50,6 +52,7 @@ class ScreensReachTheServiceThroughHolders(unittest.TestCase):
                     self.assertIn(path + ":", out)
                     self.assertIn("through its holders", out)
 
+    @unittest.skipUnless(EXEMPT, "no screen is left on the list")
     def test_a_listed_screen_that_no_longer_calls_the_client_is_noted(self):
         code, out = check({**CLIENT, EXEMPT: "void f() {}\n"})
         self.assertEqual(code, 0, out)

@@ -285,6 +285,15 @@ std::optional<QString> PlatformAccessProvider::destinationFilterText(std::int64_
     return std::nullopt;
 }
 
+std::optional<QString> PlatformAccessProvider::knownDestinationFilterText(std::int64_t key) const {
+    const QuorvanePlatformRouteConstraint* rule = platformRoutes_.find(key);
+    const auto known = destinationTexts_.find(key);
+    if (!rule || known == destinationTexts_.end() ||
+        !(known->second.filters == rule->destinationFilters))
+        return std::nullopt;
+    return known->second.text;
+}
+
 QCoro::Task<> PlatformAccessProvider::fetchDestinationText(std::int64_t key, std::uint64_t asked) {
     // The cell shows the first lines and "…": only their filters are serialised, and one more
     // that tells there are more, however long the rule's list.
@@ -467,6 +476,12 @@ std::optional<std::int64_t> PlatformAccessProvider::getRouteId(std::int64_t key)
     return rule->route->id;
 }
 
+void PlatformAccessProvider::restartRoute(std::int64_t key) {
+    // A rule without a route has nothing to restart.
+    if (const std::optional<std::int64_t> routeId = getRouteId(key))
+        qv::spawn(RPCClient::instance().restartRoute(*routeId), QStringLiteral("route restart"));
+}
+
 std::optional<QString> PlatformAccessProvider::getConnectedNodeIP(NodeRole role,
                                                                   std::int64_t key) const {
     const QuorvanePlatformRouteConstraint* rule = platformRoutes_.find(key);
@@ -532,6 +547,14 @@ bool PlatformAccessProvider::canSelectCheckbox(std::int64_t key) const {
 void PlatformAccessProvider::clearCheckBox() {
     selectedKeys_.clear();
     notify();
+}
+
+void PlatformAccessProvider::setAllSelected(bool value) {
+    allSelected_ = value;
+    if (value)
+        getSelectedRouteIndicesForConnectDisconnect();
+    else
+        clearCheckBox();
 }
 
 void PlatformAccessProvider::getSelectedRouteIndicesForConnectDisconnect() {

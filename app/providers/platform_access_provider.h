@@ -52,6 +52,10 @@ public:
     const std::vector<std::int64_t>& selectedKeys() const { return selectedKeys_; }
     // The page ticks and unticks rows; this does not notify (the box shows the tick itself).
     void setSelected(std::int64_t key, bool selected);
+    // The table head's select-all tick: on selects the rows a multi-route action takes, off
+    // clears the selection.
+    bool isAllSelected() const { return allSelected_; }
+    void setAllSelected(bool value);
 
     // The edit form. Its three text fields are written as the user types and do not notify: the
     // field already shows what was typed.
@@ -94,11 +98,15 @@ public:
     // of the service once per rule and filters: none until the answer is in (it notifies then),
     // "" after a failure, which is shown once.
     std::optional<QString> destinationFilterText(std::int64_t key);
+    // The same text where it is known already, without asking the service.
+    std::optional<QString> knownDestinationFilterText(std::int64_t key) const;
     QCoro::Task<QString> serializeDestinationFilter(std::int64_t key);
     QCoro::Task<> connectOrDisconnect(QObject* page, std::int64_t key,
                                       bool shouldCleanRoute = true);
     UserRouteStatus getRouteStatusByKey(std::int64_t key) const;
     std::optional<std::int64_t> getRouteId(std::int64_t key) const;
+    // Restarts the rule's running route; nothing is shown either way.
+    void restartRoute(std::int64_t key);
     std::optional<QString> getConnectedNodeIP(NodeRole role, std::int64_t key) const;
     bool isCheckboxSelected(std::int64_t key) const;
     bool canSelectCheckbox(std::int64_t key) const;
@@ -155,6 +163,7 @@ private:
     bool killSwitch_ = false;
     WaitingMarks<std::int64_t> waiting_;
     std::vector<std::int64_t> selectedKeys_;
+    bool allSelected_ = false;
     QString filterName_;
     QString destinationFilter_;
     QString dataSourceFilter_;

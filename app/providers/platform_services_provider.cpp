@@ -13,6 +13,7 @@
 #include "app/providers/support/rule_table.h"
 #include "app/rpc_client/rpc_client.h"
 #include "app/utils/data_source.h"
+#include "runtime/async.h"
 #include "runtime/logger.h"
 #include "shared/errors.h"
 #include "shared/link_lost_error.h"
@@ -379,6 +380,21 @@ bool PlatformServicesProvider::canSelectCheckbox(const QString& id) const {
 void PlatformServicesProvider::clearCheckBox() {
     selectedKeys_.clear();
     notify();
+}
+
+void PlatformServicesProvider::setAllSelected(bool value) {
+    allSelected_ = value;
+    if (value)
+        getSelectedRouteIndices();
+    else
+        clearCheckBox();
+}
+
+void PlatformServicesProvider::restartRoute(const QString& id) {
+    const QuorvaneAnonServiceConstraint* rule = serviceConstraints_.find(id);
+    if (rule && rule->route && isServiceActive(id))
+        qv::spawn(RPCClient::instance().restartApServiceRoute(rule->route->id),
+                  QStringLiteral("service route restart"));
 }
 
 void PlatformServicesProvider::getSelectedRouteIndices() {

@@ -54,6 +54,10 @@ public:
     const std::vector<QString>& selectedKeys() const { return selectedKeys_; }
     // The page ticks and unticks rows; this does not notify (the box shows the tick itself).
     void setSelected(const QString& id, bool selected);
+    // The table head's select-all tick: on selects the rows a multi-route action takes, off
+    // clears the selection.
+    bool isAllSelected() const { return allSelected_; }
+    void setAllSelected(bool value);
 
     // The edit form.
     const QuorvaneRouteConstraint& tunnelRouteConstraint() const { return tunnelRouteConstraint_; }
@@ -90,6 +94,8 @@ public:
                                       bool shouldCleanRoute = true);
     UserRouteStatus getRouteStatusByKey(const QString& id) const;
     bool isServiceActive(const QString& id) const;
+    // Restarts the running route of an active service; nothing is shown either way.
+    void restartRoute(const QString& id);
     std::optional<QString> getConnectedNodeIP(NodeRole role, const QString& id) const;
     bool canSelectCheckbox(const QString& id) const;
     void clearCheckBox();
@@ -132,6 +138,7 @@ private:
     bool autoRetry_ = false;
     bool killSwitch_ = false;
     std::vector<QString> selectedKeys_;
+    bool allSelected_ = false;
     QString nickname_;
     QString tenantName_;
     QStringList dataSources_;

@@ -13,11 +13,11 @@
 #include <QTimeEdit>
 
 #include "app/components/qv_chip.h"
-#include "app/components/qv_data_table.h"
 #include "app/components/qv_icon.h"
 #include "app/components/qv_icon_button.h"
 #include "app/components/qv_notice_bar.h"
 #include "app/components/qv_tab_bar.h"
+#include "app/components/qv_table.h"
 #include "app/desktop/log_rotation.h"
 #include "app/screens/logs/audit_logs_dialog.h"
 #include "app/screens/logs/log_viewer_dialog.h"
@@ -72,7 +72,7 @@ protected:
     }
     // The route names down the action log.
     QStringList routes() {
-        auto* table = qobject_cast<QVDataTable*>(find(QStringLiteral("actionLogTable")));
+        auto* table = qobject_cast<QVTable*>(find(QStringLiteral("actionLogTable")));
         QStringList out;
         for (int r = 0; table && r < table->rowCount(); ++r)
             out << table->displayedText(r, 2).section(QLatin1Char(' '), 0, 0);
@@ -257,7 +257,7 @@ TEST_F(LogsJourney, TheActionLogSortsResetsShowsDetailsMovesItsFolderAndExports)
     EXPECT_EQ(textOf(QStringLiteral("actionLogErrors")), "Errors: 1");
     qvjourney::shot(window.get(), QStringLiteral("j15_action_log"));
 
-    auto* table = qobject_cast<QVDataTable*>(find(QStringLiteral("actionLogTable")));
+    auto* table = qobject_cast<QVTable*>(find(QStringLiteral("actionLogTable")));
     ASSERT_TRUE(table);
     struct Step {
         int heading; // -1: the chip's cross
@@ -322,7 +322,7 @@ TEST_F(LogsJourney, TheTrafficLogShowsItsRowsMovesItsFolderExportsAndAsksForItsP
     };
     ASSERT_TRUE(waitUntil([&] { return received("get_traffic_logs", mark); }));
     EXPECT_EQ(span(mark), 24 * 3600 * 1000);
-    auto* table = qobject_cast<QVDataTable*>(find(QStringLiteral("trafficLogTable")));
+    auto* table = qobject_cast<QVTable*>(find(QStringLiteral("trafficLogTable")));
     ASSERT_TRUE(table);
     ASSERT_TRUE(waitUntil([&] { return table->rowCount() > 0; }));
     const int rows = table->rowCount();

@@ -1,9 +1,9 @@
 // The action log tab against the simulated service: load states, sorting, the folder change,
 // the export and the detail dialog.
 #include "app/components/qv_chip.h"
-#include "app/components/qv_data_table.h"
 #include "app/components/qv_icon.h"
 #include "app/components/qv_icon_button.h"
+#include "app/components/qv_table.h"
 #include "app/providers/logs_provider.h"
 #include "app/providers/web_authentication_provider.h"
 #include "app/screens/logs/action_log_table.h"
@@ -59,7 +59,7 @@ protected:
     // The route names down the table.
     QStringList routes(ActionLogTable* screen) {
         QStringList out;
-        QVDataTable* table = screen->table();
+        QVTable* table = screen->table();
         for (int r = 0; r < table->rowCount(); ++r)
             out << table->displayedText(r, 2).section(' ', 0, 0);
         return out;
@@ -86,7 +86,7 @@ TEST_F(ActionLogTab, LoadsNewestFirstWithTotals) {
 
 TEST_F(ActionLogTab, HeadingsSortAndTheChipResets) {
     auto* screen = open();
-    QVDataTable* table = screen->table();
+    QVTable* table = screen->table();
     struct Step {
         int heading; // -1: the chip's cross
         QStringList order;

@@ -5,7 +5,7 @@
 #include <QComboBox>
 
 #include "app/components/qv_chip.h"
-#include "app/components/qv_data_table.h"
+#include "app/components/qv_table.h"
 #include "app/providers/logs_provider.h"
 #include "app/screens/logs/traffic_log_page.h"
 #include "app/utils/shell_ports.h"
@@ -100,7 +100,7 @@ TEST_F(TrafficLogTab, FirstLoadShowsTheLast24HoursByRoute) {
     EXPECT_EQ(textOf("trafficTotalUpload"), "Upload: 1.00 MB");
     EXPECT_TRUE(find("exportTrafficButton")->isEnabled());
 
-    QVDataTable* table = screen->table();
+    QVTable* table = screen->table();
     ASSERT_EQ(table->rowCount(), 2);
     struct Cell {
         int row, column;
@@ -108,9 +108,9 @@ TEST_F(TrafficLogTab, FirstLoadShowsTheLast24HoursByRoute) {
     };
     for (const Cell& c :
          {Cell{0, 0, "1"}, Cell{0, 1, "203.0.113.1"},
-          Cell{0, 2, "2026-03-14 09:00:00  2026-03-14 10:10:00"}, Cell{0, 3, "1h 10m"},
-          Cell{0, 4, " 2.13 KB"}, Cell{0, 5, " 500.0 B"}, Cell{0, 6, "2.63 KB"},
-          Cell{0, 7, "2 services git, wiki "}, Cell{1, 0, "2"}, Cell{1, 3, "2h 0m"},
+          Cell{0, 2, "2026-03-14 09:00:00 2026-03-14 10:10:00"}, Cell{0, 3, "1h 10m"},
+          Cell{0, 4, "2.13 KB"}, Cell{0, 5, "500.0 B"}, Cell{0, 6, "2.63 KB"},
+          Cell{0, 7, "2 services git, wiki"}, Cell{1, 0, "2"}, Cell{1, 3, "2h 0m"},
           Cell{1, 6, "2.50 GB"}, Cell{1, 7, "5 services a, b, c + 2 more"}})
         EXPECT_EQ(table->displayedText(c.row, c.column), c.text) << c.row << "," << c.column;
 }

@@ -3,7 +3,7 @@
 // the session-expired view.
 #include <QFile>
 
-#include "app/components/qv_data_table.h"
+#include "app/components/qv_table.h"
 #include "app/screens/platform_access/platform_access_page.h"
 #include "tests/screens/platform_access_support.h"
 

@@ -30,7 +30,6 @@ protected:
         boot();
         router().navigateTo(AppRoute::platformAccess);
         settle();
-        PlatformRulesTable::isAllSelected() = false;
         const auto rules = run(platform().fetchRouteConstraints());
         ASSERT_TRUE(rules.ok()) << rules.errorText();
         const auto data = run(platform().fetchData());

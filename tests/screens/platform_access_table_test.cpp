@@ -1,8 +1,8 @@
 // The platform rules table as the user sees it, against the simulated service: the row of every
 // route state, the tick rules and the multi-route button, the texts of a row, the destination
 // cell and its cache, Delete and the refresh icon. Rows are kept by key through every refresh.
-#include "app/components/qv_data_table.h"
 #include "app/components/qv_modal.h"
+#include "app/components/qv_table.h"
 #include "tests/screens/platform_access_support.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <QTextEdit>
 
 #include "app/components/qv_checkbox.h"
-#include "app/components/qv_data_table.h"
 #include "app/components/qv_icon.h"
 #include "app/components/qv_input.h"
+#include "app/components/qv_table.h"
 #include "app/screens/platform_services/service_route_editor.h"
 #include "app/utils/data_source.h"
 #include "tests/screens/platform_services_support.h"

@@ -34,7 +34,6 @@ protected:
         boot();
         router().navigateTo(AppRoute::platformServices);
         settle();
-        PlatformServicesPanel::isAllSelected() = false;
         ASSERT_TRUE(run(services().fetchRouteConstraints()).ok());
         const auto data = run(services().fetchData());
         ASSERT_TRUE(data.ok()) << data.errorText();

@@ -59,10 +59,10 @@
 #include <gtest/gtest.h>
 
 #include "app/components/qv_button.h"
-#include "app/components/qv_data_table.h"
 #include "app/components/qv_input.h"
 #include "app/components/qv_modal.h"
 #include "app/components/qv_notice_bar.h"
+#include "app/components/qv_table.h"
 #include "app/components/theme.h"
 #include "app/components/window_alerts.h"
 #include "app/main_app.h"

@@ -3,10 +3,12 @@
 
 #include <QAccessible>
 #include <QCalendarWidget>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 #include <QTimeEdit>
 
@@ -18,7 +20,6 @@
 #include "app/components/qv_checkbox.h"
 #include "app/components/qv_chip.h"
 #include "app/components/qv_collapsible.h"
-#include "app/components/qv_data_table.h"
 #include "app/components/qv_date_picker.h"
 #include "app/components/qv_error_text.h"
 #include "app/components/qv_icon.h"
@@ -29,6 +30,7 @@
 #include "app/components/qv_sidebar.h"
 #include "app/components/qv_switch.h"
 #include "app/components/qv_tab_bar.h"
+#include "app/components/qv_table.h"
 #include "app/components/qv_time_picker.h"
 #include "app/components/qv_topbar.h"
 #include "app/screens/common/hover_container.h"
@@ -495,25 +497,24 @@ TEST_F(Accessibility, TabBarIsAListOfPageTabsThatTheBusCanChoose) {
     EXPECT_EQ(bar.currentIndex(), 0);
 }
 
-TEST_F(Accessibility, DataTableHasHeadersRowsAndCellsAndAHeaderSaysItsSortOrder) {
-    QVDataTable table({"Name", "Status"}, {{"beta", "up"}, {"alpha", "down"}});
+TEST_F(Accessibility, TableHasHeadersRowsAndCellsAndAHeaderSaysItsSortOrder) {
+    QVTable table;
+    const QMap<QString, QStringList> rows{{"1", {"beta", "up"}}, {"2", {"alpha", "down"}}};
+    QVTableRows source;
+    source.text = [&](const QString& key, int column) { return rows[key].value(column); };
+    table.setRowSource(std::move(source));
+    table.setHeaders({"Name", "Status"});
+    table.setKeys({"1", "2"});
     table.resize(400, 300);
     table.show();
     qvtest::pumpEvents();
-    QAccessibleInterface* t = face(&table);
+    QAccessibleInterface* t = face(table.view());
     EXPECT_EQ(t->role(), QAccessible::Table);
     QAccessibleTableInterface* grid = t->tableInterface();
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->rowCount(), 2);
     EXPECT_EQ(grid->columnCount(), 2);
     EXPECT_EQ(grid->columnDescription(1), "Status");
-    EXPECT_EQ(t->childCount(), 6);
-    QAccessibleInterface* nameHeader = t->child(0);
-    EXPECT_EQ(nameHeader->role(), QAccessible::ColumnHeader);
-    EXPECT_EQ(nameOf(nameHeader), "Name");
-    EXPECT_EQ(nameHeader->parent(), t);
-    EXPECT_EQ(t->indexOfChild(nameHeader), 0);
-    EXPECT_EQ(nameHeader->text(QAccessible::Description), "");
 
     QAccessibleInterface* cell = grid->cellAt(0, 0);
     EXPECT_EQ(cell->role(), QAccessible::Cell);
@@ -523,23 +524,42 @@ TEST_F(Accessibility, DataTableHasHeadersRowsAndCellsAndAHeaderSaysItsSortOrder)
     ASSERT_NE(place, nullptr);
     EXPECT_EQ(place->rowIndex(), 0);
     EXPECT_EQ(place->columnIndex(), 0);
-    EXPECT_EQ(place->columnHeaderCells(), QList<QAccessibleInterface*>{nameHeader});
+    ASSERT_EQ(place->columnHeaderCells().size(), 1);
+    QAccessibleInterface* nameHeader = place->columnHeaderCells().first();
+    EXPECT_EQ(nameHeader->role(), QAccessible::ColumnHeader);
+    EXPECT_EQ(nameOf(nameHeader), "Name");
+    EXPECT_EQ(nameHeader->parent(), t);
+    EXPECT_EQ(nameHeader->text(QAccessible::Description), "");
+    const auto statusHeader = [&] {
+        return grid->cellAt(0, 1)->tableCellInterface()->columnHeaderCells().first();
+    };
 
-    // Pressing a header through the bus sorts as a tap does; the cells follow the shown order.
-    act(nameHeader, kPress);
+    // The header is a keyboard stop: Space sorts by the picked column as a tap does, and the
+    // cells follow the shown order. Without a bus Qt tells the table's interface nothing: the
+    // view's new order reaches it here as it would with one.
+    const auto reordered = [&] {
+        QAccessibleTableModelChangeEvent change(table.view(),
+                                                QAccessibleTableModelChangeEvent::ModelReset);
+        grid->modelChange(&change);
+    };
+    table.header()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(table.header(), Qt::Key_Space);
+    reordered();
     EXPECT_EQ(nameOf(grid->cellAt(0, 0)), "alpha");
     EXPECT_EQ(nameHeader->text(QAccessible::Description), "Sorted ascending");
-    act(nameHeader, kPress);
+    QTest::keyClick(table.header(), Qt::Key_Space);
+    reordered();
     EXPECT_EQ(nameOf(grid->cellAt(0, 0)), "beta");
     EXPECT_EQ(nameHeader->text(QAccessible::Description), "Sorted descending");
     setLanguage(u"de");
     EXPECT_EQ(nameHeader->text(QAccessible::Description), "Absteigend sortiert");
-    EXPECT_EQ(t->child(1)->text(QAccessible::Description), "");
+    EXPECT_EQ(statusHeader()->text(QAccessible::Description), "");
 
-    // An owner that sorts by itself gets the header press.
+    // An owner that sorts by itself gets the header's keys.
     QList<int> taps;
     table.setHeaderTapHandler([&](int column) { taps.append(column); });
-    act(t->child(1), kPress);
+    QTest::keyClick(table.header(), Qt::Key_Right);
+    QTest::keyClick(table.header(), Qt::Key_Return);
     EXPECT_EQ(taps, QList<int>{1});
 }
 

@@ -1,21 +1,43 @@
+// The kit's table as its owners use it: rows kept by key, sorted by the owner's texts from a tap
+// or from the keyboard on the header, and told apart from the widgets the table makes for them.
+#include <QAbstractItemModel>
+#include <QHeaderView>
 #include <QLabel>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 
 #include "app/components/qv_button.h"
 #include "app/components/qv_checkbox.h"
-#include "app/components/qv_data_table.h"
+#include "app/components/qv_table.h"
 #include "tests/ui/ui_support.h"
 
 namespace {
 
-QList<QVTableRow> rowsOf(const QStringList& names, const QString& status = "Off") {
-    QList<QVTableRow> rows;
-    for (const QString& n : names)
-        rows.append({QVTableCell(n), QVTableCell(status + " " + n)});
-    return rows;
-}
+// A table of text rows: the owner's texts by key, changed by the test between refreshes.
+struct TextRows {
+    QMap<QString, QStringList> texts;
+    QVTable* table = new QVTable;
 
-QStringList column(const QVDataTable& t, int c) {
+    explicit TextRows(const QStringList& headers) {
+        QVTableRows rows;
+        rows.text = [this](const QString& key, int column) { return texts[key].value(column); };
+        table->setRowSource(std::move(rows));
+        table->setHeaders(headers);
+    }
+    // Rows named by their first text, keyed by it unless keys are given; the second text is
+    // `status` and the name.
+    void show(const QStringList& names, const QString& status = "Off", QStringList keys = {}) {
+        if (keys.isEmpty())
+            keys = names;
+        for (int i = 0; i < names.size(); ++i)
+            texts[keys[i]] = {names[i], status + " " + names[i]};
+        table->setKeys(keys);
+        table->rowsUpdated();
+    }
+};
+
+QStringList column(const QVTable& t, int c) {
     QStringList out;
     for (int r = 0; r < t.rowCount(); ++r)
         out << t.displayedText(r, c);
@@ -24,7 +46,7 @@ QStringList column(const QVDataTable& t, int c) {
 
 class Table : public qvtest::UiTest {
 protected:
-    void tapHeader(QVDataTable& t, int c, QPoint at = QPoint(3, 3)) {
+    void tapHeader(QVTable& t, int c, QPoint at = QPoint(3, 3)) {
         QTest::mouseClick(t.headerCell(c), Qt::LeftButton, {}, at);
     }
 };
@@ -33,133 +55,234 @@ protected:
 
 TEST_F(Table, SortTextsIgnoreCaseAndBlanksAndCompareByCharacters) {
     const QStringList names = {"zebra", " apple", "Zulu", "10", "Apple", "9", "a"};
-    auto* t = new QVDataTable({QVTableCell("Name"), QVTableCell("Status")}, rowsOf(names));
-    auto w = qvtest::hostWindow(t);
-    EXPECT_EQ(column(*t, 0), names); // unsorted: the owner's order
-    tapHeader(*t, 0);
+    TextRows rows({"Name", "Status"});
+    auto w = qvtest::hostWindow(rows.table);
+    rows.show(names);
+    EXPECT_EQ(column(*rows.table, 0), names); // unsorted: the owner's order
+    tapHeader(*rows.table, 0);
     // " apple" and "Apple" are equal and keep the owner's order; "Z..." sorts after "a".
-    EXPECT_EQ(column(*t, 0), QStringList({"10", "9", "a", " apple", "Apple", "zebra", "Zulu"}));
-    EXPECT_TRUE(t->ascending());
-    tapHeader(*t, 0);
-    EXPECT_FALSE(t->ascending());
-    EXPECT_EQ(column(*t, 0).first(), "Zulu");
-    EXPECT_EQ(column(*t, 0).last(), "10");
-    tapHeader(*t, 1); // another column: ascending again
-    EXPECT_EQ(t->sortColumn(), 1);
-    EXPECT_TRUE(t->ascending());
+    EXPECT_EQ(column(*rows.table, 0),
+              QStringList({"10", "9", "a", " apple", "Apple", "zebra", "Zulu"}));
+    EXPECT_TRUE(rows.table->ascending());
+    tapHeader(*rows.table, 0);
+    EXPECT_FALSE(rows.table->ascending());
+    EXPECT_EQ(column(*rows.table, 0).first(), "Zulu");
+    EXPECT_EQ(column(*rows.table, 0).last(), "10");
+    tapHeader(*rows.table, 1); // another column: ascending again
+    EXPECT_EQ(rows.table->sortColumn(), 1);
+    EXPECT_TRUE(rows.table->ascending());
 }
 
-TEST_F(Table, SortsByEveryColumnAndReadsTextOutOfWidgets) {
-    QList<QVTableRow> rows;
+TEST_F(Table, SortsByTheOwnersSortTextsAndColumnsOfControlsAsEmpty) {
     const QStringList names = {"b", "c", "a"};
-    for (int i = 0; i < 3; ++i) {
-        auto* status = new QWidget;
-        auto* l = new QHBoxLayout(status);
-        l->addWidget(new QLabel("state"));
-        l->addWidget(new QLabel(QString::number(3 - i)));
+    auto* t = new QVTable;
+    QVTableRows rows;
+    rows.text = [&](const QString& key, int column) -> QString {
+        const int i = key.toInt();
+        if (column == 1)
+            return names[i];
+        if (column == 2)
+            return "state " + QString::number(3 - i);
+        return {};
+    };
+    // The key column sorts by a text it does not show.
+    rows.sortText = [&](const QString& key, int column) {
+        return column == 4 ? QString("k%1").arg(2 - key.toInt()) : rows.text(key, column);
+    };
+    rows.make = [&](const QString& key) -> QList<QWidget*> {
         QVButtonParams bp;
-        bp.label = "Connect " + names[i];
-        rows.append({QVTableCell(new QVCheckbox(i == 0, {}, true)), QVTableCell(names[i]),
-                     QVTableCell(status), QVTableCell(new QVButton(bp)),
-                     QVTableCell(new QLabel("x"), QString("k%1").arg(i))});
-    }
-    auto* t = new QVDataTable({"", "Name", "Status", "Action", "Key"}, rows);
+        bp.label = "Connect " + names[key.toInt()];
+        return {new QVCheckbox(key == "0", {}, true), nullptr, nullptr, new QVButton(bp),
+                new QLabel("x")};
+    };
+    t->setRowSource(rows);
+    t->setHeaders({"", "Name", "Status", "Action", "Key"});
     auto w = qvtest::hostWindow(t, QSize(900, 400));
-    EXPECT_EQ(QVDataTable::sortTextOf(rows[0][2]), "state 3");
+    t->setKeys({"0", "1", "2"});
     struct Case {
         int column;
-        QStringList names; // order of column 1 after one tap
+        QStringList names; // order of column 1 after an ascending sort
     };
     for (const Case& c : {Case{1, {"a", "b", "c"}}, Case{2, {"a", "c", "b"}},
-                          Case{0, {"b", "c", "a"}}, // check boxes: all empty, order kept
-                          Case{3, {"b", "c", "a"}}, // buttons: all empty
-                          Case{4, {"b", "c", "a"}}}) {
+                          Case{4, {"a", "c", "b"}}, Case{0, {"a", "c", "b"}}, // all empty
+                          Case{3, {"a", "c", "b"}}}) {
         tapHeader(*t, c.column);
         if (!t->ascending())
             tapHeader(*t, c.column);
-        // Ties keep the current order, so reset to the owner's order for the empty columns.
-        if (c.column == 0)
-            t->setRows(QList<QVTableRow>(rows.begin(), rows.end() - 1)), t->setRows(rows);
         EXPECT_EQ(column(*t, 1), c.names) << c.column;
     }
 }
 
-TEST_F(Table, ARefreshWithTheSameRowCountKeepsTheOrderAndAChangedCountSortsAgain) {
-    auto* t = new QVDataTable({"Name", "Status"}, rowsOf({"b", "c", "a"}));
-    auto w = qvtest::hostWindow(t);
-    tapHeader(*t, 0);
-    tapHeader(*t, 0); // descending
-    ASSERT_EQ(column(*t, 0), QStringList({"c", "b", "a"}));
-    const QList<int> order = t->sortedRowIndexes();
-    // Live status: same rows, new texts. Positions stay; no sort on an ordinary refresh.
-    t->setRows(rowsOf({"b", "c", "a"}, "On"));
-    EXPECT_EQ(t->sortedRowIndexes(), order);
-    EXPECT_EQ(column(*t, 1), QStringList({"On c", "On b", "On a"}));
-    // Even new contents in another order are shown through the remembered order.
-    t->setRows(rowsOf({"x", "y", "z"}));
-    EXPECT_EQ(column(*t, 0), QStringList({"y", "x", "z"}));
-    // One more row: sorted again by the remembered column and direction.
-    t->setRows(rowsOf({"b", "d", "c", "a"}));
-    EXPECT_EQ(column(*t, 0), QStringList({"d", "c", "b", "a"}));
-    EXPECT_FALSE(t->ascending());
-    t->setRows(rowsOf({"b", "a"}));
-    EXPECT_EQ(column(*t, 0), QStringList({"b", "a"}));
+TEST_F(Table, ARefreshWithTheSameKeysKeepsTheOrderAndOtherKeysSortAgain) {
+    TextRows rows({"Name", "Status"});
+    auto w = qvtest::hostWindow(rows.table);
+    rows.show({"c", "a", "b"}, "Off", {"3", "1", "2"});
+    tapHeader(*rows.table, 0);
+    ASSERT_EQ(column(*rows.table, 0), QStringList({"a", "b", "c"}));
+    // Live status in the owner's new order: every row stays where the sort put it, no new sort.
+    rows.show({"b", "c", "a"}, "On", {"2", "3", "1"});
+    EXPECT_EQ(column(*rows.table, 1), QStringList({"On a", "On b", "On c"}));
+    EXPECT_EQ(rows.table->displayedKeys(), QStringList({"1", "2", "3"}));
+    // New texts in the same rows are shown in the remembered order.
+    rows.show({"z", "y", "x"}, "On", {"1", "2", "3"});
+    EXPECT_EQ(column(*rows.table, 0), QStringList({"z", "y", "x"}));
+    // One row goes and another comes: sorted again by the remembered column and direction.
+    rows.show({"c", "0", "b"}, "Off", {"3", "4", "2"});
+    EXPECT_EQ(column(*rows.table, 0), QStringList({"0", "b", "c"}));
+    EXPECT_EQ(rows.table->displayedKeys(), QStringList({"4", "2", "3"}));
+    tapHeader(*rows.table, 0); // descending
+    rows.show({"b", "d", "c", "a"}, "Off", {"2", "5", "3", "1"});
+    EXPECT_EQ(column(*rows.table, 0), QStringList({"d", "c", "b", "a"}));
+    EXPECT_FALSE(rows.table->ascending());
 }
 
-TEST_F(Table, KeyedRowsKeepTheirPlaceWhateverOrderTheOwnerHandsThemIn) {
-    const QStringList keys = {"3", "1", "2"};
-    auto* t = new QVDataTable({"Name", "Status"}, {});
-    auto w = qvtest::hostWindow(t);
-    t->setRows(rowsOf({"c", "a", "b"}), keys);
-    tapHeader(*t, 0);
-    ASSERT_EQ(column(*t, 0), QStringList({"a", "b", "c"}));
-    // The owner's order changes (a fresh fetch): each row stays where the sort put it.
-    t->setRows(rowsOf({"b", "c", "a"}, "On"), {"2", "3", "1"});
-    EXPECT_EQ(column(*t, 0), QStringList({"a", "b", "c"}));
-    EXPECT_EQ(column(*t, 1), QStringList({"On a", "On b", "On c"}));
-    EXPECT_EQ(t->displayedKeys(), QStringList({"1", "2", "3"}));
-    // One row goes and another comes in the same refresh: same count, other keys, sorted again.
-    t->setRows(rowsOf({"c", "0", "b"}), {"3", "4", "2"});
-    EXPECT_EQ(column(*t, 0), QStringList({"0", "b", "c"}));
-    EXPECT_EQ(t->displayedKeys(), QStringList({"4", "2", "3"}));
+TEST_F(Table, AKeyGivenTwiceIsOneRowFromEmptyOntoRowsAndAfresh) {
+    struct Case {
+        const char* name;
+        QStringList before; // the table's keys first; empty: none
+        bool fresh;
+    };
+    const Case cases[] = {{"onto an empty table", {}, false},
+                          {"onto rows", {"x", "b"}, false},
+                          {"afresh", {"a", "b"}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextRows rows({"Name", "Status"});
+        auto w = qvtest::hostWindow(rows.table);
+        for (const char* k : {"a", "b", "c", "x"})
+            rows.texts[k] = {k, "Off"};
+        if (!c.before.isEmpty())
+            rows.table->setKeys(c.before);
+        const QStringList given = {"a", "b", "a", "c", "b"};
+        if (c.fresh)
+            rows.table->resetKeys(given);
+        else
+            rows.table->setKeys(given);
+        EXPECT_EQ(rows.table->rowCount(), 3);
+        EXPECT_EQ(rows.table->displayedKeys(), QStringList({"a", "b", "c"}));
+        EXPECT_EQ(column(*rows.table, 0), QStringList({"a", "b", "c"}));
+    }
 }
 
-TEST_F(Table, OwnersWidgetsAreKeptAcrossRefreshesAndReleasedWhenDropped) {
-    QPointer<QVCheckbox> keep = new QVCheckbox(false, {}, true);
-    QPointer<QVCheckbox> drop = new QVCheckbox(true, {}, true);
-    auto* t = new QVDataTable({"On", "Name"},
-                              {{QVTableCell(keep.data()), "a"}, {QVTableCell(drop.data()), "b"}});
+TEST_F(Table, ARefreshRepaintsTheRowsWhoseTextsChangedAndNoOther) {
+    TextRows rows({"Name", "Status"});
+    auto w = qvtest::hostWindow(rows.table);
+    rows.show({"a", "b", "c", "d"});
+    QAbstractItemModel* model = rows.table->view()->model();
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+    QSignalSpy moved(model, &QAbstractItemModel::layoutChanged);
+    rows.show({"a", "b", "c", "d"}); // the same texts: nothing
+    rows.texts["c"][1] = "On c";
+    rows.table->rowsUpdated();
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 2);
+    EXPECT_EQ(changed[0][1].value<QModelIndex>().row(), 2);
+    EXPECT_EQ(rows.table->displayedText(2, 1), "On c");
+    EXPECT_EQ(reset.size(), 0);
+    EXPECT_EQ(moved.size(), 0);
+}
+
+TEST_F(Table, RowWidgetsAreMadeForNewKeysKeptAcrossRefreshesAndDroppedWithTheirKey) {
+    QMap<QString, QPointer<QVCheckbox>> boxes;
+    QStringList made;
+    QStringList dropped;
+    auto* t = new QVTable;
+    QVTableRows rows;
+    rows.text = [](const QString& key, int column) { return column == 1 ? key : QString(); };
+    rows.make = [&](const QString& key) -> QList<QWidget*> {
+        made << key;
+        boxes[key] = new QVCheckbox(false, {}, true);
+        return {boxes[key]};
+    };
+    rows.dropped = [&](const QString& key) { dropped << key; };
+    t->setRowSource(rows);
+    t->setHeaders({"On", "Name"});
     auto w = qvtest::hostWindow(t);
-    keep->setValue(true); // the owner updates its widget in place
-    t->setRows({{QVTableCell(keep.data()), "a"}});
+    t->setKeys({"a", "b"});
+    boxes["a"]->setValue(true); // the owner updates its widget in place
+    t->setKeys({"a"});
     qvtest::pumpEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(keep);
-    EXPECT_TRUE(keep->isChecked());
-    EXPECT_FALSE(drop);
+    EXPECT_EQ(made, QStringList({"a", "b"}));
+    EXPECT_EQ(dropped, QStringList({"b"}));
+    EXPECT_TRUE(boxes["a"]);
+    EXPECT_TRUE(boxes["a"]->isChecked());
+    EXPECT_FALSE(boxes["b"]);
+    // A fresh list makes every row anew.
+    t->resetKeys({"a"});
+    EXPECT_EQ(made, QStringList({"a", "b", "a"}));
+    EXPECT_EQ(dropped, QStringList({"b", "a"}));
 }
 
 TEST_F(Table, EmptyTableDrawsNothingNotEvenTheHeader) {
-    auto* t = new QVDataTable({"Name", "Status"}, {});
-    auto w = qvtest::hostWindow(t);
-    EXPECT_EQ(t->sizeHint(), QSize(0, 0));
-    EXPECT_FALSE(t->headerCell(0)->isVisible());
-    t->setRows(rowsOf({"a"}));
-    EXPECT_TRUE(t->headerCell(0)->isVisible());
-    EXPECT_GT(t->sizeHint().height(), 0);
+    TextRows rows({"Name", "Status"});
+    auto w = qvtest::hostWindow(rows.table);
+    EXPECT_EQ(rows.table->sizeHint(), QSize(0, 0));
+    EXPECT_FALSE(rows.table->headerCell(0)->isVisible());
+    rows.show({"a"});
+    qvtest::pumpEvents();
+    EXPECT_TRUE(rows.table->headerCell(0)->isVisible());
+    EXPECT_GT(rows.table->sizeHint().height(), 0);
 }
 
 TEST_F(Table, AComponentHeaderSortsWhenTheSpaceAroundItIsTapped) {
     int toggles = 0;
     auto* all = new QVCheckbox(
         false, [&](bool) { ++toggles; }, true);
-    auto* t = new QVDataTable({QVTableCell(all), QVTableCell("Name")},
-                              {{QVTableCell("2"), "b"}, {QVTableCell("1"), "a"}});
-    auto w = qvtest::hostWindow(t);
+    TextRows rows({"", "Name"});
+    rows.table->setHeaderWidget(0, all);
+    auto w = qvtest::hostWindow(rows.table);
+    rows.texts = {{"1", {"2", "b"}}, {"2", {"1", "a"}}};
+    rows.table->setKeys({"1", "2"});
     QTest::mouseClick(all, Qt::LeftButton); // the box itself: toggles, does not sort
     EXPECT_EQ(toggles, 1);
-    EXPECT_FALSE(t->sortColumn().has_value());
-    tapHeader(*t, 0, QPoint(2, 2)); // the 8-px space around it
-    EXPECT_EQ(t->sortColumn(), 0);
-    EXPECT_EQ(column(*t, 1), QStringList({"a", "b"}));
+    EXPECT_FALSE(rows.table->sortColumn().has_value());
+    tapHeader(*rows.table, 0, QPoint(2, 2)); // the 8-px space around it
+    EXPECT_EQ(rows.table->sortColumn(), 0);
+    EXPECT_EQ(column(*rows.table, 1), QStringList({"a", "b"}));
+}
+
+TEST_F(Table, TheHeaderIsOneKeyboardStopWhoseArrowsPickAColumnAndSpaceOrEnterSorts) {
+    auto* host = new QWidget;
+    auto* column_ = new QVBoxLayout(host);
+    auto* before = new QVButton(QVButtonParams{});
+    column_->addWidget(before);
+    TextRows rows({"", "Name", "Status"});
+    rows.table->setHeaderWidget(0, new QVCheckbox(false, {}, true));
+    column_->addWidget(rows.table);
+    auto w = qvtest::hostWindow(host, QSize(600, 400), true);
+    rows.texts = {{"1", {"", "b", "On"}}, {"2", {"", "a", "Off"}}};
+    rows.table->setKeys({"1", "2"});
+    QHeaderView* header = rows.table->header();
+    before->setFocus();
+    // After the control before the table: the header's select-all box, then the header.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), header);
+    // The first column with a text is picked; the bus hears each pick.
+    EXPECT_EQ(header->accessibleName(), "Name");
+    QTest::keyClick(header, Qt::Key_Space);
+    EXPECT_EQ(rows.table->sortColumn(), 1);
+    EXPECT_EQ(column(*rows.table, 1), QStringList({"a", "b"}));
+    EXPECT_EQ(header->accessibleDescription(), "Sorted ascending");
+    QTest::keyClick(header, Qt::Key_Return);
+    EXPECT_FALSE(rows.table->ascending());
+    QTest::keyClick(header, Qt::Key_Right);
+    EXPECT_EQ(header->accessibleName(), "Status");
+    EXPECT_EQ(header->accessibleDescription(), "");
+    QTest::keyClick(header, Qt::Key_Right); // the last column: stays
+    EXPECT_EQ(header->accessibleName(), "Status");
+    QTest::keyClick(header, Qt::Key_Home);
+    EXPECT_EQ(header->accessibleName(), "Name") << "the box's column is not picked";
+    // An owner that sorts by itself gets the keys too, for the columns it sorts by.
+    QList<int> taps;
+    rows.table->setHeaderTapHandler([&](int c) { taps.append(c); });
+    rows.table->setSortableColumns([](int c) { return c == 2; });
+    QTest::keyClick(header, Qt::Key_Left);
+    QTest::keyClick(header, Qt::Key_Enter);
+    EXPECT_EQ(taps, QList<int>{2});
+    // No column to sort by: no stop at all.
+    rows.table->setSortableColumns([](int) { return false; });
+    EXPECT_EQ(header->focusPolicy(), Qt::NoFocus);
 }

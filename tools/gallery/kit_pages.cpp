@@ -21,7 +21,6 @@
 #include "app/components/qv_chip.h"
 #include "app/components/qv_collapsible.h"
 #include "app/components/qv_countdown_button.h"
-#include "app/components/qv_data_table.h"
 #include "app/components/qv_date_picker.h"
 #include "app/components/qv_dropdown.h"
 #include "app/components/qv_error_text.h"
@@ -33,6 +32,7 @@
 #include "app/components/qv_sidebar.h"
 #include "app/components/qv_switch.h"
 #include "app/components/qv_tab_bar.h"
+#include "app/components/qv_table.h"
 #include "app/components/qv_time_picker.h"
 #include "app/components/qv_topbar.h"
 #include "app/components/spacing.h"
@@ -430,31 +430,35 @@ void notices(Context& c) {
     c.shot(QStringLiteral("notice_floating"), w, QSize(600, 300));
 }
 
-QList<QVTableRow> tableRows(const Context& c) {
-    QList<QVTableRow> rows;
-    const char* names[] = {"zeta rule", "Alpha", " beta", "10 hosts", "9 hosts"};
-    for (int i = 0; i < 5; ++i) {
-        auto* status = new QWidget;
-        auto* sl = new QHBoxLayout(status);
-        sl->setContentsMargins(0, 0, 0, 0);
-        sl->setSpacing(6);
-        sl->addWidget(new QVStatusIndicator(12, i % 2 ? QVStatusIndicatorState::active
-                                                      : QVStatusIndicatorState::inactive));
-        auto* label =
-            new QLabel(i % 2 ? c.tr("Connected", "Verbunden") : c.tr("Disconnected", "Getrennt"));
-        label->setFont(qv::theme::bodySmall().font());
-        sl->addWidget(label);
-        QVButtonParams b;
-        b.type = QVButtonType::secondary;
-        b.height = 30;
-        b.label = c.tr("Connect", "Verbinden");
-        b.textStyle = qv::theme::TextStyle{14, {}, {}, {}, {}};
-        auto* box = new QVCheckbox(i == 1, {}, true);
-        box->setAccessibleName(QString::fromUtf8(names[i])); // named by its row, as a screen's
-        rows.append({QVTableCell(box), QVTableCell(QString::fromUtf8(names[i])),
-                     QVTableCell(status), QVTableCell(new QVButton(b))});
-    }
-    return rows;
+// Five rows whose names sort by their characters: a leading blank and the case count for
+// nothing, and "10" comes before "9".
+const char* const kTableNames[] = {"zeta rule", "Alpha", " beta", "10 hosts", "9 hosts"};
+
+struct TableTexts {
+    QString connected;
+    QString disconnected;
+    QString connect;
+    QString status(int row) const { return row % 2 ? connected : disconnected; }
+};
+
+QList<QWidget*> tableRow(const TableTexts& texts, int i) {
+    auto* status = new QWidget;
+    auto* sl = new QHBoxLayout(status);
+    sl->setContentsMargins(0, 0, 0, 0);
+    sl->setSpacing(6);
+    sl->addWidget(new QVStatusIndicator(12, i % 2 ? QVStatusIndicatorState::active
+                                                  : QVStatusIndicatorState::inactive));
+    auto* label = new QLabel(texts.status(i));
+    label->setFont(qv::theme::bodySmall().font());
+    sl->addWidget(label);
+    QVButtonParams b;
+    b.type = QVButtonType::secondary;
+    b.height = 30;
+    b.label = texts.connect;
+    b.textStyle = qv::theme::TextStyle{14, {}, {}, {}, {}};
+    auto* box = new QVCheckbox(i == 1, {}, true);
+    box->setAccessibleName(QString::fromUtf8(kTableNames[i])); // named by its row, as a screen's
+    return {box, nullptr, status, new QVButton(b)};
 }
 
 void table(Context& c) {
@@ -463,14 +467,30 @@ void table(Context& c) {
     l->setContentsMargins(24, 24, 24, 24);
     auto* all = new QVCheckbox(false, {}, true);
     all->setAccessibleName(c.tr("Select all", "Alle auswählen"));
-    auto* t = new QVDataTable({QVTableCell(all), QVTableCell(c.tr("Rule name", "Regelname")),
-                               QVTableCell(c.tr("Status", "Status")),
-                               QVTableCell(c.tr("Action", "Aktion"))},
-                              tableRows(c),
-                              {{0, QVColumnWidth::fixed(56)},
-                               {1, QVColumnWidth::flex(2)},
-                               {2, QVColumnWidth::flex(1.5)},
-                               {3, QVColumnWidth::flex(1.2)}});
+    auto* t = new QVTable({{0, QVColumnWidth::fixed(56)},
+                           {1, QVColumnWidth::flex(2)},
+                           {2, QVColumnWidth::flex(1.5)},
+                           {3, QVColumnWidth::flex(1.2)}});
+    const TableTexts texts{c.tr("Connected", "Verbunden"), c.tr("Disconnected", "Getrennt"),
+                           c.tr("Connect", "Verbinden")};
+    QVTableRows rows;
+    rows.text = [texts](const QString& key, int column) -> QString {
+        const int i = key.toInt();
+        if (column == 1)
+            return QString::fromUtf8(kTableNames[i]);
+        if (column == 2)
+            return texts.status(i);
+        return {};
+    };
+    rows.make = [texts](const QString& key) { return tableRow(texts, key.toInt()); };
+    t->setRowSource(std::move(rows));
+    t->setHeaders({QString(), c.tr("Rule name", "Regelname"), c.tr("Status", "Status"),
+                   c.tr("Action", "Aktion")});
+    t->setHeaderWidget(0, all);
+    QStringList keys;
+    for (int i = 0; i < 5; ++i)
+        keys.append(QString::number(i));
+    t->setKeys(keys);
     l->addWidget(t);
     l->addStretch(1);
     holder->resize(720, 420);

@@ -3,7 +3,7 @@
 // privacy panel open.
 
 #include <QAbstractButton>
-#include <QScrollArea>
+#include <QAbstractScrollArea>
 #include <QScrollBar>
 
 #include "app/components/qv_collapsible.h"
@@ -59,7 +59,7 @@ void servicesPage(Context& c) {
         gallery::settle(40);
         c.snap(QStringLiteral("platform_services_table_online_offline_connected"), window);
         // The offline service is the last row: the table scrolled to its end.
-        for (auto* scroll : window->findChildren<QScrollArea*>())
+        for (auto* scroll : window->findChildren<QAbstractScrollArea*>())
             if (scroll->verticalScrollBar()->isVisible())
                 scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         gallery::settle(5);

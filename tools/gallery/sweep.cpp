@@ -1,5 +1,6 @@
 #include "tools/gallery/sweep.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QMetaEnum>
 #include <QWidget>
@@ -57,13 +58,16 @@ QString roleName(QAccessible::Role role) {
 }
 
 // Every widget offers "SetFocus" when it takes the focus; that is the focus again, not an action.
-bool hasAction(QAccessibleInterface* face) {
+// A table cell offers "Toggle" to select it; in a table without selection that does nothing.
+bool hasAction(QAccessibleInterface* face, const QAccessible::State& state) {
     QAccessibleActionInterface* actions = face->actionInterface();
     if (!actions)
         return false;
+    const bool selects = face->role() != QAccessible::Cell || state.selectable;
     const QStringList names = actions->actionNames();
     for (const QString& name : names)
-        if (name != QAccessibleActionInterface::setFocusAction())
+        if (name != QAccessibleActionInterface::setFocusAction() &&
+            (selects || name != QAccessibleActionInterface::toggleAction()))
             return true;
     return false;
 }
@@ -102,7 +106,7 @@ void walk(QAccessibleInterface* face, int depth, QStringList& found) {
         return;
     // The window itself is where the walk starts, not a control.
     if (depth > 0 &&
-        (takesKeyboardFocus(face, state) || hasAction(face) || showsHand(face->object()))) {
+        (takesKeyboardFocus(face, state) || hasAction(face, state) || showsHand(face->object()))) {
         QStringList lacks;
         if (!controlRole(face->role()))
             lacks << QStringLiteral("no control role");
@@ -121,6 +125,11 @@ void walk(QAccessibleInterface* face, int depth, QStringList& found) {
     const int children = face->childCount();
     for (int i = 0; i < children; ++i)
         walk(face->child(i), depth + 1, found);
+    // A view's cells hold no widgets on the bus: the controls placed over them are walked too.
+    if (auto* view = qobject_cast<QAbstractItemView*>(face->object()))
+        for (QObject* child : view->viewport()->children())
+            if (auto* w = qobject_cast<QWidget*>(child); w && !w->isHidden())
+                walk(QAccessible::queryAccessibleInterface(w), depth + 1, found);
 }
 
 } // namespace

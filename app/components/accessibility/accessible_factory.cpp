@@ -5,7 +5,6 @@
 
 #include "app/components/accessibility/kit_accessible.h"
 #include "app/components/accessibility/secret_text.h"
-#include "app/components/accessibility/table_accessible.h"
 #include "i18n/translations.h"
 
 namespace qv::a11y {
@@ -30,10 +29,6 @@ QAccessibleInterface* kitFactory(const QString& className, QObject* object) {
     auto* widget = static_cast<QWidget*>(object);
     if (className == QLatin1String("QVMap"))
         return new MapAccessible(widget);
-    if (className == QLatin1String("QVDataTable"))
-        return tableInterface(widget);
-    if (QAccessibleInterface* cell = tableCellInterface(widget))
-        return cell;
     return interfaceFor(widget);
 }
 

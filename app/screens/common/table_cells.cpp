@@ -5,10 +5,14 @@
 #include <QVBoxLayout>
 
 #include "app/components/qv_button.h"
+#include "app/components/qv_checkbox.h"
 #include "app/components/qv_elided_label.h"
 #include "app/components/qv_icon.h"
+#include "app/components/qv_table.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
+#include "app/screens/common/accessible_names.h"
+#include "i18n/translations.h"
 
 namespace qv {
 
@@ -113,6 +117,38 @@ BootMarkCell bootMarkCell(const QString& name) {
     row->addWidget(c.mark, 0, Qt::AlignCenter);
     row->addWidget(c.blank, 0, Qt::AlignCenter);
     return c;
+}
+
+QString bootMarkText(bool startOnBoot) {
+    return startOnBoot ? t().common.yes() : QString();
+}
+
+QVCheckbox* addSelectAllHead(QVTable* table, std::function<void(bool)> onTick) {
+    auto* box = new QVCheckbox(false, std::move(onTick));
+    box->setObjectName(QStringLiteral("selectAllBox"));
+    table->setHeaders({QString()});
+    table->setHeaderWidget(0, box);
+    return box;
+}
+
+void showSelectAllHead(QVTable* table, QVCheckbox* box, const QStringList& texts,
+                       bool allSelected) {
+    QStringList headers{QString()};
+    headers.append(texts);
+    table->setHeaders(headers);
+    box->setValue(allSelected);
+    nameControl(box, t().accessibility.select_all());
+}
+
+QVTable* blankRowTable(QWidget* parent) {
+    auto* table = new QVTable({}, parent);
+    QVTableRows blanks;
+    blanks.text = [](const QString&, int) { return QString(9, QLatin1Char(' ')); };
+    table->setRowSource(std::move(blanks));
+    // Nothing to sort: the header is no keyboard stop.
+    table->setSortableColumns([](int) { return false; });
+    table->setKeys({QStringLiteral("blank")});
+    return table;
 }
 
 } // namespace qv

@@ -1,19 +1,22 @@
 #pragma once
 // Cells the feature tables share: plain-text labels (wrapping or cut short with an ellipsis), the
-// rows' 125 × 30 action buttons, the status dot of a row's route, the start-on-boot mark and a
-// cell of stacked lines.
+// rows' 125 × 30 action buttons, the status dot of a row's route, the start-on-boot mark, a
+// cell of stacked lines and the head of a table of many routes.
 
 #include <functional>
 #include <initializer_list>
 
 #include <QString>
+#include <QStringList>
 
 #include "models/user_route_status.h"
 
 class QLabel;
 class QVButton;
+class QVCheckbox;
 class QVElidedLabel;
 class QVIcon;
+class QVTable;
 class QWidget;
 enum class QVStatusIndicatorState;
 
@@ -53,5 +56,15 @@ struct BootMarkCell {
     void set(bool startOnBoot) const;
 };
 BootMarkCell bootMarkCell(const QString& name);
+// What the bus and a sort read in the start-on-boot column.
+QString bootMarkText(bool startOnBoot);
+
+// The head of a table of many routes: the select-all box, then the columns' texts. The box
+// hands its tick to onTick, which asks the holder.
+QVCheckbox* addSelectAllHead(QVTable* table, std::function<void(bool)> onTick);
+void showSelectAllHead(QVTable* table, QVCheckbox* box, const QStringList& texts, bool allSelected);
+
+// The headers of a table that has no row yet, over one row of blanks; setHeaders names them.
+QVTable* blankRowTable(QWidget* parent);
 
 } // namespace qv

@@ -7,11 +7,11 @@
 #include <QVBoxLayout>
 
 #include "app/components/qv_chip.h"
-#include "app/components/qv_data_table.h"
 #include "app/components/qv_elided_label.h"
 #include "app/components/qv_icon.h"
 #include "app/components/qv_icon_button.h"
 #include "app/components/qv_modal.h"
+#include "app/components/qv_table.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
 #include "app/providers/logs_provider.h"
@@ -63,12 +63,26 @@ SortColumn sortColumnAt(int column) {
     return static_cast<SortColumn>(column);
 }
 
-QVElidedLabel* cellText(QWidget* parent, const QString& text, int lines = 1, int px = 12,
-                        int weight = 400, QRgb color = kNavy) {
+// A text that does not fit ends with an ellipsis; its tooltip and its name say it whole.
+QVElidedLabel* cellLabel(QWidget* parent, const QString& text, int lines = 1, int px = 12,
+                         int weight = 400, QRgb color = kNavy) {
     auto* l = new QVElidedLabel(text, lines, parent);
     l->setFont(manrope(px, weight));
     qv::setTextColor(l, QColor(color));
+    l->setToolTip(text);
     return l;
+}
+
+QString orDash(const QString& text) {
+    return text.isEmpty() ? QStringLiteral("-") : text;
+}
+
+QString impactedText(const ActionLog& log) {
+    return log.impactedFeatures.value_or(QStringList()).join(QStringLiteral(", "));
+}
+
+QString routeIdText(const ActionLog& log) {
+    return QStringLiteral("ID: ") + log.route.id;
 }
 
 // A sortable heading: bold text and a 16-pixel mark after a 4-pixel gap.
@@ -103,15 +117,9 @@ private:
 
 } // namespace
 
+// The widgets of an entry's row while it is in view; the table owns them.
 struct ActionLogTable::Row {
-    QLabel* time = nullptr;
-    QVChip* chip = nullptr;
-    QWidget* route = nullptr;
-    QVElidedLabel* mode = nullptr;
     QVElidedLabel* user = nullptr;
-    QVElidedLabel* source = nullptr;
-    QVElidedLabel* filter = nullptr;
-    QWidget* changes = nullptr;
     QVIconButton* details = nullptr;
 };
 
@@ -168,7 +176,8 @@ ActionLogTable::ActionLogTable(LogsProvider& logs, WebAuthenticationProvider& we
         [this](int column) {
             if (column < kSortableColumns)
                 onSort(sortColumnAt(column));
-        });
+        },
+        [](int column) { return column < kSortableColumns; });
     body_ = body.stack;
     loadingView_ = body.loading;
     errorView_ = body.error;
@@ -176,6 +185,11 @@ ActionLogTable::ActionLogTable(LogsProvider& logs, WebAuthenticationProvider& we
     tablePage_ = body.tablePage;
     table_ = body.table;
     table_->setObjectName(QStringLiteral("actionLogTable"));
+    QVTableRows source;
+    source.text = [this](const QString& key, int column) { return cellText(key.toInt(), column); };
+    source.make = [this](const QString& key) { return makeRow(key.toInt()); };
+    source.dropped = [this](const QString& key) { rows_.erase(key.toInt()); };
+    table_->setRowSource(std::move(source));
 
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -222,7 +236,8 @@ QCoro::Task<> ActionLogTable::loadLogs() {
         co_return;
     if (loaded) {
         allLogs_ = std::move(*loaded);
-        rebuildRows();
+        // A new load is a new list: its rows are made anew.
+        freshList_ = true;
         sortLogs();
     } else {
         loadError_ = failure;
@@ -271,58 +286,88 @@ void ActionLogTable::resetSort() {
     refresh();
 }
 
-void ActionLogTable::rebuildRows() {
-    // A new load is a new list: its rows are new; the table drops the old widgets.
-    rows_.clear();
-    rows_.reserve(allLogs_.size());
-    for (std::size_t i = 0; i < allLogs_.size(); ++i) {
-        const ActionLog& log = allLogs_[i];
-        const int key = static_cast<int>(i);
-        Row r;
-        r.time = qv::styledLabel(manropeStyle(12, 400, kNavy), nullptr, qv::Wrap::none);
-        r.time->setText(action_log::formatTimestamp(log.timestamp));
-        const ChipStyle style = chipStyle(log.action);
-        r.chip = new QVChip(
-            QVChip::tinted(QColor(style.color), style.icon, action_log::actionLabel(log.action)));
-        r.route = new QWidget();
-        auto* routeCol = new QVBoxLayout(r.route);
-        routeCol->setContentsMargins(0, 0, 0, 0);
-        routeCol->setSpacing(2);
-        routeCol->addWidget(cellText(r.route, log.route.name, 1, 13, 700));
-        routeCol->addWidget(
-            cellText(r.route, QStringLiteral("ID: ") + log.route.id, 1, 11, 400, kGrey));
-        r.mode = cellText(nullptr, action_log::modeLabel(log.connectionMode));
-        r.user = cellText(nullptr, QString());
-        r.source = cellText(nullptr, log.route.dataSource.isEmpty() ? QStringLiteral("-")
-                                                                    : log.route.dataSource);
-        r.filter = cellText(nullptr,
-                            log.route.dataSourceFilter.isEmpty() ? QStringLiteral("-")
-                                                                 : log.route.dataSourceFilter,
-                            2);
+QString ActionLogTable::cellText(int index, int column) const {
+    if (index < 0 || std::size_t(index) >= allLogs_.size())
+        return {};
+    const ActionLog& log = allLogs_[std::size_t(index)];
+    switch (column) {
+    case 0:
+        return action_log::formatTimestamp(log.timestamp);
+    case 1:
+        return action_log::actionLabel(log.action);
+    case 2:
+        return log.route.name + QLatin1Char(' ') + routeIdText(log);
+    case 3:
+        return action_log::modeLabel(log.connectionMode);
+    case 4:
+        return action_log::formatUser(log.user, webUser());
+    case 5:
+        return orDash(log.route.dataSource);
+    case 6:
+        return orDash(log.route.dataSourceFilter);
+    case 7: {
         const QString summary = action_log::changesSummary(log);
-        if (summary == QLatin1String("-")) {
-            r.changes = cellText(nullptr, summary);
-        } else {
-            r.changes = new QWidget();
-            auto* changeCol = new QVBoxLayout(r.changes);
-            changeCol->setContentsMargins(0, 0, 0, 0);
-            changeCol->setSpacing(2);
-            changeCol->addWidget(cellText(r.changes, summary, 1, 11, 700, logs::kPrimary));
-            changeCol->addWidget(cellText(
-                r.changes, log.impactedFeatures.value_or(QStringList()).join(QStringLiteral(", ")),
-                2, 10, 400, kGrey));
-        }
-        r.details = new QVIconButton(
-            MaterialIcon::info, 20, QColor(logs::kPrimary), [this, key] { showLogDetails(key); },
-            nullptr, 32);
-        r.details->setObjectName(QStringLiteral("log-%1-details").arg(key));
-        for (QWidget* w :
-             {static_cast<QWidget*>(r.time), static_cast<QWidget*>(r.chip), r.route,
-              static_cast<QWidget*>(r.mode), static_cast<QWidget*>(r.user),
-              static_cast<QWidget*>(r.source), static_cast<QWidget*>(r.filter), r.changes})
-            w->setMinimumHeight(32);
-        rows_.push_back(r);
+        return summary == QLatin1String("-") ? summary
+                                             : summary + QLatin1Char(' ') + impactedText(log);
     }
+    default:
+        return {};
+    }
+}
+
+QList<QWidget*> ActionLogTable::makeRow(int index) {
+    if (index < 0 || std::size_t(index) >= allLogs_.size())
+        return {};
+    const ActionLog& log = allLogs_[std::size_t(index)];
+    Row& r = rows_[index];
+    QLabel* time = qv::styledLabel(manropeStyle(12, 400, kNavy), nullptr, qv::Wrap::none);
+    time->setText(action_log::formatTimestamp(log.timestamp));
+    const ChipStyle style = chipStyle(log.action);
+    auto* chip = new QVChip(
+        QVChip::tinted(QColor(style.color), style.icon, action_log::actionLabel(log.action)));
+    auto* route = new QWidget();
+    auto* routeCol = new QVBoxLayout(route);
+    routeCol->setContentsMargins(0, 0, 0, 0);
+    routeCol->setSpacing(2);
+    routeCol->addWidget(cellLabel(route, log.route.name, 1, 13, 700));
+    routeCol->addWidget(cellLabel(route, routeIdText(log), 1, 11, 400, kGrey));
+    QVElidedLabel* mode = cellLabel(nullptr, action_log::modeLabel(log.connectionMode));
+    r.user = cellLabel(nullptr, QString());
+    QVElidedLabel* source = cellLabel(nullptr, orDash(log.route.dataSource));
+    QVElidedLabel* filter = cellLabel(nullptr, orDash(log.route.dataSourceFilter), 2);
+    const QString summary = action_log::changesSummary(log);
+    QWidget* changes = nullptr;
+    if (summary == QLatin1String("-")) {
+        changes = cellLabel(nullptr, summary);
+    } else {
+        changes = new QWidget();
+        auto* changeCol = new QVBoxLayout(changes);
+        changeCol->setContentsMargins(0, 0, 0, 0);
+        changeCol->setSpacing(2);
+        changeCol->addWidget(cellLabel(changes, summary, 1, 11, 700, logs::kPrimary));
+        changeCol->addWidget(cellLabel(changes, impactedText(log), 2, 10, 400, kGrey));
+    }
+    r.details = new QVIconButton(
+        MaterialIcon::info, 20, QColor(logs::kPrimary), [this, index] { showLogDetails(index); },
+        nullptr, 32);
+    r.details->setObjectName(QStringLiteral("log-%1-details").arg(index));
+    const QList<QWidget*> cells{time,   chip,   route,   mode,     r.user,
+                                source, filter, changes, r.details};
+    for (qsizetype c = 0; c + 1 < cells.size(); ++c)
+        cells[c]->setMinimumHeight(32);
+    update(r, index);
+    return cells;
+}
+
+void ActionLogTable::update(Row& r, int index) {
+    if (index < 0 || std::size_t(index) >= allLogs_.size())
+        return;
+    const QString user = action_log::formatUser(allLogs_[std::size_t(index)].user, webUser());
+    if (r.user->text() != user) {
+        r.user->setText(user);
+        r.user->setToolTip(user);
+    }
+    r.details->setToolTip(t().audit_log.view_full_details());
 }
 
 void ActionLogTable::showLogDetails(int index) {
@@ -413,15 +458,19 @@ void ActionLogTable::refresh() {
         else
             static_cast<QLabel*>(headers_[static_cast<std::size_t>(c)])->setText(headings[c]);
     }
-    const std::optional<QString> web = webUser();
-    QList<QVTableRow> table;
-    for (int i : sortedLogs_) {
-        const Row& r = rows_[static_cast<std::size_t>(i)];
-        r.user->setText(action_log::formatUser(allLogs_[static_cast<std::size_t>(i)].user, web));
-        r.details->setToolTip(a.view_full_details());
-        table.append({QVTableCell(r.time), QVTableCell(r.chip), QVTableCell(r.route),
-                      QVTableCell(r.mode), QVTableCell(r.user), QVTableCell(r.source),
-                      QVTableCell(r.filter), QVTableCell(r.changes), QVTableCell(r.details)});
+    table_->setHeaders(QStringList(std::begin(headings), std::end(headings)));
+    table_->showOwnerSort(int(sortColumn_), sortAscending_);
+    QStringList keys;
+    keys.reserve(qsizetype(sortedLogs_.size()));
+    for (int i : sortedLogs_)
+        keys.append(QString::number(i));
+    if (freshList_) {
+        freshList_ = false;
+        table_->resetKeys(keys);
+    } else {
+        table_->setKeys(keys);
     }
-    table_->setRows(std::move(table));
+    for (auto& [index, row] : rows_)
+        update(row, index);
+    table_->rowsUpdated();
 }

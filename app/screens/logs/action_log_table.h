@@ -2,9 +2,11 @@
 // The action log tab of the audit logs: the service's entries in a table sorted by the screen,
 // the folder of the log, totals, export and the detail dialog of an entry. Loads when created.
 
+#include <map>
 #include <optional>
 #include <vector>
 
+#include <QList>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -15,7 +17,7 @@
 class QLabel;
 class QStackedWidget;
 class QVChip;
-class QVDataTable;
+class QVTable;
 class LogsProvider;
 class QVIconButton;
 class WebAuthenticationProvider;
@@ -35,7 +37,7 @@ public:
 
     // The entries in the order shown (tests and the gallery read it).
     std::vector<ActionLog> shownLogs() const;
-    QVDataTable* table() const { return table_; }
+    QVTable* table() const { return table_; }
 
 private:
     struct Row;
@@ -49,7 +51,9 @@ private:
     void changeLogDirectory();
     QCoro::Task<> saveLogDirectory(QString folder);
     void exportLogs();
-    void rebuildRows();
+    QString cellText(int index, int column) const;
+    QList<QWidget*> makeRow(int index);
+    void update(Row& row, int index);
     void refresh();
     std::optional<QString> webUser() const;
 
@@ -77,7 +81,9 @@ private:
     logs::ErrorView* errorView_;
     logs::EmptyView* emptyView_;
     QWidget* tablePage_;
-    QVDataTable* table_;
+    QVTable* table_;
     std::vector<QWidget*> headers_;
-    std::vector<Row> rows_; // by position in allLogs_
+    // The rows in view, by position in allLogs_.
+    std::map<int, Row> rows_;
+    bool freshList_ = false;
 };

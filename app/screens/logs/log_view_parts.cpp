@@ -10,12 +10,12 @@
 
 #include "app/components/accessibility/kit_accessible.h"
 #include "app/components/qv_button.h"
-#include "app/components/qv_data_table.h"
 #include "app/components/qv_elided_label.h"
 #include "app/components/qv_icon.h"
 #include "app/components/qv_icon_button.h"
 #include "app/components/qv_modal.h"
 #include "app/components/qv_notice_bar.h"
+#include "app/components/qv_table.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
 #include "app/screens/common/accessible_names.h"
@@ -217,7 +217,8 @@ void EmptyView::setTexts(const QString& title, const QString& subtitle) {
 }
 
 Body makeBody(QWidget* parent, std::function<void()> onRetry, const QList<QWidget*>& headers,
-              const QMap<int, QVColumnWidth>& widths, std::function<void(int)> onHeaderTap) {
+              const QMap<int, QVColumnWidth>& widths, std::function<void(int)> onHeaderTap,
+              std::function<bool(int)> sortable) {
     Body b;
     b.stack = new QStackedWidget(parent);
     b.loading = new LoadingView(b.stack);
@@ -226,11 +227,12 @@ Body makeBody(QWidget* parent, std::function<void()> onRetry, const QList<QWidge
     b.tablePage = new QWidget(b.stack);
     auto* box = new QVBoxLayout(b.tablePage);
     box->setContentsMargins(30, 16, 30, 16);
-    QList<QVTableCell> cells;
-    for (QWidget* h : headers)
-        cells.append(QVTableCell(h));
-    b.table = new QVDataTable(cells, {}, widths, b.tablePage);
+    b.table = new QVTable(widths, b.tablePage);
+    b.table->setHeaders(QStringList(headers.size(), QString()));
+    for (int c = 0; c < headers.size(); ++c)
+        b.table->setHeaderWidget(c, headers[c]);
     b.table->setHeaderTapHandler(std::move(onHeaderTap));
+    b.table->setSortableColumns(std::move(sortable));
     box->addWidget(b.table);
     for (QWidget* page : {static_cast<QWidget*>(b.loading), static_cast<QWidget*>(b.error),
                           static_cast<QWidget*>(b.empty), b.tablePage})

@@ -18,7 +18,7 @@ class QLabel;
 class QScrollArea;
 class QStackedWidget;
 class QVButton;
-class QVDataTable;
+class QVTable;
 struct QVColumnWidth;
 class QVElidedLabel;
 class QVIconButton;
@@ -124,17 +124,19 @@ private:
 };
 
 // The body of a tab: the loading, error and empty views and the table (30 px in from the sides),
-// one shown at a time. The table does not sort: header taps go to onHeaderTap.
+// one shown at a time. The table does not sort: header taps go to onHeaderTap, and the keyboard
+// picks the `sortable` columns on the header. The headers' texts name them on the bus.
 struct Body {
     QStackedWidget* stack = nullptr;
     LoadingView* loading = nullptr;
     ErrorView* error = nullptr;
     EmptyView* empty = nullptr;
     QWidget* tablePage = nullptr;
-    QVDataTable* table = nullptr;
+    QVTable* table = nullptr;
 };
 Body makeBody(QWidget* parent, std::function<void()> onRetry, const QList<QWidget*>& headers,
-              const QMap<int, QVColumnWidth>& widths, std::function<void(int)> onHeaderTap);
+              const QMap<int, QVColumnWidth>& widths, std::function<void(int)> onHeaderTap,
+              std::function<bool(int)> sortable);
 
 // The window's notice bar in green (success) or red.
 void showLogNotice(QWidget* page, const QString& text, bool success);

@@ -10,10 +10,10 @@
 #include <QVBoxLayout>
 
 #include "app/components/qv_chip.h"
-#include "app/components/qv_data_table.h"
 #include "app/components/qv_elided_label.h"
 #include "app/components/qv_icon.h"
 #include "app/components/qv_icon_button.h"
+#include "app/components/qv_table.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
 #include "app/providers/logs_provider.h"
@@ -59,6 +59,7 @@ QWidget* iconAndText(QWidget*& holder, char16_t glyph, QRgb color, QLabel*& text
 
 } // namespace
 
+// The widgets of a route's row while it is in view; the table owns them.
 struct TrafficLogPage::Row {
     QLabel* id = nullptr;
     QLabel* ip = nullptr;
@@ -135,7 +136,7 @@ TrafficLogPage::TrafficLogPage(LogsProvider& logs, QWidget* parent) : QWidget(pa
     // A plain table: the rows keep the route order.
     const logs::Body body = logs::makeBody(
         this, [this] { qv::spawn(loadLogs(), QStringLiteral("traffic log load")); }, headings,
-        widths, [](int) {});
+        widths, [](int) {}, [](int) { return false; });
     body_ = body.stack;
     loadingView_ = body.loading;
     errorView_ = body.error;
@@ -143,6 +144,11 @@ TrafficLogPage::TrafficLogPage(LogsProvider& logs, QWidget* parent) : QWidget(pa
     tablePage_ = body.tablePage;
     table_ = body.table;
     table_->setObjectName(QStringLiteral("trafficLogTable"));
+    QVTableRows source;
+    source.text = [this](const QString& uuid, int column) { return cellText(uuid, column); };
+    source.make = [this](const QString& uuid) { return makeRow(uuid); };
+    source.dropped = [this](const QString& uuid) { rows_.erase(uuid); };
+    table_->setRowSource(std::move(source));
 
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -275,18 +281,54 @@ void TrafficLogPage::exportLogs() {
 }
 
 void TrafficLogPage::showDetails(const QString& uuid) {
-    for (const GroupedRouteEntry& g : groups_)
-        if (g.routeUuid == uuid) {
-            showTrafficRouteDetails(this, g);
-            return;
-        }
+    if (const GroupedRouteEntry* g = groupOf(uuid))
+        showTrafficRouteDetails(this, *g);
 }
 
-TrafficLogPage::Row& TrafficLogPage::rowFor(const GroupedRouteEntry& entry) {
-    auto [it, made] = rows_.try_emplace(entry.routeUuid);
-    Row& r = it->second;
-    if (!made)
-        return r;
+const GroupedRouteEntry* TrafficLogPage::groupOf(const QString& uuid) const {
+    const auto found = groupAt_.find(uuid);
+    return found != groupAt_.end() ? &groups_[found->second] : nullptr;
+}
+
+QString TrafficLogPage::cellText(const QString& uuid, int column) const {
+    const GroupedRouteEntry* found = groupOf(uuid);
+    if (!found)
+        return {};
+    const GroupedRouteEntry& g = *found;
+    switch (column) {
+    case 0:
+        return QString::number(g.routeId);
+    case 1:
+        return g.vantrel;
+    case 2:
+        return traffic_log::formatTimestamp(g.startTime) + QLatin1Char(' ') +
+               traffic_log::formatTimestamp(g.endTime);
+    case 3:
+        return traffic_log::formatDuration(g.endTime - g.startTime);
+    case 4:
+        return traffic_log::formatBytes(g.totalDownload);
+    case 5:
+        return traffic_log::formatBytes(g.totalUpload);
+    case 6:
+        return traffic_log::formatBytes(g.totalDownload + g.totalUpload);
+    case 7: {
+        const traffic_log::VisitedSummary visited = traffic_log::visitedSummary(g);
+        QStringList parts{visited.count.isEmpty() ? QStringLiteral("-") : visited.count};
+        for (const QString& more : {visited.names, visited.more})
+            if (!more.isEmpty())
+                parts.append(more);
+        return parts.join(QLatin1Char(' '));
+    }
+    default:
+        return {};
+    }
+}
+
+QList<QWidget*> TrafficLogPage::makeRow(const QString& uuid) {
+    const GroupedRouteEntry* entry = groupOf(uuid);
+    if (!entry)
+        return {};
+    Row& r = rows_[uuid];
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(12);
     r.id = qv::styledLabel(manropeStyle(13, 700, kNavy), nullptr, qv::Wrap::none);
@@ -320,7 +362,6 @@ TrafficLogPage::Row& TrafficLogPage::rowFor(const GroupedRouteEntry& entry) {
     servicesCol->addWidget(r.count);
     servicesCol->addWidget(r.names);
     servicesCol->addWidget(r.more);
-    const QString uuid = entry.routeUuid;
     r.details = new QVIconButton(
         MaterialIcon::info, 20, QColor(logs::kPrimary), [this, uuid] { showDetails(uuid); },
         nullptr, 32);
@@ -328,7 +369,33 @@ TrafficLogPage::Row& TrafficLogPage::rowFor(const GroupedRouteEntry& entry) {
     for (QWidget* w : {static_cast<QWidget*>(r.id), static_cast<QWidget*>(r.duration),
                        static_cast<QWidget*>(r.total)})
         w->setMinimumHeight(32);
-    return r;
+    update(r, *entry);
+    return {r.id, r.ip, r.range, r.duration, r.down, r.up, r.total, r.services, r.details};
+}
+
+void TrafficLogPage::update(Row& r, const GroupedRouteEntry& g) {
+    r.id->setText(QString::number(g.routeId));
+    r.ip->setText(g.vantrel);
+    r.start->setText(traffic_log::formatTimestamp(g.startTime));
+    r.end->setText(traffic_log::formatTimestamp(g.endTime));
+    r.duration->setText(traffic_log::formatDuration(g.endTime - g.startTime));
+    r.downText->setText(traffic_log::formatBytes(g.totalDownload));
+    r.upText->setText(traffic_log::formatBytes(g.totalUpload));
+    r.total->setText(traffic_log::formatBytes(g.totalDownload + g.totalUpload));
+    const traffic_log::VisitedSummary visited = traffic_log::visitedSummary(g);
+    if (visited.count.isEmpty()) {
+        r.count->setText(QStringLiteral("-"));
+        qv::setTextColor(r.count, QColor(kGrey));
+    } else {
+        r.count->setText(visited.count);
+        qv::setTextColor(r.count, QColor(logs::kPurple));
+    }
+    r.names->setText(visited.names);
+    r.names->setToolTip(visited.names);
+    qv::setShown(r.names, !visited.names.isEmpty());
+    r.more->setText(visited.more);
+    qv::setShown(r.more, !visited.more.isEmpty());
+    r.details->setToolTip(t().audit_log.view_details());
 }
 
 void TrafficLogPage::refresh() {
@@ -387,38 +454,17 @@ void TrafficLogPage::refresh() {
         table_->setColumnWidths(widths);
     }
 
-    // Rows by route UUID: made when a route appears, dropped when it is gone.
-    std::map<QString, bool> present;
-    QList<QVTableRow> table;
-    for (const GroupedRouteEntry& g : groups_) {
-        present[g.routeUuid] = true;
-        Row& r = rowFor(g);
-        r.id->setText(QString::number(g.routeId));
-        r.ip->setText(g.vantrel);
-        r.start->setText(traffic_log::formatTimestamp(g.startTime));
-        r.end->setText(traffic_log::formatTimestamp(g.endTime));
-        r.duration->setText(traffic_log::formatDuration(g.endTime - g.startTime));
-        r.downText->setText(traffic_log::formatBytes(g.totalDownload));
-        r.upText->setText(traffic_log::formatBytes(g.totalUpload));
-        r.total->setText(traffic_log::formatBytes(g.totalDownload + g.totalUpload));
-        const traffic_log::VisitedSummary visited = traffic_log::visitedSummary(g);
-        if (visited.count.isEmpty()) {
-            r.count->setText(QStringLiteral("-"));
-            qv::setTextColor(r.count, QColor(kGrey));
-        } else {
-            r.count->setText(visited.count);
-            qv::setTextColor(r.count, QColor(logs::kPurple));
-        }
-        r.names->setText(visited.names);
-        qv::setShown(r.names, !visited.names.isEmpty());
-        r.more->setText(visited.more);
-        qv::setShown(r.more, !visited.more.isEmpty());
-        r.details->setToolTip(a.view_details());
-        table.append({QVTableCell(r.id), QVTableCell(r.ip), QVTableCell(r.range),
-                      QVTableCell(r.duration), QVTableCell(r.down), QVTableCell(r.up),
-                      QVTableCell(r.total), QVTableCell(r.services), QVTableCell(r.details)});
+    table_->setHeaders(QStringList(std::begin(headings), std::end(headings)));
+    // Rows by route UUID: made when a route comes into view, dropped when it is gone.
+    groupAt_.clear();
+    QStringList keys;
+    for (std::size_t i = 0; i < groups_.size(); ++i) {
+        groupAt_.emplace(groups_[i].routeUuid, i);
+        keys.append(groups_[i].routeUuid);
     }
-    for (auto it = rows_.begin(); it != rows_.end();)
-        it = present.count(it->first) ? std::next(it) : rows_.erase(it);
-    table_->setRows(std::move(table));
+    table_->setKeys(keys);
+    for (auto& [uuid, row] : rows_)
+        if (const GroupedRouteEntry* g = groupOf(uuid))
+            update(row, *g);
+    table_->rowsUpdated();
 }

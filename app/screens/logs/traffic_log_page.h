@@ -7,6 +7,7 @@
 #include <optional>
 
 #include <QDateTime>
+#include <QList>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -18,7 +19,7 @@ class QComboBox;
 class QLabel;
 class QStackedWidget;
 class QVChip;
-class QVDataTable;
+class QVTable;
 class LogsProvider;
 class QVIconButton;
 
@@ -36,7 +37,7 @@ public:
     ~TrafficLogPage() override;
 
     TimePeriod selectedPeriod() const { return selectedPeriod_; }
-    QVDataTable* table() const { return table_; }
+    QVTable* table() const { return table_; }
 
 private:
     struct Row;
@@ -50,7 +51,10 @@ private:
     QCoro::Task<> saveLogFolder(QString folder);
     void exportLogs();
     void showDetails(const QString& uuid);
-    Row& rowFor(const GroupedRouteEntry& entry);
+    const GroupedRouteEntry* groupOf(const QString& uuid) const;
+    QString cellText(const QString& uuid, int column) const;
+    QList<QWidget*> makeRow(const QString& uuid);
+    void update(Row& row, const GroupedRouteEntry& group);
     void refresh();
 
     LogsProvider& logs_;
@@ -77,9 +81,11 @@ private:
     logs::ErrorView* errorView_;
     logs::EmptyView* emptyView_;
     QWidget* tablePage_;
-    QVDataTable* table_;
+    QVTable* table_;
     std::vector<QLabel*> headers_;
     std::vector<int> fittedWidths_;
-    std::map<QString, Row> rows_; // by route UUID
+    // The rows in view, by route UUID.
+    std::map<QString, Row> rows_;
     std::vector<GroupedRouteEntry> groups_;
+    std::map<QString, std::size_t> groupAt_;
 };

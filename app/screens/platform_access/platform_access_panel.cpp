@@ -9,7 +9,7 @@
 
 #include "app/components/qv_button.h"
 #include "app/components/qv_checkbox.h"
-#include "app/components/qv_data_table.h"
+#include "app/components/qv_table.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
 #include "app/providers/global_provider.h"
@@ -22,6 +22,7 @@
 #include "app/screens/common/refresh_on_change.h"
 #include "app/screens/common/session_expired_view.h"
 #include "app/screens/common/start_from_page.h"
+#include "app/screens/common/table_cells.h"
 #include "app/screens/platform_access/platform_rules_table.h"
 #include "app/screens/platform_access/rule_editor_dialog.h"
 #include "app/utils/alerts.h"
@@ -89,10 +90,7 @@ PlatformAccessPanel::PlatformAccessPanel(PlatformAccessProvider& platform, Globa
     noRules_->setObjectName(QStringLiteral("noRulesBlock"));
     noRulesText_ = qv::styledLabel(bodySmall(), noRules_);
     noRulesText_->setObjectName(QStringLiteral("noRulesText"));
-    QList<QVTableCell> blanks;
-    for (int c = 0; c < 9; ++c)
-        blanks.append(QVTableCell(QString(9, QLatin1Char(' '))));
-    noRulesTable_ = new QVDataTable({}, {blanks}, {}, noRules_);
+    noRulesTable_ = qv::blankRowTable(noRules_);
     auto* noRulesColumn = new QVBoxLayout(noRules_);
     noRulesColumn->setContentsMargins(0, 0, 0, 0);
     noRulesColumn->setSpacing(0);
@@ -185,10 +183,7 @@ void PlatformAccessPanel::refresh() {
     qv::setShown(tableGap_, !none);
     if (none) {
         noRulesText_->setText(ap.you_dont_yet_have_any_rules_please_create_one_if_you_wa());
-        QList<QVTableCell> headers;
-        for (const QString& h : ruleTableHeaderTexts(QStringLiteral("   ")))
-            headers.append(QVTableCell(h));
-        noRulesTable_->setHeaders(headers);
+        noRulesTable_->setHeaders(ruleTableHeaderTexts(QStringLiteral("   ")));
     }
     table_->refresh();
 }
@@ -224,8 +219,7 @@ QCoro::Task<> PlatformAccessPanel::connectOrDisconnectSelected() {
     PlatformAccessProvider* platform = &platform_;
     co_await platform->connectOrDisconnectMultipleRoutes(this);
     // Cleared after a failure too.
-    platform->clearCheckBox();
-    PlatformRulesTable::isAllSelected() = false;
+    platform->setAllSelected(false);
     if (self)
         self->watcher_->schedule();
 }

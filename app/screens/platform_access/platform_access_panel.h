@@ -21,7 +21,7 @@ class QLabel;
 class QStackedLayout;
 class QVButton;
 class QVCheckbox;
-class QVDataTable;
+class QVTable;
 class SessionExpiredView;
 class TokenValidityProvider;
 
@@ -67,7 +67,7 @@ private:
     QVButton* export_;
     QWidget* noRules_;
     QLabel* noRulesText_;
-    QVDataTable* noRulesTable_;
+    QVTable* noRulesTable_;
     QWidget* tableGap_;
     PlatformRulesTable* table_;
     qv::RefreshOnChange* watcher_;

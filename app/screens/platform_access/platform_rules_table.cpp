@@ -9,17 +9,16 @@
 
 #include "app/components/qv_button.h"
 #include "app/components/qv_checkbox.h"
-#include "app/components/qv_data_table.h"
 #include "app/components/qv_elided_label.h"
 #include "app/components/qv_icon.h"
 #include "app/components/qv_icon_button.h"
+#include "app/components/qv_table.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
 #include "app/providers/global_provider.h"
 #include "app/providers/pellatine_access_provider.h"
 #include "app/providers/platform_access_provider.h"
 #include "app/providers/support/known_routes.h"
-#include "app/rpc_client/rpc_client.h"
 #include "app/screens/common/accessible_names.h"
 #include "app/screens/common/reconnect_countdown.h"
 #include "app/screens/common/start_from_page.h"
@@ -39,9 +38,32 @@ QString rowName(std::int64_t key, const char* part) {
     return QStringLiteral("rule-%1-%2").arg(key).arg(QLatin1String(part));
 }
 
+QString periodText(const QuorvanePlatformRouteConstraint& rule) {
+    return rule.refreshPeriod.isEmpty() ? QStringLiteral("Off") : rule.refreshPeriod;
+}
+
+QString nameText(const QuorvanePlatformRouteConstraint& rule) {
+    // A fixed text, the same in every language.
+    return rule.filterName && !rule.filterName->isEmpty() ? *rule.filterName
+                                                          : QStringLiteral("No name");
+}
+
+// The active reference under the name, while the rule's route runs.
+std::optional<QString> referenceText(const QuorvanePlatformRouteConstraint& rule) {
+    if (!KnownRoutes::isKnown(rule.route))
+        return std::nullopt;
+    return t().anonymisation_platform.active_reference_id() + QStringLiteral(": ") +
+           QString::number(rule.route->id);
+}
+
+// The columns of controls and of the start-on-boot mark sort as empty texts.
+bool sortsAsEmpty(int column) {
+    return column == 0 || column == 8 || column == 9;
+}
+
 } // namespace
 
-// The widgets of one rule's row; the data table owns them once they are handed to it.
+// The widgets of one rule's row while it is in view; the table owns them.
 struct PlatformRulesTable::Row {
     QWidget* boxCell;
     QVCheckbox* box;
@@ -78,19 +100,7 @@ struct PlatformRulesTable::Row {
     // The running route's node of each hop when the route text was last set.
     using Hops = std::array<std::optional<QString>, 5>;
     std::optional<Hops> shownHops;
-
-    QVTableRow cells() const {
-        return {QVTableCell(boxCell),     QVTableCell(statusCell), QVTableCell(key),
-                QVTableCell(nameCell),    QVTableCell(source),     QVTableCell(sourceFilter),
-                QVTableCell(destination), QVTableCell(route),      QVTableCell(actions),
-                QVTableCell(boot.cell)};
-    }
 };
-
-bool& PlatformRulesTable::isAllSelected() {
-    static bool value = false;
-    return value;
-}
 
 PlatformRulesTable::PlatformRulesTable(PlatformAccessProvider& platform, GlobalProvider& global,
                                        PellatineAccessProvider& access, AppRouterProvider& router,
@@ -98,15 +108,6 @@ PlatformRulesTable::PlatformRulesTable(PlatformAccessProvider& platform, GlobalP
     : QWidget(parent), platform_(platform), global_(global), access_(access), router_(router),
       redraw_(std::move(redraw)) {
     setObjectName(QStringLiteral("platformRulesTable"));
-    selectAll_ = new QVCheckbox(false, [this](bool v) {
-        isAllSelected() = v;
-        if (v)
-            platform_.getSelectedRouteIndicesForConnectDisconnect();
-        else
-            platform_.clearCheckBox();
-        redraw_();
-    });
-    selectAll_->setObjectName(QStringLiteral("selectAllBox"));
     QMap<int, QVColumnWidth> widths;
     // The route text keeps a hop a line, so its column takes the width of its longest line; the
     // actions and the start-on-boot mark keep their own width. The text columns share the rest,
@@ -117,11 +118,28 @@ PlatformRulesTable::PlatformRulesTable(PlatformAccessProvider& platform, GlobalP
     widths.insert(1, QVColumnWidth::fixed(110));
     for (int c : {3, 4, 5, 6})
         widths.insert(c, QVColumnWidth::flex(1));
-    table_ = new QVDataTable({}, {}, widths, this);
+    table_ = new QVTable(widths, this);
+    selectAll_ = qv::addSelectAllHead(table_, [this](bool v) {
+        platform_.setAllSelected(v);
+        redraw_();
+    });
+    QVTableRows source;
+    source.text = [this](const QString& key, int column) {
+        return cellText(key.toLongLong(), column);
+    };
+    source.sortText = [this](const QString& key, int column) {
+        return sortsAsEmpty(column) ? QString() : cellText(key.toLongLong(), column);
+    };
+    source.make = [this](const QString& key) { return makeRow(key.toLongLong()); };
+    source.dropped = [this](const QString& key) { rows_.erase(key.toLongLong()); };
+    table_->setRowSource(std::move(source));
     // A route event changes only statuses and running nodes; anything else may change a text.
     const auto textsMayChange = [this] { ++generation_; };
     connect(&platform_, &PlatformAccessProvider::changed, this, textsMayChange);
-    connect(&access_, &PellatineAccessProvider::changed, this, textsMayChange);
+    connect(&access_, &PellatineAccessProvider::changed, this, [this] {
+        ++generation_;
+        pools_.reset();
+    });
     connect(&LocaleSettings::instance(), &LocaleSettings::localeApplied, this, textsMayChange);
     table_->setCellSidePadding(4); // many columns in the window's width
     auto* fill = new QVBoxLayout(this);
@@ -132,46 +150,56 @@ PlatformRulesTable::PlatformRulesTable(PlatformAccessProvider& platform, GlobalP
 PlatformRulesTable::~PlatformRulesTable() = default;
 
 void PlatformRulesTable::refresh() {
-    const QStringList headers = ruleTableHeaderTexts(QStringLiteral(" "));
-    if (headers != shownHeaders_) {
-        shownHeaders_ = headers;
-        QList<QVTableCell> cells{QVTableCell(selectAll_)};
-        for (const QString& header : headers)
-            cells.append(QVTableCell(header));
-        table_->setHeaders(cells);
-    }
-    selectAll_->setValue(isAllSelected());
-    qv::nameControl(selectAll_, t().accessibility.select_all());
-
-    std::optional<Pools> read;
-    const auto pools = [&]() -> const Pools& {
-        if (!read) {
-            read.emplace();
-            for (NodeRole role : kNodeRoles)
-                (*read)[std::size_t(role)] = access_.getNodePool(role);
-        }
-        return *read;
-    };
+    qv::showSelectAllHead(table_, selectAll_, ruleTableHeaderTexts(QStringLiteral(" ")),
+                          platform_.isAllSelected());
     QStringList keys;
-    for (const auto& [key, rule] : platform_.platformRoutes()) {
+    keys.reserve(qsizetype(platform_.platformRoutes().size()));
+    for (const auto& [key, rule] : platform_.platformRoutes())
         keys.append(QString::number(key));
-        auto found = rows_.find(key);
-        Row& row = found != rows_.end() ? *found->second : makeRow(key);
-        update(row, key, pools);
+    // New rows in view are made up to date; the others follow here.
+    table_->setKeys(keys);
+    for (auto& [key, row] : rows_)
+        update(*row, key);
+    table_->rowsUpdated();
+}
+
+QString PlatformRulesTable::cellText(std::int64_t key, int column) const {
+    const QuorvanePlatformRouteConstraint* rule = platform_.platformRoutes().find(key);
+    if (!rule)
+        return {};
+    switch (column) {
+    case 1:
+        return getCurrentStatusText(platform_.getRouteStatusByKey(key)) + QLatin1Char(' ') +
+               periodText(*rule);
+    case 2:
+        return QString::number(key);
+    case 3: {
+        const std::optional<QString> reference = referenceText(*rule);
+        return reference ? nameText(*rule) + QLatin1Char(' ') + *reference : nameText(*rule);
     }
-    if (keys != shownKeys_) {
-        // Rows of rules that went are the table's to release once they are no longer handed in.
-        for (auto it = rows_.begin(); it != rows_.end();)
-            it = platform_.platformRoutes().contains(it->first) ? std::next(it) : rows_.erase(it);
-        QList<QVTableRow> cells;
-        for (const auto& [key, rule] : platform_.platformRoutes())
-            cells.append(rows_.at(key)->cells());
-        shownKeys_ = keys;
-        table_->setRows(cells, keys);
+    case 4:
+        return dataSourceStringToDisplay(rule->dataSource);
+    case 5:
+        return rule->dataSourceFilter;
+    case 6:
+        return platform_.knownDestinationFilterText(key).value_or(QString());
+    case 7:
+        return routeText(key);
+    case 8: {
+        const RuleRowActions a =
+            ruleRowActions(platform_.getRouteStatusByKey(key), platform_.isWaiting(key),
+                           platform_.isCheckboxSelected(key));
+        return QStringList{a.connectLabel, t().common.edit(), t().common.delete_()}.join(
+            QStringLiteral(", "));
+    }
+    case 9:
+        return qv::bootMarkText(rule->startOnBoot);
+    default:
+        return {};
     }
 }
 
-PlatformRulesTable::Row& PlatformRulesTable::makeRow(std::int64_t key) {
+QList<QWidget*> PlatformRulesTable::makeRow(std::int64_t key) {
     ++rowsMade_;
     auto row = std::make_unique<Row>();
     Row& r = *row;
@@ -196,7 +224,8 @@ PlatformRulesTable::Row& PlatformRulesTable::makeRow(std::int64_t key) {
     r.status = qv::tableCellLabel(r.statusCell, 12, Qt::AlignHCenter);
     r.status->setObjectName(rowName(key, "status"));
     auto* sync = new QVIconButton(
-        MaterialIcon::sync, 18, QColor(Qt::black), [this, key] { restart(key); }, r.statusCell);
+        MaterialIcon::sync, 18, QColor(Qt::black), [this, key] { platform_.restartRoute(key); },
+        r.statusCell);
     sync->setObjectName(rowName(key, "refresh"));
     qv::nameControl(sync, t().accessibility.restart_route());
     r.refreshPeriod = qv::tableCellLabel(r.statusCell, 12, Qt::AlignHCenter);
@@ -274,12 +303,17 @@ PlatformRulesTable::Row& PlatformRulesTable::makeRow(std::int64_t key) {
 
     r.boot = qv::bootMarkCell(rowName(key, "startOnBoot"));
 
-    return *rows_.emplace(key, std::move(row)).first->second;
+    rows_[key] = std::move(row);
+    update(r, key);
+    return {r.boxCell,      r.statusCell,  r.key,   r.nameCell, r.source,
+            r.sourceFilter, r.destination, r.route, r.actions,  r.boot.cell};
 }
 
-void PlatformRulesTable::update(Row& r, std::int64_t key,
-                                const std::function<const Pools&()>& pools) {
-    const QuorvanePlatformRouteConstraint& rule = *platform_.platformRoutes().find(key);
+void PlatformRulesTable::update(Row& r, std::int64_t key) {
+    const QuorvanePlatformRouteConstraint* found = platform_.platformRoutes().find(key);
+    if (!found)
+        return;
+    const QuorvanePlatformRouteConstraint& rule = *found;
     const UserRouteStatus status = platform_.getRouteStatusByKey(key);
     const bool selected = platform_.isCheckboxSelected(key);
 
@@ -295,30 +329,24 @@ void PlatformRulesTable::update(Row& r, std::int64_t key,
     // The rule's own texts change only with the rules, the nodes or the language.
     const bool texts = r.shownGeneration != generation_;
     if (texts) {
-        qv::setCellText(r.refreshPeriod,
-                        rule.refreshPeriod.isEmpty() ? QStringLiteral("Off") : rule.refreshPeriod);
-        // A fixed text, the same in every language.
-        const QString name = rule.filterName && !rule.filterName->isEmpty()
-                                 ? *rule.filterName
-                                 : QStringLiteral("No name");
-        qv::setCellText(r.name, name);
+        qv::setCellText(r.refreshPeriod, periodText(rule));
+        qv::setCellText(r.name, nameText(rule));
         qv::nameAfter(r.box, r.name);
         qv::setCellText(r.source, dataSourceStringToDisplay(rule.dataSource));
         qv::setCellText(r.sourceFilter, rule.dataSourceFilter);
         qv::setCellText(r.destination, platform_.destinationFilterText(key).value_or(QString()));
         r.boot.set(rule.startOnBoot);
     }
-    const bool known = KnownRoutes::isKnown(rule.route);
-    qv::setShown(r.reference, known);
-    if (known)
-        qv::setCellText(r.reference, t().anonymisation_platform.active_reference_id() +
-                                         QStringLiteral(": ") + QString::number(rule.route->id));
+    const std::optional<QString> reference = referenceText(rule);
+    qv::setShown(r.reference, reference.has_value());
+    if (reference)
+        qv::setCellText(r.reference, *reference);
     // The route text also follows the nodes its route runs on.
     Row::Hops hops;
     for (NodeRole role : kNodeRoles)
         hops[std::size_t(role)] = platform_.getConnectedNodeIP(role, key);
     if (texts || hops != r.shownHops) {
-        qv::setCellText(r.route, routeText(key, pools()));
+        qv::setCellText(r.route, routeText(key));
         r.shownHops = hops;
     }
     r.shownGeneration = generation_;
@@ -334,8 +362,21 @@ void PlatformRulesTable::update(Row& r, std::int64_t key,
     qv::applyRowButton(r.remove, t().common.delete_(), a.primary, a.deleteEnabled);
 }
 
-QString PlatformRulesTable::routeText(std::int64_t key, const Pools& pools) const {
-    const QuorvanePlatformRouteConstraint& rule = *platform_.platformRoutes().find(key);
+const PlatformRulesTable::Pools& PlatformRulesTable::pools() const {
+    if (!pools_) {
+        pools_.emplace();
+        for (NodeRole role : kNodeRoles)
+            (*pools_)[std::size_t(role)] = access_.getNodePool(role);
+    }
+    return *pools_;
+}
+
+QString PlatformRulesTable::routeText(std::int64_t key) const {
+    const QuorvanePlatformRouteConstraint* found = platform_.platformRoutes().find(key);
+    if (!found)
+        return {};
+    const QuorvanePlatformRouteConstraint& rule = *found;
+    const Pools& pools = this->pools();
     return getRouteDataForTableDisplay([&](NodeRole role) {
         RuleHopInput in;
         if (rule.quorvaneRouteConstraint)
@@ -358,10 +399,4 @@ void PlatformRulesTable::edit(std::int64_t key) {
     platform_.setRefreshPeriod(rule->refreshPeriod);
     RuleEditorHolders holders{platform_, access_, router_};
     openRuleEditor(this, holders, key, /*toEdit=*/true);
-}
-
-void PlatformRulesTable::restart(std::int64_t key) {
-    // Nothing is shown either way; a rule without a route has nothing to restart.
-    if (const std::optional<std::int64_t> routeId = platform_.getRouteId(key))
-        qv::spawn(RPCClient::instance().restartRoute(*routeId), QStringLiteral("route restart"));
 }

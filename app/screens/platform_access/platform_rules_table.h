@@ -1,15 +1,18 @@
 #pragma once
 // The table of the platform rules: one row per stored rule, kept by the rule's key and updated in
 // place, with its tick, status and refresh, key, name, data source, filters, route text, actions
-// and start-on-boot mark. A running countdown, a tick and the sort order survive every refresh.
+// and start-on-boot mark. Only the rows in view have widgets; a running countdown, a tick, the
+// sort order and the scroll place survive every refresh.
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
+#include <QList>
 #include <QStringList>
 #include <QWidget>
 
@@ -20,7 +23,7 @@ class AppRouterProvider;
 class GlobalProvider;
 class PellatineAccessProvider;
 class QVCheckbox;
-class QVDataTable;
+class QVTable;
 
 class PlatformRulesTable : public QWidget {
     Q_OBJECT
@@ -34,34 +37,33 @@ public:
     // The holders' state onto the rows; rows are made or dropped only when the keys change.
     void refresh();
 
-    QVDataTable* table() const { return table_; }
+    QVTable* table() const { return table_; }
     // Rows made since the table was built (a refresh that only updates makes none).
     int rowsMade() const { return rowsMade_; }
 
-    // The header's select-all tick: one for the whole program, cleared by the multi-route action.
-    static bool& isAllSelected();
-
 private:
     struct Row;
-    // The node pools of the five hops, read once per refresh for all the rows.
+    // The node pools of the five hops, read once for all the rows while the nodes stay.
     using Pools = std::array<std::vector<QuorvaneNode>, 5>;
-    Row& makeRow(std::int64_t key);
-    void update(Row& row, std::int64_t key, const std::function<const Pools&()>& pools);
+    QList<QWidget*> makeRow(std::int64_t key);
+    void update(Row& row, std::int64_t key);
+    QString cellText(std::int64_t key, int column) const;
     void edit(std::int64_t key);
-    void restart(std::int64_t key);
-    QString routeText(std::int64_t key, const Pools& pools) const;
+    const Pools& pools() const;
+    QString routeText(std::int64_t key) const;
 
     PlatformAccessProvider& platform_;
     GlobalProvider& global_;
     PellatineAccessProvider& access_;
     AppRouterProvider& router_;
     std::function<void()> redraw_;
-    QVDataTable* table_;
+    QVTable* table_;
     QVCheckbox* selectAll_;
+    // The rows that have widgets.
     std::unordered_map<std::int64_t, std::unique_ptr<Row>> rows_;
-    QStringList shownKeys_;
-    QStringList shownHeaders_;
     int rowsMade_ = 0;
     // Counts the changes of what a row's texts are made from (rules, nodes, language).
     std::uint64_t generation_ = 1;
+    // Read again after the nodes change.
+    mutable std::optional<Pools> pools_;
 };

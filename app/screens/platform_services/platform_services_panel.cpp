@@ -9,112 +9,30 @@
 
 #include "app/components/qv_button.h"
 #include "app/components/qv_checkbox.h"
-#include "app/components/qv_data_table.h"
-#include "app/components/qv_elided_label.h"
 #include "app/components/qv_icon.h"
-#include "app/components/qv_icon_button.h"
+#include "app/components/qv_table.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
 #include "app/providers/global_provider.h"
-#include "app/providers/pellatine_access_provider.h"
 #include "app/providers/platform_services_provider.h"
-#include "app/providers/support/known_routes.h"
 #include "app/providers/token_validity_provider.h"
-#include "app/rpc_client/rpc_client.h"
-#include "app/screens/common/accessible_names.h"
 #include "app/screens/common/column_parts.h"
 #include "app/screens/common/error_view.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/screens/common/session_expired_view.h"
 #include "app/screens/common/start_from_page.h"
 #include "app/screens/common/table_cells.h"
-#include "app/screens/platform_services/service_route_editor.h"
+#include "app/screens/platform_services/platform_services_table.h"
 #include "app/utils/alerts.h"
-#include "app/utils/client_launch.h"
-#include "app/utils/data_source.h"
-#include "app/utils/platform_access_texts.h"
-#include "app/utils/platform_services_texts.h"
-#include "app/utils/route_status_text.h"
-#include "app/utils/service_open.h"
 #include "i18n/translations.h"
-#include "runtime/async.h"
 
 using namespace qv::theme;
-using Selection = PlatformServicesProvider::MultirouteSelectionStatus;
 
 namespace {
 
 constexpr int kMargin = 40;
-constexpr QRgb kOffline = 0xFFAA0000;
-constexpr QRgb kRefreshIdle = 0xFF9E9E9E;
-const QString kNineBlanks(9, QLatin1Char(' '));
-
-QString rowName(const QString& id, const char* part) {
-    return QStringLiteral("service-%1-%2").arg(id, QLatin1String(part));
-}
-
-QStringList headerTexts(const QString& lead) {
-    const Translations& tr = t();
-    const auto& ap = tr.anonymisation_platform;
-    return {lead + ap.status() + QStringLiteral("\n ") + ap.refresh_routes(),
-            ap.route_id(),
-            ap.tenant(),
-            tr.pellatine_services.service_info(),
-            ap.source(),
-            ap.source_filters(),
-            ap.quorvane_tunnel_route(),
-            ap.quorvane_privacy_route(),
-            tr.common.actions(),
-            tr.common.start_on_apps_boot()};
-}
-
-platform_services::NodeLookup lookupIn(const PellatineAccessProvider& access) {
-    platform_services::NodeLookup l;
-    l.pool = [&access](NodeRole role) { return access.getNodePool(role); };
-    l.nodeByIP = [&access](const QString& address) { return access.getNodeByIP(address); };
-    return l;
-}
 
 } // namespace
-
-// The widgets of one service's row; the data table owns them once they are handed to it.
-struct PlatformServicesPanel::Row {
-    QWidget* boxCell;
-    QVCheckbox* box;
-    QWidget* statusCell;
-    QVStatusIndicator* indicator;
-    QVIcon* offlineMark;
-    QLabel* status;
-    QVIconButton* refresh;
-    QLabel* refreshPeriod;
-    QLabel* routeId;
-    QLabel* tenant;
-    QWidget* infoCell;
-    QLabel* name;
-    QLabel* localUri;
-    QLabel* reference;
-    QVElidedLabel* source;
-    QVElidedLabel* sourceFilter;
-    QLabel* tunnel;
-    QLabel* privacy;
-    QWidget* actions;
-    QVButton* connect;
-    QVButton* edit;
-    QVButton* open;
-    qv::BootMarkCell boot;
-
-    QVTableRow cells() const {
-        return {QVTableCell(boxCell),      QVTableCell(statusCell), QVTableCell(routeId),
-                QVTableCell(tenant),       QVTableCell(infoCell),   QVTableCell(source),
-                QVTableCell(sourceFilter), QVTableCell(tunnel),     QVTableCell(privacy),
-                QVTableCell(actions),      QVTableCell(boot.cell)};
-    }
-};
-
-bool& PlatformServicesPanel::isAllSelected() {
-    static bool value = false;
-    return value;
-}
 
 PlatformServicesPanel::PlatformServicesPanel(PlatformServicesProvider& services,
                                              GlobalProvider& global,
@@ -149,10 +67,7 @@ PlatformServicesPanel::PlatformServicesPanel(PlatformServicesProvider& services,
     noServicesText_ = qv::tableCellLabel(noServices_);
     noServicesText_->setFont(bodySmall().font());
     noServicesText_->setObjectName(QStringLiteral("noServicesText"));
-    QList<QVTableCell> blanks;
-    for (int c = 0; c < 10; ++c)
-        blanks.append(QVTableCell(kNineBlanks));
-    noServicesTable_ = new QVDataTable({}, {blanks}, {}, noServices_);
+    noServicesTable_ = qv::blankRowTable(noServices_);
     auto* noColumn = new QVBoxLayout(noServices_);
     noColumn->setContentsMargins(0, 0, 0, 0);
     noColumn->setSpacing(0);
@@ -160,26 +75,8 @@ PlatformServicesPanel::PlatformServicesPanel(PlatformServicesProvider& services,
     noColumn->addSpacing(20);
     noColumn->addWidget(noServicesTable_, 0, Qt::AlignHCenter);
 
-    selectAll_ = new QVCheckbox(false, [this](bool v) {
-        isAllSelected() = v;
-        if (v)
-            services_.getSelectedRouteIndices();
-        else
-            services_.clearCheckBox();
-        watcher_->schedule();
-    });
-    selectAll_->setObjectName(QStringLiteral("selectAllBox"));
-    QMap<int, QVColumnWidth> widths;
-    // The route texts keep a hop a line, so their columns take the width of their longest line.
-    // The actions keep their buttons' width; the text columns share the rest, the route texts
-    // keeping a hop a line where they can and the source columns cutting what is left.
-    for (int c : {0, 1, 2, 3, 9})
-        widths.insert(c, QVColumnWidth::intrinsic());
-    for (int c : {4, 5, 6, 7, 8})
-        widths.insert(c, QVColumnWidth::flex(1));
-    table_ = new QVDataTable({}, {}, widths, content_);
-    table_->setObjectName(QStringLiteral("servicesTable"));
-    table_->setCellSidePadding(4); // many columns in the window's width
+    table_ = new PlatformServicesTable(
+        services_, access_, router_, [this] { watcher_->schedule(); }, content_);
 
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(kMargin, 0, kMargin, 20);
@@ -214,10 +111,14 @@ PlatformServicesPanel::PlatformServicesPanel(PlatformServicesProvider& services,
     refresh();
 }
 
-PlatformServicesPanel::~PlatformServicesPanel() {
-    // The box has no parent until the table first shows its header row.
-    if (!selectAll_->parent())
-        delete selectAll_;
+PlatformServicesPanel::~PlatformServicesPanel() = default;
+
+QVTable* PlatformServicesPanel::table() const {
+    return table_->table();
+}
+
+int PlatformServicesPanel::rowsMade() const {
+    return table_->rowsMade();
 }
 
 void PlatformServicesPanel::setErrorText(std::optional<QString> text) {
@@ -259,215 +160,9 @@ void PlatformServicesPanel::refresh() {
     if (none) {
         noServicesText_->setText(
             tr.pellatine_services.you_dont_yet_have_any_service_if_you_want_to_access_ser());
-        QList<QVTableCell> headers;
-        for (const QString& h : headerTexts(QStringLiteral("   ")))
-            headers.append(QVTableCell(h));
-        noServicesTable_->setHeaders(headers);
+        noServicesTable_->setHeaders(PlatformServicesTable::headerTexts(QStringLiteral("   ")));
     }
-    refreshTable();
-}
-
-void PlatformServicesPanel::refreshTable() {
-    const QStringList headers = headerTexts(QStringLiteral("  "));
-    if (headers != shownHeaders_) {
-        shownHeaders_ = headers;
-        QList<QVTableCell> cells{QVTableCell(selectAll_)};
-        for (const QString& header : headers)
-            cells.append(QVTableCell(header));
-        table_->setHeaders(cells);
-    }
-    selectAll_->setValue(isAllSelected());
-    qv::nameControl(selectAll_, t().accessibility.select_all());
-
-    QStringList keys;
-    for (const auto& [id, rule] : services_.serviceConstraints()) {
-        keys.append(id);
-        auto found = rows_.find(id);
-        Row& row = found != rows_.end() ? *found->second : makeRow(id);
-        update(row, id);
-    }
-    if (keys != shownKeys_) {
-        for (auto it = rows_.begin(); it != rows_.end();)
-            it = services_.serviceConstraints().contains(it->first) ? std::next(it)
-                                                                    : rows_.erase(it);
-        QList<QVTableRow> cells;
-        for (const QString& id : keys)
-            cells.append(rows_.at(id)->cells());
-        shownKeys_ = keys;
-        table_->setRows(cells, keys);
-    }
-}
-
-PlatformServicesPanel::Row& PlatformServicesPanel::makeRow(const QString& id) {
-    ++rowsMade_;
-    auto row = std::make_unique<Row>();
-    Row& r = *row;
-
-    r.boxCell = new QWidget;
-    r.box = new QVCheckbox(
-        false,
-        [this, id](bool v) {
-            services_.setSelected(id, v);
-            watcher_->schedule();
-        },
-        true, r.boxCell);
-    r.box->setObjectName(rowName(id, "select"));
-    auto* boxColumn = new QVBoxLayout(r.boxCell);
-    boxColumn->setContentsMargins(0, 30, 0, 30);
-    boxColumn->addWidget(r.box, 0, Qt::AlignCenter);
-
-    r.statusCell = new QWidget;
-    r.indicator = new QVStatusIndicator(15, QVStatusIndicatorState::inactive, r.statusCell);
-    r.indicator->setObjectName(rowName(id, "indicator"));
-    r.offlineMark = new QVIcon(MaterialIcon::close, 15, QColor(kOffline), r.statusCell);
-    r.offlineMark->setObjectName(rowName(id, "offline"));
-    r.status = qv::tableCellLabel(r.statusCell, 12, Qt::AlignHCenter);
-    r.status->setObjectName(rowName(id, "status"));
-    r.refresh = new QVIconButton(
-        MaterialIcon::sync, 18, QColor(Qt::black), [this, id] { restart(id); }, r.statusCell);
-    r.refresh->setObjectName(rowName(id, "refresh"));
-    r.refreshPeriod = qv::tableCellLabel(r.statusCell, 12, Qt::AlignHCenter);
-    r.refreshPeriod->setObjectName(rowName(id, "refreshPeriod"));
-    auto* statusColumn = new QVBoxLayout(r.statusCell);
-    statusColumn->setContentsMargins(0, 0, 0, 0);
-    statusColumn->setSpacing(5);
-    statusColumn->addWidget(r.indicator, 0, Qt::AlignHCenter);
-    statusColumn->addWidget(r.offlineMark, 0, Qt::AlignHCenter);
-    statusColumn->addWidget(r.status, 0, Qt::AlignHCenter);
-    statusColumn->addWidget(r.refresh, 0, Qt::AlignHCenter);
-    statusColumn->addWidget(r.refreshPeriod, 0, Qt::AlignHCenter);
-
-    r.routeId = qv::tableCellLabel(nullptr, 12, Qt::AlignHCenter);
-    r.routeId->setObjectName(rowName(id, "routeId"));
-    r.routeId->setText(platform_services::shortRouteId(id));
-    r.tenant = qv::tableCellLabel(nullptr, 12);
-    r.tenant->setObjectName(rowName(id, "tenant"));
-
-    r.name = qv::tableCellLabel(nullptr);
-    r.name->setObjectName(rowName(id, "name"));
-    r.localUri = qv::tableCellLabel(nullptr);
-    r.localUri->setObjectName(rowName(id, "localUri"));
-    for (QLabel* l : {r.name, r.localUri})
-        qv::selectableByMouse(l);
-    r.reference = qv::tableReferenceLabel(nullptr, rowName(id, "activeReference"));
-    r.infoCell = qv::stackedCell({r.name, r.localUri, r.reference});
-
-    r.source = qv::tableElidedLabel(nullptr, 2);
-    r.source->setObjectName(rowName(id, "source"));
-    r.sourceFilter = qv::tableElidedLabel(nullptr, 3);
-    r.sourceFilter->setObjectName(rowName(id, "sourceFilter"));
-    r.tunnel = qv::tableCellLabel(nullptr);
-    r.tunnel->setObjectName(rowName(id, "tunnelRoute"));
-    r.privacy = qv::tableCellLabel(nullptr);
-    r.privacy->setObjectName(rowName(id, "privacyRoute"));
-
-    r.actions = new QWidget;
-    r.connect = qv::tableRowButton(r.actions, rowName(id, "connect"), 15, [this, id] {
-        const QuorvaneAnonServiceConstraint* rule = services_.serviceConstraints().find(id);
-        if (!rule)
-            return;
-        qv::startFromPage(this, services_.connectOrDisconnect(id, this, rule->quorvaneServices),
-                          QStringLiteral("service route connect"));
-    });
-    r.edit = qv::tableRowButton(r.actions, rowName(id, "edit"), 15, [this, id] { edit(id); });
-    r.open = qv::tableRowButton(r.actions, rowName(id, "open"), 15, [this, id] { open(id); });
-    auto* actionColumn = new QVBoxLayout(r.actions);
-    actionColumn->setContentsMargins(0, 10, 0, 10);
-    actionColumn->setSpacing(5);
-    actionColumn->addWidget(r.connect, 0, Qt::AlignLeft);
-    actionColumn->addWidget(r.edit, 0, Qt::AlignLeft);
-    actionColumn->addWidget(r.open, 0, Qt::AlignLeft);
-
-    r.boot = qv::bootMarkCell(rowName(id, "startOnBoot"));
-
-    return *rows_.emplace(id, std::move(row)).first->second;
-}
-
-void PlatformServicesPanel::update(Row& r, const QString& id) {
-    const QuorvaneAnonServiceConstraint& rule = *services_.serviceConstraints().find(id);
-    const QuorvaneTenantAccess& access = rule.quorvaneServices;
-    const UserRouteStatus status = services_.getRouteStatusByKey(id);
-    const bool waiting = services_.isWaiting(id);
-    const platform_services::ServiceRowState s =
-        platform_services::serviceRowState(access.active, status, waiting, rule.route.has_value());
-    const Translations& tr = t();
-
-    const auto& selection = services_.selectedKeys();
-    r.box->setValue(std::find(selection.begin(), selection.end(), id) != selection.end());
-    r.box->setCheckboxEnabled(services_.canSelectCheckbox(id));
-
-    qv::setShown(r.indicator, s.online);
-    qv::setShown(r.offlineMark, !s.online);
-    r.indicator->setState(qv::rowIndicatorState(status));
-    qv::setCellText(r.status,
-                    s.online ? getCurrentStatusText(status) : tr.pellatine_services.offline());
-    r.refresh->setColor(s.refreshActive ? QColor(Qt::black) : QColor(kRefreshIdle));
-    r.refresh->setEnabled(s.refreshEnabled);
-    qv::setCellText(r.refreshPeriod,
-                    rule.refreshPeriod.isEmpty() ? QStringLiteral("Off") : rule.refreshPeriod);
-
-    qv::setCellText(r.tenant, access.tenantName);
-    qv::setCellText(r.name, tr.pellatine_services.name_name(access.nickname));
-    qv::nameAfter(r.box, r.name);
-    qv::nameControl(r.refresh, tr.accessibility.restart_route());
-    qv::setCellText(r.localUri, tr.pellatine_services.local_uri_uri(access.localURI.toString()));
-    const bool known = KnownRoutes::isKnown(rule.route);
-    qv::setShown(r.reference, known);
-    if (known)
-        qv::setCellText(r.reference, tr.anonymisation_platform.active_reference_id() +
-                                         QStringLiteral(": ") + QString::number(rule.route->id));
-
-    qv::setCellText(r.source, dataSourceStringToDisplay(rule.dataSource));
-    qv::setCellText(r.sourceFilter, rule.dataSourceFilter);
-    const platform_services::NodeLookup nodes = lookupIn(access_);
-    const std::optional<QuorvaneRoute> running =
-        known ? std::optional<QuorvaneRoute>(*rule.route) : std::nullopt;
-    qv::setHopLinesText(r.tunnel, platform_services::getRouteDataForTableDisplay(
-                                      rule.tunnelRouteConstraint, running, nodes));
-    qv::setHopLinesText(
-        r.privacy, platform_services::getConstraintDataForTableDisplay(
-                       rule.quorvaneRouteConstraint.value_or(QuorvaneRouteConstraint{}), nodes));
-
-    qv::applyRowButton(r.connect, s.connectLabel, s.connectPrimary, s.connectEnabled);
-    qv::applyRowButton(r.edit, tr.common.edit(), s.connectPrimary, s.editEnabled);
-    qv::applyRowButton(r.open, tr.pellatine_services.open(), s.openPrimary, s.openEnabled);
-
-    r.boot.set(rule.startOnBoot);
-}
-
-void PlatformServicesPanel::edit(const QString& id) {
-    const QuorvaneAnonServiceConstraint* rule = services_.serviceConstraints().find(id);
-    if (!rule)
-        return;
-    services_.setTunnelRouteConstraint(rule->tunnelRouteConstraint.clone());
-    services_.setRouteConstraint(rule->quorvaneRouteConstraint
-                                     ? rule->quorvaneRouteConstraint->clone()
-                                     : QuorvaneRouteConstraint{});
-    services_.showRouteDetails(id);
-    openServiceRouteEditor(this, ServiceRouteEditorHolders{services_, access_, router_}, id,
-                           /*toEdit=*/true);
-}
-
-void PlatformServicesPanel::open(const QString& id) {
-    const QuorvaneAnonServiceConstraint* rule = services_.serviceConstraints().find(id);
-    if (!rule)
-        return;
-    const QPointer<QObject> context(this);
-    qv::startFromPage(
-        this,
-        [](QuorvaneTenantAccess service, QPointer<QObject> page) -> QCoro::Task<> {
-            const ServiceLink link = co_await fetchClientLaunch(service);
-            co_await openService(page, link);
-        }(rule->quorvaneServices, context),
-        QStringLiteral("service open"));
-}
-
-void PlatformServicesPanel::restart(const QString& id) {
-    const QuorvaneAnonServiceConstraint* rule = services_.serviceConstraints().find(id);
-    // Nothing is shown either way.
-    if (rule && rule->route && services_.isServiceActive(id))
-        qv::spawn(RPCClient::instance().restartApServiceRoute(rule->route->id),
-                  QStringLiteral("service route restart"));
+    table_->refresh();
 }
 
 void PlatformServicesPanel::askAutoRetry(bool value) {
@@ -484,8 +179,7 @@ QCoro::Task<> PlatformServicesPanel::connectOrDisconnectSelected() {
     PlatformServicesProvider* services = &services_;
     co_await services->connectOrDisconnectMultipleRoutes(this);
     // Cleared after a failure too.
-    services->clearCheckBox();
-    isAllSelected() = false;
+    services->setAllSelected(false);
     if (self)
         self->watcher_->schedule();
 }
