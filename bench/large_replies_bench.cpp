@@ -1,391 +1,571 @@
-// Replies with long lists, as a corrupting service can send them: a stored rule with 100,000
-// destination filters, a serialisation of 100,000 lines, and 100,000 organisation services (also
-// fetched a second time, as a refresh period does). For each, the page is opened in a 1200 x 720
-// window and the run measures, until the page is quiet:
-// - the longest turn of the event loop (the largest gap of a 1 ms timer, less its period);
-// - when the page first shows its rows (the rule's destination text, the first service card);
-// - the longest wait of a signal for the event loop, as SIGTERM's handler meets it (a signal is
-//   raised every 50 ms from another thread; the shut-down sequence runs once the loop reads it).
-// The simulated service runs on a thread of its own, so that its work is not counted. The goal:
-// no turn above 100 ms, the first rows within a second, and no signal waiting for long.
-
-#include <benchmark/benchmark.h>
-
-#include <atomic>
+// Every page that shows a list the service can make long, with 100,000 entries in it: the program
+// (started the way main() starts it) against quorvaned-sim with the page's scenario, the page
+// opened as a user opens it. For each page:
+// - the longest turn of the event loop, from its first turn until the page is quiet (a 1 ms timer's
+//   largest gap, less its period);
+// - the first rows: from asking for the page (the boot's move to it, or the click that opens it)
+//   until one of its first rows is painted;
+// - SIGTERM 0.5, 1, 2, 3 and 8 s after the start, each in a run of its own: how long the process
+//   took to end, and whether it ended with status 0.
+// Goals: no turn over 100 ms, the first rows within 1 s, every SIGTERM ended with status 0 within
+// 3 s. A page whose scenario the simulated service does not know is reported as missing.
+//   bench_large_replies_bench [PAGE...]     the table, for every page or the ones named
+//   bench_large_replies_bench --list        the pages' names
+//   bench_large_replies_bench --probe PAGE  the program on that page, saying its figures
+#include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <functional>
-#include <memory>
-#include <thread>
+#include <optional>
+#include <string>
+#include <vector>
 
-#include <sys/socket.h>
-#include <unistd.h>
-
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QScopeGuard>
-#include <QSocketNotifier>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
-#include <QVBoxLayout>
+#include <QWidget>
 
-#include "app/components/qv_modal.h"
-#include "app/components/qv_notice_bar.h"
-#include "app/components/theme.h"
-#include "app/desktop/quorvane_preferences.h"
+#include "app/components/qv_tab_bar.h"
+#include "app/desktop/single_instance.h"
+#include "app/main_app_on_desktop.h"
+#include "app/main_app_start.h"
 #include "app/providers/app_router_provider.h"
-#include "app/providers/global_provider.h"
-#include "app/providers/page_refresh_provider.h"
 #include "app/providers/pellatine_access_provider.h"
-#include "app/providers/pellatine_services_provider.h"
-#include "app/providers/platform_access_provider.h"
 #include "app/providers/support/registry.h"
-#include "app/providers/token_validity_provider.h"
-#include "app/rpc_client/rpc_client.h"
-#include "app/screens/pellatine_services/pellatine_services_panel.h"
-#include "app/screens/platform_access/platform_access_page.h"
-#include "bench/long_lists.h"
-#include "config/config.h"
-#include "runtime/async.h"
-#include "runtime/logger.h"
-#include "runtime/rpc_transport_pipes.h"
-#include "tools/service_sim/sim_engine.h"
-#include "tools/service_sim/sim_scenarios.h"
-#include "tools/service_sim/sim_socket_server.h"
+#include "app/providers/support/web_http.h"
+#include "app/providers/web_authentication_provider.h"
+#include "app/screens/logs/audit_logs_dialog.h"
+#include "app/screens/sign_in/web_users_page.h"
+#include "bench/minimal/first_paint.h"
+#include "bench/program_run.h"
+#include "tests/support/loopback_http_server.h"
 
 namespace {
 
-constexpr int kEntries = 100000;
-constexpr int kQuietMs = 3000;   // the page is done when no turn has been long for this long
-constexpr int kLimitMs = 120000; // and gives up after this
+using namespace std::chrono_literals;
 
-using Clock = std::chrono::steady_clock;
+constexpr double kTurnGoalMs = 100;
+constexpr double kRowsGoalMs = 1000;
+constexpr double kSignalGoalMs = 3000;
+constexpr double kSignalAt[] = {0.5, 1, 2, 3, 8};
+// The page is quiet once no turn has been over 20 ms for this long after its first rows.
+constexpr qint64 kQuietMs = 3000;
+// A probe gives up on rows that have not come by then.
+constexpr qint64 kProbeLimitMs = 60000;
+// A signalled program still running after this is killed.
+constexpr int kKillAfterMs = 10000;
 
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+double msSince(qint64 startNs) {
+    return double(monotonicNs() - startNs) / 1e6;
 }
 
-// ---- signals: raised by a thread, read by the event loop -------------------------------------
+// ---- the pages ---------------------------------------------------------------------------------
 
-int gSignalPipe[2] = {-1, -1};
-std::atomic<std::int64_t> gRaisedAtNs{0};
+// One step of opening a page; true once it has been done, false to be tried again later.
+using Step = std::function<bool(QWidget* window)>;
+using RowCheck = std::function<bool(const QObject* painted)>;
 
-std::int64_t nowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
-        .count();
-}
-
-void onSignal(int) {
-    const char c = 1;
-    [[maybe_unused]] const auto n = ::write(gSignalPipe[1], &c, 1);
-}
-
-class SignalProbe {
-public:
-    SignalProbe() : notifier_(gSignalPipe[0], QSocketNotifier::Read) {
-        // A signal of the run before that was never read would count that run's end and this
-        // one's setting up.
-        gRaisedAtNs = 0;
-        QObject::connect(&notifier_, &QSocketNotifier::activated, [this] {
-            char c;
-            [[maybe_unused]] const auto n = ::read(gSignalPipe[0], &c, 1);
-            const std::int64_t raised = gRaisedAtNs.exchange(0);
-            if (raised)
-                longestMs_ = std::max(longestMs_, double(nowNs() - raised) / 1e6);
-        });
-        raiser_ = std::thread([this] {
-            while (!stop_) {
-                if (gRaisedAtNs.load() == 0) {
-                    gRaisedAtNs = nowNs();
-                    ::kill(::getpid(), SIGUSR1);
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-        });
-    }
-    ~SignalProbe() {
-        stop_ = true;
-        raiser_.join();
-    }
-    double longestMs() const { return longestMs_; }
-
-private:
-    QSocketNotifier notifier_;
-    std::thread raiser_;
-    std::atomic<bool> stop_{false};
-    double longestMs_ = 0;
+struct Page {
+    std::string name;
+    std::string title;
+    QStringList scenarios;
+    // When the page may be asked for (the boot's page is shown, a dialog may open).
+    std::function<bool()> ready;
+    // What a user does to open it; none when the boot shows it.
+    std::vector<Step> steps;
+    RowCheck rows;
+    // The web mode's back end answers who is signed in.
+    bool webBackEnd = false;
 };
 
-// ---- the simulated service on its own thread --------------------------------------------------
+bool onRoute(AppRoute route) {
+    return qv::get<AppRouterProvider>().route() == route;
+}
 
-class ServiceThread : public QThread {
+bool onSignedInPage() {
+    const AppRoute route = qv::get<AppRouterProvider>().route();
+    return route != AppRoute::loading && route != AppRoute::signin &&
+           route != AppRoute::webAuthLogin;
+}
+
+// The named control, shown and enabled.
+QWidget* shownControl(QWidget* window, const QString& name) {
+    for (QWidget* candidate : window->findChildren<QWidget*>(name))
+        if (candidate->isVisible() && candidate->isEnabled())
+            return candidate;
+    return nullptr;
+}
+
+// A left click in the middle of a widget (or at a point of it), as a user's arrives.
+void click(QWidget* w, std::optional<QPoint> at = std::nullopt) {
+    const QPointF local(at.value_or(w->rect().center()));
+    const QPointF global(w->mapToGlobal(local));
+    QMouseEvent down(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(w, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, {});
+    QApplication::sendEvent(w, &up);
+}
+
+Step press(QString name) {
+    return [name](QWidget* window) {
+        QWidget* control = shownControl(window, name);
+        if (control)
+            click(control);
+        return control != nullptr;
+    };
+}
+
+Step openAuditLogs(int tab) {
+    return [tab](QWidget* window) {
+        showAuditLogDialog(window);
+        if (tab == 0)
+            return true;
+        auto* tabs = window->findChild<QVTabBar*>(QStringLiteral("auditLogsTabs"));
+        if (tabs)
+            click(tabs, tabs->tabRect(tab).center());
+        return true;
+    };
+}
+
+// A row painted: a widget of a row (named by prefix and suffix), or the rows of a model-based
+// table of that name.
+RowCheck rowNamed(QString prefix, QString suffix = {}, QString table = {}) {
+    return [prefix, suffix, table](const QObject* painted) {
+        const QString name = painted->objectName();
+        if (!name.isEmpty() && name.startsWith(prefix) && name.endsWith(suffix)) {
+            // A text cell counts once it has its text.
+            const auto* label = qobject_cast<const QLabel*>(painted);
+            return !label || !label->text().isEmpty();
+        }
+        if (table.isEmpty())
+            return false;
+        const auto* view = qobject_cast<const QAbstractItemView*>(painted->parent());
+        return view && painted == view->viewport() && view->objectName() == table &&
+               view->model() && view->model()->rowCount() > 0;
+    };
+}
+
+const std::vector<Page>& pages() {
+    static const std::vector<Page> list = [] {
+        const RowCheck pickerRow = rowNamed(QStringLiteral("selectRow-0"));
+        std::vector<Page> out;
+        out.push_back({"pellatine-services",
+                       "Pellatine Services page",
+                       {QStringLiteral("many-services")},
+                       [] { return onRoute(AppRoute::pellatineServices); },
+                       {},
+                       rowNamed(QStringLiteral("service-"), QStringLiteral("-name"))});
+        out.push_back({"platform-rule-filters",
+                       "platform rules, one rule's filters",
+                       {QStringLiteral("long-filter-list")},
+                       [] { return onRoute(AppRoute::platformAccess); },
+                       {},
+                       rowNamed(QStringLiteral("rule-1-destination"), {},
+                                QStringLiteral("platformRulesTable"))});
+        out.push_back({"platform-rule-serialisation",
+                       "platform rules, a filter serialisation",
+                       {QStringLiteral("long-serialisation")},
+                       [] { return onRoute(AppRoute::platformAccess); },
+                       {},
+                       rowNamed(QStringLiteral("rule-1-destination"), {},
+                                QStringLiteral("platformRulesTable"))});
+        out.push_back({"platform-services",
+                       "Anonymisation Platform Services page",
+                       {QStringLiteral("many-platform-services")},
+                       [] { return onRoute(AppRoute::platformServices); },
+                       {},
+                       rowNamed(QStringLiteral("service-"), QStringLiteral("-name"),
+                                QStringLiteral("servicesTable"))});
+        out.push_back({"access-map",
+                       "Access page, the map",
+                       {QStringLiteral("long-node-lists")},
+                       [] { return onRoute(AppRoute::pellatineAccess); },
+                       {press(QStringLiteral("mapToggleButton"))},
+                       [](const QObject* painted) {
+                           return painted->objectName() == QLatin1String("accessMap") &&
+                                  !qv::get<PellatineAccessProvider>().allNodes().empty();
+                       }});
+        for (const char* role : {"pu1", "pu2", "slave", "master", "vant"})
+            out.push_back({std::string("access-nodes-") + role,
+                           std::string("Access page, node customisation, ") + role,
+                           {QStringLiteral("long-node-lists")},
+                           [] { return onRoute(AppRoute::pellatineAccess); },
+                           {press(QStringLiteral("customizeNodesButton")),
+                            press(QStringLiteral("node-") + QLatin1String(role))},
+                           pickerRow});
+        out.push_back({"access-countries",
+                       "Access page, country picker",
+                       {QStringLiteral("long-node-lists")},
+                       [] { return onRoute(AppRoute::pellatineAccess); },
+                       {press(QStringLiteral("selectTargetCountryButton"))},
+                       pickerRow});
+        out.push_back({"action-log",
+                       "audit logs, action log",
+                       {QStringLiteral("long-action-log")},
+                       onSignedInPage,
+                       {openAuditLogs(0)},
+                       rowNamed(QStringLiteral("log-"), QStringLiteral("-details"),
+                                QStringLiteral("actionLogTable"))});
+        out.push_back({"traffic-log",
+                       "audit logs, traffic log",
+                       {QStringLiteral("long-traffic-log")},
+                       onSignedInPage,
+                       {openAuditLogs(1)},
+                       rowNamed(QStringLiteral("traffic-"), QStringLiteral("-details"),
+                                QStringLiteral("trafficLogTable"))});
+        out.push_back({"web-users",
+                       "web mode, users",
+                       {QStringLiteral("many-web-users")},
+                       [] { return onRoute(AppRoute::signin); },
+                       {[](QWidget* window) {
+                           showAuthenticationSettingsDialog(window);
+                           return true;
+                       }},
+                       rowNamed(QStringLiteral("user-"), QStringLiteral("-name"),
+                                QStringLiteral("usersTable")),
+                       true});
+        out.push_back({"gateway-data-sources",
+                       "gateway, data sources",
+                       {QStringLiteral("many-data-sources")},
+                       [] { return onRoute(AppRoute::lumivoss); },
+                       {press(QStringLiteral("changeDataSourceButton"))},
+                       rowNamed(QStringLiteral("dataSource-"))});
+        return out;
+    }();
+    return list;
+}
+
+const Page* pageNamed(const QString& name) {
+    for (const Page& page : pages())
+        if (name.toStdString() == page.name)
+            return &page;
+    return nullptr;
+}
+
+// ---- the probe: the program with the page opened
+// -------------------------------------------------
+
+class PageProbe : public QObject {
 public:
-    ServiceThread(QString base, std::function<void(qv::sim::SimEngine&)> setUp)
-        : base_(std::move(base)), setUp_(std::move(setUp)) {}
-    std::atomic<bool> listening{false};
+    PageProbe(const Page& page, qint64 startNs, bool measuring)
+        : page_(page), startNs_(startNs), measuring_(measuring) {
+        qApp->installEventFilter(this);
+        if (measuring_) {
+            ticker_.setTimerType(Qt::PreciseTimer);
+            connect(&ticker_, &QTimer::timeout, this, [this] { tick(); });
+            ticker_.start(1);
+        }
+        connect(&stepper_, &QTimer::timeout, this, [this] { step(); });
+        stepper_.start(20);
+    }
+    void setWindow(QWidget* window) { window_ = window; }
 
 protected:
-    void run() override {
-        qv::sim::SimEngine engine;
-        qv::sim::applyScenario(engine, QStringLiteral("signed-in"));
-        setUp_(engine);
-        qv::sim::SimSocketServer server(engine, base_);
-        if (!server.listen()) {
-            std::fprintf(stderr, "cannot listen: %s\n", qPrintable(server.errorString()));
-            return;
-        }
-        listening = true;
-        exec();
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (rowsMs_ < 0 && askedMs_ >= 0 && event->type() == QEvent::Paint && page_.rows(watched))
+            // Once this paint has reached the window.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (rowsMs_ < 0)
+                        rowsMs_ = msSince(startNs_);
+                },
+                Qt::QueuedConnection);
+        return false;
     }
 
 private:
-    QString base_;
-    std::function<void(qv::sim::SimEngine&)> setUp_;
+    void tick() {
+        const qint64 now = monotonicNs();
+        if (lastTickNs_) {
+            const double turn = double(now - lastTickNs_) / 1e6 - 1;
+            if (turn > longestMs_) {
+                longestMs_ = turn;
+                longestAtMs_ = double(lastTickNs_ - startNs_) / 1e6;
+            }
+            if (turn > 20)
+                lastLongNs_ = now;
+        }
+        lastTickNs_ = now;
+        const bool quiet =
+            rowsMs_ >= 0 && double(now - std::max(lastLongNs_, rowsNs())) / 1e6 > double(kQuietMs);
+        if (quiet || msSince(startNs_) > double(kProbeLimitMs))
+            say();
+    }
+    qint64 rowsNs() const { return startNs_ + qint64(rowsMs_ * 1e6); }
+
+    void step() {
+        if (!window_)
+            return;
+        if (askedMs_ < 0) {
+            if (!page_.ready())
+                return;
+            askedMs_ = msSince(startNs_);
+        }
+        while (next_ < page_.steps.size() && page_.steps[next_](window_))
+            ++next_;
+        if (next_ == page_.steps.size())
+            stepper_.stop();
+    }
+
+    void say() {
+        std::printf("figures asked %.1f rows %.1f turn %.1f at %.1f\n", askedMs_,
+                    rowsMs_ < 0 ? -1.0 : rowsMs_ - askedMs_, longestMs_, longestAtMs_);
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+
+    const Page& page_;
+    const qint64 startNs_;
+    const bool measuring_;
+    QWidget* window_ = nullptr;
+    QTimer ticker_;
+    QTimer stepper_;
+    std::size_t next_ = 0;
+    qint64 lastTickNs_ = 0;
+    qint64 lastLongNs_ = 0;
+    double longestMs_ = 0;
+    double longestAtMs_ = 0;
+    double askedMs_ = -1;
+    double rowsMs_ = -1;
 };
 
-bool pumpUntil(const std::function<bool()>& done, int limitMs = 30000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+int runProbe(const Page& page, bool measuring, int argc, char** argv) {
+    const qint64 start = monotonicNs();
+    qv::startBeforeApplication();
+    SingleInstance instance;
+    QApplication app(argc, argv);
+    if (!instance.claim()) {
+        std::fprintf(stderr, "another instance is running\n");
+        return 3;
     }
-    return true;
+    qv::prepareApplication();
+    std::optional<qvtest::LoopbackHttpServer> backEnd;
+    if (page.webBackEnd) {
+        backEnd.emplace();
+        backEnd->answer("/api/me", 200, R"({"username":"admin"})");
+        WebHttp::setModuleFolder(QStringLiteral(QV_WEB_HTTP_DIR));
+        WebAuthenticationProvider::setBaseUrl(backEnd->url());
+    }
+    PageProbe probe(page, start, measuring);
+    const std::unique_ptr<MainAppOnDesktop> window = qv::openMainWindow();
+    probe.setWindow(window.get());
+    const int status = app.exec();
+    qv::finishApplication();
+    return status;
 }
 
+// ---- the measurement ---------------------------------------------------------------------------
+
 struct Figures {
-    double longestTurnMs = 0;
-    double firstRowsMs = -1;
-    double signalWaitMs = 0;
-    double totalMs = 0;
+    bool ran = false;
+    double rowsMs = -1; // from asking; negative: never
+    double turnMs = -1;
+    double turnAtMs = -1;
+    // Per signal time: the milliseconds until the end, negative when it had to be killed; and
+    // whether it ended with status 0.
+    std::vector<std::pair<double, bool>> stops;
 };
 
-// Opens the page that `makePage` builds against a service set up by `setUp`, and measures until
-// the page is quiet; `shown` tells when its first rows are on screen.
-Figures measure(const std::function<void(qv::sim::SimEngine&)>& setUp, AppRoute route,
-                const std::function<QWidget*()>& makePage,
-                const std::function<bool(QWidget*)>& shown) {
-    Figures f;
-    QTemporaryDir dir;
-    const QString base = dir.filePath(QStringLiteral("quorvaned"));
-    qputenv(Config::RPC_PATH_ENV, base.toLocal8Bit());
-    ServiceThread service(base, setUp);
-    service.start();
-    // Whatever way the run ends, the service's thread ends before it is destroyed.
-    const auto stopService = qScopeGuard([&] {
-        service.quit();
-        service.wait();
-    });
-    if (!pumpUntil([&] { return service.listening.load(); }, 120000)) {
-        std::fprintf(stderr, "the service did not start\n");
-        return f;
+struct Run {
+    QTemporaryDir dir{QStringLiteral("/tmp/qv-large-XXXXXX")};
+    QProcess service;
+    QProcess program;
+
+    bool start(const Page& page, bool measuring) {
+        const QString base = dir.filePath(QStringLiteral("quorvaned"));
+        QStringList arguments;
+        for (const QString& scenario : page.scenarios)
+            arguments << QStringLiteral("--scenario") << scenario;
+        if (!qvbench::startService(service, base, arguments, /*quiet=*/true))
+            return false;
+        QProcessEnvironment environment = qvbench::programEnvironment(dir, base);
+        const QString runtime = dir.filePath(QStringLiteral("runtime"));
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ExeOwner);
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        // One instance per run, whatever else runs in the session.
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        program.setProcessEnvironment(environment);
+        program.setProgram(QCoreApplication::applicationFilePath());
+        program.setArguments({measuring ? QStringLiteral("--probe") : QStringLiteral("--stay"),
+                              QString::fromStdString(page.name)});
+        program.setStandardErrorFile(QProcess::nullDevice());
+        // The program's log goes to its standard output: read in the measuring run, for the
+        // figures' line, and dropped otherwise, so that a full pipe never stops the program.
+        if (!measuring)
+            program.setStandardOutputFile(QProcess::nullDevice());
+        program.start();
+        return program.waitForStarted(5000);
     }
-
-    qv::Registry::instance().reset();
-    QuorvanePreferences::init(dir.filePath(QStringLiteral("preferences.ini")));
-    bool linked = false;
-    auto link = [](bool* done) -> QCoro::Task<> {
-        co_await RPCClient::instance().start(std::make_unique<RPCTransportPipes>());
-        *done = true;
-    }(&linked);
-    if (!pumpUntil([&] { return linked; }, 120000)) {
-        std::fprintf(stderr, "no link to the service\n");
-        return f;
-    }
-    qv::get<PageRefreshProvider>().updateSelectedRefreshPeriod(QStringLiteral("Off"));
-    qv::get<AppRouterProvider>().navigateTo(route, /*forced=*/true);
-
-    auto window = std::make_unique<QWidget>();
-    auto* fill = new QVBoxLayout(window.get());
-    fill->setContentsMargins(0, 0, 0, 0);
-    new QVNoticeBar(window.get());
-    new QVModalHost(window.get());
-    window->resize(1200, 720);
-
-    Clock::time_point last = Clock::now();
-    Clock::time_point lastLong = last;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const Clock::time_point now = Clock::now();
-        const double turn = std::chrono::duration<double, std::milli>(now - last).count() - 1;
-        if (turn > f.longestTurnMs)
-            f.longestTurnMs = turn;
-        if (turn > 20)
-            lastLong = now;
-        last = now;
-    });
-    SignalProbe probe;
-    const Clock::time_point start = Clock::now();
-    ticker.start(1);
-    last = Clock::now();
-    QWidget* page = makePage();
-    fill->addWidget(page);
-    window->show();
-    QElapsedTimer limit;
-    limit.start();
-    while (limit.elapsed() < kLimitMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (f.firstRowsMs < 0 && shown(page)) {
-            f.firstRowsMs = msSince(start);
-            // The turn that showed them is measured too, by the ticker's next beat.
-            lastLong = Clock::now();
+    ~Run() {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(5000);
         }
-        if (f.firstRowsMs >= 0 &&
-            std::chrono::duration<double, std::milli>(Clock::now() - lastLong).count() > kQuietMs)
-            break;
+        service.kill();
+        service.waitForFinished(5000);
     }
-    f.totalMs = msSince(start);
-    ticker.stop();
-    f.signalWaitMs = probe.longestMs();
+};
 
-    window.reset();
-    RPCClient::instance().reset();
-    QCoreApplication::processEvents();
-    qv::Registry::instance().reset();
-    QuorvanePreferences::close();
+Figures measurePage(const Page& page) {
+    Figures f;
+    {
+        Run run;
+        if (!run.start(page, true))
+            return f;
+        static const QRegularExpression line(
+            QStringLiteral(R"(^figures asked (\S+) rows (\S+) turn (\S+) at (\S+)$)"));
+        QRegularExpressionMatch m;
+        QByteArray pending;
+        QElapsedTimer limit;
+        limit.start();
+        while (!m.hasMatch() && limit.elapsed() < kProbeLimitMs + 30000) {
+            const bool running = run.program.state() != QProcess::NotRunning;
+            if (running)
+                run.program.waitForReadyRead(1000);
+            pending += run.program.readAllStandardOutput();
+            qsizetype end;
+            while (!m.hasMatch() && (end = pending.indexOf('\n')) >= 0) {
+                m = line.match(QString::fromLatin1(pending.left(end)));
+                pending.remove(0, end + 1);
+            }
+            if (!running)
+                break;
+        }
+        if (m.hasMatch()) {
+            f.ran = true;
+            f.rowsMs = m.captured(2).toDouble();
+            f.turnMs = m.captured(3).toDouble();
+            f.turnAtMs = m.captured(4).toDouble();
+        }
+    }
+    for (double at : kSignalAt) {
+        Run run;
+        if (!run.start(page, false)) {
+            f.stops.emplace_back(-1, false);
+            continue;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < qint64(at * 1000)) {
+            if (run.program.state() == QProcess::NotRunning)
+                break;
+            QThread::msleep(5);
+        }
+        const qint64 signalled = clock.nsecsElapsed();
+        run.program.terminate();
+        const bool ended = run.program.waitForFinished(kKillAfterMs);
+        const double took = double(clock.nsecsElapsed() - signalled) / 1e6;
+        f.stops.emplace_back(ended ? took : -1,
+                             ended && run.program.exitStatus() == QProcess::NormalExit &&
+                                 run.program.exitCode() == 0);
+    }
     return f;
 }
 
-void report(benchmark::State& state, const char* name, const Figures& f) {
-    state.counters["longest turn ms"] = f.longestTurnMs;
-    state.counters["first rows ms"] = f.firstRowsMs;
-    state.counters["signal wait ms"] = f.signalWaitMs;
-    state.counters["until quiet ms"] = f.totalMs;
-    std::printf("%s: longest turn %.0f ms, first rows after %.0f ms, longest signal wait %.0f "
-                "ms, quiet after %.0f ms\n",
-                name, f.longestTurnMs, f.firstRowsMs, f.signalWaitMs, f.totalMs - kQuietMs);
-}
-
-using bench::destinationFilter;
-
-// One rule left, given its destination filters.
-void oneRule(qv::sim::SimEngine& engine, Json filters) {
-    Json& rules = engine.state().platformRouteConstraints;
-    Json rule = rules["1"];
-    rule["destinationFilters"] = std::move(filters);
-    rules = Json::object();
-    rules["1"] = rule;
-}
-
-bool destinationShown(QWidget* page) {
-    auto* cell = page->findChild<QLabel*>(QStringLiteral("rule-1-destination"));
-    return cell && !cell->text().isEmpty() && cell->isVisible();
-}
-
-QWidget* platformPage() {
-    return new PlatformAccessPage(qv::get<PlatformAccessProvider>(), qv::get<GlobalProvider>(),
-                                  qv::get<PellatineAccessProvider>(),
-                                  qv::get<TokenValidityProvider>(), qv::get<PageRefreshProvider>(),
-                                  qv::get<AppRouterProvider>());
-}
-
-void BM_RuleWith100000Filters(benchmark::State& state) {
-    for (auto _ : state) {
-        const Figures f = measure(
-            [](qv::sim::SimEngine& engine) {
-                Json filters = Json::array();
-                for (int i = 0; i < kEntries; ++i)
-                    filters.push_back(destinationFilter(i));
-                oneRule(engine, std::move(filters));
-            },
-            AppRoute::platformAccess, platformPage, destinationShown);
-        report(state, "a rule with 100,000 destination filters", f);
+// The scenarios quorvaned-sim knows, from its --help.
+QStringList knownScenarios() {
+    QProcess help;
+    help.start(QStringLiteral(QV_SIM_PROGRAM), {QStringLiteral("--help")});
+    help.waitForFinished(10000);
+    QStringList names;
+    bool inList = false;
+    for (const QString& line : QString::fromLocal8Bit(help.readAllStandardOutput()).split('\n')) {
+        if (line.startsWith(QLatin1String("Scenarios:"))) {
+            inList = true;
+            continue;
+        }
+        if (!inList)
+            continue;
+        if (!line.startsWith(QLatin1String("  ")))
+            break;
+        names << line.trimmed().section(QLatin1Char(' '), 0, 0);
     }
+    return names;
 }
 
-void BM_SerialisationOf100000Lines(benchmark::State& state) {
-    for (auto _ : state) {
-        const Figures f = measure(
-            [](qv::sim::SimEngine& engine) {
-                oneRule(engine, Json::array({destinationFilter(1)}));
-                engine.overrideHandler(QStringLiteral("do_serialise_dest_filter"),
-                                       [](qv::sim::SimEngine&, const Json&) {
-                                           Json list = Json::array();
-                                           for (int i = 0; i < kEntries; ++i)
-                                               list.push_back("tcp;10.0.0." + std::to_string(i) +
-                                                              ";any");
-                                           return qv::sim::SimReply::ok(Json{{"list", list}});
-                                       });
-            },
-            AppRoute::platformAccess, platformPage, destinationShown);
-        report(state, "a serialisation of 100,000 lines", f);
+QString verdict(bool met) {
+    return met ? QStringLiteral("ok") : QStringLiteral("MISSED");
+}
+
+int measure(const QStringList& wanted) {
+    const QStringList known = knownScenarios();
+    std::printf("%-28s %10s %10s %10s  %s\n", "page", "turn ms", "(at ms)", "rows ms",
+                "SIGTERM at 0.5 1 2 3 8 s: ms until the end (status)");
+    int missed = 0;
+    for (const Page& page : pages()) {
+        if (!wanted.isEmpty() && !wanted.contains(QString::fromStdString(page.name)))
+            continue;
+        QStringList absent;
+        for (const QString& scenario : page.scenarios)
+            if (!known.contains(scenario))
+                absent << scenario;
+        if (!absent.isEmpty()) {
+            std::printf("%-28s missing: no scenario %s\n", page.name.c_str(),
+                        qPrintable(absent.join(QStringLiteral(", "))));
+            continue;
+        }
+        const Figures f = measurePage(page);
+        QString stops;
+        bool stopsMet = f.stops.size() == std::size(kSignalAt);
+        for (const auto& [ms, zero] : f.stops) {
+            stops += ms < 0 ? QStringLiteral(" killed") : QStringLiteral(" %1").arg(ms, 0, 'f', 0);
+            stops += zero ? QString() : QStringLiteral("(!0)");
+            stopsMet = stopsMet && ms >= 0 && ms <= kSignalGoalMs && zero;
+        }
+        if (!f.ran) {
+            std::printf("%-28s %10s %10s %10s %s\n", page.name.c_str(), "-", "-", "no figures",
+                        qPrintable(stops));
+            ++missed;
+            continue;
+        }
+        const bool turnMet = f.turnMs <= kTurnGoalMs;
+        const bool rowsMet = f.rowsMs >= 0 && f.rowsMs <= kRowsGoalMs;
+        std::printf("%-28s %10.0f %10.0f %10s %s  [turn %s, rows %s, SIGTERM %s]\n",
+                    page.name.c_str(), f.turnMs, f.turnAtMs,
+                    f.rowsMs < 0 ? "never" : qPrintable(QString::number(f.rowsMs, 'f', 0)),
+                    qPrintable(stops), qPrintable(verdict(turnMet)), qPrintable(verdict(rowsMet)),
+                    qPrintable(verdict(stopsMet)));
+        std::fflush(stdout);
+        missed += !(turnMet && rowsMet && stopsMet);
     }
+    std::printf("goals: turn <= %.0f ms, first rows <= %.0f ms after asking, SIGTERM ends with "
+                "status 0 within %.0f ms; pages that missed one: %d\n",
+                kTurnGoalMs, kRowsGoalMs, kSignalGoalMs, missed);
+    return 0;
 }
-
-// The services page with `count` services; with `refetched`, the list is fetched a second time
-// once it has come, as a refresh period does, and the first list is let go (the rows then count
-// as shown once the second list is there).
-void servicesPage(benchmark::State& state, bool refetched) {
-    const int count = int(state.range(0));
-    for (auto _ : state) {
-        const auto fetched = std::make_shared<bool>(false);
-        const Figures f = measure(
-            [count](qv::sim::SimEngine& engine) { qv::sim::fillServices(engine.state(), count); },
-            AppRoute::pellatineServices,
-            [refetched, fetched] {
-                QWidget* page = new PellatineServicesPanel(
-                    qv::get<PellatineServicesProvider>(), qv::get<GlobalProvider>(),
-                    qv::get<PageRefreshProvider>(), qv::get<AppRouterProvider>());
-                // The shell's boot makes the page's first fetch with refresh "Off"; here the page
-                // is opened alone.
-                qv::spawn(
-                    [](bool again, std::shared_ptr<bool> done) -> QCoro::Task<> {
-                        PellatineServicesProvider& services = qv::get<PellatineServicesProvider>();
-                        co_await services.fetchData(true);
-                        if (again)
-                            co_await services.fetchData(false);
-                        *done = true;
-                    }(refetched, fetched),
-                    QStringLiteral("the services' fetches"));
-                return page;
-            },
-            [refetched, fetched](QWidget* page) {
-                auto* name = page->findChild<QLabel*>(
-                    QStringLiteral("service-65f0bb000000000000000000-name"));
-                return (!refetched || *fetched) && name && name->isVisible();
-            });
-        const std::string name =
-            std::to_string(count) + (refetched ? " services, fetched twice" : " services");
-        report(state, name.c_str(), f);
-    }
-}
-
-void BM_Services(benchmark::State& state) {
-    servicesPage(state, false);
-}
-
-void BM_ServicesFetchedTwice(benchmark::State& state) {
-    servicesPage(state, true);
-}
-
-BENCHMARK(BM_RuleWith100000Filters)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_SerialisationOf100000Lines)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Services)->Arg(kEntries)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_ServicesFetchedTwice)->Arg(kEntries)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    qv::theme::registerFonts();
-    // The run's own lines only; the program's log would be megabytes.
-    logger().setSink([](const QString&) {});
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalPipe) != 0)
-        return 1;
-    struct sigaction sa = {};
-    sa.sa_handler = onSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    ::sigaction(SIGUSR1, &sa, nullptr);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    if (argc > 2 && (std::strcmp(argv[1], "--probe") == 0 || std::strcmp(argv[1], "--stay") == 0)) {
+        const Page* page = pageNamed(QString::fromLatin1(argv[2]));
+        if (!page)
+            return 2;
+        return runProbe(*page, std::strcmp(argv[1], "--probe") == 0, argc, argv);
+    }
+    QCoreApplication app(argc, argv);
+    QStringList wanted = app.arguments().mid(1);
+    if (wanted == QStringList{QStringLiteral("--list")}) {
+        for (const Page& page : pages())
+            std::printf("%-28s %s\n", page.name.c_str(), page.title.c_str());
+        return 0;
+    }
+    for (const QString& name : wanted)
+        if (!pageNamed(name)) {
+            std::fprintf(stderr, "no page %s (--list names them)\n", qPrintable(name));
+            return 2;
+        }
+    return measure(wanted);
 }

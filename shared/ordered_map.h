@@ -1,11 +1,14 @@
 #pragma once
 // A map that keeps insertion order: replacing a key keeps its place, removing and inserting again
-// moves it to the end. "First" means first inserted. Holders keep a handful of entries, so a
-// linear search is all it needs.
+// moves it to the end. "First" means first inserted. Holders fill some of these with one entry
+// per item of a service's list, so a hash index beside the entries finds a key in constant time;
+// a removal renumbers only the entries after it.
 
-#include <algorithm>
+#include <cstddef>
 #include <utility>
 #include <vector>
+
+#include <QHash>
 
 namespace qv {
 
@@ -20,27 +23,42 @@ public:
             *existing = std::move(value);
             return *existing;
         }
+        index_.insert(key, entries_.size());
         entries_.emplace_back(key, std::move(value));
         return entries_.back().second;
     }
 
     V* find(const K& key) {
-        auto it = std::find_if(entries_.begin(), entries_.end(),
-                               [&](const Entry& e) { return e.first == key; });
-        return it == entries_.end() ? nullptr : &it->second;
+        const auto at = index_.constFind(key);
+        return at == index_.cend() ? nullptr : &entries_[*at].second;
     }
     const V* find(const K& key) const { return const_cast<OrderedMap*>(this)->find(key); }
-    bool contains(const K& key) const { return find(key) != nullptr; }
+    bool contains(const K& key) const { return index_.contains(key); }
 
     bool erase(const K& key) {
-        return std::erase_if(entries_, [&](const Entry& e) { return e.first == key; }) > 0;
+        const auto at = index_.constFind(key);
+        if (at == index_.cend())
+            return false;
+        erase(entries_.cbegin() + std::ptrdiff_t(*at));
+        return true;
     }
-    iterator erase(const_iterator it) { return entries_.erase(it); }
-    void clear() { entries_.clear(); }
+    iterator erase(const_iterator it) {
+        const std::size_t at = std::size_t(it - entries_.cbegin());
+        index_.remove(it->first);
+        const iterator next = entries_.erase(it);
+        for (std::size_t i = at; i < entries_.size(); ++i)
+            index_[entries_[i].first] = i;
+        return next;
+    }
+    void clear() {
+        entries_.clear();
+        index_.clear();
+    }
 
     std::size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
 
+    // The values may change through these; the keys must not, or the index would lose them.
     iterator begin() { return entries_.begin(); }
     iterator end() { return entries_.end(); }
     const_iterator begin() const { return entries_.begin(); }
@@ -54,10 +72,12 @@ public:
         return out;
     }
 
-    bool operator==(const OrderedMap&) const = default;
+    // Equal entries in the same order make equal indexes.
+    bool operator==(const OrderedMap& other) const { return entries_ == other.entries_; }
 
 private:
     std::vector<Entry> entries_;
+    QHash<K, std::size_t> index_;
 };
 
 } // namespace qv

@@ -139,12 +139,12 @@ void tapByKeyboard(QWidget* widget, std::function<void()> onTap) {
     widget->installEventFilter(new KeyTap(widget, std::move(onTap)));
 }
 
-void moveByArrows(const QList<QWidget*>& items, bool wrap) {
+QObject* moveByArrows(const QList<QWidget*>& items, bool wrap) {
     if (items.isEmpty())
-        return;
+        return nullptr;
     QWidget* first = items.first();
-    new Arrows(first->parentWidget() ? static_cast<QObject*>(first->parentWidget()) : first, items,
-               wrap);
+    return new Arrows(first->parentWidget() ? static_cast<QObject*>(first->parentWidget()) : first,
+                      items, wrap);
 }
 
 void nameFromToolTip(QWidget* widget) {

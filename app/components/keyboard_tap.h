@@ -17,7 +17,8 @@ void tapByKeyboard(QWidget* widget, std::function<void()> onTap);
 
 // Up and Down move the focus through `items` (those shown and enabled), as in a menu or a list,
 // scrolling a scrolled area to the one focused; with `wrap`, past the last comes the first.
-void moveByArrows(const QList<QWidget*>& items, bool wrap);
+// Deleting what it returns ends it.
+QObject* moveByArrows(const QList<QWidget*>& items, bool wrap);
 
 // Keeps the widget's accessible name equal to its tool tip, whenever the tool tip changes.
 void nameFromToolTip(QWidget* widget);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QSet>
+
 #include "app/providers/global_provider.h"
 #include "app/providers/support/auto_retry.h"
 #include "app/providers/support/holder_errors.h"
@@ -20,10 +22,21 @@ RetrySetter accessRetrySetter() {
     };
 }
 
-void appendDistinct(QStringList& list, const QString& value) {
-    if (!list.contains(value))
-        list.append(value);
-}
+// Each text once, in the order first met.
+class DistinctTexts {
+public:
+    void add(const QString& text) {
+        const qsizetype before = seen_.size();
+        seen_.insert(text);
+        if (seen_.size() != before)
+            list_.append(text);
+    }
+    const QStringList& list() const { return list_; }
+
+private:
+    QSet<QString> seen_;
+    QStringList list_;
+};
 
 } // namespace
 
@@ -52,22 +65,28 @@ QCoro::Task<> PellatineAccessProvider::fetchData() {
     nodePool_[index(NodeRole::vant)] = vantrelNodes;
 
     allNodes_.clear();
-    allNodes_.reserve(puNodes->size() + masterNodes->size() + vantrelNodes->size());
+    nodeAt_.clear();
+    const std::size_t listed = puNodes->size() + masterNodes->size() + vantrelNodes->size();
+    allNodes_.reserve(listed);
+    nodeAt_.reserve(qsizetype(listed));
+    // A node is the same node by its address.
     for (const auto& list : {puNodes, masterNodes, vantrelNodes})
         for (const QuorvaneNode& node : *list)
-            if (std::find(allNodes_.begin(), allNodes_.end(), node) == allNodes_.end())
+            if (std::size_t& at = nodeAt_[node.address]; at == 0) {
                 allNodes_.push_back(node);
+                at = allNodes_.size();
+            }
     allNodes_.shrink_to_fit();
 
     for (NodeRole role : kNodeRoles) {
-        QStringList countries;
-        QStringList continents;
+        DistinctTexts countries;
+        DistinctTexts continents;
         for (const QuorvaneNode& node : *nodePool_[index(role)]) {
-            appendDistinct(countries, node.country);
-            appendDistinct(continents, node.continent);
+            countries.add(node.country);
+            continents.add(node.continent);
         }
-        countryPool_[index(role)] = countries;
-        continentPool_[index(role)] = continents;
+        countryPool_[index(role)] = countries.list();
+        continentPool_[index(role)] = continents.list();
     }
 
     const std::optional<QuorvaneRouteConstraint> stored = co_await getQuorvaneRouteConstraint();
@@ -267,9 +286,8 @@ std::optional<NodeRole> PellatineAccessProvider::getNodeRole(const QuorvaneNode&
 }
 
 QuorvaneNode PellatineAccessProvider::getNodeByIP(const QString& address) const {
-    for (const QuorvaneNode& node : allNodes_)
-        if (node.address == address)
-            return node;
+    if (const auto at = nodeAt_.constFind(address); at != nodeAt_.cend())
+        return allNodes_[*at - 1];
     QuorvaneNode placeholder = QuorvaneNode::emptyNode();
     placeholder.address = address;
     return placeholder;

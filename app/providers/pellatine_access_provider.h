@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include <QHash>
 #include <QObject>
 #include <QSize>
 #include <QStringList>
@@ -106,7 +107,11 @@ private:
     void takeOptions(bool autoRetry, bool killSwitch, std::uint64_t writesBefore);
     bool showCustomNodes_ = false;
     QuorvaneRouteConstraint routeConstraint_;
+    // Each node once, first come first: the lists hold thousands, and tables look nodes up by
+    // address at every refresh.
     std::vector<QuorvaneNode> allNodes_;
+    // Where each address is in allNodes_, plus one.
+    QHash<QString, std::size_t> nodeAt_;
     std::array<std::shared_ptr<const std::vector<QuorvaneNode>>, 5> nodePool_;
     std::array<QStringList, 5> countryPool_;
     std::array<QStringList, 5> continentPool_;

@@ -74,7 +74,7 @@ QCoro::Task<> PlatformServicesProvider::fetchData(bool refreshScreen) {
                 rule.route->mode = QuorvaneMode::tunnel;
             rules.insertOrAssign(service.id, rule);
         }
-        serviceConstraints_ = rules;
+        serviceConstraints_ = std::move(rules);
         const AutoRetryParams params = co_await rpc.getAPServiceAutoRetryParams();
         autoRetry_ = params.autoRetry;
         killSwitch_ = params.killSwitch;

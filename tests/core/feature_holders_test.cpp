@@ -2,6 +2,9 @@
 // application mode finds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "app/providers/lumivoss_provider.h"
 #include "app/providers/pellatine_services_provider.h"
 #include "app/providers/platform_access_provider.h"
@@ -34,6 +37,36 @@ TEST(FeatureWaitingMarks, ANewerStartReplacesTheEarlierTimeOut) {
     marks.clear(8);
     clock.advance(20s);
     EXPECT_EQ(timeouts, 1);
+    EXPECT_FALSE(marks.any());
+}
+
+// Marks for a thousand services: each key's own mark and time-out, and so after marks at the
+// front, in the middle and at the end were cleared (their time-outs gone with them).
+TEST(FeatureWaitingMarks, ManyKeysKeepTheirOwnMarksThroughClears) {
+    qvtest::VirtualScheduler clock;
+    int timeouts = 0;
+    WaitingMarks<QString> marks([&] { ++timeouts; });
+    constexpr int kKeys = 1000;
+    const auto key = [](int i) {
+        return QStringLiteral("65f0bb%1").arg(i, 18, 16, QLatin1Char('0'));
+    };
+    for (int i = 0; i < kKeys; ++i)
+        marks.set(key(i));
+    const std::vector<int> cleared{0, 1, kKeys / 2, kKeys - 2, kKeys - 1};
+    for (int i : cleared)
+        marks.clear(key(i));
+    marks.clearMarkOnly(key(7)); // its time-out still runs, and finds no mark
+    marks.set(key(1));           // again, at the end
+    int waiting = 0;
+    for (int i = 0; i < kKeys; ++i) {
+        const bool marked =
+            i == 1 || (i != 7 && std::find(cleared.begin(), cleared.end(), i) == cleared.end());
+        EXPECT_EQ(marks.isWaiting(key(i)), marked) << i;
+        waiting += marked;
+    }
+    // Each mark still set times out once; the cleared ones never.
+    clock.advance(Config::TIMEOUT_FOR_WAITING_STATUS);
+    EXPECT_EQ(timeouts, waiting);
     EXPECT_FALSE(marks.any());
 }
 

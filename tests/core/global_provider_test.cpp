@@ -2,6 +2,8 @@
 // data-consumption notice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/providers/global_provider.h"
 #include "app/providers/pellatine_access_provider.h"
 #include "app/quorvane_application.h"
@@ -99,6 +101,35 @@ TEST_F(Global, AnInactiveRouteLeavesAtTheNextCheck) {
     EXPECT_FALSE(global().routeConnected());
     push(b, "ROUTE_ACTIVE");
     EXPECT_TRUE(global().routeConnected());
+}
+
+// A route table of a thousand: in the service's order, each found by its id, and so after routes
+// at the front, in the middle and at the end have left.
+TEST_F(Global, ALongRouteTableKeepsItsOrderAndFindsEachRouteThroughRemovals) {
+    std::vector<std::int64_t> ids;
+    for (int i = 0; i < 1000; ++i)
+        ids.push_back(addRoute("ROUTE_ACTIVE"));
+    run(global().fetchRouteTable());
+    const auto expectTable = [&] {
+        ASSERT_EQ(global().routes().keys(), ids);
+        for (std::int64_t id : ids) {
+            const QuorvaneRoute* route = global().routes().find(id);
+            ASSERT_TRUE(route) << id;
+            EXPECT_EQ(route->id, id);
+        }
+    };
+    expectTable();
+    for (const int where : {0, 1, 2}) { // the front, the middle, the end
+        const std::size_t at = where == 0 ? 0 : where == 1 ? ids.size() / 2 : ids.size() - 1;
+        const std::int64_t id = ids[at];
+        auto& routes = engine->state().routes;
+        routes.erase(std::find_if(routes.begin(), routes.end(),
+                                  [id](const Json& r) { return r["id"] == id; }));
+        push(id, "ROUTE_ACTIVE"); // read again, and gone
+        ids.erase(ids.begin() + std::ptrdiff_t(at));
+        EXPECT_FALSE(global().routes().contains(id));
+        expectTable();
+    }
 }
 
 TEST_F(Global, AStaleAnswerNeverBringsBackAStoppedRoute) {

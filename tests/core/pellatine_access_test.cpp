@@ -232,6 +232,53 @@ TEST_F(PellatineAccess, FetchBuildsThePools) {
     EXPECT_FALSE(access().getNodeRole(access().getNodeByIP("10.0.0.4")));
 }
 
+// Lists of thousands that share addresses: each node once, where it was first listed, found by
+// its address; a later fetch of shorter lists forgets the nodes no longer listed.
+TEST_F(PellatineAccess, LongListsKeepEachNodeOnceAndFindItByAddress) {
+    const auto address = [](int i) {
+        return "10.1." + std::to_string(i / 256) + "." + std::to_string(i % 256);
+    };
+    const auto list = [&](int from, int to, const char* country) {
+        Json nodes = Json::array();
+        for (int i = from; i < to; ++i)
+            nodes.push_back(node(address(i).c_str(), country, "Europe"));
+        return nodes;
+    };
+    // pu 0..2999, master 1500..4499, vantrel 3000..5999 and 0..99 again
+    engine->state().nodeLists["pu"] = list(0, 3000, "Germany");
+    engine->state().nodeLists["master"] = list(1500, 4500, "France");
+    Json vantrel = list(3000, 6000, "Spain");
+    for (Json& again : list(0, 100, "Italy"))
+        vantrel.push_back(again);
+    engine->state().nodeLists["vantrel"] = vantrel;
+    ASSERT_TRUE(run(access().fetchData()).ok());
+    ASSERT_EQ(access().allNodes().size(), 6000u);
+    for (int i = 0; i < 6000; ++i) {
+        const QString at = QString::fromStdString(address(i));
+        ASSERT_EQ(access().allNodes()[std::size_t(i)].address, at);
+        // The first list that has it says where it is.
+        EXPECT_EQ(access().getNodeByIP(at).country, i < 3000   ? "Germany"
+                                                    : i < 4500 ? "France"
+                                                               : "Spain")
+            << at.toStdString();
+    }
+    EXPECT_EQ(access().getCountryPool(NodeRole::vant), (QStringList{"Spain", "Italy"}));
+
+    engine->state().nodeLists["pu"] = list(1000, 2000, "Germany");
+    engine->state().nodeLists["master"] = Json::array();
+    engine->state().nodeLists["vantrel"] = list(5000, 5500, "Spain");
+    ASSERT_TRUE(run(access().fetchData()).ok());
+    ASSERT_EQ(access().allNodes().size(), 1500u);
+    for (int i = 0; i < 6000; ++i) {
+        const bool listed = (i >= 1000 && i < 2000) || (i >= 5000 && i < 5500);
+        EXPECT_EQ(access().getNodeByIP(QString::fromStdString(address(i))).country,
+                  listed ? (i < 2000 ? "Germany" : "Spain") : "unknown")
+            << address(i);
+    }
+    EXPECT_EQ(access().allNodes().front().address, QString::fromStdString(address(1000)));
+    EXPECT_EQ(access().allNodes().back().address, QString::fromStdString(address(5499)));
+}
+
 TEST_F(PellatineAccess, QuickNodeChoicesAreBothKept) {
     engine->state().accessRouteConstraint = QuorvaneRouteConstraint{}.toJson(true);
     engine->hold(QStringLiteral("do_set_access_route_constraint"));

@@ -99,6 +99,43 @@ TEST_F(PlatformAccess, CreateEditAndDeleteKeepTheServicesOrderAndReachTheService
     EXPECT_EQ(holder().nextKey(), 3);
 }
 
+// Thousands of stored rules, in the service's order (not the keys'): each found by its key, and
+// so after deletions at the front, in the middle and at the end.
+TEST_F(PlatformAccess, ALongRuleTableKeepsItsOrderAndFindsEachRuleThroughDeletions) {
+    const Json model = engine->state().platformRouteConstraints["1"];
+    Json rules = Json::object();
+    std::vector<std::int64_t> order;
+    for (int i = 0; i < 2000; ++i) {
+        const std::int64_t key = i % 2 ? 4000 - i : i + 1; // 1, 3999, 3, 3997, ...
+        Json rule = model;
+        rule["Id"] = key;
+        rule["filterName"] = "rule " + std::to_string(key);
+        rules[std::to_string(key)] = std::move(rule);
+        order.push_back(key);
+    }
+    engine->state().platformRouteConstraints = rules;
+    ASSERT_TRUE(run(holder().fetchRouteConstraints()).ok());
+    const auto expectTable = [&] {
+        ASSERT_EQ(holder().platformRoutes().keys(), order);
+        for (std::int64_t key : order) {
+            const QuorvanePlatformRouteConstraint* rule = holder().platformRoutes().find(key);
+            ASSERT_TRUE(rule) << key;
+            EXPECT_EQ(rule->filterName, QStringLiteral("rule %1").arg(key));
+        }
+    };
+    expectTable();
+    EXPECT_EQ(holder().nextKey(), 4000);
+    for (const int where : {0, 1, 2}) { // the front, the middle, the end
+        const std::size_t at = where == 0 ? 0 : where == 1 ? order.size() / 2 : order.size() - 1;
+        const std::int64_t key = order[at];
+        ASSERT_TRUE(run(holder().deletePlatformRoute(key)).ok());
+        order.erase(order.begin() + std::ptrdiff_t(at));
+        EXPECT_FALSE(holder().platformRoutes().contains(key));
+        EXPECT_FALSE(storedRule(key).is_object());
+        expectTable();
+    }
+}
+
 TEST_F(PlatformAccess, ABadDestinationOrAFailedSaveLeavesNoRuleBehind) {
     holder().setFilterName("Broken");
     holder().setDestinationFilter("tcp;any");

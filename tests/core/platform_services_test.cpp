@@ -2,6 +2,7 @@
 // of a service, the tunnel and privacy routes of a service's start, and the route events.
 #include "app/providers/platform_services_provider.h"
 #include "tests/support/feature_fixture.h"
+#include "tools/service_sim/sim_scenarios.h"
 
 using namespace std::chrono_literals;
 
@@ -36,6 +37,48 @@ TEST_F(PlatformServices, FetchRetriesAPlatformErrorAndBuildsARulePerService) {
         EXPECT_EQ(rule.dataSource, "local_traffic_capture");
         EXPECT_FALSE(rule.route);
     }
+}
+
+// Thousands of services, every fourth with stored settings: a rule per service in the list's
+// order, each found by its service's id with its own settings; services the list drops on a later
+// fetch are gone, and the others keep their place and their settings.
+TEST_F(PlatformServices, ALongServiceListKeepsItsOrderAndFindsEachRuleThroughRemovals) {
+    qv::sim::fillServices(engine->state(), 2000);
+    Json& services = engine->state().services;
+    const Json model = engine->state().apServiceRouteConstraints.begin().value();
+    Json stored = Json::object();
+    for (std::size_t i = 0; i < services.size(); i += 4) {
+        Json rule = model;
+        rule["refreshPeriod"] = "30m";
+        rule["quorvaneServices"] = services[i];
+        stored[services[i]["_id"].get<std::string>()] = std::move(rule);
+    }
+    engine->state().apServiceRouteConstraints = std::move(stored);
+    const auto expectRules = [&] {
+        std::vector<QString> ids;
+        for (const Json& service : services)
+            ids.push_back(QString::fromStdString(service["_id"].get<std::string>()));
+        ASSERT_EQ(holder().serviceConstraints().keys(), ids);
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            const QuorvaneAnonServiceConstraint* rule = holder().serviceConstraints().find(ids[i]);
+            ASSERT_TRUE(rule) << ids[i].toStdString();
+            EXPECT_EQ(rule->quorvaneServices.id, ids[i]);
+            // The fixture's services, numbered: every fourth of the first list was stored.
+            const int number = ids[i].mid(6).toInt(nullptr, 16);
+            EXPECT_EQ(rule->refreshPeriod, number % 4 == 0 ? "30m" : "Off") << number;
+        }
+    };
+    fetch();
+    expectRules();
+
+    const QString first = QString::fromStdString(services[0]["_id"].get<std::string>());
+    auto& list = services.get_ref<Json::array_t&>();
+    list.erase(list.end() - 1);
+    list.erase(list.begin() + std::ptrdiff_t(list.size() / 2));
+    list.erase(list.begin());
+    ASSERT_TRUE(run(holder().fetchData(false)).ok());
+    expectRules();
+    EXPECT_FALSE(holder().serviceConstraints().contains(first));
 }
 
 TEST_F(PlatformServices, AServiceStartsItsTunnelWithBothChainsAndFollowsTheEvents) {

@@ -2,10 +2,12 @@
 // two-second mark, a reload that keeps the old text until the new one, the error view, an empty
 // log, and the support mail link as it is handed to the desktop.
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include "app/components/qv_icon.h"
 #include "app/components/qv_icon_button.h"
@@ -39,6 +41,15 @@ protected:
                 Json{{"content", text.toStdString()}, {"platform", "linux"}});
         });
     }
+    // Pumps one pass of the event loop at a time until the log is loaded: the view then holds
+    // what the reply's own turn put in it.
+    void releaseUntilLoaded() {
+        engine->release("get_log");
+        QDeadlineTimer deadline(10000);
+        while (content()->state() != LogsState::loaded && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        ASSERT_EQ(content()->state(), LogsState::loaded);
+    }
     static QString numberedLines(int n, const char* tag) {
         QStringList lines;
         for (int i = 0; i < n; ++i)
@@ -63,6 +74,53 @@ TEST_F(LogViewer, LoadsTheLogAndScrollsToItsEnd) {
     EXPECT_LT(bar()->value(), bar()->maximum()); // on its way
     scrollDone();
     EXPECT_EQ(bar()->value(), bar()->maximum());
+}
+
+// A log of several pieces: its first lines are in the view in the reply's own turn, the rest
+// comes turn by turn, and the view ends up holding what a plain text view given it would.
+TEST_F(LogViewer, ALongLogShowsItsFirstLinesAtOnceAndTheRestTurnByTurn) {
+    const QString log = numberedLines(60000, "long");
+    ASSERT_GT(log.size(), 3 * LogViewerDialog::kPieceLength);
+    setLog(log);
+    engine->hold("get_log");
+    open();
+    releaseUntilLoaded();
+    const QString first = view()->toPlainText();
+    EXPECT_FALSE(content()->showsWholeLog());
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_LE(first.size(), LogViewerDialog::kPieceLength);
+    EXPECT_TRUE(first.endsWith(QLatin1Char('\n'))); // whole lines
+    EXPECT_TRUE(log.startsWith(first));
+    EXPECT_EQ(bar()->value(), 0);
+    // Copy takes the whole log while the view holds only its first piece.
+    QTest::mouseClick(find("logCopyButton"), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), log);
+    EXPECT_EQ(view()->toPlainText(), first);
+
+    settle();
+    EXPECT_TRUE(content()->showsWholeLog());
+    QPlainTextEdit plain;
+    plain.setPlainText(log);
+    EXPECT_EQ(view()->toPlainText(), log);
+    EXPECT_EQ(view()->document()->blockCount(), plain.document()->blockCount());
+    scrollDone();
+    EXPECT_EQ(bar()->value(), bar()->maximum());
+    // Copy takes the whole log, whatever the view holds.
+    click("logCopyButton");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), log);
+}
+
+TEST_F(LogViewer, AReloadWhileALongLogIsComingShowsOnlyTheNewOne) {
+    setLog(numberedLines(60000, "old"));
+    engine->hold("get_log");
+    open();
+    releaseUntilLoaded();
+    ASSERT_FALSE(content()->showsWholeLog());
+    setLog(numberedLines(20, "new"));
+    click("logReloadButton");
+    settle();
+    EXPECT_TRUE(content()->showsWholeLog());
+    EXPECT_EQ(view()->toPlainText(), numberedLines(20, "new"));
 }
 
 TEST_F(LogViewer, TheEndOfALastLineThatWrapsIsInView) {

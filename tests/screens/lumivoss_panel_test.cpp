@@ -1,6 +1,9 @@
 // The gateway page and its column against the simulated service: the first requests and the
 // refresh, the start with its data sources, the stop in every state that offers it, the data
 // source dialog, the locks while the gateway runs, and a double press.
+#include <QScrollArea>
+#include <QScrollBar>
+
 #include "app/components/qv_checkbox.h"
 #include "app/components/qv_countdown_button.h"
 #include "app/providers/app_router_provider.h"
@@ -8,6 +11,7 @@
 #include "app/providers/lumivoss_provider.h"
 #include "app/providers/page_refresh_provider.h"
 #include "app/providers/pellatine_access_provider.h"
+#include "app/screens/common/growing_rows.h"
 #include "app/screens/lumivoss/lumivoss_node_customization.h"
 #include "app/screens/lumivoss/lumivoss_page.h"
 #include "app/screens/lumivoss/lumivoss_panel.h"
@@ -291,3 +295,40 @@ TEST_F(LumivossPanelTest, TheTargetCountryAndStartOnOpenAreSavedWithTheService) 
 }
 
 } // namespace
+
+// A service listing many sources: the dialog makes a batch of rows, more as it is scrolled, and
+// Tab runs through them in order before it reaches the capture box after the list.
+TEST_F(LumivossPanelTest, ALongListOfSourcesGetsItsRowsAsItIsScrolled) {
+    const int batch = qv::GrowingRows::kBatch;
+    const int extra = 2 * batch;
+    for (int n = 0; n < extra; ++n)
+        engine->state().dataSources.push_back(QStringLiteral("network_interface_x%1").arg(n));
+    const QString last = engine->state().dataSources.back();
+    open();
+    click(QStringLiteral("changeDataSourceButton"));
+    QWidget* dialog = find(QStringLiteral("dataSourceDialog"));
+    const auto rows = [&] {
+        QList<QWidget*> out;
+        for (QWidget* w : dialog->findChildren<QWidget*>())
+            if (w->objectName().startsWith(QStringLiteral("dataSource-")))
+                out << w;
+        return out;
+    };
+    ASSERT_EQ(rows().size(), batch);
+    auto* bar = dialog->findChild<QScrollArea*>()->verticalScrollBar();
+    for (int i = 0; i < 10 && !has(QStringLiteral("dataSource-") + last); ++i) {
+        bar->setValue(bar->maximum());
+        settle();
+    }
+    ASSERT_TRUE(has(QStringLiteral("dataSource-") + last));
+    const QList<QWidget*> all = rows();
+    EXPECT_GT(all.size(), extra);
+    // The rows in list order under Tab, across the batches, then the box.
+    QWidget* row = find(QStringLiteral("dataSource-") + engine->state().dataSources[batch - 1]);
+    row->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(row, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(),
+              QStringLiteral("dataSource-") + engine->state().dataSources[batch]);
+    click(QStringLiteral("dataSource-") + last);
+    EXPECT_EQ(lastSaved()["dataSource"], last.toStdString());
+}

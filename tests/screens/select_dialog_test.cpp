@@ -1,9 +1,10 @@
 // The list picker: which row is marked, what a tap runs and when the dialog goes, dismissal
-// without a choice, a long list, the hover tint.
+// without a choice, a long list and one made as it is scrolled, the hover tint.
 #include <QScrollArea>
 #include <QScrollBar>
 
 #include "app/components/qv_modal.h"
+#include "app/screens/common/growing_rows.h"
 #include "app/screens/common/hover_container.h"
 #include "app/screens/common/select_dialog.h"
 #include "tests/support/screen_fixture.h"
@@ -124,6 +125,40 @@ TEST_F(Picker, TheRowUnderTheMouseIsTinted) {
     EXPECT_EQ(first->tintLevel(), 0.0);
     EXPECT_EQ(second->grab().toImage().pixelColor(2, 2), full);
     EXPECT_NE(first->grab().toImage().pixelColor(2, 2), full);
+}
+
+// A list of any length costs a batch of rows at first; the rest come as the list is scrolled
+// toward its end, each in its place under Tab, and any of them can be chosen.
+TEST_F(Picker, ALongListGetsItsRowsAsItIsScrolled) {
+    const int batch = qv::GrowingRows::kBatch;
+    QVModal* modal = open(100000);
+    EXPECT_EQ(modal->findChildren<HoverContainer*>().size(), batch);
+    modal->closeModal();
+    settle();
+
+    const int rows = 2 * batch + batch / 2;
+    modal = open(rows);
+    auto* bar = find<QScrollArea>(QStringLiteral("selectDialog.scroll"))->verticalScrollBar();
+    for (int made = batch; made < rows; made += batch) {
+        ASSERT_TRUE(has(QStringLiteral("selectRow-%1").arg(made - 1)));
+        ASSERT_FALSE(has(QStringLiteral("selectRow-%1").arg(made)));
+        bar->setValue(bar->maximum());
+        settle();
+    }
+    EXPECT_EQ(modal->findChildren<HoverContainer*>().size(), rows);
+    // Tab goes from the last row of one batch to the first of the next.
+    auto* last = find<HoverContainer>(QStringLiteral("selectRow-%1").arg(batch - 1));
+    last->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(last, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(),
+              find<HoverContainer>(QStringLiteral("selectRow-%1").arg(batch)));
+    // Down does the same.
+    last->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(last, Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(),
+              find<HoverContainer>(QStringLiteral("selectRow-%1").arg(batch)));
+    click(QStringLiteral("selectRow-%1").arg(rows - 1));
+    EXPECT_EQ(chosen, QList<int>{rows - 1});
 }
 
 // Up and Down go from row to row and stop at the ends, the focused row scrolled into view; Enter

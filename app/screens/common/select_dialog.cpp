@@ -13,6 +13,7 @@
 #include "app/components/qv_modal.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
+#include "app/screens/common/growing_rows.h"
 #include "app/screens/common/hover_container.h"
 #include "runtime/logger.h"
 
@@ -79,26 +80,37 @@ QVModal* showSelectDialogRows(QWidget* parent, std::function<void(int)> onSelect
     list.role = QAccessible::List;
     list.name = [guard] { return guard ? guard->title() : QString(); };
     auto choose = std::make_shared<std::function<void(int)>>(std::move(onSelect));
-    QList<QWidget*> rowList;
-    for (int i = 0; i < count; ++i) {
-        auto* row = new HoverContainer(
-            rowBuilder(i, i == selectedIndex),
-            [guard, choose, i] {
-                // The choice first: the caller reacts while the dialog is still there.
-                if (*choose)
-                    (*choose)(i);
-                if (guard)
-                    guard->closeModal();
-            },
-            column);
-        row->setObjectName(QStringLiteral("selectRow-%1").arg(i));
-        row->setSelectedWhen([i, selectedIndex] { return i == selectedIndex; });
-        rows->addWidget(row);
-        rowList.append(row);
-    }
-    qv::moveByArrows(rowList, false);
     rows->addSpacing(kEndGap);
     rows->addStretch(1);
+    // A list of 100,000 nodes gets its rows as it is scrolled.
+    auto made = std::make_shared<QList<QWidget*>>();
+    auto arrows = std::make_shared<QPointer<QObject>>();
+    const auto makeRows = [=](int upTo) {
+        const int from = int(made->size());
+        for (int i = from; i < std::min(upTo, count); ++i) {
+            auto* row = new HoverContainer(
+                rowBuilder(i, i == selectedIndex),
+                [guard, choose, i] {
+                    // The choice first: the caller reacts while the dialog is still there.
+                    if (*choose)
+                        (*choose)(i);
+                    if (guard)
+                        guard->closeModal();
+                },
+                column);
+            row->setObjectName(QStringLiteral("selectRow-%1").arg(i));
+            row->setSelectedWhen([i, selectedIndex] { return i == selectedIndex; });
+            rows->insertWidget(i, row);
+            made->append(row);
+        }
+        qv::chainTabOrder(*made, from);
+        // Up and Down run through every row made so far.
+        delete *arrows;
+        *arrows = qv::moveByArrows(*made, false);
+    };
+    auto* growing = new qv::GrowingRows(scroll, makeRows);
+    growing->setLength(count, true);
+    makeRows(growing->limit());
     host->open(modal);
     return modal;
 }

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include "app/components/qv_button.h"
@@ -22,6 +23,7 @@
 #include "app/screens/common/accessible_names.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/utils/support_mail.h"
+#include "app/utils/text_pieces.h"
 #include "i18n/translations.h"
 #include "runtime/async.h"
 #include "runtime/scheduler.h"
@@ -172,7 +174,9 @@ QCoro::Task<> LogViewerDialog::fetchLogs() {
         logText_ = log.content;
         platform_ = log.platform;
         logsState_ = LogsState::loaded;
-        view_->setPlainText(logText_);
+        view_->clear();
+        shownUpTo_ = 0;
+        showPiece(++load_);
         refresh();
     } catch (...) {
         const QString text = qv::describe(std::current_exception());
@@ -180,10 +184,25 @@ QCoro::Task<> LogViewerDialog::fetchLogs() {
             co_return;
         errorText_ = text;
         logsState_ = LogsState::error;
+        // The earlier log is not shown any more: its pieces stop.
+        ++load_;
         refresh();
-        co_return;
     }
-    scroll_.start(kScrollDelay, [this] { scrollToEnd(); });
+}
+
+void LogViewerDialog::showPiece(std::uint64_t load) {
+    if (load != load_)
+        return;
+    const qsizetype end = textPieceEnd(logText_, shownUpTo_, kPieceLength);
+    QTextCursor cursor(view_->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(logText_.sliced(shownUpTo_, end - shownUpTo_));
+    shownUpTo_ = end;
+    if (shownUpTo_ < logText_.size())
+        QMetaObject::invokeMethod(
+            this, [this, load] { showPiece(load); }, Qt::QueuedConnection);
+    else
+        scroll_.start(kScrollDelay, [this] { scrollToEnd(); });
 }
 
 void LogViewerDialog::scrollToEnd() {

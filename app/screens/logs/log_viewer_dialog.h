@@ -1,8 +1,11 @@
 #pragma once
 // The log viewer: the local service's log in a read-only plain-text view that stays smooth with
 // megabytes, scrolled to its end after each load, with copy, reload and the support mail link.
+// A long log goes into the view a piece per turn of the event loop: its first lines show at once
+// and the window stays live, whatever its length.
 
 #include <chrono>
+#include <cstdint>
 
 #include <QWidget>
 
@@ -28,10 +31,14 @@ public:
     LogsState state() const { return logsState_; }
     QPlainTextEdit* logView() const { return view_; }
     bool isCopied() const { return copied_; }
+    // The view holds all of the last log loaded.
+    bool showsWholeLog() const { return shownUpTo_ == logText_.size(); }
 
     static constexpr std::chrono::milliseconds kScrollDelay{100};
     static constexpr std::chrono::milliseconds kScrollDuration{300};
     static constexpr std::chrono::milliseconds kCopiedFor{2000};
+    // About 20 ms of the view's work on a busy machine.
+    static constexpr qsizetype kPieceLength = 128 * 1024;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -39,6 +46,8 @@ protected:
 private:
     void refresh();
     QCoro::Task<> fetchLogs();
+    // The next piece of the log of load `load`, unless a later load has started.
+    void showPiece(std::uint64_t load);
     // The view runs to the end of the log in frames on the program's clock; a timer the dialog
     // owns, so nothing waits on a dialog that has gone.
     void scrollToEnd();
@@ -49,6 +58,8 @@ private:
     LogsProvider& logs_;
     LogsState logsState_ = LogsState::loading;
     QString logText_;
+    qsizetype shownUpTo_ = 0;
+    std::uint64_t load_ = 0;
     QString platform_;
     QString errorText_;
     bool copied_ = false;

@@ -1,5 +1,6 @@
 #include "app/screens/lumivoss/data_source_dialog.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@
 #include "app/providers/lumivoss_provider.h"
 #include "app/screens/common/accessible_names.h"
 #include "app/screens/common/column_parts.h"
+#include "app/screens/common/growing_rows.h"
 #include "app/screens/common/hover_container.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "i18n/translations.h"
@@ -44,6 +46,7 @@ public:
         rows_->setSpacing(0);
         rows_->addStretch(1);
         column->addWidget(scroll.scroll, 1);
+        growing_ = new qv::GrowingRows(scroll.scroll, [this](int limit) { makeRows(limit); });
 
         capture_ = new QVCheckbox(
             false, [this](bool v) { lumivoss_.setRouterTrafficCapture(v); }, true, this);
@@ -63,7 +66,7 @@ private:
         const QString chosen = lumivoss_.selectedDataSource();
         if (chosen != chosen_) {
             const QString before = std::exchange(chosen_, chosen);
-            for (int i = 0; i < shown_.size(); ++i)
+            for (int i = 0; i < rowWidgets_.size(); ++i)
                 if (shown_[i] == before || shown_[i] == chosen)
                     qv::a11y::raiseStateChange(rowWidgets_[i], qv::a11y::Flag::selected);
         }
@@ -82,11 +85,20 @@ private:
         rowWidgets_.clear();
         labels_.clear();
         shown_ = sources;
-        for (int i = 0; i < sources.size(); ++i) {
-            const QString name = sources[i];
+        growing_->setLength(int(sources.size()), true);
+        makeRows(growing_->limit());
+    }
+
+    // A service may list 100,000 sources: their rows come as the list is scrolled.
+    void makeRows(int upTo) {
+        const int from = int(rowWidgets_.size());
+        for (int i = from; i < std::min(upTo, int(shown_.size())); ++i) {
+            const QString name = shown_[i];
             QLabel* label = qv::styledLabel(qv::theme::manropeStyle(13, 700), nullptr);
             label->setContentsMargins(kRowPadding, kRowPadding, kRowPadding, kRowPadding);
             label->setText(name);
+            qv::setTextColor(label,
+                             QColor(name == chosen_ ? qv::theme::kToolkitBlue : qv::theme::kNavy));
             auto* row = new HoverContainer(
                 label, [this, name] { lumivoss_.setDataSourceConstraint(name); });
             row->setObjectName(QStringLiteral("dataSource-") + name);
@@ -95,10 +107,12 @@ private:
             rowWidgets_.append(row);
             labels_.append(label);
         }
+        qv::chainTabOrder(rowWidgets_, from);
     }
 
     LumivossProvider& lumivoss_;
     QVBoxLayout* rows_;
+    qv::GrowingRows* growing_;
     QStringList shown_;
     QString chosen_;
     QList<QWidget*> rowWidgets_;

@@ -1,6 +1,8 @@
 #include "app/screens/sign_in/web_user_management.h"
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +17,7 @@
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
 #include "app/providers/web_authentication_provider.h"
+#include "app/screens/common/growing_rows.h"
 #include "i18n/translations.h"
 
 using namespace qv::theme;
@@ -232,6 +235,7 @@ WebUserManagement::WebUserManagement(WebAuthenticationProvider& web, Actions act
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_->setWidget(table_);
+    growing_ = new qv::GrowingRows(scroll_, [this](int) { refresh(); });
     scroll_->viewport()->setAutoFillBackground(false);
     table_->setAutoFillBackground(false);
     auto* card = new RaisedCard;
@@ -273,10 +277,17 @@ void WebUserManagement::refresh() {
     // A row per entry, kept by name and by which of that name's entries it is: a name the
     // service lists twice is two rows, and a row keeps its place in the list as users come and
     // go around it.
+    // The service may list 100,000 users: rows come for the head of the list, and more as it is
+    // scrolled.
+    const std::vector<WebAuthCredentials>& users = web_.users();
+    growing_->setLength(int(users.size()), false);
+    const std::size_t count = std::min(users.size(), std::size_t(growing_->limit()));
     std::map<RowKey, WebUserRow*> kept;
     std::map<QString, int> seen;
-    int at = 0;
-    for (const WebAuthCredentials& user : web_.users()) {
+    QList<QWidget*> ordered;
+    int firstNew = -1;
+    for (std::size_t at = 0; at < count; ++at) {
+        const WebAuthCredentials& user = users[at];
         const RowKey key{user.username, seen[user.username]++};
         auto found = rowsByKey_.find(key);
         WebUserRow* row = nullptr;
@@ -285,16 +296,21 @@ void WebUserManagement::refresh() {
             rowsByKey_.erase(found);
         } else {
             row = new WebUserRow(user.username, actions_);
+            if (firstNew < 0)
+                firstNew = int(at);
         }
         kept.emplace(key, row);
-        if (rows_->indexOf(row) != at) {
+        const QLayoutItem* there = rows_->itemAt(int(at));
+        if (!there || there->widget() != row) {
             rows_->removeWidget(row);
-            rows_->insertWidget(at, row);
+            rows_->insertWidget(int(at), row);
         }
         row->showUser(user, current && current->username == user.username);
-        ++at;
+        ordered.append(row);
     }
     for (auto& [key, row] : rowsByKey_)
         delete row;
     rowsByKey_ = std::move(kept);
+    if (firstNew >= 0)
+        qv::chainTabOrder(ordered, firstNew);
 }

@@ -2,7 +2,7 @@
 // The administrators' part of the users page: "User Management" with "Add New User", and the
 // table of all local web users (name with copy button and the "You" badge, role badge, delete
 // button on every row but one's own). One row per listed entry, kept by user name and position
-// among the entries of that name.
+// among the entries of that name; a long list gets its rows as it is scrolled.
 
 #include <functional>
 #include <map>
@@ -17,6 +17,9 @@ class QVBoxLayout;
 class QVButton;
 class WebAuthenticationProvider;
 class WebUserRow;
+namespace qv {
+class GrowingRows;
+}
 
 class WebUserManagement : public QWidget {
     Q_OBJECT
@@ -45,6 +48,7 @@ private:
     QVButton* add_;
     QList<QLabel*> headings_;
     QScrollArea* scroll_;
+    qv::GrowingRows* growing_;
     QWidget* table_;
     QWidget* headingRow_;
     QVBoxLayout* rows_;
