@@ -27,6 +27,7 @@
 #include "app/providers/token_validity_provider.h"
 #include "app/providers/web_authentication_provider.h"
 #include "app/quorvane_application.h"
+#include "app/screens/common/first_focus.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/screens/logs/log_viewer_dialog.h"
 #include "app/screens/lumivoss/lumivoss_page.h"
@@ -224,9 +225,19 @@ void MainApp::showRoute(AppRoute route) {
         buildMainView();
         mainView_->setContent(page);
         stack_->setCurrentWidget(mainView_);
+        orderTabs();
     }
     page_ = page;
     qv::dropUnusedAssets();
+    // The keyboard goes into the new page (a side-bar tab or the sign-in card it came from may
+    // be gone), once the page has laid itself out.
+    QMetaObject::invokeMethod(
+        this,
+        [this, shown = QPointer<QWidget>(page)] {
+            if (shown && shown == page_ && !inWelcomeFrame(shown_))
+                qv::giveFirstFocusWhenReady(shown);
+        },
+        Qt::QueuedConnection);
 }
 
 void MainApp::holdRoutesUntilFirstFrame() {
@@ -267,6 +278,28 @@ void MainApp::refreshBars() {
     for (QWidget* entry : sidebar_->topEntries())
         entry->setObjectName(QStringLiteral("sideBar-") +
                              routeName(static_cast<AppRoute>(QVSidebar::itemOf(entry).route)));
+    orderTabs();
+}
+
+void MainApp::orderTabs() {
+    if (!mainView_)
+        return;
+    // Reading order: the top bar, the side bar, then the page. The side bar's entries are made
+    // anew when they change, and a page is made before the bars it sits between, so Qt's order
+    // (the order of making) would put them anywhere.
+    QList<QWidget*> chain;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (w->focusPolicy() & Qt::TabFocus)
+            chain.append(w);
+    QList<QWidget*> order;
+    for (QWidget* part :
+         {static_cast<QWidget*>(topbar_), static_cast<QWidget*>(sidebar_), mainView_->content()})
+        if (part)
+            for (QWidget* w : chain)
+                if (part->isAncestorOf(w))
+                    order.append(w);
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 QString MainApp::describeScreen() const {

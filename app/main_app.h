@@ -58,6 +58,7 @@ private:
     void showRoute(AppRoute route);
     void buildMainView();
     void refreshBars();
+    void orderTabs();
     void logScreen();
 
     AppRouterProvider& router_;

@@ -125,6 +125,7 @@ void setTerminationAction(void (*handler)(int)) {
 MainAppOnDesktop::MainAppOnDesktop(QWidget* parent)
     : QMainWindow(parent), shell_(new MainApp(this)) {
     setObjectName(QStringLiteral("mainWindow"));
+    setMinimumSize(kMinimumSize);
     setCentralWidget(shell_);
     // Over the shell: made after it, so they stack above it.
     noticeBar_ = new QVNoticeBar(this);

@@ -24,6 +24,8 @@ class MainAppOnDesktop : public QMainWindow {
     Q_OBJECT
 public:
     static constexpr QSize kStartSize{600, 720};
+    // The least every screen needs to show its controls whole (a page with more scrolls).
+    static constexpr QSize kMinimumSize{600, 560};
     // The longest the shut-down waits for each answer (IPv6, the link's stop), and for the whole
     // sequence: a signal ends the program in under three seconds whatever the service does.
     static constexpr std::chrono::milliseconds kShutDownStepLimit{2000};

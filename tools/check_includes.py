@@ -47,9 +47,7 @@ SIM_MAY_USE = ("config/", "shared/json", "runtime/")
 # shrinks.
 SCREENS = "app/screens/"
 CLIENT = "app/rpc_client/"
-SCREENS_STILL_CALLING_CLIENT = {
-    "app/screens/sign_in/auth_card.cpp",
-}
+SCREENS_STILL_CALLING_CLIENT = set()
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 NAMES_CLIENT = re.compile(r"\bRPCClient\b")

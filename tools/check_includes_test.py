@@ -6,8 +6,12 @@ import sys
 import tempfile
 import unittest
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import check_includes  # noqa: E402
+
 CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_includes.py")
-EXEMPT = "app/screens/sign_in/auth_card.cpp"
+# One file still on the list; the list shrinks as the calls move into holders.
+EXEMPT = min(check_includes.SCREENS_STILL_CALLING_CLIENT, default=None)
 
 
 def check(files):
@@ -35,9 +39,11 @@ class ScreensReachTheServiceThroughHolders(unittest.TestCase):
              '#include "app/rpc_client/rpc_client.h"\n', False),
             ("a screen handed the client", "app/screens/logs/page.h",
              "class RPCClient;\nvoid show(RPCClient& rpc);\n", False),
-            ("a listed screen still calling it", EXEMPT,
-             '#include "app/rpc_client/rpc_client.h"\nvoid f() { RPCClient(); }\n', True),
         ]
+        if EXEMPT:
+            cases.append(("a listed screen still calling it", EXEMPT,
+                          '#include "app/rpc_client/rpc_client.h"\nvoid f() { RPCClient(); }\n',
+                          True))
         for what, path, text, passes in cases:
             with self.subTest(what):
                 code, out = check({**CLIENT, **HOLDER, path: text})
@@ -46,6 +52,7 @@ class ScreensReachTheServiceThroughHolders(unittest.TestCase):
                     self.assertIn(path + ":", out)
                     self.assertIn("through its holders", out)
 
+    @unittest.skipUnless(EXEMPT, "no screen is left on the list")
     def test_a_listed_screen_that_no_longer_calls_the_client_is_noted(self):
         code, out = check({**CLIENT, EXEMPT: "void f() {}\n"})
         self.assertEqual(code, 0, out)

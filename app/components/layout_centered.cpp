@@ -110,6 +110,13 @@ void LayoutCentered::place() {
                          f.width(), f.height());
 }
 
+QSize LayoutCentered::minimumSizeHint() const {
+    const QSize c = child_->sizeHint().expandedTo(child_->minimumSizeHint());
+    const int footer = footer_->isHidden() ? 0 : kFooterBottom + footer_->sizeHint().height();
+    return {qMax(c.width(), footer_->isHidden() ? 0 : footer_->sizeHint().width()),
+            c.height() + 2 * footer};
+}
+
 void LayoutCentered::resizeEvent(QResizeEvent*) {
     place();
 }
@@ -120,8 +127,10 @@ void LayoutCentered::showEvent(QShowEvent*) {
 
 bool LayoutCentered::eventFilter(QObject* watched, QEvent* event) {
     // The content or the footer changed its wanted size.
-    if ((watched == child_ || watched == footer_) && event->type() == QEvent::LayoutRequest)
+    if ((watched == child_ || watched == footer_) && event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
         place();
+    }
     if (watched == footer_ && event->type() == QEvent::Paint) {
         QPainter p(footer_);
         p.setRenderHint(QPainter::Antialiasing);

@@ -37,6 +37,10 @@ public:
 
     static constexpr int kFooterBottom = 35;
 
+    // The content centred with the footer's room above and below it, so that a scroll area
+    // around the frame scrolls rather than cut the content off.
+    QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent*) override;
     void showEvent(QShowEvent*) override;

@@ -25,7 +25,12 @@ QVButton::QVButton(QVButtonParams params, QWidget* parent) : QAbstractButton(par
     qv::a11y::Traits& a11y = qv::a11y::traits(this);
     // A button drawn with a child alone is named by it.
     a11y.name = [this] { return child_ ? child_->accessibleName() : QString(); };
-    a11y.state = [this](QAccessible::State& s) { s.busy = params_.loading; };
+    a11y.state = [this](QAccessible::State& s) {
+        s.busy = params_.loading;
+        // Kept enabled while it holds the focus (below); inert all the same.
+        if (isInactive())
+            s.disabled = true;
+    };
     a11y.actions = {{QAccessibleActionInterface::pressAction(), [this] { click(); }}};
     setObjectName(QStringLiteral("QVButton"));
     // Enter presses a focused button as Space does.
@@ -110,7 +115,13 @@ void QVButton::refreshState() {
     qv::a11y::traits(this).role =
         params_.type == QVButtonType::link ? QAccessible::Link : QAccessible::Button;
     const bool inactive = isInactive();
-    setEnabled(!inactive);
+    // Qt moves the focus on from a widget it disables: a focused button that turns inactive
+    // while its action runs keeps the focus, so that the keyboard and a screen reader stay where
+    // the action started. It is disabled once the focus leaves.
+    if (hasFocus() && isEnabled() && inactive != shownInactive_)
+        qv::a11y::raiseStateChange(this, qv::a11y::Flag::disabled);
+    shownInactive_ = inactive;
+    setEnabled(!inactive || hasFocus());
     setCursor(inactive ? Qt::ArrowCursor : Qt::PointingHandCursor);
     if (inactive)
         hovered_ = false;
@@ -298,6 +309,12 @@ void QVButton::enterEvent(QEnterEvent* e) {
     hovered_ = !isInactive();
     update();
     QAbstractButton::enterEvent(e);
+}
+
+void QVButton::focusOutEvent(QFocusEvent* e) {
+    QAbstractButton::focusOutEvent(e);
+    if (isInactive())
+        setEnabled(false);
 }
 
 void QVButton::leaveEvent(QEvent* e) {

@@ -79,6 +79,7 @@ protected:
     void resizeEvent(QResizeEvent*) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
+    void focusOutEvent(QFocusEvent*) override;
 
 private:
     void refreshState();
@@ -97,6 +98,7 @@ private:
     QPointer<QWidget> child_;
     QVLoadingIcon* spinner_ = nullptr;
     bool hovered_ = false;
+    bool shownInactive_ = false;
     // Kept by refreshState(): the label's style, font and measures.
     qv::theme::TextStyle style_;
     QFont font_;

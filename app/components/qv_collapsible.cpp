@@ -7,6 +7,7 @@
 
 #include "app/components/accessibility/kit_accessible.h"
 #include "app/components/focus_ring.h"
+#include "app/components/keyboard_tap.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
 
@@ -24,6 +25,8 @@ QVCollapsible::QVCollapsible(QWidget* body, std::function<void(bool)> onToggle, 
     a11y.actions = {{QAccessibleActionInterface::toggleAction(), [this] { tapHeader(); }}};
     header_->setObjectName(QStringLiteral("QVCollapsible.header"));
     header_->setCursor(Qt::PointingHandCursor);
+    // Enter or Space on the header opens or closes it, as a click does.
+    qv::tapByKeyboard(header_, [this] { tapHeader(); });
     header_->installEventFilter(this);
     // The texts fill the header's width: the ring goes around it.
     qv::focus::ringOutside(

@@ -1,5 +1,6 @@
 #include "app/components/qv_error_text.h"
 
+#include "app/components/accessibility/announcement.h"
 #include "app/components/accessibility/kit_accessible.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
@@ -19,6 +20,8 @@ void QVErrorText::setErrorText(const QString& text) {
     setText(text);
     // Hidden widgets take no room in a layout, so a column looks exactly as without the line.
     qv::setShown(this, !text.isEmpty());
-    if (news)
+    if (news) {
         qv::a11y::raiseEvent(this, QAccessible::Alert);
+        qv::a11y::announce(this, text);
+    }
 }

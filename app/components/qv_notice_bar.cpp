@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "app/components/accessibility/announcement.h"
 #include "app/components/accessibility/kit_accessible.h"
 #include "app/components/focus_ring.h"
 #include "app/components/widget_util.h"
@@ -74,6 +75,7 @@ void QVNoticeBar::showNotice(QVNotice notice) {
     raise();
     timer_.start(notice_.duration, [this] { hideNotice(); });
     qv::a11y::raiseEvent(this, QAccessible::Alert);
+    qv::a11y::announce(this, notice_.message);
 }
 
 void QVNoticeBar::setTexts(const QString& message, const QString& actionLabel) {

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 
 #include "app/components/accessibility/kit_accessible.h"
+#include "app/components/keyboard_tap.h"
 #include "runtime/async.h"
 
 namespace qv {
@@ -16,6 +17,8 @@ TapLabel::TapLabel(QString where, std::function<void()> onTap, QWidget* parent,
     // Around the words, which fill the label.
     focus::ringOutside(
         this, [this] { return QRectF(rect()).adjusted(-4, -2, 4, 2); }, 4, surface);
+    // What a click does, Enter or Space does from Tab.
+    qv::tapByKeyboard(this, [this] { tap(); });
 }
 
 void TapLabel::mouseReleaseEvent(QMouseEvent* e) {

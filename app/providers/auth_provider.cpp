@@ -142,6 +142,30 @@ QCoro::Task<> AuthProvider::logout() {
     emit changed();
 }
 
+QCoro::Task<PlatformSigninResponse> AuthProvider::signIn(QString email, QString password) {
+    return RPCClient::instance().userSignin(std::move(email), std::move(password));
+}
+
+QCoro::Task<> AuthProvider::answerCode(QString mfaId, QString code) {
+    co_await RPCClient::instance().userResponseMFA(std::move(mfaId), std::move(code));
+}
+
+QCoro::Task<SSOSession> AuthProvider::startSingleSignOn(QString email) {
+    return RPCClient::instance().userSSOLogin(std::move(email));
+}
+
+QCoro::Task<SSOGetTokenResponse> AuthProvider::pollSingleSignOn(QString sessionId) {
+    return RPCClient::instance().userSSOGetToken(std::move(sessionId));
+}
+
+QCoro::Task<> AuthProvider::signInWithToken(QString token) {
+    return RPCClient::instance().setToken(std::move(token));
+}
+
+QCoro::Task<> AuthProvider::openSignUp() {
+    return RPCClient::instance().userSignup();
+}
+
 void AuthProvider::setStatus(AuthStatus status) {
     status_ = status;
     emit changed();

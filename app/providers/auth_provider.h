@@ -12,6 +12,7 @@
 
 #include "models/identity.h"
 #include "models/version.h"
+#include "procedures/signin_accounts.h"
 #include "shared/enum_names.h"
 
 enum class AuthStatus { notReady, mustUpgrade, ignoreUpgrade, loggedOut, loggedIn };
@@ -54,6 +55,16 @@ public:
     // off; stops at the first failing step.
     QCoro::Task<> logout();
     void setStatus(AuthStatus status);
+
+    // The sign-in card's steps at the service; none changes the status or notifies (the card
+    // finishes with reloadUser). Each fails as the service's answer does.
+    QCoro::Task<PlatformSigninResponse> signIn(QString email, QString password);
+    QCoro::Task<> answerCode(QString mfaId, QString code);
+    QCoro::Task<SSOSession> startSingleSignOn(QString email);
+    QCoro::Task<SSOGetTokenResponse> pollSingleSignOn(QString sessionId);
+    QCoro::Task<> signInWithToken(QString token);
+    // Opens the platform's sign-up page through the service.
+    QCoro::Task<> openSignUp();
     // notReady, no identity, no versions; the token stays. Notifies nobody (reboot).
     void reset();
 

@@ -47,8 +47,10 @@ TEST_F(Boot, NoServiceRebootsOnceEveryFiveSeconds) {
     EXPECT_EQ(global().errorText(), QString::fromUtf8(kCannotConnect));
     EXPECT_TRUE(logged("Exception on application boot: "));
     EXPECT_TRUE(app().isRebootPending());
-    app().delayedReboot(); // a second trigger adds no second reboot
-    advance(4999ms);
+    // A second trigger 3 s into the wait neither adds a reboot nor restarts the wait.
+    advance(3000ms);
+    app().delayedReboot();
+    advance(1999ms);
     EXPECT_EQ(transports, 1);
     advance(1ms);
     EXPECT_EQ(transports, 2);

@@ -60,7 +60,7 @@ TEST(TextTable, GroupsInLookupOrderWithTheirKeyCounts) {
         {"no_translate", 14},
         {"anonymisation_platform", 55},
         {"data_consumption", 3},
-        {"accessibility", 11},
+        {"accessibility", 14},
     };
     std::vector<std::pair<std::string, int>> runs;
     for (int key = 0; key < qv::i18n::keyCount(); ++key) {
@@ -70,7 +70,7 @@ TEST(TextTable, GroupsInLookupOrderWithTheirKeyCounts) {
         ++runs.back().second;
     }
     EXPECT_EQ(runs, expected);
-    EXPECT_EQ(qv::i18n::keyCount(), 414);
+    EXPECT_EQ(qv::i18n::keyCount(), 417);
 }
 
 TEST(TextTable, EveryKeyHasEnglishAndLocalesLackExactlyTheDashCells) {
@@ -108,11 +108,11 @@ TEST(TextTable, EveryKeyHasEnglishAndLocalesLackExactlyTheDashCells) {
             EXPECT_EQ(found->locale(), own ? locale : AppLocale::en);
         }
     }
-    EXPECT_EQ(present, (std::map<AppLocale, int>{{AppLocale::en, 414},
-                                                 {AppLocale::de, 407},
-                                                 {AppLocale::es, 408},
-                                                 {AppLocale::fr, 406},
-                                                 {AppLocale::it, 408}}));
+    EXPECT_EQ(present, (std::map<AppLocale, int>{{AppLocale::en, 417},
+                                                 {AppLocale::de, 410},
+                                                 {AppLocale::es, 411},
+                                                 {AppLocale::fr, 409},
+                                                 {AppLocale::it, 411}}));
 }
 
 TEST(TextTable, EveryLocaleUsesExactlyTheEnglishParameterNames) {
@@ -150,7 +150,7 @@ TEST(TextTable, EveryLocaleUsesExactlyTheEnglishParameterNames) {
             EXPECT_EQ(u8(filled), u8(*own)) << u8(full) << " in " << enumName(locale);
         }
     }
-    EXPECT_EQ(parameterised, 30);
+    EXPECT_EQ(parameterised, 33);
 }
 
 TEST(TextTable, ExactTextsWithTheirCharacters) {

@@ -248,8 +248,11 @@ protected:
             const QString spoken = accessibleName(w);
             const QString wanted = expectedName(w);
             EXPECT_FALSE(spoken.isEmpty()) << name.toStdString() << " has no accessible name";
+            // The visible label, to which a name may add what the control acts on ("Pu1 node,
+            // Automatic" among five "Automatic" selectors).
             if (!wanted.isEmpty()) {
-                EXPECT_EQ(spoken, wanted) << name.toStdString();
+                EXPECT_TRUE(spoken == wanted || spoken.contains(wanted))
+                    << name.toStdString() << ": " << spoken.toStdString();
             }
         }
     }

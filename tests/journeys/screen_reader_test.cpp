@@ -2,13 +2,16 @@
 // accessibility on, a private session bus with the accessibility bus launched on it, and an AT-SPI
 // client that finds the controls by their names, types into the fields, presses the buttons by
 // their actions and reads the route's status from the tree. The service is quorvaned-sim over
-// real sockets in a temporary folder.
+// real sockets in a temporary folder. Orca itself, on the same bus and driven by the keyboard
+// alone, speaks through speech-dispatcher into a file.
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -260,6 +263,165 @@ TEST_F(ScreenReader, APasswordTypedOnTheKeyboardNeverCrossesTheBusInClear) {
         EXPECT_TRUE(c == bullet || c == QLatin1Char('|')) << "heard: " << heard.toStdString();
     // The keyboard did type the password the service knows.
     expectAnswer({"press", "Login", "Connect"}, "ok push button Press");
+    ask({QStringLiteral("quit")});
+}
+
+// Orca speaking into a file: speech-dispatcher's generic module runs one command per utterance,
+// and the null sound driver stands in for a sound card.
+class Orca : public ScreenReader {
+protected:
+    void SetUp() override {
+        if (QStandardPaths::findExecutable(QStringLiteral("orca")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("speech-dispatcher")).isEmpty())
+            GTEST_SKIP() << "orca or speech-dispatcher is not installed";
+        ScreenReader::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        spoken = dir.file(QStringLiteral("spoken.txt"));
+        ASSERT_TRUE(write(QStringLiteral(".libao"), "default_driver=null\n"));
+        // Gone two seconds after Orca, its last client.
+        ASSERT_TRUE(write(QStringLiteral("config/speech-dispatcher/speechd.conf"),
+                          "AddModule \"file\" \"sd_generic\" \"file.conf\"\n"
+                          "DefaultModule file\n"
+                          "LanguageDefaultModule \"en\" \"file\"\n"
+                          "AudioOutputMethod \"libao\"\n"
+                          "Timeout 2\n"));
+        ASSERT_TRUE(write(QStringLiteral("config/speech-dispatcher/modules/file.conf"),
+                          "GenericExecuteSynth \"printf '%s\\\\n' \\'$DATA\\' >> '" +
+                              spoken.toUtf8() +
+                              "'\"\n"
+                              "GenericLanguage \"en\" \"en\" \"utf-8\"\n"
+                              "AddVoice \"en\" \"MALE1\" \"en\"\n"));
+        ASSERT_TRUE(ask({QStringLiteral("app"), QStringLiteral("quorvane-zebn")}).startsWith("ok"));
+        ASSERT_TRUE(
+            processes.start(QStringLiteral("orca"), {QStringLiteral("--replace")}, environment))
+            << "orca did not start";
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                window = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                  QStringLiteral("--class"), QStringLiteral("quorvane")})
+                             .split('\n')
+                             .value(0)
+                             .trimmed();
+                return !window.isEmpty();
+            },
+            int(journey.remainingTime())))
+            << "no window of the program";
+        ASSERT_TRUE(heard(QStringLiteral("Screen reader on.")))
+            << "orca said nothing: " << said().toStdString();
+        xdotool({QStringLiteral("windowfocus"), window});
+    }
+
+    bool write(const QString& name, const QByteArray& text) {
+        const QString path = dir.file(name);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+    }
+
+    QByteArray xdotool(const QStringList& args) {
+        QProcess p;
+        p.setProcessEnvironment(environment);
+        p.start(QStringLiteral("xdotool"), args);
+        p.waitForFinished(int(qMax<qint64>(journey.remainingTime(), 1)));
+        return p.readAllStandardOutput();
+    }
+    void keys(const QStringList& names) {
+        xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--window"), window,
+                            QStringLiteral("--delay"), QStringLiteral("60")} +
+                names);
+    }
+    void type(const QString& text) {
+        xdotool({QStringLiteral("type"), QStringLiteral("--window"), window,
+                 QStringLiteral("--delay"), QStringLiteral("40"), text});
+    }
+
+    // Everything Orca has said, one utterance a line.
+    QString said() const {
+        QFile f(spoken);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    // Waits until Orca has said the words, after the first `from` characters.
+    bool heard(const QString& words, qsizetype from = 0) {
+        return QTest::qWaitFor([&] { return said().indexOf(words, from) >= 0; },
+                               int(journey.remainingTime()));
+    }
+
+    QString spoken;
+    QString window;
+};
+
+// Signs in with a wrong and then the right password, connects and disconnects, opens the user's
+// menu and Settings, by the keys alone, and listens: each stop is named with its role, no character
+// of a password is said, and the error and each status are said once.
+TEST_F(Orca, HearsTheSignInAndTheRouteByTheKeyboardAlone) {
+    const auto expectHeard = [&](const QString& words, qsizetype from) {
+        EXPECT_TRUE(heard(words, from)) << words.toStdString() << " not heard in:\n"
+                                        << said().toStdString() << "\nprogram log:\n"
+                                        << log.right(2000).toStdString();
+    };
+    // One key at a time, each heard before the next: Orca may let a focus it has no time for go
+    // unsaid.
+    const auto step = [&](const char* key, const char* words) {
+        const qsizetype mark = said().size();
+        keys({QLatin1String(key)});
+        expectHeard(QLatin1String(words), mark);
+    };
+    // The first focus at launch.
+    expectHeard(QStringLiteral("Your email"), 0);
+    type(QStringLiteral("demo@quorvane.example"));
+    step("Tab", "Password password text.");
+    const qsizetype mark = said().size();
+    type(QStringLiteral("wrong"));
+    step("Tab", "Show password push button.");
+    // What was said of the typing, before the next stop: a bullet for a character, never itself.
+    const QString typed =
+        said().mid(mark, said().indexOf(QStringLiteral("Show password"), mark) - mark);
+    step("Tab", "Login push button.");
+    step("Return", "Incorrect email or password.");
+    step("shift+Tab", "Show password push button.");
+    step("shift+Tab", "Password password text.");
+    keys({QStringLiteral("ctrl+a")});
+    type(QStringLiteral("demo-password"));
+    step("Tab", "Show password push button.");
+    step("Tab", "Login push button.");
+    // The new page's main action takes the focus, and says so.
+    step("Return", "Connect push button.");
+    step("Return", "Status: Connected.");
+    step("Return", "Status: Disconnected.");
+    // The focus stayed on the button: back over the side bar's tabs to the user's menu, and on
+    // to its Settings; the dialog is named, then Tab goes to its first control.
+    const struct {
+        const char* key;
+        const char* words;
+    } steps[] = {
+        {"shift+Tab", "Select target country link."},
+        {"shift+Tab", "Services page tab."},
+        {"shift+Tab", "Access page tab."},
+        {"shift+Tab", "Dana Demo push button."},
+        {"Return", "User menu popup menu."},
+        {"Tab", "My account."},
+        {"Tab", "Settings."},
+        {"Return", "Application settings dialog"},
+        {"Tab", "Launch at computer's startup check box not checked."},
+    };
+    for (const auto& s : steps)
+        step(s.key, s.words);
+    keys({QStringLiteral("Escape")});
+
+    const QString all = said();
+    for (const QString& line : typed.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        // Orca names the keys it is handed, as the Tab to leave the field.
+        EXPECT_TRUE(line.trimmed() == QLatin1String("bullet") ||
+                    line.trimmed() == QLatin1String("tab"))
+            << "said while a password was typed: " << line.toStdString();
+    for (const char* secret : {"wrong", "demo-password", "demo dash password"})
+        EXPECT_FALSE(all.contains(QLatin1String(secret), Qt::CaseInsensitive))
+            << secret << " said in:\n"
+            << all.toStdString();
+    for (const char* once :
+         {"Incorrect email or password.", "Status: Connected.", "Status: Disconnected."})
+        EXPECT_EQ(all.count(QLatin1String(once)), 1) << once << " in:\n" << all.toStdString();
     ask({QStringLiteral("quit")});
 }
 

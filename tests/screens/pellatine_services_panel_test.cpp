@@ -1,6 +1,8 @@
 // The Pellatine Services page against the simulated service: the cards by service and route
 // state, connecting and opening a service, the refresh by the chosen period, the info dialog.
+#include <QAccessible>
 #include <QMap>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -355,6 +357,38 @@ TEST_F(PellatineServicesPanelTest, AnIdListedTwiceIsOneCardAndLeavesNothingBehin
     for (int i = 0; i < 3; ++i)
         refetch();
     EXPECT_EQ(cards(), distinct) << "no card is left over at a refresh";
+}
+
+// A keyboard user on a card's Connect keeps the card and the focus while the list is fetched
+// again and while the card's route changes: the card is updated in place, never rebuilt.
+TEST_F(PellatineServicesPanelTest, ACardAndTheFocusOnItsConnectOutliveARefetchAndARouteEvent) {
+    open();
+    const QPointer<ServiceCard> card = find<ServiceCard>(QStringLiteral("service-") + kWiki);
+    QVButton* connect = button(kWiki, "connect");
+    connect->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), connect);
+
+    const auto spoken = [](QWidget* w) {
+        return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+    };
+    // Each card's buttons say which service they act on.
+    EXPECT_EQ(spoken(connect), "Connect Intranet wiki");
+    EXPECT_EQ(spoken(button(kWiki, "info")), "Service info Intranet wiki");
+    served(kWiki)["nickname"] = "Wiki";
+    refetch();
+    EXPECT_EQ(textOf(part(kWiki, "name")), "Wiki");
+    EXPECT_EQ(spoken(button(kWiki, "open")), "Open Wiki");
+    const std::int64_t id = connectRoute(kWiki);
+    ASSERT_NE(id, 0);
+    engine->setRouteStatus(id, QStringLiteral("RECONNECTING"));
+    settle();
+    EXPECT_EQ(textOf(part(kWiki, "status")), "Reconnecting...");
+    refetch();
+
+    ASSERT_TRUE(card);
+    EXPECT_EQ(find<ServiceCard>(QStringLiteral("service-") + kWiki), card.data());
+    EXPECT_EQ(button(kWiki, "connect"), connect);
+    EXPECT_EQ(QApplication::focusWidget(), connect);
 }
 
 TEST_F(PellatineServicesPanelTest, ALongListMakesItsCardsAsTheyComeIntoView) {

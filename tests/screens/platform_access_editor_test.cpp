@@ -222,6 +222,55 @@ TEST_F(RuleEditor, CancelKeepsNameSourceRefreshAndStartOnBootOnly) {
     EXPECT_EQ(textOf(QStringLiteral("node-vant")), "Automatic");
 }
 
+// However the editor of a stored rule is left, "Create +" after it starts a new rule empty; a
+// new rule's draft keeps its name but never its filters.
+TEST_F(RuleEditor, CreateAfterADismissedEditorStartsFromWhatTheDismissalLeaves) {
+    struct Row {
+        const char* what;
+        bool editStored;
+        bool byEscape;
+        const char* nameAfter;
+    };
+    const Row rows[] = {
+        {"stored rule, Cancel", true, false, ""},
+        {"stored rule, Escape", true, true, ""},
+        {"new rule, Escape", false, true, "Draft"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        platform().resetRouteSettings();
+        settle();
+        if (r.editStored) {
+            click(row(2, "edit"));
+            ASSERT_TRUE(waitUntil([&] { return !saveButton()->isButtonDisabled(); }));
+            ASSERT_EQ(fieldText("ruleNameField"), "Research hosts through Asia");
+        } else {
+            click(QStringLiteral("createRuleButton"));
+            typeInto("ruleNameField", "Draft");
+            typeInto("sourceFilterField", "src a");
+            typeInto("destinationFilterField", "tcp;any;80");
+        }
+        if (r.byEscape)
+            pressEscape();
+        else
+            click(QStringLiteral("cancelRuleButton"));
+        ASSERT_FALSE(editorOpen());
+
+        click(QStringLiteral("createRuleButton"));
+        ASSERT_TRUE(editorOpen());
+        EXPECT_EQ(fieldText("ruleNameField"), QString::fromLatin1(r.nameAfter));
+        EXPECT_EQ(fieldText("sourceFilterField"), "");
+        EXPECT_EQ(fieldText("destinationFilterField"), "");
+        if (r.editStored) {
+            EXPECT_EQ(textOf(QStringLiteral("dataSourceButton")), "Select data source");
+            EXPECT_EQ(find<QComboBox>(QStringLiteral("refreshPeriodBox"))->currentText(), "Off");
+            EXPECT_FALSE(box(QStringLiteral("startOnBootBox"))->isChecked());
+            EXPECT_EQ(textOf(QStringLiteral("node-vant")), "Automatic");
+        }
+        click(QStringLiteral("cancelRuleButton"));
+    }
+}
+
 TEST_F(RuleEditor, TypedSourceFiltersDropControlSignsAndStopAtTheLimit) {
     click(QStringLiteral("createRuleButton"));
     typeInto("sourceFilterField", QStringLiteral("src a\nb") + QString(300, QLatin1Char('x')));

@@ -1,6 +1,7 @@
 // Gallery pages of the main window: the main view on the access page, with the user menu open,
 // with the refusal notice, on another feature's page (Access still selected), and the list and
-// language pickers over it.
+// language pickers over it; every screen the boot leads to at the window's smallest and start
+// sizes.
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -107,7 +108,30 @@ void pickers(Context& c) {
     }
 }
 
+// Every screen the boot leads to, at the window's minimum size and at its start size: nothing may
+// be cut off at either.
+void windowSizes(Context& c) {
+    LocaleSettings::instance().setLocaleRaw(c.language());
+    const char* scenarios[] = {"no-token", "signed-in", "platform-active", "services-active",
+                               "lumivoss-active"};
+    for (const char* scenario : scenarios)
+        for (const QSize size : {MainAppOnDesktop::kMinimumSize, MainAppOnDesktop::kStartSize}) {
+            ScreenWorld world(QString::fromLatin1(scenario));
+            world.boot();
+            auto* window = new MainAppOnDesktop;
+            window->resize(size);
+            window->show();
+            gallery::settle();
+            c.shot(QStringLiteral("window_%1_%2x%3")
+                       .arg(QLatin1String(scenario))
+                       .arg(size.width())
+                       .arg(size.height()),
+                   window, size);
+        }
+}
+
 } // namespace
 
 QV_GALLERY_PAGE("screens_main_view", mainView);
+QV_GALLERY_PAGE("screens_window_sizes", windowSizes);
 QV_GALLERY_PAGE("screens_pickers", pickers);

@@ -3,7 +3,10 @@
 #include <utility>
 
 #include <QAccessible>
+#include <QApplication>
+#include <QEvent>
 #include <QLineEdit>
+#include <QPointer>
 
 namespace qv::a11y {
 
@@ -47,8 +50,35 @@ QString masked(const QString& text) {
     return QString(text.size(), kMask);
 }
 
+// A line edit taking the focus, until the bus is told of its focus. It reports its caret and
+// selection as it takes the focus, before the bus hears of the focus, and a screen reader then
+// follows the caret to the field without naming it; the field's focus says all of that.
+QPointer<QObject>& takingFocus() {
+    static QPointer<QObject> object;
+    return object;
+}
+
+class FocusWatch : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn && qobject_cast<QLineEdit*>(watched)) {
+            takingFocus() = watched;
+            // The bus hears of the focus within the same turn, when it listens at all.
+            QMetaObject::invokeMethod(
+                this, [] { takingFocus() = nullptr; }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
 void filter(QAccessibleEvent* event) {
     QObject* object = event->object();
+    if (event->type() == QAccessible::Focus)
+        takingFocus() = nullptr;
+    if ((event->type() == QAccessible::TextCaretMoved ||
+         event->type() == QAccessible::TextSelectionChanged) &&
+        object && object == takingFocus())
+        return;
     if (!object || !hidesItsText(object))
         return pass(event);
     switch (event->type()) {
@@ -83,6 +113,7 @@ void installSecretTextFilter() {
     if (std::exchange(installed, true))
         return;
     QAccessible::installUpdateHandler(&filter);
+    qApp->installEventFilter(new FocusWatch);
 }
 
 void setFilteredSink(FilteredSink s) {

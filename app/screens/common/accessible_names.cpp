@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+#include "app/components/qv_modal.h"
+
 namespace qv {
 
 void nameControl(QWidget* control, const QString& name) {
@@ -13,6 +15,14 @@ void nameAfter(QWidget* control, QLabel* label) {
     if (label->buddy() != control)
         label->setBuddy(control);
     nameControl(control, label->text());
+}
+
+void nameDialogOf(QWidget* content, const QString& title) {
+    for (QWidget* w = content; w; w = w->parentWidget())
+        if (auto* modal = qobject_cast<QVModal*>(w)) {
+            nameControl(modal, title);
+            return;
+        }
 }
 
 } // namespace qv

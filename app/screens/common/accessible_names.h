@@ -15,5 +15,7 @@ void nameControl(QWidget* control, const QString& name);
 // The label beside the control names it: its label on the bus, and its text the control's name.
 // Call it after the label's text is set.
 void nameAfter(QWidget* control, QLabel* label);
+// The dialog that holds the content is named by the title the content draws itself.
+void nameDialogOf(QWidget* content, const QString& title);
 
 } // namespace qv

@@ -55,8 +55,8 @@ ScrollColumn scrollColumn(QWidget* parent, const QString& name, bool whiteViewpo
     // Tab reaches each control inside and scrolls to it: the area itself is no stop.
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Narrower than its content needs, the column scrolls sideways rather than cut it off.
     scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     if (whiteViewport) {
         // On the dialog's white, whatever the style paints a scroll area with.
         QPalette white = scroll->viewport()->palette();
@@ -168,10 +168,21 @@ void showMultiRouteHead(const MultiRouteHead& head, const MultiRouteState& state
             ? tr.anonymisation_platform.total_number_of_active_routes_activeroutes(
                   state.activeRoutes)
             : QString());
+    keepLines(head.totalRoutes);
     head.autoRetry->setValue(state.autoRetry);
     head.autoRetryText->setText(
         tr.pellatine_access.auto_retry_on_connection_lost_preserve_connectivity_two_lines());
+    keepLines(head.autoRetryText);
     nameAfter(head.autoRetry, head.autoRetryText);
+}
+
+void keepLines(QLabel* label) {
+    const QFontMetrics metrics(label->font());
+    int widest = 0;
+    for (const QString& line : label->text().split(QLatin1Char('\n')))
+        widest = qMax(widest, metrics.horizontalAdvance(line));
+    // A word-wrapped label would otherwise give up its width to its neighbours a word at a time.
+    label->setMinimumWidth(qMin(widest + 2, label->maximumWidth()));
 }
 
 } // namespace qv

@@ -85,6 +85,10 @@ struct MultiRouteState {
     int activeRoutes;
     bool autoRetry;
 };
+// The label is at least as wide as its longest line: its lines break where the text breaks them;
+// a page too narrow for it scrolls.
+void keepLines(QLabel* label);
+
 void showMultiRouteHead(const MultiRouteHead& head, const MultiRouteState& state,
                         std::function<void()> onPressed);
 // What a holder of many routes has the head show.

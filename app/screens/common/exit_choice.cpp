@@ -34,6 +34,10 @@ ExitChoice::ExitChoice(QWidget* column, PellatineAccessProvider& access, ExitCho
     customize_->setObjectName(QStringLiteral("customizeNodesButton"));
 }
 
+QWidget* ExitChoice::connectButton() const {
+    return connect_->button();
+}
+
 void ExitChoice::addTo(QVBoxLayout* layout) const {
     addColumnTail(layout, {exitFirst_, exitSecond_, exitCountry_, selectCountry_, connect_,
                            options_, customization_, customize_});

@@ -42,6 +42,7 @@ public:
     ExitChoice(QWidget* column, PellatineAccessProvider& access, ExitChoiceParams params);
 
     void addTo(QVBoxLayout* layout) const;
+    QWidget* connectButton() const;
     // The holders' values and the texts in the current language.
     void refresh();
 

@@ -9,6 +9,7 @@
 #include "app/components/widget_util.h"
 #include "app/providers/app_router_provider.h"
 #include "app/providers/pellatine_access_provider.h"
+#include "app/screens/common/accessible_names.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/screens/common/select_dialog.h"
 #include "app/utils/node_choice_texts.h"
@@ -90,6 +91,9 @@ void NodeCustomization::refresh() {
     for (NodeRole role : kNodeRoles) {
         QVButton* button = roleButton(role);
         button->setLabel(getNodeDisplayConstraint(role));
+        // Five selectors side by side: each says which hop it chooses.
+        qv::nameControl(button, t().accessibility.node_choice(
+                                    {.node = mapRoleLabel(role), .choice = button->label()}));
         button->setButtonDisabled(locked);
     }
     hide_->setLabel(advanced.hide_node_customizations());

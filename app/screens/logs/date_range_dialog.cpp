@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/components/accessibility/kit_accessible.h"
+#include "app/components/keyboard_tap.h"
 #include "app/components/modal_answer.h"
 #include "app/components/qv_button.h"
 #include "app/components/qv_date_picker.h"
@@ -44,6 +45,7 @@ public:
         a11y.description = [this] { return value_->text(); };
         a11y.actions = {{QAccessibleActionInterface::pressAction(), [this] { tap(); }}};
         setCursor(Qt::PointingHandCursor);
+        qv::tapByKeyboard(this, [this] { tap(); });
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(8, 8, 8, 8);
         row->setSpacing(16);

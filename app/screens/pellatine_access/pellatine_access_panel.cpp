@@ -5,6 +5,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "app/components/accessibility/announcement.h"
 #include "app/components/qv_button.h"
 #include "app/components/qv_icon.h"
 #include "app/components/theme.h"
@@ -14,6 +15,7 @@
 #include "app/screens/common/column_parts.h"
 #include "app/screens/common/error_view.h"
 #include "app/screens/common/exit_choice.h"
+#include "app/screens/common/first_focus.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/screens/common/start_from_page.h"
 #include "app/screens/pellatine_access/pellatine_access_node_customization.h"
@@ -85,6 +87,7 @@ PellatineAccessPanel::PellatineAccessPanel(PellatineAccessProvider& access, Glob
         return new PellatineAccessNodeCustomization(access_, global_, router, parent);
     };
     exit_ = new qv::ExitChoice(list_, access_, std::move(exit));
+    qv::setFirstFocus(this, exit_->connectButton());
 
     auto* column = new QVBoxLayout(list_);
     column->setContentsMargins(kMargin, kMargin, kMargin, 20);
@@ -129,7 +132,7 @@ void PellatineAccessPanel::refresh() {
     // A fixed name, the same in every language.
     title_->setText(QStringLiteral("Pellatine Access"));
     indicator_->setState(qv::routeIndicatorState(s));
-    status_->setText(tr.status.status_status(getCurrentStatusText(s)));
+    qv::a11y::setSpokenText(status_, tr.status.status_status(getCurrentStatusText(s)));
     exit_->refresh();
 
     const bool wide = access_.screenBigEnoughForMap();

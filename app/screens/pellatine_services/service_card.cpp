@@ -8,6 +8,7 @@
 #include "app/components/qv_icon.h"
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
+#include "app/screens/common/accessible_names.h"
 #include "app/screens/common/column_parts.h"
 #include "app/utils/service_card_state.h"
 #include "i18n/translations.h"
@@ -115,8 +116,14 @@ void ServiceCard::update(const QuorvaneTenantAccess& access, std::optional<UserR
     open_->setLabel(t().pellatine_services.open());
     open_->setButtonType(s.openEnabled ? QVButtonType::primary : QVButtonType::secondary);
     open_->setButtonDisabled(!s.openEnabled);
-    // The icon alone says nothing to assistive tools: the button is named for the dialog it opens.
-    info_->setAccessibleName(t().pellatine_services.service_info());
+    // Each card's buttons say which service they act on; the icon alone says nothing, so the
+    // info button is named for the dialog it opens.
+    const auto on = [&access](const QString& action) {
+        return t().accessibility.action_on({.action = action, .target = access.nickname});
+    };
+    qv::nameControl(connect_, on(s.connectLabel));
+    qv::nameControl(open_, on(t().pellatine_services.open()));
+    qv::nameControl(info_, on(t().pellatine_services.service_info()));
 }
 
 void ServiceCard::resizeEvent(QResizeEvent* event) {

@@ -172,6 +172,7 @@ void PlatformAccessPanel::refresh() {
                            });
     killSwitch_->setValue(platform_.killSwitch());
     killSwitchText_->setText(tr.pellatine_access.kill_switch_mode_preserve_anonymity_two_lines());
+    qv::keepLines(killSwitchText_);
     qv::nameAfter(killSwitch_, killSwitchText_);
     create_->setLabel(ap.create());
     import_->setLabel(ap.import());

@@ -197,6 +197,7 @@ void RuleEditorDialog::refresh() {
     const Translations& tr = t();
     const auto& ap = tr.anonymisation_platform;
     title_->setText(ap.manage_route());
+    qv::nameDialogOf(this, title_->text());
     nameInput_->setLabel(ap.enter_rule_name());
     sourceFilterInput_->setLabel(ap.enter_source_filter());
     destinationFilterInput_->setLabel(ap.enter_destination_filter());
@@ -338,12 +339,9 @@ void RuleEditorDialog::cancel() {
 }
 
 void RuleEditorDialog::close() {
-    // The name, the source, the refresh period and start-on-boot stay in the form.
-    platform_.setDestinationFilter(QString());
-    platform_.setDataSourceFilter(QString());
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
         if (auto* modal = qobject_cast<QVModal*>(w)) {
-            modal->closeModal(); // the opener empties the route constraint
+            modal->closeModal(); // the opener empties the form
             return;
         }
 }
@@ -356,8 +354,23 @@ QVModal* openRuleEditor(QWidget* parent, RuleEditorHolders holders,
     auto* editor = new RuleEditorDialog(holders, routeKey, toEdit);
     auto* modal = new QVModal(QString(), editor);
     modal->setObjectName(QStringLiteral("ruleEditorDialog"));
-    return host->open(modal, [platform = QPointer<PlatformAccessProvider>(&holders.platform)] {
-        if (platform)
-            platform->setRouteConstraint(QuorvaneRouteConstraint{});
-    });
+    // However it closes (Cancel, Escape, a click outside): a new rule's name, source, refresh
+    // period and start-on-boot stay for the next "Create +"; a stored rule's leave the form.
+    return host->open(modal,
+                      [platform = QPointer<PlatformAccessProvider>(&holders.platform), toEdit] {
+                          if (!platform)
+                              return;
+                          if (toEdit) {
+                              platform->resetRouteSettings();
+                          } else {
+                              platform->setDestinationFilter(QString());
+                              platform->setDataSourceFilter(QString());
+                          }
+                          platform->setRouteConstraint(QuorvaneRouteConstraint{});
+                      });
+}
+
+void RuleEditorDialog::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    qv::nameDialogOf(this, title_->text());
 }

@@ -52,6 +52,10 @@ public:
 
     QSize sizeHint() const override;
 
+protected:
+    // Names the dialog it is shown in by its title.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void refresh();
     void showErrorLevel();

@@ -161,6 +161,7 @@ void ServiceRouteEditor::refresh() {
     const auto& ap = tr.anonymisation_platform;
     organization_->setText(tr.pellatine_services.organization_name(services_.tenantName()));
     name_->setText(tr.pellatine_services.name_name(services_.nickname()));
+    qv::nameDialogOf(this, name_->text());
     const QString source = services_.selectedDataSource();
     dataSource_->setLabel(source.isEmpty() ? ap.select_data_source() : source);
     sourceFilterInput_->setLabel(ap.enter_source_filter());
@@ -236,4 +237,9 @@ QVModal* openServiceRouteEditor(QWidget* parent, ServiceRouteEditorHolders holde
         services->setTunnelRouteConstraint(QuorvaneRouteConstraint{});
         services->setRouteConstraint(QuorvaneRouteConstraint{});
     });
+}
+
+void ServiceRouteEditor::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    qv::nameDialogOf(this, name_->text());
 }

@@ -8,6 +8,7 @@
 #include "app/components/theme.h"
 #include "app/components/widget_util.h"
 #include "app/providers/page_refresh_provider.h"
+#include "app/screens/common/accessible_names.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "i18n/translations.h"
 #include "runtime/async.h"
@@ -54,6 +55,10 @@ void RefreshMenu::refresh() {
         items.append(current);
     box_->setItems(items);
     box_->setCurrent(current);
+    // Heard as what it sets and to what, as the eye reads the row.
+    label_->setBuddy(box_);
+    qv::nameControl(
+        box_, t().accessibility.labelled_value({.label = text, .value = box_->currentText()}));
 }
 
 void RefreshMenu::showEvent(QShowEvent* event) {

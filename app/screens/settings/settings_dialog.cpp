@@ -248,7 +248,6 @@ void SettingsDialog::refresh() {
     for (auto [label, control] : {std::pair<QLabel*, QWidget*>{runOnBootLabel_, runOnBoot_},
                                   {debugLabel_, debugLog_},
                                   {datetimeLabel_, datetimeLog_},
-                                  {portLabel_, port_},
                                   {ipv6Label_, ipv6_}})
         qv::nameAfter(control, label);
 
@@ -257,6 +256,10 @@ void SettingsDialog::refresh() {
     datetimeLog_->setValue(isEnableDatetimeLog_);
     ipv6_->setValue(ipv6ManualModeEnabled_);
     port_->setCurrent(portText(sdkConfig_.sdkNodePort));
+    // Heard with the port it holds.
+    portLabel_->setBuddy(port_);
+    qv::nameControl(port_, t().accessibility.labelled_value(
+                               {.label = portLabel_->text(), .value = port_->currentText()}));
 
     const bool locked = isDNSSettingDisabled();
     dns_->setFieldDisabled(locked);

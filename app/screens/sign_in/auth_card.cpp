@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -17,7 +18,7 @@
 #include "app/components/widget_util.h"
 #include "app/providers/app_router_provider.h"
 #include "app/providers/auth_provider.h"
-#include "app/rpc_client/rpc_client.h"
+#include "app/screens/common/first_focus.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/utils/link_handler.h"
 #include "config/web_console.h"
@@ -103,6 +104,25 @@ QLabel* makeText(const char* name) {
     return label;
 }
 
+// The form of one step after the password: its explanation, its field and its main button.
+struct StepForm {
+    StepForm(const char* name, const char* textName, QVInput* input, const char* buttonName,
+             std::function<void()> run)
+        : form(new QWidget), column(form) {
+        form->setObjectName(QString::fromLatin1(name));
+        text = column.add(makeText(textName));
+        column.gap(kGap);
+        field = column.add(input);
+        column.gap(kGap);
+        button = column.add(makeMainButton(buttonName, std::move(run)));
+    }
+    QWidget* form;
+    Column column;
+    QLabel* text;
+    QVInput* field;
+    QVButton* button;
+};
+
 void logFailure(const char* what, std::exception_ptr error) {
     logger().error(QString::fromLatin1(what) + QStringLiteral(" failed: ") + qv::describe(error));
 }
@@ -153,6 +173,19 @@ AuthCard::AuthCard(AuthProvider& auth, AppRouterProvider& router, QWidget* paren
     refresh();
 }
 
+void AuthCard::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Typing goes to the e-mail as soon as the card is there.
+    const QPointer<AuthCard> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self)
+                qv::giveFirstFocus(self->forms_->currentWidget());
+        },
+        Qt::QueuedConnection);
+}
+
 void AuthCard::buildSignin() {
     passwordForm_ = new QWidget;
     passwordForm_->setObjectName(QStringLiteral("passwordForm"));
@@ -166,8 +199,7 @@ void AuthCard::buildSignin() {
     signInButton_ = c.add(makeMainButton("signInButton", [this] { startLogin(); }));
     c.gap(20);
     signUpLink_ = makeLink(
-        "signUpLink",
-        [] { qv::spawn(RPCClient::instance().userSignup(), QStringLiteral("opening sign-up")); },
+        "signUpLink", [this] { qv::spawn(auth_.openSignUp(), QStringLiteral("opening sign-up")); },
         QVTextAlign::right);
     forgotPasswordLink_ = makeLink(
         "forgotPasswordLink",
@@ -198,54 +230,51 @@ void AuthCard::buildSignin() {
 }
 
 void AuthCard::buildMFA() {
-    mfaForm_ = new QWidget;
-    mfaForm_->setObjectName(QStringLiteral("mfaForm"));
-    Column c(mfaForm_);
-    otpText_ = c.add(makeText("otpText"));
-    c.gap(kGap);
-    otpField_ = c.add(makeField("otpField", QVInputType::number, mfaController_,
-                                [this] { startResponseMFA(); }, {QVInputFormatters::digitsOnly()}));
-    c.gap(kGap);
-    otpButton_ = c.add(makeMainButton("otpButton", [this] { startResponseMFA(); }));
-    c.end();
+    const auto run = [this] { startResponseMFA(); };
+    StepForm f("mfaForm", "otpText",
+               makeField("otpField", QVInputType::number, mfaController_, run,
+                         {QVInputFormatters::digitsOnly()}),
+               "otpButton", run);
+    f.column.end();
+    mfaForm_ = f.form;
+    otpText_ = f.text;
+    otpField_ = f.field;
+    otpButton_ = f.button;
     forms_->addWidget(mfaForm_);
 }
 
 void AuthCard::buildSSOForm() {
-    ssoForm_ = new QWidget;
-    ssoForm_->setObjectName(QStringLiteral("ssoForm"));
-    Column c(ssoForm_);
-    ssoTitle_ = c.add(makeText("ssoTitle"));
-    c.gap(kGap);
-    ssoEmailField_ = c.add(makeField("ssoEmailField", QVInputType::text, ssoEmailController_,
-                                     [this] { startSSOLogin(); }));
-    c.gap(kGap);
-    ssoSignInButton_ = c.add(makeMainButton("ssoSignInButton", [this] { startSSOLogin(); }));
-    c.gap(15);
-    ssoCancelLink_ = c.add(makeLink("ssoCancelButton", [this] { backToPassword(); }));
-    c.end();
+    const auto run = [this] { startSSOLogin(); };
+    StepForm f("ssoForm", "ssoTitle",
+               makeField("ssoEmailField", QVInputType::text, ssoEmailController_, run),
+               "ssoSignInButton", run);
+    f.column.gap(15);
+    ssoCancelLink_ = f.column.add(makeLink("ssoCancelButton", [this] { backToPassword(); }));
+    f.column.end();
+    ssoForm_ = f.form;
+    ssoTitle_ = f.text;
+    ssoEmailField_ = f.field;
+    ssoSignInButton_ = f.button;
     forms_->addWidget(ssoForm_);
 }
 
 void AuthCard::buildUserTokenForm() {
-    tokenForm_ = new QWidget;
-    tokenForm_->setObjectName(QStringLiteral("tokenForm"));
-    Column c(tokenForm_);
-    tokenTitle_ = c.add(makeText("tokenTitle"));
-    c.gap(kGap);
-    tokenField_ = c.add(makeField("tokenField", QVInputType::password, tokenController_,
-                                  [this] { startUserTokenResponse(); }));
-    c.gap(kGap);
-    tokenSignInButton_ =
-        c.add(makeMainButton("tokenSignInButton", [this] { startUserTokenResponse(); }));
-    c.gap(15);
-    tokenCancelLink_ = c.add(makeLink("tokenCancelButton", [this] { backToPassword(); }));
-    generateTokenLink_ = c.add(makeLink("generateTokenLink", [this] {
+    const auto run = [this] { startUserTokenResponse(); };
+    StepForm f("tokenForm", "tokenTitle",
+               makeField("tokenField", QVInputType::password, tokenController_, run),
+               "tokenSignInButton", run);
+    f.column.gap(15);
+    tokenCancelLink_ = f.column.add(makeLink("tokenCancelButton", [this] { backToPassword(); }));
+    generateTokenLink_ = f.column.add(makeLink("generateTokenLink", [this] {
         qv::spawn(LinkHandler::openWithFeedback(
                       this, webConsolePage(WebConsolePage::profileDevices).toString()),
                   QStringLiteral("opening the token page"));
     }));
-    c.end();
+    f.column.end();
+    tokenForm_ = f.form;
+    tokenTitle_ = f.text;
+    tokenField_ = f.field;
+    tokenSignInButton_ = f.button;
     forms_->addWidget(tokenForm_);
 }
 
@@ -340,8 +369,12 @@ void AuthCard::clearErrorOnTyping() {
 }
 
 void AuthCard::showForm(LoginState state) {
+    const bool focusHere = isAncestorOf(QApplication::focusWidget());
     loginState_ = state;
     refresh();
+    // The keyboard follows the form on show, to its field.
+    if (focusHere)
+        qv::focusFirstControl(forms_->currentWidget());
 }
 
 void AuthCard::backToPassword() {
@@ -350,32 +383,33 @@ void AuthCard::backToPassword() {
     showForm(LoginState::password);
 }
 
-void AuthCard::startLogin() {
+void AuthCard::start(Step step, Failure onFail, const char* what, bool keepsMessage) {
     if (!isLoading_)
-        qv::spawn(handleLogin(), QStringLiteral("password sign-in"));
+        qv::spawn(attempt(step, onFail, keepsMessage), QString::fromLatin1(what));
 }
 
-void AuthCard::startResponseMFA() {
-    if (!isLoading_)
-        qv::spawn(handleResponseMFA(), QStringLiteral("one-time code sign-in"));
+QCoro::Task<> AuthCard::attempt(Step step, Failure onFail, bool keepsMessage) {
+    const QPointer<AuthCard> self(this);
+    isLoading_ = true;
+    if (!keepsMessage)
+        errorMessage_.reset();
+    refresh();
+    std::exception_ptr failure;
+    try {
+        co_await (this->*step)();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self && failure)
+        (this->*onFail)(failure);
 }
 
-void AuthCard::startSSOLogin() {
-    if (!isLoading_)
-        qv::spawn(handleSSOLogin(), QStringLiteral("single sign-on"));
-}
-
-void AuthCard::startUserTokenResponse() {
-    if (!isLoading_)
-        qv::spawn(handleUserTokenResponse(), QStringLiteral("token sign-in"));
-}
-
-QCoro::Task<bool> AuthCard::handleFinishAuth() {
+QCoro::Task<> AuthCard::finishSignIn() {
     const QPointer<AuthCard> self(this);
     AuthProvider& auth = auth_;
     const bool loaded = co_await auth.reloadUser();
     if (!self)
-        co_return false;
+        co_return;
     if (!loaded)
         throw QuorvaneAPIException(QuorvaneAPIError::ERR_UNKNOWN);
     isLoading_ = false;
@@ -383,37 +417,23 @@ QCoro::Task<bool> AuthCard::handleFinishAuth() {
     refresh();
     // The shell may replace this card while it changes page.
     router_.navigateTo(AppRoute::pellatineAccess);
-    co_return true;
 }
 
 QCoro::Task<> AuthCard::handleLogin() {
     const QPointer<AuthCard> self(this);
-    isLoading_ = true;
-    errorMessage_.reset();
-    refresh();
-    const QString email = emailController_->text().trimmed();
-    const QString password = passwordController_->text();
-    std::exception_ptr failure;
-    try {
-        RPCClient& client = RPCClient::instance();
-        const PlatformSigninResponse reply = co_await client.userSignin(email, password);
-        if (!self)
-            co_return;
-        if (!reply.mfaId) {
-            const bool here = co_await handleFinishAuth();
-            if (!here)
-                co_return;
-        } else {
-            isLoading_ = false;
-            signinResponse_ = reply;
-            errorMessage_.reset();
-            showForm(LoginState::mfa);
-        }
-    } catch (...) {
-        failure = std::current_exception();
+    AuthProvider& auth = auth_;
+    const PlatformSigninResponse reply =
+        co_await auth.signIn(emailController_->text().trimmed(), passwordController_->text());
+    if (!self)
+        co_return;
+    if (!reply.mfaId) {
+        co_await finishSignIn();
+        co_return;
     }
-    if (self && failure)
-        failLogin(failure);
+    isLoading_ = false;
+    signinResponse_ = reply;
+    errorMessage_.reset();
+    showForm(LoginState::mfa);
 }
 
 void AuthCard::failLogin(std::exception_ptr error) {
@@ -438,25 +458,11 @@ void AuthCard::failLogin(std::exception_ptr error) {
 
 QCoro::Task<> AuthCard::handleResponseMFA() {
     const QPointer<AuthCard> self(this);
-    isLoading_ = true;
-    errorMessage_.reset();
-    refresh();
+    AuthProvider& auth = auth_;
     const QString mfaId = signinResponse_ ? signinResponse_->mfaId.value_or(QString()) : QString();
-    const QString code = mfaController_->text().trimmed();
-    std::exception_ptr failure;
-    try {
-        RPCClient& client = RPCClient::instance();
-        co_await client.userResponseMFA(mfaId, code);
-        if (!self)
-            co_return;
-        const bool here = co_await handleFinishAuth();
-        if (!here)
-            co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self && failure)
-        failResponseMFA(failure);
+    co_await auth.answerCode(mfaId, mfaController_->text().trimmed());
+    if (self)
+        co_await finishSignIn();
 }
 
 void AuthCard::failResponseMFA(std::exception_ptr error) {
@@ -478,14 +484,12 @@ void AuthCard::failResponseMFA(std::exception_ptr error) {
 
 QCoro::Task<> AuthCard::handleSSOLogin() {
     const QPointer<AuthCard> self(this);
+    AuthProvider& auth = auth_;
     const int attempt = ++ssoAttempt_;
-    isLoading_ = true;
-    refresh();
-    const QString email = ssoEmailController_->text().trimmed();
     std::exception_ptr failure;
     try {
-        RPCClient& client = RPCClient::instance();
-        const SSOSession session = co_await client.userSSOLogin(email);
+        const SSOSession session =
+            co_await auth.startSingleSignOn(ssoEmailController_->text().trimmed());
         if (!self)
             co_return;
         qv::spawn(LinkHandler::openWithFeedback(this, session.redirectUri),
@@ -493,7 +497,7 @@ QCoro::Task<> AuthCard::handleSSOLogin() {
         const QString sessionId = session.ssoSessionId;
         // Cancel clears the flag; a newer attempt takes over the polling.
         while (isLoading_ && attempt == ssoAttempt_) {
-            const SSOGetTokenResponse reply = co_await client.userSSOGetToken(sessionId);
+            const SSOGetTokenResponse reply = co_await auth.pollSingleSignOn(sessionId);
             if (!self)
                 co_return;
             if (!reply.signinResponse) {
@@ -507,20 +511,17 @@ QCoro::Task<> AuthCard::handleSSOLogin() {
                 loginState_ = LoginState::mfa;
                 break;
             }
-            const bool here = co_await handleFinishAuth();
-            if (!here)
-                co_return;
+            co_await finishSignIn();
             break;
         }
     } catch (...) {
         failure = std::current_exception();
     }
+    // A newer attempt owns the card's message and form.
     if (!self || attempt != ssoAttempt_)
         co_return;
-    if (failure) {
-        failSSOLogin(failure);
-        co_return;
-    }
+    if (failure)
+        std::rethrow_exception(failure);
     isLoading_ = false;
     refresh();
 }
@@ -544,28 +545,15 @@ void AuthCard::failSSOLogin(std::exception_ptr error) {
 
 QCoro::Task<> AuthCard::handleUserTokenResponse() {
     const QPointer<AuthCard> self(this);
-    isLoading_ = true;
-    errorMessage_.reset();
-    refresh();
+    AuthProvider& auth = auth_;
     const QString token = tokenController_->text().trimmed();
     if (token.isEmpty()) {
         fail(Message::emptyToken);
         co_return;
     }
-    std::exception_ptr failure;
-    try {
-        RPCClient& client = RPCClient::instance();
-        co_await client.setToken(token);
-        if (!self)
-            co_return;
-        const bool here = co_await handleFinishAuth();
-        if (!here)
-            co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self && failure)
-        failUserTokenResponse(failure);
+    co_await auth.signInWithToken(token);
+    if (self)
+        co_await finishSignIn();
 }
 
 void AuthCard::failUserTokenResponse(std::exception_ptr error) {

@@ -38,6 +38,9 @@ public:
     LoginState loginState() const { return loginState_; }
     bool isLoading() const { return isLoading_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     // What the card tells the user; kept as a kind so that a language change translates it.
     enum class Message {
@@ -65,19 +68,32 @@ private:
     void showForm(LoginState state);
     void backToPassword();
 
-    // Start an action unless one is under way (Enter stays inert meanwhile).
-    void startLogin();
-    void startResponseMFA();
-    void startSSOLogin();
-    void startUserTokenResponse();
+    // One sign-in step at a time: the card is busy while it runs (Enter stays inert meanwhile),
+    // and what it throws goes to its failure handler while the card lives.
+    using Step = QCoro::Task<> (AuthCard::*)();
+    using Failure = void (AuthCard::*)(std::exception_ptr);
+    void start(Step step, Failure onFail, const char* what, bool keepsMessage = false);
+    QCoro::Task<> attempt(Step step, Failure onFail, bool keepsMessage);
+    void startLogin() { start(&AuthCard::handleLogin, &AuthCard::failLogin, "password sign-in"); }
+    void startResponseMFA() {
+        start(&AuthCard::handleResponseMFA, &AuthCard::failResponseMFA, "one-time code sign-in");
+    }
+    // An earlier attempt's message stays until this one replaces it.
+    void startSSOLogin() {
+        start(&AuthCard::handleSSOLogin, &AuthCard::failSSOLogin, "single sign-on", true);
+    }
+    void startUserTokenResponse() {
+        start(&AuthCard::handleUserTokenResponse, &AuthCard::failUserTokenResponse,
+              "token sign-in");
+    }
 
     QCoro::Task<> handleLogin();
     QCoro::Task<> handleResponseMFA();
     QCoro::Task<> handleSSOLogin();
     QCoro::Task<> handleUserTokenResponse();
-    // Loads the signed-in identity and opens the first page. False when the card went away
-    // meanwhile; throws when no identity could be loaded.
-    QCoro::Task<bool> handleFinishAuth();
+    // Loads the signed-in identity and opens the first page; throws when no identity could be
+    // loaded.
+    QCoro::Task<> finishSignIn();
 
     void failLogin(std::exception_ptr error);
     void failResponseMFA(std::exception_ptr error);

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QtMath>
 
@@ -194,10 +195,18 @@ LandingPageLayout::LandingPageLayout(AuthProvider& auth, QWidget* child, bool sh
     params.background = new LandingBackground;
     params.showFooter = showFooter;
     params.onChangeLanguage = [this] { showChangeLanguageDialog(this); };
-    frame_ = new LayoutCentered(std::move(params), this);
+    frame_ = new LayoutCentered(std::move(params));
+    // A window lower or narrower than the frame needs scrolls it (the window's minimum size keeps
+    // that rare).
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("landingScroll"));
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(frame_);
     auto* fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
-    fill->addWidget(frame_);
+    fill->addWidget(scroll);
 
     (new qv::RefreshOnChange(this, [this] { refresh(); }))->watch(auth_).watchLocale();
     refresh();
@@ -218,6 +227,15 @@ void LandingPageLayout::setContent(QWidget* child) {
     delete child_;
     child_ = child;
     static_cast<QVBoxLayout*>(column)->insertWidget(at, child_, 0, Qt::AlignHCenter);
+    // The new content joins the Tab chain at its end, after the footer's link: the footer goes
+    // back to the end, below it, as in a new frame.
+    if (auto* footer = frame_->findChild<QWidget*>(QStringLiteral("LayoutCentered.footer"))) {
+        const bool shown = !footer->isHidden();
+        footer->setParent(nullptr);
+        footer->setParent(frame_);
+        footer->setVisible(shown);
+        footer->raise();
+    }
     // Back to the order of a new frame: the content before the gap below it, for the
     // accessibility tree as for the eye.
     below_->raise();
