@@ -48,6 +48,8 @@ protected:
     }
     QWidget* at(const QString& path) {
         const QStringList parts = path.split(QLatin1Char('/'));
+        if (!has(parts.first()))
+            return nullptr;
         QWidget* w = find(parts.first());
         for (qsizetype i = 1; w && i < parts.size(); ++i)
             w = w->findChild<QWidget*>(parts[i]);
@@ -65,7 +67,9 @@ protected:
     void expectNames(const std::vector<Control>& controls, bool german) {
         for (const Control& c : controls) {
             SCOPED_TRACE(c.path);
-            QWidget* w = at(QString::fromLatin1(c.path));
+            // A table's rows come with the page's first answers.
+            QWidget* w = nullptr;
+            waitUntil([&] { return (w = at(QString::fromLatin1(c.path))) != nullptr; });
             ASSERT_NE(w, nullptr);
             QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
             ASSERT_NE(face, nullptr);
@@ -140,7 +144,32 @@ INSTANTIATE_TEST_SUITE_P(
                "pellatineAccessPage",
                {"QVTopbar.user", "QVTopbarMenu.settings"},
                {{"debugLogSwitch", R::CheckBox, "Enable debug log", "Debug-Protokoll aktivieren"},
-                {"portBox", R::ComboBox, "Connection port", "Verbindungshafen"}}}),
+                {"portBox", R::ComboBox, "Connection port", "Verbindungshafen"}}},
+        // Every row has the same buttons: each names the row it acts on.
+        Screen{"platformRules",
+               "platform-active",
+               "anonymisationPlatformPage",
+               {},
+               {{"rule-2-connect", R::Button, "Connect Research hosts through Asia",
+                 "Verbinden: Research hosts through Asia"},
+                {"rule-1-edit", R::Button, "Edit Office traffic via Germany",
+                 "Bearbeiten: Office traffic via Germany"},
+                {"rule-2-delete", R::Button, "Delete Research hosts through Asia",
+                 "Löschen: Research hosts through Asia"},
+                {"rule-1-refresh", R::Button, "Restart route Office traffic via Germany",
+                 "Route neu starten: Office traffic via Germany"}}},
+        Screen{"platformServices",
+               "services-active",
+               "anonymisationServicePage",
+               {},
+               {{"service-65f0bb0000000000000000b1-connect", R::Button, "Connect Intranet wiki",
+                 "Verbinden: Intranet wiki"},
+                {"service-65f0bb0000000000000000b2-edit", R::Button, "Edit Git server",
+                 "Bearbeiten: Git server"},
+                {"service-65f0bb0000000000000000b1-open", R::Button, "Open Intranet wiki",
+                 "Öffnen: Intranet wiki"},
+                {"service-65f0bb0000000000000000b2-refresh", R::Button, "Restart route Git server",
+                 "Route neu starten: Git server"}}}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // The list picker says which row is the chosen one, and a press through the bus chooses as a tap.
