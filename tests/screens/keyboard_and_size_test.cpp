@@ -3,7 +3,6 @@
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
-#include <QHeaderView>
 #include <QScrollArea>
 #include <QSet>
 
@@ -279,11 +278,8 @@ TEST_F(KeyboardAndSize, TabReachesEveryControlInReadingOrderAndShiftTabGoesBack)
             ASSERT_NE(face, nullptr) << describe(w);
             EXPECT_FALSE(face->text(QAccessible::Name).trimmed().isEmpty())
                 << "an unnamed stop: " << describe(w);
-            // A table's column headers are counted apart, with the table.
-            if (!qobject_cast<QHeaderView*>(w)) {
-                EXPECT_NE(face->role(), QAccessible::Client)
-                    << "a stop without a role: " << describe(w);
-            }
+            EXPECT_NE(face->role(), QAccessible::Client)
+                << "a stop without a role: " << describe(w);
             // Reading order: nothing above and to the left of the stop before it.
             if (i > 0) {
                 const QRect& was = cycle[i - 1].at;
