@@ -3,6 +3,9 @@
 #include <QAccessible>
 #include <QMetaEnum>
 
+#include <QTableView>
+
+#include "app/components/qv_table.h"
 #include "i18n/locale_settings.h"
 #include "tests/support/screen_fixture.h"
 
@@ -206,6 +209,63 @@ TEST_F(AccessibleNames, TheLanguagePickerSaysWhichLanguageIsChosen) {
     click(QStringLiteral("LayoutCentered.changeLanguage"));
     EXPECT_EQ(selectedRows(), QList<int>{1});
     EXPECT_EQ(rowFace(1)->parent()->text(QAccessible::Name), "Sprache ändern");
+}
+
+} // namespace
+
+namespace {
+
+// The start-on-boot column on the bus: a row without the mark says so, as one with it does.
+TEST_F(AccessibleNames, TheStartOnBootColumnSaysYesOrNoInEveryRow) {
+    const struct {
+        const char* scenario;
+        const char* page;
+        const char* table;
+        int column;
+        std::vector<std::pair<const char*, bool>> rows; // key, starts on boot
+    } tables[] = {
+        {"platform-active",
+         "anonymisationPlatformPage",
+         "platformRulesTable",
+         9,
+         {{"1", false}, {"2", true}}},
+        {"services-active",
+         "anonymisationServicePage",
+         "servicesTable",
+         10,
+         {{"65f0bb0000000000000000b1", false}, {"65f0bb0000000000000000b2", false}}},
+    };
+    for (const auto& c : tables) {
+        SCOPED_TRACE(c.table);
+        ASSERT_NO_FATAL_FAILURE(open(c.scenario, c.page, {}));
+        QVTable* table = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            QWidget* w = at(QString::fromLatin1(c.table));
+            table = w ? (qobject_cast<QVTable*>(w) ? qobject_cast<QVTable*>(w)
+                                                   : w->findChild<QVTable*>())
+                      : nullptr;
+            return table && table->rowCount() >= int(c.rows.size());
+        }));
+        QAccessibleInterface* view = QAccessible::queryAccessibleInterface(table->view());
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(view->tableInterface(), nullptr);
+        for (const char* language : {"en", "de"}) {
+            LocaleSettings::instance().setLocaleRaw(QString::fromLatin1(language));
+            settle();
+            for (const auto& [key, boot] : c.rows) {
+                SCOPED_TRACE(std::string(language) + " " + key);
+                const int row = int(table->displayedKeys().indexOf(QString::fromLatin1(key)));
+                ASSERT_GE(row, 0);
+                QAccessibleInterface* cell = view->tableInterface()->cellAt(row, c.column);
+                ASSERT_NE(cell, nullptr);
+                const bool german = QLatin1String(language) == QLatin1String("de");
+                const char* expected = boot ? (german ? "Ja" : "Yes") : (german ? "Nein" : "No");
+                EXPECT_EQ(cell->text(QAccessible::Name), QString::fromLatin1(expected));
+            }
+        }
+        LocaleSettings::instance().setLocaleRaw(u"en");
+        settle();
+    }
 }
 
 } // namespace
