@@ -512,6 +512,13 @@ public:
         qv::focus::follow(this, viewport());
         viewport()->setAutoFillBackground(false);
         setAutoFillBackground(false);
+        // Qt's face of a header is a nameless client; the stop is the column it would pick.
+        qv::a11y::Traits& a11y = qv::a11y::traits(this);
+        a11y.role = QAccessible::ColumnHeader;
+        a11y.name = [this] {
+            const int column = current_ >= 0 ? current_ : table_->nextSortable(-1, 1);
+            return column >= 0 ? table_->headerName(column) : QString();
+        };
     }
     QSize sizeHint() const override {
         QSize s = QHeaderView::sizeHint();

@@ -474,6 +474,10 @@ void QVTopbarMenu::choose(QVTopbarItem item) {
     auto fn = onChosen_;
     onChosen_ = nullptr;
     qv::a11y::raiseEvent(this, QAccessible::PopupMenuEnd);
+    // A dialog the entry opens gives the focus back to where it was: the button, not the gone
+    // entry (nor the next control that hiding it would pick).
+    if (isAncestorOf(QApplication::focusWidget()) && focusReturn_ && focusReturn_->isVisible())
+        focusReturn_->setFocus(Qt::PopupFocusReason);
     hide();
     deleteLater();
     if (fn)

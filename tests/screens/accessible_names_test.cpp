@@ -3,6 +3,9 @@
 #include <QAccessible>
 #include <QMetaEnum>
 
+#include <QTableView>
+
+#include "app/components/qv_table.h"
 #include "i18n/locale_settings.h"
 #include "tests/support/screen_fixture.h"
 
@@ -48,6 +51,8 @@ protected:
     }
     QWidget* at(const QString& path) {
         const QStringList parts = path.split(QLatin1Char('/'));
+        if (!has(parts.first()))
+            return nullptr;
         QWidget* w = find(parts.first());
         for (qsizetype i = 1; w && i < parts.size(); ++i)
             w = w->findChild<QWidget*>(parts[i]);
@@ -65,7 +70,9 @@ protected:
     void expectNames(const std::vector<Control>& controls, bool german) {
         for (const Control& c : controls) {
             SCOPED_TRACE(c.path);
-            QWidget* w = at(QString::fromLatin1(c.path));
+            // A table's rows come with the page's first answers.
+            QWidget* w = nullptr;
+            waitUntil([&] { return (w = at(QString::fromLatin1(c.path))) != nullptr; });
             ASSERT_NE(w, nullptr);
             QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
             ASSERT_NE(face, nullptr);
@@ -140,7 +147,32 @@ INSTANTIATE_TEST_SUITE_P(
                "pellatineAccessPage",
                {"QVTopbar.user", "QVTopbarMenu.settings"},
                {{"debugLogSwitch", R::CheckBox, "Enable debug log", "Debug-Protokoll aktivieren"},
-                {"portBox", R::ComboBox, "Connection port", "Verbindungshafen"}}}),
+                {"portBox", R::ComboBox, "Connection port", "Verbindungshafen"}}},
+        // Every row has the same buttons: each names the row it acts on.
+        Screen{"platformRules",
+               "platform-active",
+               "anonymisationPlatformPage",
+               {},
+               {{"rule-2-connect", R::Button, "Connect Research hosts through Asia",
+                 "Verbinden: Research hosts through Asia"},
+                {"rule-1-edit", R::Button, "Edit Office traffic via Germany",
+                 "Bearbeiten: Office traffic via Germany"},
+                {"rule-2-delete", R::Button, "Delete Research hosts through Asia",
+                 "Löschen: Research hosts through Asia"},
+                {"rule-1-refresh", R::Button, "Restart route Office traffic via Germany",
+                 "Route neu starten: Office traffic via Germany"}}},
+        Screen{"platformServices",
+               "services-active",
+               "anonymisationServicePage",
+               {},
+               {{"service-65f0bb0000000000000000b1-connect", R::Button, "Connect Intranet wiki",
+                 "Verbinden: Intranet wiki"},
+                {"service-65f0bb0000000000000000b2-edit", R::Button, "Edit Git server",
+                 "Bearbeiten: Git server"},
+                {"service-65f0bb0000000000000000b1-open", R::Button, "Open Intranet wiki",
+                 "Öffnen: Intranet wiki"},
+                {"service-65f0bb0000000000000000b2-refresh", R::Button, "Restart route Git server",
+                 "Route neu starten: Git server"}}}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // The list picker says which row is the chosen one, and a press through the bus chooses as a tap.
@@ -177,6 +209,63 @@ TEST_F(AccessibleNames, TheLanguagePickerSaysWhichLanguageIsChosen) {
     click(QStringLiteral("LayoutCentered.changeLanguage"));
     EXPECT_EQ(selectedRows(), QList<int>{1});
     EXPECT_EQ(rowFace(1)->parent()->text(QAccessible::Name), "Sprache ändern");
+}
+
+} // namespace
+
+namespace {
+
+// The start-on-boot column on the bus: a row without the mark says so, as one with it does.
+TEST_F(AccessibleNames, TheStartOnBootColumnSaysYesOrNoInEveryRow) {
+    const struct {
+        const char* scenario;
+        const char* page;
+        const char* table;
+        int column;
+        std::vector<std::pair<const char*, bool>> rows; // key, starts on boot
+    } tables[] = {
+        {"platform-active",
+         "anonymisationPlatformPage",
+         "platformRulesTable",
+         9,
+         {{"1", false}, {"2", true}}},
+        {"services-active",
+         "anonymisationServicePage",
+         "servicesTable",
+         10,
+         {{"65f0bb0000000000000000b1", false}, {"65f0bb0000000000000000b2", false}}},
+    };
+    for (const auto& c : tables) {
+        SCOPED_TRACE(c.table);
+        ASSERT_NO_FATAL_FAILURE(open(c.scenario, c.page, {}));
+        QVTable* table = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            QWidget* w = at(QString::fromLatin1(c.table));
+            table = w ? (qobject_cast<QVTable*>(w) ? qobject_cast<QVTable*>(w)
+                                                   : w->findChild<QVTable*>())
+                      : nullptr;
+            return table && table->rowCount() >= int(c.rows.size());
+        }));
+        QAccessibleInterface* view = QAccessible::queryAccessibleInterface(table->view());
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(view->tableInterface(), nullptr);
+        for (const char* language : {"en", "de"}) {
+            LocaleSettings::instance().setLocaleRaw(QString::fromLatin1(language));
+            settle();
+            for (const auto& [key, boot] : c.rows) {
+                SCOPED_TRACE(std::string(language) + " " + key);
+                const int row = int(table->displayedKeys().indexOf(QString::fromLatin1(key)));
+                ASSERT_GE(row, 0);
+                QAccessibleInterface* cell = view->tableInterface()->cellAt(row, c.column);
+                ASSERT_NE(cell, nullptr);
+                const bool german = QLatin1String(language) == QLatin1String("de");
+                const char* expected = boot ? (german ? "Ja" : "Yes") : (german ? "Nein" : "No");
+                EXPECT_EQ(cell->text(QAccessible::Name), QString::fromLatin1(expected));
+            }
+        }
+        LocaleSettings::instance().setLocaleRaw(u"en");
+        settle();
+    }
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
-#include <QHeaderView>
 #include <QScrollArea>
 #include <QSet>
 
@@ -279,11 +278,8 @@ TEST_F(KeyboardAndSize, TabReachesEveryControlInReadingOrderAndShiftTabGoesBack)
             ASSERT_NE(face, nullptr) << describe(w);
             EXPECT_FALSE(face->text(QAccessible::Name).trimmed().isEmpty())
                 << "an unnamed stop: " << describe(w);
-            // A table's column headers are counted apart, with the table.
-            if (!qobject_cast<QHeaderView*>(w)) {
-                EXPECT_NE(face->role(), QAccessible::Client)
-                    << "a stop without a role: " << describe(w);
-            }
+            EXPECT_NE(face->role(), QAccessible::Client)
+                << "a stop without a role: " << describe(w);
             // Reading order: nothing above and to the left of the stop before it.
             if (i > 0) {
                 const QRect& was = cycle[i - 1].at;
@@ -299,5 +295,58 @@ TEST_F(KeyboardAndSize, TabReachesEveryControlInReadingOrderAndShiftTabGoesBack)
                 continue;
             EXPECT_TRUE(reached.contains(control)) << "not reached by Tab: " << describe(control);
         }
+    }
+}
+
+// The user menu by keyboard: each Up and Down move lands on a named menu item that has the focus,
+// and however the menu or the dialog it opened closes, the focus is back on the user button.
+TEST_F(KeyboardAndSize, TheUserMenuIsWalkedByArrowsAndGivesTheFocusBackToTheUserButton) {
+    const struct {
+        const char* what;
+        const char* entry; // chosen with Enter; none: Escape in the menu
+        int downs;
+        const char* dialog;
+    } cases[] = {
+        {"Escape in the menu", nullptr, 2, nullptr},
+        {"Settings, then its dialog closed", "QVTopbarMenu.settings", 2, "settingsDialog"},
+        {"Change language, then its dialog closed", "QVTopbarMenu.changeLanguage", 3,
+         "languagePicker"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        open(kScreens[1]);
+        QWidget* user = find(QStringLiteral("QVTopbar.user"));
+        user->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(user, Qt::Key_Return);
+        settle();
+        ASSERT_TRUE(has(QStringLiteral("QVTopbarMenu")));
+        // Each move lands on an item a reader names, with its role, as the focused one.
+        const auto heard = [&] {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(focused());
+            ASSERT_NE(face, nullptr);
+            EXPECT_EQ(face->role(), QAccessible::MenuItem) << describe(focused());
+            EXPECT_FALSE(face->text(QAccessible::Name).isEmpty()) << describe(focused());
+            EXPECT_TRUE(face->state().focused) << describe(focused());
+        };
+        for (int i = 0; i < c.downs; ++i) {
+            QTest::keyClick(focused(), Qt::Key_Down);
+            heard();
+        }
+        QTest::keyClick(focused(), Qt::Key_Up);
+        heard();
+        QTest::keyClick(focused(), Qt::Key_Down);
+        heard();
+        if (c.entry) {
+            ASSERT_EQ(focused(), find(QString::fromLatin1(c.entry)));
+            QTest::keyClick(focused(), Qt::Key_Return);
+            settle();
+            ASSERT_TRUE(has(QString::fromLatin1(c.dialog)));
+        }
+        pressEscape();
+        ASSERT_FALSE(has(QStringLiteral("QVTopbarMenu")));
+        if (c.dialog) {
+            ASSERT_FALSE(has(QString::fromLatin1(c.dialog)));
+        }
+        EXPECT_EQ(focused(), user) << "focus on " << (focused() ? describe(focused()) : "nothing");
     }
 }

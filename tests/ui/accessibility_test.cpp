@@ -542,7 +542,14 @@ TEST_F(Accessibility, TableHasHeadersRowsAndCellsAndAHeaderSaysItsSortOrder) {
                                                 QAccessibleTableModelChangeEvent::ModelReset);
         grid->modelChange(&change);
     };
+    // The header's own stop is a column header, named by the column it picks.
+    QAccessibleInterface* stop = face(table.header());
+    EXPECT_EQ(stop->role(), QAccessible::ColumnHeader);
+    EXPECT_EQ(nameOf(stop), "Name");
     table.header()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(table.header(), Qt::Key_Right);
+    EXPECT_EQ(nameOf(stop), "Status");
+    QTest::keyClick(table.header(), Qt::Key_Left);
     QTest::keyClick(table.header(), Qt::Key_Space);
     reordered();
     EXPECT_EQ(nameOf(grid->cellAt(0, 0)), "alpha");

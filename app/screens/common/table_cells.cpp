@@ -120,7 +120,7 @@ BootMarkCell bootMarkCell(const QString& name) {
 }
 
 QString bootMarkText(bool startOnBoot) {
-    return startOnBoot ? t().common.yes() : QString();
+    return startOnBoot ? t().common.yes() : t().common.no();
 }
 
 QVCheckbox* addSelectAllHead(QVTable* table, std::function<void(bool)> onTick) {

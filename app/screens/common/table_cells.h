@@ -56,7 +56,7 @@ struct BootMarkCell {
     void set(bool startOnBoot) const;
 };
 BootMarkCell bootMarkCell(const QString& name);
-// What the bus and a sort read in the start-on-boot column.
+// What the bus reads in the start-on-boot column: the blank says no as the mark says yes.
 QString bootMarkText(bool startOnBoot);
 
 // The head of a table of many routes: the select-all box, then the columns' texts. The box

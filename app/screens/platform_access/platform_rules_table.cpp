@@ -80,6 +80,7 @@ struct PlatformRulesTable::Row {
     QLabel* destination;
     QLabel* route;
     QWidget* actions;
+    QVIconButton* restart;
     qv::ReconnectCountdown* connect;
     QVButton* edit;
     QVButton* remove;
@@ -223,11 +224,10 @@ QList<QWidget*> PlatformRulesTable::makeRow(std::int64_t key) {
     r.indicator->setObjectName(rowName(key, "indicator"));
     r.status = qv::tableCellLabel(r.statusCell, 12, Qt::AlignHCenter);
     r.status->setObjectName(rowName(key, "status"));
-    auto* sync = new QVIconButton(
+    r.restart = new QVIconButton(
         MaterialIcon::sync, 18, QColor(Qt::black), [this, key] { platform_.restartRoute(key); },
         r.statusCell);
-    sync->setObjectName(rowName(key, "refresh"));
-    qv::nameControl(sync, t().accessibility.restart_route());
+    r.restart->setObjectName(rowName(key, "refresh"));
     r.refreshPeriod = qv::tableCellLabel(r.statusCell, 12, Qt::AlignHCenter);
     r.refreshPeriod->setObjectName(rowName(key, "refreshPeriod"));
     auto* statusColumn = new QVBoxLayout(r.statusCell);
@@ -238,7 +238,7 @@ QList<QWidget*> PlatformRulesTable::makeRow(std::int64_t key) {
     statusColumn->addSpacing(5);
     statusColumn->addWidget(r.status, 0, Qt::AlignHCenter);
     statusColumn->addSpacing(5);
-    statusColumn->addWidget(sync, 0, Qt::AlignHCenter);
+    statusColumn->addWidget(r.restart, 0, Qt::AlignHCenter);
     statusColumn->addWidget(r.refreshPeriod, 0, Qt::AlignHCenter);
 
     r.key = qv::tableCellLabel(nullptr, 12, Qt::AlignHCenter);
@@ -360,6 +360,14 @@ void PlatformRulesTable::update(Row& r, std::int64_t key) {
     }
     qv::applyRowButton(r.edit, t().common.edit(), a.primary, a.editEnabled);
     qv::applyRowButton(r.remove, t().common.delete_(), a.primary, a.deleteEnabled);
+    // Every row has the same buttons: each says which rule it acts on.
+    const auto on = [&rule](const QString& action) {
+        return t().accessibility.action_on({.action = action, .target = nameText(rule)});
+    };
+    qv::nameControl(r.restart, on(t().accessibility.restart_route()));
+    qv::nameControl(r.connect->button(), on(a.connectLabel));
+    qv::nameControl(r.edit, on(t().common.edit()));
+    qv::nameControl(r.remove, on(t().common.delete_()));
 }
 
 const PlatformRulesTable::Pools& PlatformRulesTable::pools() const {

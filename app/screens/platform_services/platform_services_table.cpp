@@ -333,7 +333,6 @@ void PlatformServicesTable::update(Row& r, const QString& id) {
     qv::setCellText(r.tenant, access.tenantName);
     qv::setCellText(r.name, tr.pellatine_services.name_name(access.nickname));
     qv::nameAfter(r.box, r.name);
-    qv::nameControl(r.refresh, tr.accessibility.restart_route());
     qv::setCellText(r.localUri, tr.pellatine_services.local_uri_uri(access.localURI.toString()));
     const std::optional<QString> reference = referenceText(rule);
     qv::setShown(r.reference, reference.has_value());
@@ -349,6 +348,14 @@ void PlatformServicesTable::update(Row& r, const QString& id) {
     qv::applyRowButton(r.connect, s.connectLabel, s.connectPrimary, s.connectEnabled);
     qv::applyRowButton(r.edit, tr.common.edit(), s.connectPrimary, s.editEnabled);
     qv::applyRowButton(r.open, tr.pellatine_services.open(), s.openPrimary, s.openEnabled);
+    // Every row has the same buttons: each says which service it acts on.
+    const auto on = [&](const QString& action) {
+        return tr.accessibility.action_on({.action = action, .target = access.nickname});
+    };
+    qv::nameControl(r.refresh, on(tr.accessibility.restart_route()));
+    qv::nameControl(r.connect, on(s.connectLabel));
+    qv::nameControl(r.edit, on(tr.common.edit()));
+    qv::nameControl(r.open, on(tr.pellatine_services.open()));
 
     r.boot.set(rule.startOnBoot);
 }
