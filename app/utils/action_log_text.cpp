@@ -139,11 +139,15 @@ std::optional<LogTimestamp> parseTimestamp(const QString& text) {
             return std::nullopt;
         if (f.west)
             offsetSecs = -offsetSecs;
-        const QDateTime utc =
-            QDateTime(date, time, Qt::UTC).addSecs(-static_cast<qint64>(offsetSecs));
-        out.date = utc.date();
-        out.time = utc.time();
-        out.micros = utc.toMSecsSinceEpoch() * 1000 + micro % 1000;
+        // In plain arithmetic: a QDateTime per entry costs more than the rest of the reading.
+        constexpr qint64 kDayMs = 24 * 60 * 60 * 1000;
+        constexpr qint64 kEpochDay = 2440588; // 1970-01-01 as a Julian day
+        const qint64 ms = (date.toJulianDay() - kEpochDay) * kDayMs + time.msecsSinceStartOfDay() -
+                          qint64(offsetSecs) * 1000;
+        const qint64 day = ms >= 0 ? ms / kDayMs : -((-ms + kDayMs - 1) / kDayMs);
+        out.date = QDate::fromJulianDay(kEpochDay + day);
+        out.time = QTime::fromMSecsSinceStartOfDay(int(ms - day * kDayMs));
+        out.micros = ms * 1000 + micro % 1000;
     } else {
         out.date = date;
         out.time = time;
