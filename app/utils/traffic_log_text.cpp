@@ -155,11 +155,19 @@ std::vector<GroupedRouteEntry> groupRoutesByUuid(const TrafficLog* log) {
             }
         }
     }
-    std::stable_sort(groups.begin(), groups.end(),
-                     [](const GroupedRouteEntry& a, const GroupedRouteEntry& b) {
-                         return a.endTime > b.endTime;
-                     });
-    return groups;
+    // Positions sorted, then the groups moved once: sorting the groups themselves moves each
+    // of them many times.
+    std::vector<std::size_t> order(groups.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return groups[a].endTime > groups[b].endTime;
+    });
+    std::vector<GroupedRouteEntry> sorted;
+    sorted.reserve(groups.size());
+    for (const std::size_t i : order)
+        sorted.push_back(std::move(groups[i]));
+    return sorted;
 }
 
 namespace {
