@@ -149,8 +149,15 @@ RowCheck rowNamed(QString prefix, QString suffix = {}, QString table = {}) {
         if (table.isEmpty())
             return false;
         const auto* view = qobject_cast<const QAbstractItemView*>(painted->parent());
-        return view && painted == view->viewport() && view->objectName() == table &&
-               view->model() && view->model()->rowCount() > 0;
+        if (!view || painted != view->viewport() || !view->model() ||
+            view->model()->rowCount() == 0)
+            return false;
+        // The name is the view's own, or that of the kit's table around it (whose view paints
+        // the rows; a row's named widgets may be scrolled out of sight).
+        for (const QObject* o = view; o; o = o->parent())
+            if (o->objectName() == table)
+                return true;
+        return false;
     };
 }
 

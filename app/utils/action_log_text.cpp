@@ -24,32 +24,130 @@ int capInt(const QRegularExpressionMatch& m, int n) {
     return m.capturedView(n).isEmpty() ? 0 : m.capturedView(n).toInt();
 }
 
-} // namespace
+// The fields of a time stamp as the pattern captures them.
+struct StampFields {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    int micro = 0;
+    bool zoned = false;
+    bool west = false;
+    int zoneHours = 0, zoneMinutes = 0;
+};
 
-std::optional<LogTimestamp> parseTimestamp(const QString& text) {
+bool asciiDigits(QStringView text, qsizetype from, qsizetype count) {
+    if (from + count > text.size())
+        return false;
+    for (qsizetype i = from; i < from + count; ++i)
+        if (text[i] < QLatin1Char('0') || text[i] > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+int number(QStringView text, qsizetype from, qsizetype count) {
+    int n = 0;
+    for (qsizetype i = from; i < from + count; ++i)
+        n = n * 10 + (text[i].unicode() - '0');
+    return n;
+}
+
+// Six fractional digits are microseconds; more are cut, fewer padded.
+int microsOf(QStringView digits) {
+    int micro = 0;
+    for (qsizetype i = 0; i < 6; ++i)
+        micro = micro * 10 + (i < digits.size() ? digits[i].unicode() - '0' : 0);
+    return micro;
+}
+
+// The extended form with every field ("2026-03-14T09:00:00.5Z", "...+01:00", none), which a
+// reply of 100,000 entries is written in, read without the pattern; it captures the same fields
+// here as the pattern would. Anything else is left to the pattern.
+std::optional<StampFields> readCommonForm(QStringView t) {
+    if (t.size() < 19 || !asciiDigits(t, 0, 4) || t[4] != QLatin1Char('-') ||
+        !asciiDigits(t, 5, 2) || t[7] != QLatin1Char('-') || !asciiDigits(t, 8, 2) ||
+        (t[10] != QLatin1Char('T') && t[10] != QLatin1Char('t') && t[10] != QLatin1Char(' ')) ||
+        !asciiDigits(t, 11, 2) || t[13] != QLatin1Char(':') || !asciiDigits(t, 14, 2) ||
+        t[16] != QLatin1Char(':') || !asciiDigits(t, 17, 2))
+        return std::nullopt;
+    StampFields f;
+    f.year = number(t, 0, 4);
+    f.month = number(t, 5, 2);
+    f.day = number(t, 8, 2);
+    f.hour = number(t, 11, 2);
+    f.minute = number(t, 14, 2);
+    f.second = number(t, 17, 2);
+    qsizetype at = 19;
+    if (at < t.size() && (t[at] == QLatin1Char('.') || t[at] == QLatin1Char(','))) {
+        const qsizetype from = ++at;
+        while (at < t.size() && asciiDigits(t, at, 1))
+            ++at;
+        if (at == from)
+            return std::nullopt;
+        f.micro = microsOf(t.sliced(from, at - from));
+    }
+    const QStringView zone = t.sliced(at);
+    if (zone.isEmpty())
+        return f;
+    f.zoned = true;
+    if (zone == QLatin1String("Z") || zone == QLatin1String("z"))
+        return f;
+    if ((zone.size() != 3 && zone.size() != 6) ||
+        (zone[0] != QLatin1Char('+') && zone[0] != QLatin1Char('-')) || !asciiDigits(zone, 1, 2) ||
+        (zone.size() == 6 && (zone[3] != QLatin1Char(':') || !asciiDigits(zone, 4, 2))))
+        return std::nullopt;
+    f.west = zone[0] == QLatin1Char('-');
+    f.zoneHours = number(zone, 1, 2);
+    f.zoneMinutes = zone.size() == 6 ? number(zone, 4, 2) : 0;
+    return f;
+}
+
+std::optional<StampFields> readByPattern(const QString& text) {
     const QRegularExpressionMatch m = isoPattern().match(text);
     if (!m.hasMatch())
         return std::nullopt;
-    const QDate date(m.capturedView(1).toInt(), capInt(m, 2), capInt(m, 3));
-    // Six fractional digits are microseconds; more are cut, fewer padded.
-    const QString fraction = (m.captured(7) + QStringLiteral("000000")).left(6);
-    const int micro = fraction.toInt();
-    const QTime time(capInt(m, 4), capInt(m, 5), capInt(m, 6), micro / 1000);
+    StampFields f;
+    f.year = m.capturedView(1).toInt();
+    f.month = capInt(m, 2);
+    f.day = capInt(m, 3);
+    f.hour = capInt(m, 4);
+    f.minute = capInt(m, 5);
+    f.second = capInt(m, 6);
+    f.micro = (m.captured(7) + QStringLiteral("000000")).left(6).toInt();
+    f.zoned = !m.capturedView(8).isEmpty();
+    f.west = m.capturedView(9) == QLatin1String("-");
+    f.zoneHours = capInt(m, 10);
+    f.zoneMinutes = capInt(m, 11);
+    return f;
+}
+
+} // namespace
+
+std::optional<LogTimestamp> parseTimestamp(const QString& text) {
+    std::optional<StampFields> read = readCommonForm(text);
+    if (!read)
+        read = readByPattern(text);
+    if (!read)
+        return std::nullopt;
+    const StampFields& f = *read;
+    const int micro = f.micro;
+    const QDate date(f.year, f.month, f.day);
+    const QTime time(f.hour, f.minute, f.second, micro / 1000);
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
     LogTimestamp out;
-    const bool zoned = !m.capturedView(8).isEmpty();
-    if (zoned) {
-        int offsetSecs = (capInt(m, 10) * 60 + capInt(m, 11)) * 60;
-        if (capInt(m, 10) > 23 || capInt(m, 11) > 59)
+    if (f.zoned) {
+        int offsetSecs = (f.zoneHours * 60 + f.zoneMinutes) * 60;
+        if (f.zoneHours > 23 || f.zoneMinutes > 59)
             return std::nullopt;
-        if (m.capturedView(9) == QLatin1String("-"))
+        if (f.west)
             offsetSecs = -offsetSecs;
-        const QDateTime utc =
-            QDateTime(date, time, Qt::UTC).addSecs(-static_cast<qint64>(offsetSecs));
-        out.date = utc.date();
-        out.time = utc.time();
-        out.micros = utc.toMSecsSinceEpoch() * 1000 + micro % 1000;
+        // In plain arithmetic: a QDateTime per entry costs more than the rest of the reading.
+        constexpr qint64 kDayMs = 24 * 60 * 60 * 1000;
+        constexpr qint64 kEpochDay = 2440588; // 1970-01-01 as a Julian day
+        const qint64 ms = (date.toJulianDay() - kEpochDay) * kDayMs + time.msecsSinceStartOfDay() -
+                          qint64(offsetSecs) * 1000;
+        const qint64 day = ms >= 0 ? ms / kDayMs : -((-ms + kDayMs - 1) / kDayMs);
+        out.date = QDate::fromJulianDay(kEpochDay + day);
+        out.time = QTime::fromMSecsSinceStartOfDay(int(ms - day * kDayMs));
+        out.micros = ms * 1000 + micro % 1000;
     } else {
         out.date = date;
         out.time = time;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include <QHash>
@@ -103,7 +104,10 @@ std::vector<GroupedRouteEntry> groupRoutesByUuid(const TrafficLog* log) {
     if (!log)
         return groups;
     QHash<QString, std::size_t> byUuid;
-    // Per group: service name -> position in its visitedServices.
+    byUuid.reserve(qsizetype(log->routeEntries.size()));
+    // Per group: service name -> position in its visitedServices, made once a group has more
+    // services than a look along them costs (most have a few; a hash each would cost more).
+    constexpr std::size_t kIndexFrom = 16;
     std::vector<QHash<QString, std::size_t>> serviceIndex;
     for (const RouteEntry& e : log->routeEntries) {
         auto found = byUuid.constFind(e.routeUuid);
@@ -128,21 +132,42 @@ std::vector<GroupedRouteEntry> groupRoutesByUuid(const TrafficLog* log) {
         group.totalDownload += e.consumption.downBytes;
         group.totalUpload += e.consumption.upBytes;
         auto& index = serviceIndex[g];
+        auto& services = group.visitedServices;
         for (const VisitedService& v : e.visited) {
-            auto at = index.constFind(v.service);
-            if (at == index.constEnd()) {
-                index.insert(v.service, group.visitedServices.size());
-                group.visitedServices.emplace_back(v.service, v.count);
+            if (index.isEmpty() && services.size() >= kIndexFrom)
+                for (std::size_t i = 0; i < services.size(); ++i)
+                    index.insert(services[i].first, i);
+            std::optional<std::size_t> at;
+            if (!index.isEmpty()) {
+                if (const auto found = index.constFind(v.service); found != index.constEnd())
+                    at = *found;
             } else {
-                group.visitedServices[*at].second += v.count;
+                for (std::size_t i = 0; i < services.size() && !at; ++i)
+                    if (services[i].first == v.service)
+                        at = i;
+            }
+            if (at) {
+                services[*at].second += v.count;
+            } else {
+                if (!index.isEmpty())
+                    index.insert(v.service, services.size());
+                services.emplace_back(v.service, v.count);
             }
         }
     }
-    std::stable_sort(groups.begin(), groups.end(),
-                     [](const GroupedRouteEntry& a, const GroupedRouteEntry& b) {
-                         return a.endTime > b.endTime;
-                     });
-    return groups;
+    // Positions sorted, then the groups moved once: sorting the groups themselves moves each
+    // of them many times.
+    std::vector<std::size_t> order(groups.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return groups[a].endTime > groups[b].endTime;
+    });
+    std::vector<GroupedRouteEntry> sorted;
+    sorted.reserve(groups.size());
+    for (const std::size_t i : order)
+        sorted.push_back(std::move(groups[i]));
+    return sorted;
 }
 
 namespace {

@@ -1,4 +1,8 @@
 // The action log's time stamps, users, sorting, totals and export, as tables.
+#include <optional>
+
+#include <QDateTime>
+
 #include <gtest/gtest.h>
 
 #include "app/utils/action_log_details.h"
@@ -46,6 +50,8 @@ TEST(AuditActionLog, TimestampsShownInTheZoneTheyWereReadIn) {
         {"2026-03-14T09:00:00Z", "2026-03-14 09:00:00"},
         {"2026-03-14T10:30:00+02:00", "2026-03-14 08:30:00"},
         {"2026-03-14T00:30:00+02:00", "2026-03-13 22:30:00"},
+        {"1970-01-01T00:30:00+01:00", "1969-12-31 23:30:00"},
+        {"2026-12-31T23:30:00-01:00", "2027-01-01 00:30:00"},
         {"2026-03-14T11:00:00-0100", "2026-03-14 12:00:00"},
         {"2026-03-14T09:15:00", "2026-03-14 09:15:00"}, // no zone: as written
         {"2026-03-29T02:30:00", "2026-03-29 02:30:00"}, // a local time the clocks skip
@@ -64,6 +70,42 @@ TEST(AuditActionLog, TimestampsShownInTheZoneTheyWereReadIn) {
     };
     for (const auto& [text, shown] : cases)
         EXPECT_EQ(action_log::formatTimestamp(text), shown) << text;
+}
+
+TEST(AuditActionLog, EveryFormOfAStampReadsAsItsInstant) {
+    qvtest::PinnedZone zone;
+    const auto utc = [](const char* text) {
+        return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate).toMSecsSinceEpoch() *
+               1000;
+    };
+    const std::int64_t nine = utc("2026-03-14T09:00:00Z");
+    const std::pair<const char*, std::optional<std::int64_t>> cases[] = {
+        {"2026-03-14T09:00:00Z", nine},
+        {"2026-03-14t09:00:00z", nine},
+        {"2026-03-14 09:00:00 Z", nine},
+        {"2026-03-14T09:00:00.1234567Z", nine + 123456},
+        {"2026-03-14T09:00:00,5Z", nine + 500000},
+        {"2026-03-14T10:00:00+01", nine},
+        {"2026-03-14T10:00:00+01:00", nine},
+        {"2026-03-14T10:00:00+0100", nine},
+        {"2026-03-14T10:00:00 +01:00", nine},
+        {"2026-03-14T08:30:00-00:30", nine},
+        {"1969-12-31T23:30:00-01:00", utc("1970-01-01T00:30:00Z")},
+        {"1970-01-01T00:30:00.25+01:00", utc("1969-12-31T23:30:00Z") + 250000},
+        {"20260314T090000Z", nine},
+        {"+2026-03-14T09:00:00Z", nine},
+        {"2026-03-14T10:15:00", utc("2026-03-14T09:15:00Z")}, // Berlin, no zone written
+        {"2026-03-14T09:00:00.", std::nullopt},
+        {"2026-03-14T09:00:00Zx", std::nullopt},
+        {"2026-03-14T09:00:00+24:00", std::nullopt},
+        {"2026-03-14T09:00:00+01:60", std::nullopt},
+        {"2026-03-14T09:00:00+1", std::nullopt},
+        {"2026-03-14T24:00:00Z", std::nullopt},
+    };
+    for (const auto& [text, micros] : cases) {
+        const auto read = action_log::parseTimestamp(QString::fromLatin1(text));
+        EXPECT_EQ(read ? std::optional<std::int64_t>(read->micros) : std::nullopt, micros) << text;
+    }
 }
 
 TEST(AuditActionLog, SixFractionalDigitsOrderWithinTheSecond) {

@@ -1,4 +1,6 @@
 // The traffic log's windows, grouping, totals, formats and export, as tables.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "app/utils/log_folder.h"
@@ -20,6 +22,28 @@ RouteEntry routeEntry(const char* uuid, std::int64_t id, std::int64_t start, std
     e.consumption = {down, up};
     e.visited = std::move(visited);
     return e;
+}
+
+// A route's services add up by name in the order first visited, whether it has visited a few
+// or many of them.
+TEST(AuditTrafficLog, VisitedServicesOfARouteAddUpByName) {
+    for (const int kinds : {1, 15, 16, 17, 60}) {
+        TrafficLog log;
+        std::vector<std::pair<QString, std::int64_t>> expected;
+        for (int n = 0; n < 3 * kinds; ++n) {
+            const QString name = QStringLiteral("svc%1").arg((n * 7) % kinds);
+            log.routeEntries.push_back(routeEntry("R", 1, n, n + 1, 0, 0, {{name, n + 1}}));
+            const auto seen = std::find_if(expected.begin(), expected.end(),
+                                           [&](const auto& e) { return e.first == name; });
+            if (seen == expected.end())
+                expected.emplace_back(name, n + 1);
+            else
+                seen->second += n + 1;
+        }
+        const auto groups = traffic_log::groupRoutesByUuid(&log);
+        ASSERT_EQ(groups.size(), 1u) << kinds;
+        EXPECT_EQ(groups[0].visitedServices, expected) << kinds;
+    }
 }
 
 TEST(AuditTrafficLog, GroupsByRouteLatestEndFirst) {

@@ -184,10 +184,12 @@ QCoro::Task<> TrafficLogPage::loadLogs() {
     }
     if (!self)
         co_return;
-    if (loaded)
+    if (loaded) {
         trafficLog_ = std::move(loaded); // a failed load keeps the log loaded before
-    else
+        regroup();
+    } else {
         errorText_ = failure;
+    }
     isLoading_ = false;
     refresh();
 }
@@ -286,8 +288,8 @@ void TrafficLogPage::showDetails(const QString& uuid) {
 }
 
 const GroupedRouteEntry* TrafficLogPage::groupOf(const QString& uuid) const {
-    const auto found = groupAt_.find(uuid);
-    return found != groupAt_.end() ? &groups_[found->second] : nullptr;
+    const auto found = groupAt_.constFind(uuid);
+    return found != groupAt_.cend() ? &groups_[*found] : nullptr;
 }
 
 QString TrafficLogPage::cellText(const QString& uuid, int column) const {
@@ -398,6 +400,18 @@ void TrafficLogPage::update(Row& r, const GroupedRouteEntry& g) {
     r.details->setToolTip(t().audit_log.view_details());
 }
 
+void TrafficLogPage::regroup() {
+    groups_ = traffic_log::groupRoutesByUuid(trafficLog_ ? &*trafficLog_ : nullptr);
+    groupAt_.clear();
+    groupAt_.reserve(qsizetype(groups_.size()));
+    keys_.clear();
+    keys_.reserve(qsizetype(groups_.size()));
+    for (std::size_t i = 0; i < groups_.size(); ++i) {
+        groupAt_.insert(groups_[i].routeUuid, i);
+        keys_.append(groups_[i].routeUuid);
+    }
+}
+
 void TrafficLogPage::refresh() {
     const auto& a = t().audit_log;
     folder_->setFolder(logFolder_);
@@ -412,7 +426,6 @@ void TrafficLogPage::refresh() {
     qv::setShown(rangeChip_, showRange);
 
     const TrafficLog* log = trafficLog_ ? &*trafficLog_ : nullptr;
-    groups_ = traffic_log::groupRoutesByUuid(log);
     const bool showTotals = !isLoading_ && log;
     routes_->setText(a.total_routes() + QStringLiteral(": ") + QString::number(groups_.size()));
     download_->setText(a.download() + QStringLiteral(": ") +
@@ -456,13 +469,7 @@ void TrafficLogPage::refresh() {
 
     table_->setHeaders(QStringList(std::begin(headings), std::end(headings)));
     // Rows by route UUID: made when a route comes into view, dropped when it is gone.
-    groupAt_.clear();
-    QStringList keys;
-    for (std::size_t i = 0; i < groups_.size(); ++i) {
-        groupAt_.emplace(groups_[i].routeUuid, i);
-        keys.append(groups_[i].routeUuid);
-    }
-    table_->setKeys(keys);
+    table_->setKeys(keys_);
     for (auto& [uuid, row] : rows_)
         if (const GroupedRouteEntry* g = groupOf(uuid))
             update(row, *g);

@@ -7,7 +7,9 @@
 #include <optional>
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -55,6 +57,8 @@ private:
     QString cellText(const QString& uuid, int column) const;
     QList<QWidget*> makeRow(const QString& uuid);
     void update(Row& row, const GroupedRouteEntry& group);
+    // The routes of the loaded log, grouped once per load rather than per refresh.
+    void regroup();
     void refresh();
 
     LogsProvider& logs_;
@@ -87,5 +91,6 @@ private:
     // The rows in view, by route UUID.
     std::map<QString, Row> rows_;
     std::vector<GroupedRouteEntry> groups_;
-    std::map<QString, std::size_t> groupAt_;
+    QHash<QString, std::size_t> groupAt_;
+    QStringList keys_;
 };
