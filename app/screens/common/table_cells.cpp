@@ -123,6 +123,16 @@ QString bootMarkText(bool startOnBoot) {
     return startOnBoot ? t().common.yes() : t().common.no();
 }
 
+std::pair<QWidget*, QVCheckbox*> selectCell(const QString& name, std::function<void(bool)> onTick) {
+    auto* cell = new QWidget;
+    auto* box = new QVCheckbox(false, std::move(onTick), true, cell);
+    box->setObjectName(name);
+    auto* column = new QVBoxLayout(cell);
+    column->setContentsMargins(0, 30, 0, 30);
+    column->addWidget(box, 0, Qt::AlignCenter);
+    return {cell, box};
+}
+
 QVCheckbox* addSelectAllHead(QVTable* table, std::function<void(bool)> onTick) {
     auto* box = new QVCheckbox(false, std::move(onTick));
     box->setObjectName(QStringLiteral("selectAllBox"));

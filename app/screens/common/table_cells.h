@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <utility>
 
 #include <QString>
 #include <QStringList>
@@ -58,6 +59,10 @@ struct BootMarkCell {
 BootMarkCell bootMarkCell(const QString& name);
 // What the bus reads in the start-on-boot column: the blank says no as the mark says yes.
 QString bootMarkText(bool startOnBoot);
+
+// A route row's select box, centred in its cell, and the cell; the space around the tick sets the
+// row's height.
+std::pair<QWidget*, QVCheckbox*> selectCell(const QString& name, std::function<void(bool)> onTick);
 
 // The head of a table of many routes: the select-all box, then the columns' texts. The box
 // hands its tick to onTick, which asks the holder.

@@ -1,6 +1,7 @@
 #include "app/screens/platform_access/platform_rules_table.h"
 
 #include <optional>
+#include <tuple>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -205,19 +206,10 @@ QList<QWidget*> PlatformRulesTable::makeRow(std::int64_t key) {
     auto row = std::make_unique<Row>();
     Row& r = *row;
 
-    r.boxCell = new QWidget;
-    r.box = new QVCheckbox(
-        false,
-        [this, key](bool v) {
-            platform_.setSelected(key, v);
-            redraw_();
-        },
-        true, r.boxCell);
-    r.box->setObjectName(rowName(key, "select"));
-    auto* boxColumn = new QVBoxLayout(r.boxCell);
-    // The space around the tick sets the row's height.
-    boxColumn->setContentsMargins(0, 30, 0, 30);
-    boxColumn->addWidget(r.box, 0, Qt::AlignCenter);
+    std::tie(r.boxCell, r.box) = qv::selectCell(rowName(key, "select"), [this, key](bool v) {
+        platform_.setSelected(key, v);
+        redraw_();
+    });
 
     r.statusCell = new QWidget;
     r.indicator = new QVStatusIndicator(15, QVStatusIndicatorState::inactive, r.statusCell);

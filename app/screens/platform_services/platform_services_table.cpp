@@ -1,5 +1,7 @@
 #include "app/screens/platform_services/platform_services_table.h"
 
+#include <tuple>
+
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -221,18 +223,10 @@ QList<QWidget*> PlatformServicesTable::makeRow(const QString& id) {
     auto row = std::make_unique<Row>();
     Row& r = *row;
 
-    r.boxCell = new QWidget;
-    r.box = new QVCheckbox(
-        false,
-        [this, id](bool v) {
-            services_.setSelected(id, v);
-            redraw_();
-        },
-        true, r.boxCell);
-    r.box->setObjectName(rowName(id, "select"));
-    auto* boxColumn = new QVBoxLayout(r.boxCell);
-    boxColumn->setContentsMargins(0, 30, 0, 30);
-    boxColumn->addWidget(r.box, 0, Qt::AlignCenter);
+    std::tie(r.boxCell, r.box) = qv::selectCell(rowName(id, "select"), [this, id](bool v) {
+        services_.setSelected(id, v);
+        redraw_();
+    });
 
     r.statusCell = new QWidget;
     r.indicator = new QVStatusIndicator(15, QVStatusIndicatorState::inactive, r.statusCell);
