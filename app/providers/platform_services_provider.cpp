@@ -101,7 +101,7 @@ QCoro::Task<> PlatformServicesProvider::fetchRouteConstraints() {
     }
     serviceConstraints_.clear();
     for (auto& [id, rule] : stored)
-        serviceConstraints_.insertOrAssign(id, rule);
+        serviceConstraints_.insertOrAssign(id, std::move(rule));
     notify();
 }
 
@@ -466,7 +466,7 @@ QCoro::Task<> PlatformServicesProvider::onStatusChanged(QuorvaneRoute route) {
             rule.route.reset();
         else
             rule.route = route;
-        serviceConstraints_.insertOrAssign(id, rule);
+        serviceConstraints_.insertOrAssign(id, std::move(rule));
         break;
     }
     if (route.service)
