@@ -51,7 +51,9 @@ SessionExpiredView::SessionExpiredView(TokenValidityProvider& token, AppRouterPr
     column->addStretch(1);
     column->addWidget(lock_, 0, Qt::AlignHCenter);
     column->addSpacing(16);
-    column->addWidget(text_, 0, Qt::AlignHCenter);
+    // The whole width, which the text centres itself: placed by alignment, a wrapped label gets
+    // the height of its widest lines and loses the rest.
+    column->addWidget(text_);
     column->addSpacing(20);
     column->addWidget(login_, 0, Qt::AlignHCenter);
     column->addSpacing(20);

@@ -165,7 +165,6 @@ ErrorView::ErrorView(std::function<void()> onRetry, QWidget* parent)
     for (QLabel* l : {title_, error_, hint_}) {
         l->setAlignment(Qt::AlignCenter);
         l->setWordWrap(true);
-        l->setMaximumWidth(640);
     }
     error_->setObjectName(QStringLiteral("loadErrorText"));
     retry_->setObjectName(QStringLiteral("retryButton"));
@@ -177,11 +176,13 @@ ErrorView::ErrorView(std::function<void()> onRetry, QWidget* parent)
     col->addStretch(1);
     col->addWidget(new QVIcon(MaterialIcon::error, 48, QColor(kRed), this), 0, Qt::AlignHCenter);
     col->addSpacing(12);
-    col->addWidget(title_, 0, Qt::AlignHCenter);
+    // The texts take the whole width, which they centre themselves: a wrapped label placed by
+    // alignment gets the height of its widest lines and loses the rest.
+    col->addWidget(title_);
     col->addSpacing(8);
-    col->addWidget(error_, 0, Qt::AlignHCenter);
+    col->addWidget(error_);
     col->addSpacing(4);
-    col->addWidget(hint_, 0, Qt::AlignHCenter);
+    col->addWidget(hint_);
     col->addSpacing(16);
     col->addWidget(retry_, 0, Qt::AlignHCenter);
     col->addStretch(1);
