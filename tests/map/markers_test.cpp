@@ -75,6 +75,114 @@ TEST(MarkerGathering, MatchesTheFullScanOnDenseRandomScreens) {
     }
 }
 
+// Every member, in order, with the group's place to the last bit.
+QStringList describeExactly(const GatheredMarkers& g) {
+    QStringList out;
+    for (const MapPointGroup& group : g.groups) {
+        QStringList ids;
+        for (const MapPoint& p : group.points)
+            ids.push_back(p.node.id);
+        out.push_back(QString::number(group.x, 'g', 17) + "," + QString::number(group.y, 'g', 17) +
+                      " " + group.count + ":" + ids.join(' ') + " [" + group.label + "]");
+    }
+    for (const MapPoint& p : g.points)
+        out.push_back(p.node.id);
+    return out;
+}
+
+// The screens that make a gathering slow or wrong: crowds in one cell, whole chains walked in
+// an order other than the input's, distances of exactly the radius, points on cell borders and
+// far off the screen.
+TEST(MarkerGathering, MatchesTheFullScanOnCrowdsTiesAndEdges) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    std::mt19937 random(23);
+    const auto uniform = [&](double from, double to) {
+        return std::uniform_real_distribution<double>(from, to)(random);
+    };
+    struct Case {
+        const char* what;
+        std::vector<MapPoint> points;
+    };
+    std::vector<Case> cases;
+    const auto add = [](std::vector<MapPoint>& points, double x, double y) {
+        points.push_back(at(x, y, QString::number(points.size())));
+    };
+    {
+        // As the node lists place them: thousands of nodes in a few boxes about two radii wide,
+        // some boxes touching, with a few loners between them.
+        Case c{"city crowds", {}};
+        for (int i = 0; i < 3000; ++i) {
+            const int city = i % 7;
+            const double cx = city * 40.0 + (city % 2) * 200;
+            const double cy = (city % 3) * 45.0;
+            if (i % 500 == 0)
+                add(c.points, uniform(-100, 600), uniform(-100, 300));
+            else
+                add(c.points, cx + uniform(-17, 17), cy + uniform(-17, 17));
+        }
+        cases.push_back(std::move(c));
+    }
+    {
+        Case c{"one crowded cell, many at one place", {}};
+        for (int i = 0; i < 800; ++i) {
+            if (i % 5 == 0)
+                add(c.points, 8.5, 8.5);
+            else
+                add(c.points, uniform(0, 17), uniform(0, 17));
+        }
+        for (int i = 0; i < 40; ++i)
+            add(c.points, uniform(17, 60), uniform(-40, 60));
+        cases.push_back(std::move(c));
+    }
+    {
+        // 8-15-17 and 17-0 steps: every link of the chains is exactly the radius away.
+        Case c{"ties at the radius", {}};
+        for (int i = 0; i < 30; ++i)
+            add(c.points, 8.0 * i, 15.0 * (i % 2));
+        for (int i = 29; i >= 0; --i)
+            add(c.points, 17.0 * i, 400);
+        for (int i = 0; i < 30; ++i)
+            add(c.points, 17.0 * (i % 6) + 1000, 17.0 * (i / 6));
+        for (int i = 0; i < 30; ++i)
+            add(c.points, 17.0 * (i % 6) + 17.0001 + 2000, 17.0001 * (i / 6));
+        cases.push_back(std::move(c));
+    }
+    {
+        // A serpent drawn from its tail: the walk meets its members in an order of its own.
+        Case c{"winding chain across cells", {}};
+        for (int i = 199; i >= 0; --i) {
+            const double t = i * 0.15;
+            add(c.points, 300 + t * 12 * std::cos(t), 300 + t * 12 * std::sin(t));
+            if (i % 3 == 0)
+                add(c.points, 300 + t * 12 * std::cos(t) + 9, 300 + t * 12 * std::sin(t) - 9);
+        }
+        cases.push_back(std::move(c));
+    }
+    {
+        Case c{"cell borders, signs and far places", {}};
+        for (int i = -20; i <= 20; ++i) {
+            add(c.points, 17.0017 * i, -17.0017 * (i % 4));
+            add(c.points, 17.0017 * i + 1e-9, 0.5);
+            add(c.points, -17.0 * i, 17.0 * i);
+        }
+        for (const double far : {1e9, -1e9, 4.3e9, 1e15, -1e15, 1e300, -1e300}) {
+            add(c.points, far, far);
+            add(c.points, far, far);
+            add(c.points, far + 10, far);
+            add(c.points, 0, far);
+        }
+        add(c.points, nan, 0);
+        add(c.points, inf, inf);
+        add(c.points, 0, -inf);
+        cases.push_back(std::move(c));
+    }
+    for (const Case& c : cases)
+        EXPECT_EQ(describeExactly(MapMarkers::gather(c.points)),
+                  describeExactly(qvtest::gatherByScan(c.points)))
+            << c.what;
+}
+
 MapNode node(double lat, double lon, const char* label, const char* id) {
     return MapNode{lat, lon, QString::fromUtf8(label), QString(), QString::fromUtf8(id)};
 }
