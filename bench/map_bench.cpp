@@ -1,6 +1,7 @@
 // The map's two hot paths, each against a baseline measured in the same run:
 // - a frame of a pan with the cached outline layer, against painting the outline from its paths;
-// - gathering 10,000 markers, against the budget of one 60 Hz frame (and the plain full scan).
+// - gathering 10,000 markers, against the budget of one 60 Hz frame (and the plain full scan);
+// - gathering the long node lists' 300,000 markers, against the budget of one 100 ms turn.
 // The outline's load, as the first map makes it on the window's thread, against the parse of the
 // outline's JSON; and the first map's build in a fresh process against the same parse.
 // And the Pellatine Access page in a 1200 x 720 window with 300 nodes, against the same budget:
@@ -160,6 +161,37 @@ void BM_GatherTenThousandMarkersByFullScan(benchmark::State& state) {
         benchmark::DoNotOptimize(qvtest::gatherByScan(points));
 }
 
+// The long node lists' 300,000 nodes (100,000 of each kind, in crowds about their cities), as
+// the access page places them at the opening zoom.
+QList<MapNode> longListNodes() {
+    qv::sim::SimEngine engine;
+    qv::sim::applyScenario(engine, QStringLiteral("long-node-lists"));
+    QList<MapNode> nodes;
+    for (const auto& [kind, list] : engine.state().nodeLists)
+        for (const Json& node : list) {
+            const Json& at = node.at("location");
+            nodes.push_back(MapNode{at.at("lat").get<double>(), at.at("lng").get<double>(),
+                                    QString(), QString(),
+                                    QString::fromStdString(node.at("_id").get<std::string>())});
+        }
+    return nodes;
+}
+
+void BM_GatherLongNodeLists(benchmark::State& state) {
+    TransformationController controller;
+    controller.setValue(QTransform().scale(4, 4).translate(-420, -225));
+    const WorldOutline& outline = WorldMap::outline();
+    QVMapMarker layer(outline.attributes, &controller, outline.attributes.mapWidth,
+                      outline.attributes.mapHeight);
+    layer.setNodes(longListNodes());
+    for (auto _ : state) {
+        layer.triggerRebuild();
+        benchmark::DoNotOptimize(layer.displays().size());
+    }
+    state.counters["nodes"] = static_cast<double>(layer.nodes().size());
+    state.counters["markers"] = static_cast<double>(layer.displays().size());
+}
+
 // Runs the task on the event loop to its end.
 void runToEnd(QCoro::Task<> task) {
     auto done = std::make_shared<bool>(false);
@@ -308,6 +340,7 @@ BENCHMARK(BM_PanFrameCachedOutline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanFrameOutlineFromPaths)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GatherTenThousandMarkers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GatherTenThousandMarkersByFullScan)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GatherLongNodeLists)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AccessPagePanFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AccessPageRefreshAfterRouteEvent)->Unit(benchmark::kMillisecond);
 
@@ -352,6 +385,10 @@ int main(int argc, char** argv) {
                                     .toStdString()
                                     .c_str()
                               : "");
+    if (has("BM_GatherLongNodeLists"))
+        std::printf("gathering the long node lists' 300,000 markers: %.3f ms = %.2f of a 100 ms "
+                    "turn (goal < 1)\n",
+                    ms["BM_GatherLongNodeLists"], ms["BM_GatherLongNodeLists"] / 100);
     for (const auto& [name, what] : {std::pair{"BM_AccessPagePanFrame", "a pan frame of the page"},
                                      std::pair{"BM_AccessPageRefreshAfterRouteEvent",
                                                "the page's redraw after a route event"}})

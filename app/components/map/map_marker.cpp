@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <unordered_map>
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -38,26 +36,131 @@ MapPointGroup MapPointGroup::of(std::vector<MapPoint> points) {
 
 namespace {
 
-// Grid cells a little wider than the radius: two points within the radius always lie in the same
-// or neighbouring cells, so each walk step looks at nine cells instead of every point.
-struct Grid {
-    // Positions are kept beside the indices, so that a scan of a cell reads contiguous memory.
+// A k-d tree over the placed points that forgets the points once taken. A walk step visits only
+// the boxes its circle's edge crosses, takes a box inside the circle whole and skips a box with
+// nothing left, so a crowded place costs what it holds instead of a rescan per member.
+// Box tests use the member test's own arithmetic: rounding is monotonic, so a box whose far
+// corner is within the radius holds only points within it, and one whose near side is beyond it
+// none.
+class PointTree {
+public:
+    explicit PointTree(const std::vector<MapPoint>& points) {
+        entries_.reserve(points.size());
+        for (std::size_t i = 0; i < points.size(); ++i)
+            if (std::isfinite(points[i].x) && std::isfinite(points[i].y))
+                entries_.push_back({static_cast<int>(i), points[i].x, points[i].y});
+        if (!entries_.empty()) {
+            nodes_.reserve(2 * entries_.size() / kLeaf + 2);
+            build(0, entries_.size());
+        }
+    }
+
+    // Marks the points not yet taken within radius of (x, y) as taken and adds them to found.
+    void take(double x, double y, double radius, std::vector<char>& taken,
+              std::vector<int>& found) {
+        if (!nodes_.empty())
+            visit(0, Query{x, y, radius, taken, found});
+    }
+
+private:
+    static constexpr std::size_t kLeaf = 8;
     struct Entry {
         int index;
         double x;
         double y;
     };
-    double cell;
-    std::unordered_map<std::uint64_t, std::vector<Entry>> cells;
+    struct Node {
+        double minX, minY, maxX, maxY;
+        std::size_t begin, end;
+        std::size_t left = 0, right = 0; // both 0: a leaf (the root is nobody's child)
+        std::size_t alive;               // may count a point taken elsewhere until visited
+    };
+    struct Query {
+        double x, y, radius;
+        std::vector<char>& taken;
+        std::vector<int>& found;
+    };
 
-    static std::int64_t index(double v, double cell) {
-        const double c = std::clamp(std::floor(v / cell), -1e9, 1e9);
-        return static_cast<std::int64_t>(c);
+    static double distance(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
+
+    std::size_t build(std::size_t begin, std::size_t end) {
+        Node node{entries_[begin].x,
+                  entries_[begin].y,
+                  entries_[begin].x,
+                  entries_[begin].y,
+                  begin,
+                  end,
+                  0,
+                  0,
+                  end - begin};
+        for (std::size_t i = begin; i < end; ++i) {
+            node.minX = std::min(node.minX, entries_[i].x);
+            node.maxX = std::max(node.maxX, entries_[i].x);
+            node.minY = std::min(node.minY, entries_[i].y);
+            node.maxY = std::max(node.maxY, entries_[i].y);
+        }
+        const std::size_t at = nodes_.size();
+        nodes_.push_back(node);
+        if (end - begin <= kLeaf)
+            return at;
+        const std::size_t middle = begin + (end - begin) / 2;
+        const auto first = entries_.begin() + static_cast<std::ptrdiff_t>(begin);
+        const auto nth = entries_.begin() + static_cast<std::ptrdiff_t>(middle);
+        const auto last = entries_.begin() + static_cast<std::ptrdiff_t>(end);
+        if (node.maxX - node.minX >= node.maxY - node.minY)
+            std::nth_element(first, nth, last,
+                             [](const Entry& a, const Entry& b) { return a.x < b.x; });
+        else
+            std::nth_element(first, nth, last,
+                             [](const Entry& a, const Entry& b) { return a.y < b.y; });
+        const std::size_t left = build(begin, middle);
+        const std::size_t right = build(middle, end);
+        nodes_[at].left = left;
+        nodes_[at].right = right;
+        return at;
     }
-    static std::uint64_t key(std::int64_t cx, std::int64_t cy) {
-        return (static_cast<std::uint64_t>(cx) << 32) ^
-               (static_cast<std::uint64_t>(cy) & 0xffffffffu);
+
+    // The points left in the box after the query.
+    std::size_t visit(std::size_t at, const Query& q) {
+        Node& node = nodes_[at];
+        if (node.alive == 0)
+            return 0;
+        const double lowX = node.minX - q.x;
+        const double highX = node.maxX - q.x;
+        const double lowY = node.minY - q.y;
+        const double highY = node.maxY - q.y;
+        const double nearX = lowX > 0 ? lowX : (highX < 0 ? -highX : 0);
+        const double nearY = lowY > 0 ? lowY : (highY < 0 ? -highY : 0);
+        if (distance(nearX, nearY) > q.radius)
+            return node.alive;
+        const bool inside = distance(std::max(-lowX, highX), std::max(-lowY, highY)) <= q.radius;
+        const bool leaf = node.left == 0 && node.right == 0;
+        if (inside || leaf) {
+            std::size_t alive = 0;
+            for (std::size_t i = node.begin; i < node.end; ++i) {
+                const Entry& e = entries_[i];
+                char& taken = q.taken[static_cast<std::size_t>(e.index)];
+                if (taken)
+                    continue;
+                if (inside || distance(e.x - q.x, e.y - q.y) <= q.radius) {
+                    taken = 1;
+                    q.found.push_back(e.index);
+                } else {
+                    ++alive;
+                }
+            }
+            node.alive = alive;
+            return alive;
+        }
+        const std::size_t left = node.left;
+        const std::size_t right = node.right;
+        const std::size_t alive = visit(left, q) + visit(right, q);
+        nodes_[at].alive = alive;
+        return alive;
     }
+
+    std::vector<Entry> entries_;
+    std::vector<Node> nodes_;
 };
 
 } // namespace
@@ -66,13 +169,7 @@ GatheredMarkers MapMarkers::gather(std::vector<MapPoint> points, double radius) 
     GatheredMarkers out;
     const std::size_t n = points.size();
     std::vector<char> taken(n, 0);
-    Grid grid{radius * 1.0001 + 1e-9, {}};
-    for (std::size_t i = 0; i < n; ++i) {
-        const MapPoint& p = points[i];
-        if (std::isfinite(p.x) && std::isfinite(p.y))
-            grid.cells[Grid::key(Grid::index(p.x, grid.cell), Grid::index(p.y, grid.cell))]
-                .push_back({static_cast<int>(i), p.x, p.y});
-    }
+    PointTree tree(points);
     std::vector<int> found;
     for (std::size_t i = 0; i < n; ++i) {
         if (taken[i])
@@ -82,35 +179,11 @@ GatheredMarkers MapMarkers::gather(std::vector<MapPoint> points, double radius) 
         const bool placed = std::isfinite(points[i].x) && std::isfinite(points[i].y);
         for (std::size_t walk = 0; placed && walk < list.size(); ++walk) {
             const MapPoint& q = points[static_cast<std::size_t>(list[walk])];
-            const double qx = q.x;
-            const double qy = q.y;
-            const std::int64_t cx = Grid::index(qx, grid.cell);
-            const std::int64_t cy = Grid::index(qy, grid.cell);
             found.clear();
-            for (std::int64_t dx = -1; dx <= 1; ++dx) {
-                for (std::int64_t dy = -1; dy <= 1; ++dy) {
-                    auto it = grid.cells.find(Grid::key(cx + dx, cy + dy));
-                    if (it == grid.cells.end())
-                        continue;
-                    std::vector<Grid::Entry>& members = it->second;
-                    // Taken points never come back: drop them so that dense cells stay cheap.
-                    std::erase_if(members, [&](const Grid::Entry& e) {
-                        return taken[static_cast<std::size_t>(e.index)] != 0;
-                    });
-                    for (const Grid::Entry& c : members) {
-                        const double distance =
-                            std::sqrt((c.x - qx) * (c.x - qx) + (c.y - qy) * (c.y - qy));
-                        if (distance <= radius)
-                            found.push_back(c.index);
-                    }
-                }
-            }
+            tree.take(q.x, q.y, radius, taken, found);
             // The same order as a scan of the whole input.
             std::sort(found.begin(), found.end());
-            for (int r : found) {
-                taken[static_cast<std::size_t>(r)] = 1;
-                list.push_back(r);
-            }
+            list.insert(list.end(), found.begin(), found.end());
         }
         // Each point lands in exactly one list, so it can be moved out.
         if (list.size() == 1) {
