@@ -354,9 +354,11 @@ void PellatineAccessProvider::clearPellatineAccess() {
 }
 
 QCoro::Task<> PellatineAccessProvider::clearReadyState() {
+    // Folded before the read: a reply that comes late (behind long node lists) must not fold
+    // away the panel the user opened meanwhile.
+    showCustomNodes_ = false;
     const std::uint64_t writes = optionWrites_;
     const AutoRetryParams retry = co_await RPCClient::instance().getPelAccessAutoRetryParams();
     takeOptions(retry.autoRetry, retry.killSwitch, writes);
-    showCustomNodes_ = false;
     emit changed();
 }

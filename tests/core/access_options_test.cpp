@@ -84,4 +84,37 @@ TEST_F(AccessOptions, ABoxTickedWhileTheOptionsAreReadKeepsTheChoice) {
     }
 }
 
+// The page's ready state is cleared when it is opened: the node customisation folds away, but
+// one the user opens before the options' read is answered stays open.
+TEST_F(AccessOptions, ClearingTheReadyStateFoldsOnlyWhatWasOpenBefore) {
+    struct Row {
+        const char* name;
+        bool openBefore;
+        bool openWhileRead;
+        bool shown;
+    };
+    const Row rows[] = {{"open before", true, false, false},
+                        {"opened while the options are read", false, true, true},
+                        {"open before, toggled while read", true, true, true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(run(access().fetchData()).ok());
+        if (access().showCustomNodes() != r.openBefore)
+            access().toggleCustomNodes();
+        const int readsBefore = count(QStringLiteral("get_pel_access_auto_retry"));
+        engine->hold(QStringLiteral("get_pel_access_auto_retry"));
+        const auto clear = qvtest::startTask(access().clearReadyState());
+        ASSERT_TRUE(qvtest::pumpUntil(
+            [&] { return count(QStringLiteral("get_pel_access_auto_retry")) > readsBefore; }));
+        if (r.openWhileRead)
+            access().toggleCustomNodes();
+        qvtest::ChangeCount changes(&access());
+        engine->release(QStringLiteral("get_pel_access_auto_retry"));
+        ASSERT_TRUE(qvtest::pumpUntil([&] { return clear->done; }));
+        EXPECT_TRUE(clear->ok());
+        EXPECT_GE(changes.count(), 1);
+        EXPECT_EQ(access().showCustomNodes(), r.shown);
+    }
+}
+
 } // namespace
