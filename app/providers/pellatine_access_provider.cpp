@@ -285,6 +285,23 @@ std::optional<NodeRole> PellatineAccessProvider::getNodeRole(const QuorvaneNode&
     return std::nullopt;
 }
 
+QHash<QString, NodeRole> PellatineAccessProvider::rolesByAddress() const {
+    const std::optional<QuorvaneRoute> route = qv::get<GlobalProvider>().getPrivacyRoute();
+    QHash<QString, NodeRole> roles;
+    // In getNodeRole's order: an address already placed keeps its first role.
+    for (NodeRole role :
+         {NodeRole::pu1, NodeRole::pu2, NodeRole::master, NodeRole::slave, NodeRole::vant}) {
+        if (const std::optional<QString>& ip = hopOf(routeConstraint_, role).ip;
+            ip && !roles.contains(*ip))
+            roles.insert(*ip, role);
+        if (route)
+            if (const std::optional<QString>& hop = hopOf(*route, role);
+                hop && !roles.contains(*hop))
+                roles.insert(*hop, role);
+    }
+    return roles;
+}
+
 QuorvaneNode PellatineAccessProvider::getNodeByIP(const QString& address) const {
     if (const auto at = nodeAt_.constFind(address); at != nodeAt_.cend())
         return allNodes_[*at - 1];

@@ -68,6 +68,8 @@ public:
     void toggleMap();
 
     std::optional<NodeRole> getNodeRole(const QuorvaneNode& node) const;
+    // getNodeRole of every node at once, by address: only the chain's few nodes have a role.
+    QHash<QString, NodeRole> rolesByAddress() const;
     QuorvaneNode getNodeByIP(const QString& address) const;
     std::vector<QuorvaneNode> getNodePool(NodeRole role) const;
     QStringList getCountryPool(NodeRole role) const;

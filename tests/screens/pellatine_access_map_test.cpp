@@ -62,3 +62,26 @@ TEST_F(PellatineAccessMapTest, BeforeTheFirstFetchThereAreNoMarkers) {
     EXPECT_TRUE(panel->map()->nodes().isEmpty());
     show(new QWidget); // the panel goes before its holder
 }
+
+// A map out of sight (the window too narrow for it) leaves its markers alone; shown, it has the
+// holder's nodes with the roles they play then.
+TEST_F(PellatineAccessMapTest, AHiddenMapTakesTheNodesWhenShown) {
+    PellatineAccessProvider unfetched;
+    panel = show(new PellatineAccessMap(unfetched, global()), QSize(820, 720));
+    panel->hide();
+    ASSERT_TRUE(run(unfetched.fetchData()).ok());
+    settle();
+    EXPECT_TRUE(panel->map()->nodes().isEmpty());
+    panel->show();
+    settle();
+    EXPECT_EQ(panel->map()->nodes().size(), qsizetype(unfetched.allNodes().size()));
+    show(new QWidget); // the panel goes before its holder
+
+    showMap();
+    panel->hide();
+    connectRoute();
+    panel->show();
+    settle();
+    EXPECT_EQ(labels().size(), 5u);
+    EXPECT_EQ(labels()[runningHop("pu1")], "Pu1");
+}

@@ -44,20 +44,31 @@ PellatineAccessMap::PellatineAccessMap(PellatineAccessProvider& access, GlobalPr
 }
 
 QList<MapNode> PellatineAccessMap::markersOf(const PellatineAccessProvider& access) {
+    const QHash<QString, NodeRole> roles = access.rolesByAddress();
+    const QString unlabelled = mapRoleLabel(std::nullopt);
     QList<MapNode> markers;
     markers.reserve(qsizetype(access.allNodes().size()));
     for (const QuorvaneNode& node : access.allNodes()) {
         MapNode marker;
         marker.lat = node.lat;
         marker.lon = node.lng;
-        marker.label = mapRoleLabel(access.getNodeRole(node));
+        const auto role = roles.constFind(node.address);
+        marker.label = role == roles.cend() ? unlabelled : mapRoleLabel(*role);
         marker.id = node.id;
         markers.append(std::move(marker));
     }
     return markers;
 }
 
+void PellatineAccessMap::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refresh();
+}
+
 void PellatineAccessMap::refresh() {
+    // A hidden map (a narrow window) costs nothing: it takes the nodes when it is shown.
+    if (!isVisible())
+        return;
     QList<MapNode> markers = markersOf(access_);
     // Rebuilding the markers costs a regathering: only when something changed.
     if (!sameMarkers(markers, map_->nodes()))

@@ -25,6 +25,9 @@ public:
     // The markers for the holder's nodes and the roles they play now.
     static QList<MapNode> markersOf(const PellatineAccessProvider& access);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void refresh();
 
