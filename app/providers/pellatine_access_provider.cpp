@@ -13,6 +13,7 @@
 #include "app/utils/shell_ports.h"
 #include "runtime/async.h"
 #include "shared/errors.h"
+#include "shared/link_lost_error.h"
 
 namespace {
 
@@ -40,6 +41,38 @@ private:
 
 } // namespace
 
+PellatineAccessProvider::NodeCatalogue
+PellatineAccessProvider::NodeCatalogue::of(const std::vector<QuorvaneNode>& pu,
+                                           const std::vector<QuorvaneNode>& master,
+                                           const std::vector<QuorvaneNode>& vantrel) {
+    NodeCatalogue c;
+    const std::size_t listed = pu.size() + master.size() + vantrel.size();
+    c.all.reserve(listed);
+    c.at.reserve(qsizetype(listed));
+    // A node is the same node by its address.
+    for (const auto* list : {&pu, &master, &vantrel})
+        for (const QuorvaneNode& node : *list)
+            if (std::size_t& at = c.at[node.address]; at == 0) {
+                c.all.push_back(node);
+                at = c.all.size();
+            }
+    c.all.shrink_to_fit();
+    for (NodeRole role : kNodeRoles) {
+        DistinctTexts countries;
+        DistinctTexts continents;
+        const std::vector<QuorvaneNode>& pool =
+            role == NodeRole::master ? master : (role == NodeRole::vant ? vantrel : pu);
+        for (const QuorvaneNode& node : pool) {
+            countries.add(node.country);
+            continents.add(node.continent);
+        }
+        c.countries[index(role)] = countries.list();
+        c.continents[index(role)] = continents.list();
+    }
+    c.made = true;
+    return c;
+}
+
 PellatineAccessProvider::PellatineAccessProvider() : waiting_([this] { emit changed(); }) {}
 
 PellatineAccessProvider::~PellatineAccessProvider() {
@@ -58,36 +91,36 @@ QCoro::Task<> PellatineAccessProvider::fetchData() {
     const auto masterNodes = std::make_shared<const NodeList>(co_await std::move(master));
     const auto vantrelNodes = std::make_shared<const NodeList>(co_await std::move(vant));
 
+    const std::size_t listed = puNodes->size() + masterNodes->size() + vantrelNodes->size();
+    auto made = std::make_shared<NodeCatalogue>();
+    const auto make = [made, puNodes, masterNodes, vantrelNodes] {
+        *made = NodeCatalogue::of(*puNodes, *masterNodes, *vantrelNodes);
+    };
+    if (listed < kLongLists) {
+        make();
+    } else {
+        // Hundreds of thousands of nodes would hold the main loop for a third of a second.
+        const std::shared_ptr<bool> alive = alive_;
+        co_await catalogueWork_.run(make);
+        if (!*alive || !made->made)
+            throw LinkLostError();
+    }
+    auto replaced = std::make_shared<decltype(nodePool_)>(std::move(nodePool_));
     nodePool_[index(NodeRole::pu1)] = puNodes;
     nodePool_[index(NodeRole::pu2)] = puNodes;
     nodePool_[index(NodeRole::slave)] = puNodes;
     nodePool_[index(NodeRole::master)] = masterNodes;
     nodePool_[index(NodeRole::vant)] = vantrelNodes;
-
-    allNodes_.clear();
-    nodeAt_.clear();
-    const std::size_t listed = puNodes->size() + masterNodes->size() + vantrelNodes->size();
-    allNodes_.reserve(listed);
-    nodeAt_.reserve(qsizetype(listed));
-    // A node is the same node by its address.
-    for (const auto& list : {puNodes, masterNodes, vantrelNodes})
-        for (const QuorvaneNode& node : *list)
-            if (std::size_t& at = nodeAt_[node.address]; at == 0) {
-                allNodes_.push_back(node);
-                at = allNodes_.size();
-            }
-    allNodes_.shrink_to_fit();
-
-    for (NodeRole role : kNodeRoles) {
-        DistinctTexts countries;
-        DistinctTexts continents;
-        for (const QuorvaneNode& node : *nodePool_[index(role)]) {
-            countries.add(node.country);
-            continents.add(node.continent);
-        }
-        countryPool_[index(role)] = countries.list();
-        continentPool_[index(role)] = continents.list();
-    }
+    std::swap(allNodes_, made->all);
+    std::swap(nodeAt_, made->at);
+    countryPool_ = std::move(made->countries);
+    continentPool_ = std::move(made->continents);
+    if (listed >= kLongLists)
+        // The last lists go where freeing them holds nothing up.
+        catalogueWork_.post([made, replaced]() mutable {
+            made.reset();
+            replaced.reset();
+        });
 
     const std::optional<QuorvaneRouteConstraint> stored = co_await getQuorvaneRouteConstraint();
     routeConstraint_ = stored.value_or(QuorvaneRouteConstraint{});

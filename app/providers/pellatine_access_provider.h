@@ -24,6 +24,7 @@
 #include "models/node.h"
 #include "models/node_role.h"
 #include "models/route.h"
+#include "runtime/work_queue.h"
 
 class PellatineAccessProvider : public QObject, public FeatureHolder {
     Q_OBJECT
@@ -99,6 +100,20 @@ signals:
 
 private:
     static std::size_t index(NodeRole role) { return static_cast<std::size_t>(role); }
+    // Lists this long together are taken apart off the main loop.
+    static constexpr std::size_t kLongLists = 5000;
+    // What a fetch makes of the three lists.
+    struct NodeCatalogue {
+        std::vector<QuorvaneNode> all;
+        QHash<QString, std::size_t> at;
+        std::array<QStringList, 5> countries;
+        std::array<QStringList, 5> continents;
+        bool made = false;
+
+        static NodeCatalogue of(const std::vector<QuorvaneNode>& pu,
+                                const std::vector<QuorvaneNode>& master,
+                                const std::vector<QuorvaneNode>& vantrel);
+    };
     QCoro::Task<> drainSaves();
 
     WaitingMark waiting_;
@@ -120,6 +135,7 @@ private:
     bool canToggleMap_ = true;
 
     FetchLoop fetchLoop_;
+    qv::WorkQueue catalogueWork_;
     // Node choices waiting for their save, oldest first.
     std::deque<std::pair<NodeRole, QuorvaneNodeConstraint>> pendingSaves_;
     bool saving_ = false;
