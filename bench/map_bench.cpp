@@ -1,7 +1,7 @@
 // The map's two hot paths, each against a baseline measured in the same run:
 // - a frame of a pan with the cached outline layer, against painting the outline from its paths;
 // - gathering 10,000 markers, against the budget of one 60 Hz frame (and the plain full scan);
-// - gathering the long node lists' 300,000 markers, against the budget of one 100 ms turn.
+// - gathering the long node lists' 300,000 markers, until they are shown.
 // The outline's load, as the first map makes it on the window's thread, against the parse of the
 // outline's JSON; and the first map's build in a fresh process against the same parse.
 // And the Pellatine Access page in a 1200 x 720 window with 300 nodes, against the same budget:
@@ -183,9 +183,20 @@ void BM_GatherLongNodeLists(benchmark::State& state) {
     const WorldOutline& outline = WorldMap::outline();
     QVMapMarker layer(outline.attributes, &controller, outline.attributes.mapWidth,
                       outline.attributes.mapHeight);
-    layer.setNodes(longListNodes());
-    for (auto _ : state) {
+    bool shown = false;
+    QObject::connect(&layer, &QVMapMarker::rebuilt, [&] { shown = true; });
+    // A layer this large is gathered off the window's thread: until its markers are shown.
+    const auto rebuild = [&] {
+        shown = false;
         layer.triggerRebuild();
+        while (!shown)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
+                                            50);
+    };
+    layer.setNodes(longListNodes());
+    rebuild();
+    for (auto _ : state) {
+        rebuild();
         benchmark::DoNotOptimize(layer.displays().size());
     }
     state.counters["nodes"] = static_cast<double>(layer.nodes().size());
@@ -386,9 +397,9 @@ int main(int argc, char** argv) {
                                     .c_str()
                               : "");
     if (has("BM_GatherLongNodeLists"))
-        std::printf("gathering the long node lists' 300,000 markers: %.3f ms = %.2f of a 100 ms "
-                    "turn (goal < 1)\n",
-                    ms["BM_GatherLongNodeLists"], ms["BM_GatherLongNodeLists"] / 100);
+        std::printf("gathering the long node lists' 300,000 markers, until shown (off the "
+                    "window's thread): %.3f ms\n",
+                    ms["BM_GatherLongNodeLists"]);
     for (const auto& [name, what] : {std::pair{"BM_AccessPagePanFrame", "a pan frame of the page"},
                                      std::pair{"BM_AccessPageRefreshAfterRouteEvent",
                                                "the page's redraw after a route event"}})

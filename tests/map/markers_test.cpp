@@ -6,8 +6,11 @@
 #include <limits>
 #include <random>
 
+#include "app/components/map/data/world_map.h"
 #include "app/components/map/qv_map.h"
+#include "app/components/map/transformation_controller.h"
 #include "tests/support/gather_by_scan.h"
+#include "tests/support/run_task.h"
 
 namespace {
 
@@ -224,6 +227,62 @@ TEST(MarkerGathering, NodesThatCannotBePlacedAreLeftOffAlone) {
         EXPECT_TRUE(std::isfinite(d.centre().y()));
     }
     EXPECT_FALSE(map.grab().isNull());
+}
+
+// A layer too large to gather within a turn is gathered on a work queue: it shows what a
+// gathering of its newest state gives, and never one that a later change overtook.
+TEST(MarkerGathering, ALargeLayerShowsOnlyItsNewestGathering) {
+    TransformationController controller;
+    controller.setValue(QTransform().scale(4, 4).translate(-420, -225));
+    const WorldOutline& outline = WorldMap::outline();
+    QVMapMarker layer(outline.attributes, &controller, outline.attributes.mapWidth,
+                      outline.attributes.mapHeight);
+    int rebuilt = 0;
+    QObject::connect(&layer, &QVMapMarker::rebuilt, [&] { ++rebuilt; });
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> near(-1, 1);
+    QList<MapNode> nodes;
+    for (std::size_t i = 0; i < QVMapMarker::kLargeLayer + 5000; ++i) {
+        const int place = int(i % 40);
+        nodes.push_back(MapNode{-40.0 + (place % 8) * 12 + near(random),
+                                -150.0 + (place / 8) * 60 + near(random) * (i % 3), QString(),
+                                QString(), QString::number(i)});
+    }
+    layer.setNodes(nodes);
+    // While the first gathering is under way: it is stale when it ends.
+    controller.setValue(QTransform().scale(6, 6).translate(-400, -200));
+    EXPECT_TRUE(layer.displays().empty());
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return rebuilt > 0; }));
+    EXPECT_EQ(rebuilt, 1);
+
+    std::vector<MapPoint> points;
+    for (const MapNode& n : nodes) {
+        const QPointF p = layer.mapPosition(LatLong{n.lat, n.lon});
+        points.push_back(MapPoint{n, p.x(), p.y(), n.label});
+    }
+    const GatheredMarkers expected = MapMarkers::gather(points);
+    QStringList want;
+    for (const MapPointGroup& g : expected.groups) {
+        QStringList ids;
+        for (const MapPoint& p : g.points)
+            ids.push_back(p.node.id);
+        want.push_back(QString::number(g.x, 'g', 17) + " " + ids.join(' '));
+    }
+    for (const MapPoint& p : expected.points)
+        want.push_back(p.node.id);
+    QStringList got;
+    for (const MapPointDisplay& d : layer.displays()) {
+        if (const auto* g = std::get_if<MapPointGroup>(&d.item)) {
+            QStringList ids;
+            for (const MapPoint& p : g->points)
+                ids.push_back(p.node.id);
+            got.push_back(QString::number(g->x, 'g', 17) + " " + ids.join(' '));
+        } else {
+            got.push_back(std::get<MapPoint>(d.item).node.id);
+        }
+    }
+    EXPECT_GT(expected.groups.size(), 10u);
+    EXPECT_EQ(got, want);
 }
 
 } // namespace

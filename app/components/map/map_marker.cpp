@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QMetaObject>
 
 #include "app/components/map/map_shadow.h"
 #include "app/components/map/map_style.h"
@@ -320,15 +321,59 @@ QPointF QVMapMarker::mapPosition(const LatLong& position) const {
     return controller_ ? controller_->value().map(p) : p;
 }
 
-void QVMapMarker::triggerRebuild() {
+std::vector<MapPoint> QVMapMarker::pointsAt(const std::vector<Placed>& placed,
+                                            const QList<MapNode>& nodes,
+                                            const QTransform& transform) {
     std::vector<MapPoint> points;
-    points.reserve(placed_.size());
-    for (const Placed& placed : placed_) {
-        const MapNode& node = nodes_[placed.node];
-        const QPointF at = controller_ ? controller_->value().map(placed.at) : placed.at;
+    points.reserve(placed.size());
+    for (const Placed& p : placed) {
+        const MapNode& node = nodes[p.node];
+        const QPointF at = transform.map(p.at);
         points.push_back(MapPoint{node, at.x(), at.y(), node.label});
     }
-    GatheredMarkers gathered = MapMarkers::gather(std::move(points));
+    return points;
+}
+
+void QVMapMarker::triggerRebuild() {
+    ++changes_;
+    if (placed_.size() >= kLargeLayer) {
+        // One at a time: changes that come meanwhile are taken by the next one.
+        if (!gathering_)
+            startGathering();
+        return;
+    }
+    show(MapMarkers::gather(
+        pointsAt(placed_, nodes_, controller_ ? controller_->value() : QTransform())));
+}
+
+void QVMapMarker::startGathering() {
+    gathering_ = true;
+    const std::uint64_t change = changes_;
+    // Copies (the node list is shared, not copied): the job reads nothing of the layer's own.
+    auto job = std::make_shared<GatheredMarkers>();
+    const QTransform transform = controller_ ? controller_->value() : QTransform();
+    auto placed = std::make_shared<std::vector<Placed>>(placed_);
+    const QList<MapNode> nodes = nodes_;
+    work_.post([this, job, transform, placed, nodes, change] {
+        *job = MapMarkers::gather(pointsAt(*placed, nodes, transform));
+        // The layer outlives the job (its queue waits for it), and a call queued to a layer
+        // that is gone is dropped.
+        QMetaObject::invokeMethod(
+            this,
+            [this, job, change] {
+                qv::guard(QStringLiteral("map markers"), [&] {
+                    gathering_ = false;
+                    if (change == changes_)
+                        show(std::move(*job));
+                    else if (placed_.size() >= kLargeLayer)
+                        startGathering();
+                });
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void QVMapMarker::show(GatheredMarkers gathered) {
     displays_.clear();
     displays_.reserve(gathered.groups.size() + gathered.points.size());
     for (MapPointGroup& group : gathered.groups) {

@@ -3,6 +3,7 @@
 // the view's transformation, with markers closer than 17 pixels on screen gathered into one
 // numbered group marker. Recomputed at every change of the transformation or of the nodes.
 
+#include <cstdint>
 #include <functional>
 #include <variant>
 #include <vector>
@@ -12,8 +13,10 @@
 #include <QPainter>
 #include <QString>
 #include <QStringList>
+#include <QTransform>
 
 #include "app/components/map/map_helper.h"
+#include "runtime/work_queue.h"
 
 class TransformationController;
 
@@ -111,6 +114,10 @@ public:
     // Groups first, then single points, in drawing order.
     const std::vector<MapPointDisplay>& displays() const { return displays_; }
 
+    // A layer of kLargeLayer placed nodes or more is gathered on a work queue: the displays
+    // stay as they were until the newest gathering is done (rebuilt() says so), and one
+    // overtaken by a later change is dropped.
+    static constexpr std::size_t kLargeLayer = 20000;
     void triggerRebuild();
     void paint(QPainter& painter, const QRectF& viewport) const;
     // Runs the action of the topmost marker under the point; false when there is none.
@@ -135,4 +142,13 @@ private:
     TapAction onTap_;
     GroupTapAction onGroupTap_;
     std::vector<MapPointDisplay> displays_;
+    static std::vector<MapPoint> pointsAt(const std::vector<Placed>& placed,
+                                          const QList<MapNode>& nodes, const QTransform& transform);
+    void show(GatheredMarkers gathered);
+    void startGathering();
+    // Counts the changes: a gathering of an older one is stale.
+    std::uint64_t changes_ = 0;
+    bool gathering_ = false;
+    // Last, so that it goes first: its end waits for a gathering under way.
+    qv::WorkQueue work_;
 };
