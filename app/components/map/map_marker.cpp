@@ -299,20 +299,32 @@ QVMapMarker::QVMapMarker(MapAttributes attributes, TransformationController* con
                 [this] { qv::guard(QStringLiteral("map markers"), [this] { triggerRebuild(); }); });
 }
 
-void QVMapMarker::setNodes(const QList<MapNode>& nodes) {
-    // Always rebuilt: MapNode equality ignores labels and ids.
-    nodes_ = nodes;
-    placed_.clear();
-    placed_.reserve(static_cast<std::size_t>(nodes_.size()));
-    for (qsizetype i = 0; i < nodes_.size(); ++i) {
-        const MapNode& node = nodes_[i];
+std::vector<QVMapMarker::Placed> QVMapMarker::place(const MapAttributes& attributes,
+                                                    const QList<MapNode>& nodes, double width,
+                                                    double height) {
+    std::vector<Placed> placed;
+    placed.reserve(static_cast<std::size_t>(nodes.size()));
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
+        const MapNode& node = nodes[i];
         // The poles project to infinity and beyond them nothing is defined: such nodes are left
         // off the map rather than drawn at a meaningless place.
         if (!std::isfinite(node.lat) || !std::isfinite(node.lon) || std::fabs(node.lat) >= 90)
             continue;
-        placed_.push_back(
-            {i, attributes_.latLongToPixels(LatLong{node.lat, node.lon}, width_, height_)});
+        placed.push_back(
+            {i, attributes.latLongToPixels(LatLong{node.lat, node.lon}, width, height)});
     }
+    return placed;
+}
+
+void QVMapMarker::setNodes(const QList<MapNode>& nodes) {
+    // Always rebuilt: MapNode equality ignores labels and ids.
+    nodes_ = nodes;
+    ++nodeChanges_;
+    if (std::size_t(nodes_.size()) >= kLargeLayer)
+        placed_.reset();
+    else
+        placed_ = std::make_shared<const std::vector<Placed>>(
+            place(attributes_, nodes_, width_, height_));
     triggerRebuild();
 }
 
@@ -336,36 +348,46 @@ std::vector<MapPoint> QVMapMarker::pointsAt(const std::vector<Placed>& placed,
 
 void QVMapMarker::triggerRebuild() {
     ++changes_;
-    if (placed_.size() >= kLargeLayer) {
+    if (large()) {
         // One at a time: changes that come meanwhile are taken by the next one.
         if (!gathering_)
             startGathering();
         return;
     }
     show(MapMarkers::gather(
-        pointsAt(placed_, nodes_, controller_ ? controller_->value() : QTransform())));
+        pointsAt(*placed_, nodes_, controller_ ? controller_->value() : QTransform())));
 }
 
 void QVMapMarker::startGathering() {
     gathering_ = true;
     const std::uint64_t change = changes_;
+    const std::uint64_t nodeChange = nodeChanges_;
+    struct Job {
+        std::shared_ptr<const std::vector<Placed>> placed;
+        GatheredMarkers gathered;
+    };
     // Copies (the node list is shared, not copied): the job reads nothing of the layer's own.
-    auto job = std::make_shared<GatheredMarkers>();
+    auto job = std::make_shared<Job>(Job{placed_, {}});
     const QTransform transform = controller_ ? controller_->value() : QTransform();
-    auto placed = std::make_shared<std::vector<Placed>>(placed_);
     const QList<MapNode> nodes = nodes_;
-    work_.post([this, job, transform, placed, nodes, change] {
-        *job = MapMarkers::gather(pointsAt(*placed, nodes, transform));
+    work_.post([this, job, transform, nodes, change, nodeChange, attributes = attributes_,
+                width = width_, height = height_] {
+        if (!job->placed)
+            job->placed = std::make_shared<const std::vector<Placed>>(
+                place(attributes, nodes, width, height));
+        job->gathered = MapMarkers::gather(pointsAt(*job->placed, nodes, transform));
         // The layer outlives the job (its queue waits for it), and a call queued to a layer
         // that is gone is dropped.
         QMetaObject::invokeMethod(
             this,
-            [this, job, change] {
+            [this, job, change, nodeChange] {
                 qv::guard(QStringLiteral("map markers"), [&] {
                     gathering_ = false;
+                    if (nodeChange == nodeChanges_ && !placed_)
+                        placed_ = job->placed;
                     if (change == changes_)
-                        show(std::move(*job));
-                    else if (placed_.size() >= kLargeLayer)
+                        show(std::move(job->gathered));
+                    else if (large())
                         startGathering();
                 });
             },

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <variant>
 #include <vector>
 
@@ -138,7 +139,12 @@ private:
         qsizetype node;
         QPointF at;
     };
-    std::vector<Placed> placed_;
+    // Null while a large layer's new nodes are being placed on the work queue.
+    std::shared_ptr<const std::vector<Placed>> placed_ =
+        std::make_shared<const std::vector<Placed>>();
+    static std::vector<Placed> place(const MapAttributes& attributes, const QList<MapNode>& nodes,
+                                     double width, double height);
+    bool large() const { return !placed_ || placed_->size() >= kLargeLayer; }
     TapAction onTap_;
     GroupTapAction onGroupTap_;
     std::vector<MapPointDisplay> displays_;
@@ -148,6 +154,7 @@ private:
     void startGathering();
     // Counts the changes: a gathering of an older one is stale.
     std::uint64_t changes_ = 0;
+    std::uint64_t nodeChanges_ = 0;
     bool gathering_ = false;
     // Last, so that it goes first: its end waits for a gathering under way.
     qv::WorkQueue work_;
