@@ -18,14 +18,18 @@ MapPoint at(double x, double y, const QString& label) {
     return MapPoint{MapNode{0, 0, label, QString(), label}, x, y, label};
 }
 
-// One line per group ("count: labels") and per single point, in the gathered order.
-QStringList describe(const GatheredMarkers& g) {
+// One line per group ("count: labels", after its place to the last bit when asked) and per
+// single point, in the gathered order.
+QStringList describe(const GatheredMarkers& g, bool withPlace = false) {
     QStringList out;
     for (const MapPointGroup& group : g.groups) {
         QStringList ids;
         for (const MapPoint& p : group.points)
             ids.push_back(p.node.id);
-        out.push_back(group.count + ":" + ids.join(' ') + " [" + group.label + "]");
+        const QString place = withPlace ? QString::number(group.x, 'g', 17) + "," +
+                                              QString::number(group.y, 'g', 17) + " "
+                                        : QString();
+        out.push_back(place + group.count + ":" + ids.join(' ') + " [" + group.label + "]");
     }
     for (const MapPoint& p : g.points)
         out.push_back(p.node.id);
@@ -76,21 +80,6 @@ TEST(MarkerGathering, MatchesTheFullScanOnDenseRandomScreens) {
         EXPECT_EQ(describe(MapMarkers::gather(points)), describe(qvtest::gatherByScan(points)))
             << "round " << round;
     }
-}
-
-// Every member, in order, with the group's place to the last bit.
-QStringList describeExactly(const GatheredMarkers& g) {
-    QStringList out;
-    for (const MapPointGroup& group : g.groups) {
-        QStringList ids;
-        for (const MapPoint& p : group.points)
-            ids.push_back(p.node.id);
-        out.push_back(QString::number(group.x, 'g', 17) + "," + QString::number(group.y, 'g', 17) +
-                      " " + group.count + ":" + ids.join(' ') + " [" + group.label + "]");
-    }
-    for (const MapPoint& p : g.points)
-        out.push_back(p.node.id);
-    return out;
 }
 
 // The screens that make a gathering slow or wrong: crowds in one cell, whole chains walked in
@@ -181,8 +170,8 @@ TEST(MarkerGathering, MatchesTheFullScanOnCrowdsTiesAndEdges) {
         cases.push_back(std::move(c));
     }
     for (const Case& c : cases)
-        EXPECT_EQ(describeExactly(MapMarkers::gather(c.points)),
-                  describeExactly(qvtest::gatherByScan(c.points)))
+        EXPECT_EQ(describe(MapMarkers::gather(c.points), true),
+                  describe(qvtest::gatherByScan(c.points), true))
             << c.what;
 }
 
@@ -261,28 +250,15 @@ TEST(MarkerGathering, ALargeLayerShowsOnlyItsNewestGathering) {
         points.push_back(MapPoint{n, p.x(), p.y(), n.label});
     }
     const GatheredMarkers expected = MapMarkers::gather(points);
-    QStringList want;
-    for (const MapPointGroup& g : expected.groups) {
-        QStringList ids;
-        for (const MapPoint& p : g.points)
-            ids.push_back(p.node.id);
-        want.push_back(QString::number(g.x, 'g', 17) + " " + ids.join(' '));
-    }
-    for (const MapPoint& p : expected.points)
-        want.push_back(p.node.id);
-    QStringList got;
+    GatheredMarkers shown;
     for (const MapPointDisplay& d : layer.displays()) {
-        if (const auto* g = std::get_if<MapPointGroup>(&d.item)) {
-            QStringList ids;
-            for (const MapPoint& p : g->points)
-                ids.push_back(p.node.id);
-            got.push_back(QString::number(g->x, 'g', 17) + " " + ids.join(' '));
-        } else {
-            got.push_back(std::get<MapPoint>(d.item).node.id);
-        }
+        if (const auto* g = std::get_if<MapPointGroup>(&d.item))
+            shown.groups.push_back(*g);
+        else
+            shown.points.push_back(std::get<MapPoint>(d.item));
     }
     EXPECT_GT(expected.groups.size(), 10u);
-    EXPECT_EQ(got, want);
+    EXPECT_EQ(describe(shown, true), describe(expected, true));
 }
 
 } // namespace
