@@ -80,9 +80,21 @@ private:
         double x, y, radius;
         std::vector<char>& taken;
         std::vector<int>& found;
+        // Squares of distances clearly within and clearly beyond the radius: the square root
+        // is taken only between them. No square is within a radius below 0 or not a number.
+        double inner = radius >= 0 ? radius * radius * (1 - 1e-9) : -1;
+        double outer = radius >= 0 ? radius * radius * (1 + 1e-9) : -1;
     };
 
-    static double distance(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
+    // sqrt(dx² + dy²) <= radius, to the bit as the member test computes it.
+    static bool within(double dx, double dy, const Query& q) {
+        const double square = dx * dx + dy * dy;
+        if (square < q.inner)
+            return true;
+        if (square > q.outer)
+            return false;
+        return std::sqrt(square) <= q.radius;
+    }
 
     std::size_t build(std::size_t begin, std::size_t end) {
         Node node{entries_[begin].x,
@@ -132,9 +144,9 @@ private:
         const double highY = node.maxY - q.y;
         const double nearX = lowX > 0 ? lowX : (highX < 0 ? -highX : 0);
         const double nearY = lowY > 0 ? lowY : (highY < 0 ? -highY : 0);
-        if (distance(nearX, nearY) > q.radius)
+        if (!within(nearX, nearY, q))
             return node.alive;
-        const bool inside = distance(std::max(-lowX, highX), std::max(-lowY, highY)) <= q.radius;
+        const bool inside = within(std::max(-lowX, highX), std::max(-lowY, highY), q);
         const bool leaf = node.left == 0 && node.right == 0;
         if (inside || leaf) {
             std::size_t alive = 0;
@@ -143,7 +155,7 @@ private:
                 char& taken = q.taken[static_cast<std::size_t>(e.index)];
                 if (taken)
                     continue;
-                if (inside || distance(e.x - q.x, e.y - q.y) <= q.radius) {
+                if (inside || within(e.x - q.x, e.y - q.y, q)) {
                     taken = 1;
                     q.found.push_back(e.index);
                 } else {
