@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimeEdit>
@@ -786,4 +787,29 @@ TEST_F(SecretText, AnOrdinaryFieldsEditsPassUnchanged) {
     EXPECT_EQ(heard()[0].inserted, QStringLiteral("s3cr"));
     EXPECT_EQ(heard()[1].removed, QStringLiteral("cr"));
     EXPECT_EQ(heard()[2].removed, QStringLiteral("s3"));
+}
+
+// A stack of pages is no stop on the way to a control: a screen reader passes a filler over,
+// where it says "layered pane" before every first control. It holds the page it shows alone.
+TEST_F(Accessibility, APageStackIsAFillerThatHoldsTheShownPageAlone) {
+    auto window = qvtest::hostWindow(nullptr, QSize(600, 400));
+    auto* stack = new QStackedWidget(window.get());
+    auto* first = new QPushButton(QStringLiteral("First"));
+    auto* second = new QPushButton(QStringLiteral("Second"));
+    stack->addWidget(first);
+    stack->addWidget(second);
+    stack->show();
+    qvtest::pumpEvents();
+    QAccessibleInterface* pages = face(stack);
+    EXPECT_EQ(pages->role(), QAccessible::Client);
+    for (QPushButton* page : {first, second}) {
+        SCOPED_TRACE(page->text().toStdString());
+        stack->setCurrentWidget(page);
+        qvtest::pumpEvents();
+        ASSERT_EQ(pages->childCount(), 1);
+        EXPECT_EQ(pages->child(0)->object(), page);
+        EXPECT_EQ(pages->indexOfChild(face(page)), 0);
+        EXPECT_EQ(face(page)->parent()->object(), stack);
+    }
+    EXPECT_EQ(pages->indexOfChild(face(stack->currentIndex() == 0 ? second : first)), -1);
 }
