@@ -6,6 +6,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "app/components/accessibility/announcement.h"
 #include "app/components/qv_button.h"
 #include "app/components/qv_icon.h"
 #include "app/components/theme.h"
@@ -142,7 +143,7 @@ void LumivossPanel::refresh() {
     const UserRouteStatus s = lumivoss_.getRouteStatus();
     title_->setText(tr.no_translate.lumivoss());
     indicator_->setState(qv::routeIndicatorState(s));
-    status_->setText(tr.status.status_status(getCurrentStatusText(s)));
+    qv::a11y::setSpokenText(status_, tr.status.status_status(getCurrentStatusText(s)));
 
     const DataSourceLine line =
         selectedDataSourceLine(lumivoss_.selectedDataSource(), lumivoss_.routerTrafficCapture());
