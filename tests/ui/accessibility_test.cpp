@@ -813,3 +813,22 @@ TEST_F(Accessibility, APageStackIsAFillerThatHoldsTheShownPageAlone) {
     }
     EXPECT_EQ(pages->indexOfChild(face(stack->currentIndex() == 0 ? second : first)), -1);
 }
+
+// A field's frame passes the keyboard to its editor: only the editor is focused on the bus, so that
+// a screen reader looking for the focus in a new window reads the field with its role.
+TEST_F(Accessibility, OnlyAFieldsEditorIsFocusedOnTheBus) {
+    auto window = qvtest::hostWindow(nullptr, QSize(600, 400));
+    for (const QVInputType type : {QVInputType::text, QVInputType::password}) {
+        SCOPED_TRACE(int(type));
+        auto* input = new QVInput(field(type, "Your email"), window.get());
+        input->show();
+        input->setFocus(Qt::OtherFocusReason);
+        qvtest::pumpEvents();
+        ASSERT_TRUE(input->editor()->hasFocus());
+        EXPECT_TRUE(face(input->editor())->state().focused);
+        EXPECT_EQ(face(input->editor())->role(), QAccessible::EditableText);
+        EXPECT_FALSE(face(input)->state().focused);
+        EXPECT_FALSE(face(input)->state().focusable);
+        delete input;
+    }
+}

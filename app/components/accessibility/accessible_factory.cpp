@@ -45,6 +45,21 @@ private:
     QWidget* shown() const { return static_cast<QStackedWidget*>(widget())->currentWidget(); }
 };
 
+// A kit field's frame hands the keyboard to its editor; Qt says the frame has the focus as well,
+// so a screen reader looking for the focused control in a window that just opened finds the frame
+// first and reads a name without its role. Only the editor is focused on the bus.
+class FrameOfFocusAccessible : public QAccessibleWidget {
+public:
+    explicit FrameOfFocusAccessible(QWidget* frame) : QAccessibleWidget(frame) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.focused = false;
+        s.focusable = false;
+        return s;
+    }
+};
+
 QAccessibleInterface* kitFactory(const QString& className, QObject* object) {
     if (!object || !object->isWidgetType())
         return nullptr;
@@ -53,6 +68,8 @@ QAccessibleInterface* kitFactory(const QString& className, QObject* object) {
         return new MapAccessible(widget);
     if (className == QLatin1String("QStackedWidget"))
         return new StackAccessible(static_cast<QStackedWidget*>(widget));
+    if (className.startsWith(QLatin1String("QV")) && widget->focusProxy() && !traitsOf(widget))
+        return new FrameOfFocusAccessible(widget);
     return interfaceFor(widget);
 }
 
