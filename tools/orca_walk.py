@@ -6,8 +6,12 @@ same words for two stops of one cycle), and the changes heard out of those expec
 Usage: tools/orca_walk.py BUILD_DIR [SCENARIO ...]
 
 Everything runs on a private X display, session bus and accessibility bus; Orca speaks through
-speech-dispatcher's generic module into a file. A tool to rerun by hand, not a test: it waits
+speech-dispatcher's generic module into a file. One Orca runs at a time on the machine (Orca
+refuses to start beside another of the same user): each walk takes the lock the Orca journey
+takes, and waits for any other Orca to end. The action-logs scenario walks the page it signs in
+to: no menu of the program opens the audit logs. A tool to rerun by hand, not a test: it waits
 fixed times for Orca to speak."""
+import fcntl
 import os
 import re
 import shutil
@@ -16,7 +20,12 @@ import sys
 import tempfile
 import time
 
-SCENARIOS = ["no-token", "signed-in", "platform-active", "services-active", "lumivoss-active"]
+SCENARIOS = ["no-token", "signed-in", "platform-active", "services-active", "lumivoss-active",
+             "action-logs"]
+# The lock the Orca journey (tests/journeys/screen_reader_test.cpp) takes too.
+LOCK = os.path.join(tempfile.gettempdir(), "quorvane-orca.lock")
+# How long a walk waits for another Orca to end.
+TURN_S = 300
 # At most this many Tab presses per screen; a cycle usually comes round sooner.
 MAX_TABS = 60
 # How many stops in a row, heard again, say that the cycle came round.
@@ -36,6 +45,24 @@ CHANGES = {
     "signed-in": [
         (["Return"], "Status: Connected"),
         (["Return"], "Status: Disconnected"),
+    ],
+    # A rule's row, from the first focus to the running rule's Disconnect.
+    "platform-active": [
+        (["Tab"] * 9 + ["Return"], "Status: Disconnected"),
+        (["Return"], "Status: Connected"),
+    ],
+    "lumivoss-active": [
+        (["Tab", "Return"], "Status: Disconnected"),
+        (["Return"], "Status: Connected"),
+        # A locked option while the gateway runs.
+        (["Tab", "space"], "Please firstly disconnect"),
+    ],
+}
+# The same, after the Tab cycle (they leave the page that the cycle walks).
+CHANGES_AFTER = {
+    # Enter on a side-bar tab: the new page's first control ("seek:" tabs on to the stop).
+    "signed-in": [
+        (["seek:Services page tab", "Return"], "Connect Intranet wiki push button"),
     ],
 }
 
@@ -73,7 +100,25 @@ class Session:
         self.procs.append(p)
         return p
 
+    def take_turn(self):
+        self.lock = open(LOCK, "a")
+        deadline = time.monotonic() + TURN_S
+        while True:
+            try:
+                fcntl.flock(self.lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                break
+            except BlockingIOError:
+                if time.monotonic() > deadline:
+                    raise RuntimeError("another Orca walk or journey held its turn too long")
+                time.sleep(0.5)
+        while subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"],
+                             stdout=subprocess.DEVNULL).returncode == 0:
+            if time.monotonic() > deadline:
+                raise RuntimeError("another Orca of this user is running")
+            time.sleep(0.5)
+
     def __enter__(self):
+        self.take_turn()
         bus = self.start(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
                          stdout=subprocess.PIPE)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
@@ -89,7 +134,8 @@ class Session:
         self.env.update(QUORVANE_RPC_PATH=rpc, QT_QPA_PLATFORM="xcb",
                         QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         self.start([self.build + "/quorvane-zebn"])
-        self.start(["orca", "--replace"])
+        # Never --replace: it ends every other Orca of this user, the desktop's own too.
+        self.start(["orca"])
         self.window = None
         for _ in range(40):
             out = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "quorvane"],
@@ -113,6 +159,7 @@ class Session:
                 p.kill()
         time.sleep(2.5)  # speech-dispatcher leaves once Orca is gone
         shutil.rmtree(self.dir, ignore_errors=True)
+        self.lock.close()
 
     def said(self):
         try:
@@ -147,13 +194,24 @@ def walk(build, scenario):
     with Session(build, scenario) as s:
         # First the actions, from the first focus; then the whole Tab cycle.
         heard, expected = 0, 0
-        for keys, want in CHANGES.get(scenario, []):
-            expected += 1
-            mark = len(s.said())
-            for k in keys:
-                s.press(k)
-            time.sleep(2)
-            heard += want in s.said()[mark:]
+
+        def changes(table):
+            nonlocal heard, expected
+            for keys, want in table.get(scenario, []):
+                expected += 1
+                mark = len(s.said())
+                for k in keys:
+                    if k.startswith("seek:"):
+                        for _ in range(MAX_TABS):
+                            if k[5:] in s.after("Tab"):
+                                break
+                        mark = len(s.said())
+                    else:
+                        s.press(k)
+                time.sleep(2)
+                heard += want in s.said()[mark:]
+
+        changes(CHANGES)
         stops = []
         for _ in range(MAX_TABS):
             stops.append(s.after("Tab"))
@@ -164,6 +222,7 @@ def walk(build, scenario):
             if start is not None:
                 stops = stops[start:-RUN]
                 break
+        changes(CHANGES_AFTER)
     silent = sum(1 for w in stops if not w)
     blank = sum(1 for w in stops if w and unnamed(w))
     named = [w for w in stops if w and not unnamed(w)]
