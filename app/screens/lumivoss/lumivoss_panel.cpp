@@ -17,6 +17,7 @@
 #include "app/screens/common/column_parts.h"
 #include "app/screens/common/error_view.h"
 #include "app/screens/common/exit_choice.h"
+#include "app/screens/common/first_focus.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/screens/common/start_from_page.h"
 #include "app/screens/lumivoss/data_source_dialog.h"
@@ -98,6 +99,9 @@ LumivossPanel::LumivossPanel(LumivossProvider& lumivoss, PellatineAccessProvider
         return new LumivossNodeCustomization(access_, lumivoss_, global, router, parent);
     };
     exit_ = new qv::ExitChoice(list, access_, std::move(exit));
+    // The gateway's main action, as the Access page's; the data source above it is locked while
+    // the gateway runs.
+    qv::setFirstFocus(this, exit_->connectButton());
 
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(kMargin, kMargin, kMargin, 20);
