@@ -30,13 +30,15 @@ TURN_S = 300
 MAX_TABS = 60
 # How many stops in a row, heard again, say that the cycle came round.
 RUN = 6
-# How long Orca is given to speak after a key.
-SPEAK_S = 0.6
+# How long Orca is given to start speaking after a key, and the quiet that ends what it says.
+SPEAK_S = 3.0
+QUIET_S = 0.5
 ROLES = ("push button", "check box", "link", "page tab", "text", "combo box", "menu",
          "toggle button", "radio button", "table", "list item", "layered pane", "panel",
          "filler", "label", "dialog", "slider", "spin button", "scroll pane", "tree")
 KEY_NAMES = {"tab", "return", "escape", "left shift", "right shift", "space"}
-# What a scenario's actions must make Orca say: (keys, words expected after them).
+# What a scenario's actions must make Orca say: (keys, words expected after them); "seek:WORDS"
+# presses Tab until a stop says the words.
 CHANGES = {
     "no-token": [
         (["type:demo@quorvane.example", "Tab", "type:wrong", "Tab", "Tab", "Return"],
@@ -48,19 +50,19 @@ CHANGES = {
     ],
     # A rule's row, from the first focus to the running rule's Disconnect.
     "platform-active": [
-        (["Tab"] * 9 + ["Return"], "Status: Disconnected"),
+        (["seek:Disconnect Office traffic via Germany", "Return"], "Status: Disconnected"),
         (["Return"], "Status: Connected"),
     ],
     "lumivoss-active": [
-        (["Tab", "Return"], "Status: Disconnected"),
+        (["seek:Disconnect push button", "Return"], "Status: Disconnected"),
         (["Return"], "Status: Connected"),
         # A locked option while the gateway runs.
-        (["Tab", "space"], "Please firstly disconnect"),
+        (["seek:Auto retry", "space"], "Please firstly disconnect"),
     ],
 }
 # The same, after the Tab cycle (they leave the page that the cycle walks).
 CHANGES_AFTER = {
-    # Enter on a side-bar tab: the new page's first control ("seek:" tabs on to the stop).
+    # Enter on a side-bar tab: the new page's first control.
     "signed-in": [
         (["seek:Services page tab", "Return"], "Connect Intranet wiki push button"),
     ],
@@ -174,7 +176,20 @@ class Session:
                             key[5:]], env=self.env)
         else:
             subprocess.run(["xdotool", "key", "--window", self.window, key], env=self.env)
-        time.sleep(SPEAK_S)
+        self.settle()
+
+    # Waits for Orca to start speaking, then for it to be quiet (on a busy machine it lags).
+    def settle(self):
+        mark = len(self.said())
+        deadline = time.monotonic() + SPEAK_S
+        while len(self.said()) == mark and time.monotonic() < deadline:
+            time.sleep(0.05)
+        heard = len(self.said())
+        quiet = time.monotonic()
+        while time.monotonic() - quiet < QUIET_S:
+            time.sleep(0.05)
+            if len(self.said()) != heard:
+                heard, quiet = len(self.said()), time.monotonic()
 
     # The words said after the key, without Orca's names of the keys themselves.
     def after(self, key):
