@@ -121,6 +121,13 @@ class Session:
 
     def __enter__(self):
         self.take_turn()
+        try:
+            return self.open()
+        except BaseException:
+            self.__exit__()
+            raise
+
+    def open(self):
         bus = self.start(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
                          stdout=subprocess.PIPE)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
@@ -137,7 +144,7 @@ class Session:
                         QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         self.start([self.build + "/quorvane-zebn"])
         # Never --replace: it ends every other Orca of this user, the desktop's own too.
-        self.start(["orca"])
+        self.orca = self.start(["orca"])
         self.window = None
         for _ in range(40):
             out = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "quorvane"],
@@ -195,6 +202,9 @@ class Session:
     def after(self, key):
         mark = len(self.said())
         self.press(key)
+        if self.orca.poll() is not None:
+            # An `orca --replace` anywhere on the machine ends this one.
+            raise RuntimeError("Orca has ended")
         lines = [ln.strip() for ln in self.said()[mark:].splitlines()]
         return " ".join(ln for ln in lines if ln and ln.lower() not in KEY_NAMES)
 
@@ -260,7 +270,11 @@ def main():
                                            "heard"))
     details = []
     for sc in scenarios:
-        r = walk(build, sc)
+        try:
+            r = walk(build, sc)
+        except RuntimeError as e:
+            print("%s: %s; walked again" % (sc, e))
+            r = walk(build, sc)
         print("%-16s %6d %7d %8d %10d %6s" % (sc, r["stops"], r["silent"], r["unnamed"],
                                                r["ambiguous"], r["heard"]))
         details.append((sc, r["words"]))
