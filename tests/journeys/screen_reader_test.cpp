@@ -424,9 +424,11 @@ protected:
 // of a password is said, and the error and each status are said once.
 TEST_F(Orca, HearsTheSignInAndTheRouteByTheKeyboardAlone) {
     const auto expectHeard = [&](const QString& words, qsizetype from) {
-        EXPECT_TRUE(heard(words, from)) << words.toStdString() << " not heard in:\n"
-                                        << said().toStdString() << "\nprogram log:\n"
-                                        << log.right(2000).toStdString();
+        EXPECT_TRUE(heard(words, from))
+            << words.toStdString() << " not heard"
+            << (orca->state() == QProcess::NotRunning ? " (orca has ended)" : "") << " in:\n"
+            << said().toStdString() << "\nprogram log:\n"
+            << log.right(2000).toStdString();
     };
     // One key at a time, each heard before the next: Orca may let a focus it has no time for go
     // unsaid.
