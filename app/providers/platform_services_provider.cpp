@@ -98,6 +98,9 @@ ServiceRules keyed(APServiceRouteMap stored) {
 std::size_t lengthOf(const ServiceRules& rules) {
     return rules.size();
 }
+std::size_t lengthOf(const APServiceRouteMap& stored) {
+    return stored.size();
+}
 std::size_t lengthOf(const std::shared_ptr<const ServiceList>& list) {
     return list ? list->size() : 0;
 }
@@ -585,7 +588,7 @@ QCoro::Task<> PlatformServicesProvider::setAutoRetry(bool value) {
 }
 
 QCoro::Task<> PlatformServicesProvider::onStatusChanged(QuorvaneRoute route) {
-    const APServiceRouteMap stored = co_await RPCClient::instance().getAPServiceRoute();
+    APServiceRouteMap stored = co_await RPCClient::instance().getAPServiceRoute();
     for (const auto& [id, storedRule] : stored) {
         if (!storedRule.route || storedRule.route->id != route.id)
             continue;
@@ -597,6 +600,7 @@ QCoro::Task<> PlatformServicesProvider::onStatusChanged(QuorvaneRoute route) {
         serviceConstraints_.insertOrAssign(id, std::move(rule));
         break;
     }
+    release(std::move(stored));
     if (route.service)
         waiting_.clear(route.service->id);
     notify();
