@@ -6,8 +6,12 @@ same words for two stops of one cycle), and the changes heard out of those expec
 Usage: tools/orca_walk.py BUILD_DIR [SCENARIO ...]
 
 Everything runs on a private X display, session bus and accessibility bus; Orca speaks through
-speech-dispatcher's generic module into a file. A tool to rerun by hand, not a test: it waits
+speech-dispatcher's generic module into a file. One Orca runs at a time on the machine (Orca
+refuses to start beside another of the same user): each walk takes the lock the Orca journey
+takes, and waits for any other Orca to end. The action-logs scenario walks the page it signs in
+to: no menu of the program opens the audit logs. A tool to rerun by hand, not a test: it waits
 fixed times for Orca to speak."""
+import fcntl
 import os
 import re
 import shutil
@@ -16,18 +20,25 @@ import sys
 import tempfile
 import time
 
-SCENARIOS = ["no-token", "signed-in", "platform-active", "services-active", "lumivoss-active"]
+SCENARIOS = ["no-token", "signed-in", "platform-active", "services-active", "lumivoss-active",
+             "action-logs"]
+# The lock the Orca journey (tests/journeys/screen_reader_test.cpp) takes too.
+LOCK = os.path.join(tempfile.gettempdir(), "quorvane-orca.lock")
+# How long a walk waits for another Orca to end.
+TURN_S = 300
 # At most this many Tab presses per screen; a cycle usually comes round sooner.
 MAX_TABS = 60
 # How many stops in a row, heard again, say that the cycle came round.
 RUN = 6
-# How long Orca is given to speak after a key.
-SPEAK_S = 0.6
+# How long Orca is given to start speaking after a key, and the quiet that ends what it says.
+SPEAK_S = 3.0
+QUIET_S = 0.5
 ROLES = ("push button", "check box", "link", "page tab", "text", "combo box", "menu",
          "toggle button", "radio button", "table", "list item", "layered pane", "panel",
          "filler", "label", "dialog", "slider", "spin button", "scroll pane", "tree")
 KEY_NAMES = {"tab", "return", "escape", "left shift", "right shift", "space"}
-# What a scenario's actions must make Orca say: (keys, words expected after them).
+# What a scenario's actions must make Orca say: (keys, words expected after them); "seek:WORDS"
+# presses Tab until a stop says the words.
 CHANGES = {
     "no-token": [
         (["type:demo@quorvane.example", "Tab", "type:wrong", "Tab", "Tab", "Return"],
@@ -36,6 +47,24 @@ CHANGES = {
     "signed-in": [
         (["Return"], "Status: Connected"),
         (["Return"], "Status: Disconnected"),
+    ],
+    # A rule's row, from the first focus to the running rule's Disconnect.
+    "platform-active": [
+        (["seek:Disconnect Office traffic via Germany", "Return"], "Status: Disconnected"),
+        (["Return"], "Status: Connected"),
+    ],
+    "lumivoss-active": [
+        (["seek:Disconnect push button", "Return"], "Status: Disconnected"),
+        (["Return"], "Status: Connected"),
+        # A locked option while the gateway runs.
+        (["seek:Auto retry", "space"], "Please firstly disconnect"),
+    ],
+}
+# The same, after the Tab cycle (they leave the page that the cycle walks).
+CHANGES_AFTER = {
+    # Enter on a side-bar tab: the new page's first control.
+    "signed-in": [
+        (["seek:Services page tab", "Return"], "Connect Intranet wiki push button"),
     ],
 }
 
@@ -73,7 +102,32 @@ class Session:
         self.procs.append(p)
         return p
 
+    def take_turn(self):
+        self.lock = open(LOCK, "a")
+        deadline = time.monotonic() + TURN_S
+        while True:
+            try:
+                fcntl.flock(self.lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                break
+            except BlockingIOError:
+                if time.monotonic() > deadline:
+                    raise RuntimeError("another Orca walk or journey held its turn too long")
+                time.sleep(0.5)
+        while subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"],
+                             stdout=subprocess.DEVNULL).returncode == 0:
+            if time.monotonic() > deadline:
+                raise RuntimeError("another Orca of this user is running")
+            time.sleep(0.5)
+
     def __enter__(self):
+        self.take_turn()
+        try:
+            return self.open()
+        except BaseException:
+            self.__exit__()
+            raise
+
+    def open(self):
         bus = self.start(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
                          stdout=subprocess.PIPE)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
@@ -89,7 +143,8 @@ class Session:
         self.env.update(QUORVANE_RPC_PATH=rpc, QT_QPA_PLATFORM="xcb",
                         QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         self.start([self.build + "/quorvane-zebn"])
-        self.start(["orca", "--replace"])
+        # Never --replace: it ends every other Orca of this user, the desktop's own too.
+        self.orca = self.start(["orca"])
         self.window = None
         for _ in range(40):
             out = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "quorvane"],
@@ -113,6 +168,7 @@ class Session:
                 p.kill()
         time.sleep(2.5)  # speech-dispatcher leaves once Orca is gone
         shutil.rmtree(self.dir, ignore_errors=True)
+        self.lock.close()
 
     def said(self):
         try:
@@ -127,12 +183,28 @@ class Session:
                             key[5:]], env=self.env)
         else:
             subprocess.run(["xdotool", "key", "--window", self.window, key], env=self.env)
-        time.sleep(SPEAK_S)
+        self.settle()
+
+    # Waits for Orca to start speaking, then for it to be quiet (on a busy machine it lags).
+    def settle(self):
+        mark = len(self.said())
+        deadline = time.monotonic() + SPEAK_S
+        while len(self.said()) == mark and time.monotonic() < deadline:
+            time.sleep(0.05)
+        heard = len(self.said())
+        quiet = time.monotonic()
+        while time.monotonic() - quiet < QUIET_S:
+            time.sleep(0.05)
+            if len(self.said()) != heard:
+                heard, quiet = len(self.said()), time.monotonic()
 
     # The words said after the key, without Orca's names of the keys themselves.
     def after(self, key):
         mark = len(self.said())
         self.press(key)
+        if self.orca.poll() is not None:
+            # An `orca --replace` anywhere on the machine ends this one.
+            raise RuntimeError("Orca has ended")
         lines = [ln.strip() for ln in self.said()[mark:].splitlines()]
         return " ".join(ln for ln in lines if ln and ln.lower() not in KEY_NAMES)
 
@@ -147,13 +219,24 @@ def walk(build, scenario):
     with Session(build, scenario) as s:
         # First the actions, from the first focus; then the whole Tab cycle.
         heard, expected = 0, 0
-        for keys, want in CHANGES.get(scenario, []):
-            expected += 1
-            mark = len(s.said())
-            for k in keys:
-                s.press(k)
-            time.sleep(2)
-            heard += want in s.said()[mark:]
+
+        def changes(table):
+            nonlocal heard, expected
+            for keys, want in table.get(scenario, []):
+                expected += 1
+                mark = len(s.said())
+                for k in keys:
+                    if k.startswith("seek:"):
+                        for _ in range(MAX_TABS):
+                            if k[5:] in s.after("Tab"):
+                                break
+                        mark = len(s.said())
+                    else:
+                        s.press(k)
+                time.sleep(2)
+                heard += want in s.said()[mark:]
+
+        changes(CHANGES)
         stops = []
         for _ in range(MAX_TABS):
             stops.append(s.after("Tab"))
@@ -164,6 +247,7 @@ def walk(build, scenario):
             if start is not None:
                 stops = stops[start:-RUN]
                 break
+        changes(CHANGES_AFTER)
     silent = sum(1 for w in stops if not w)
     blank = sum(1 for w in stops if w and unnamed(w))
     named = [w for w in stops if w and not unnamed(w)]
@@ -186,7 +270,11 @@ def main():
                                            "heard"))
     details = []
     for sc in scenarios:
-        r = walk(build, sc)
+        try:
+            r = walk(build, sc)
+        except RuntimeError as e:
+            print("%s: %s; walked again" % (sc, e))
+            r = walk(build, sc)
         print("%-16s %6d %7d %8d %10d %6s" % (sc, r["stops"], r["silent"], r["unnamed"],
                                                r["ambiguous"], r["heard"]))
         details.append((sc, r["words"]))

@@ -150,7 +150,7 @@ void QVButton::refreshState() {
         setMinimumWidth(0);
         setMaximumWidth(QWIDGETSIZE_MAX);
     } else {
-        setFixedWidth(qRound(*params_.width));
+        setFixedWidth(qMax(qRound(*params_.width), labelledWidth()));
     }
     setFixedHeight(qRound(params_.height));
     setSizePolicy(policy);
@@ -225,11 +225,20 @@ qreal QVButton::contentWidth() const {
     return w;
 }
 
+int QVButton::labelledWidth() const {
+    // A given width is the least a label gets: a longer one, as another language's, widens the
+    // button rather than being cut. A drop-down's value is cut instead, as its column is fixed.
+    if (params_.type == QVButtonType::select)
+        return 0;
+    const QMargins m = padding();
+    return qCeil(contentWidth()) + m.left() + m.right();
+}
+
 QSize QVButton::sizeHint() const {
     const QMargins m = padding();
     int w;
     if (params_.width && !qv::isFill(*params_.width))
-        w = qRound(*params_.width);
+        w = qMax(qRound(*params_.width), labelledWidth());
     else
         w = qCeil(contentWidth()) + m.left() + m.right();
     return QSize(w, qRound(params_.height));

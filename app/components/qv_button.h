@@ -87,6 +87,8 @@ private:
     bool hasIconSlot() const;
     QRectF contentRect() const;
     qreal contentWidth() const;
+    // The width the content and padding need, for a button given a width of its own.
+    int labelledWidth() const;
     QMargins padding() const;
     void paintBackground(QPainter& p);
     void paintFocusRing(QPainter& p);

@@ -17,13 +17,20 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include "tests/support/private_bus.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-// Everything from the first process started to the last answer; every wait ends by then.
-constexpr int kJourneyLimitMs = 45000;
+// Everything from the first process started to the last answer; every wait ends by then. Generous:
+// a journey takes about ten seconds, many more on a machine busy with other builds.
+constexpr int kJourneyLimitMs = 90000;
+// How long a journey with Orca waits for another one on this machine to end (each is short).
+constexpr int kOrcaTurnLimitMs = 150000;
 // How much longer than the journey the test waits for the client's own account of a failure.
 constexpr int kAnswerMarginMs = 5000;
 
@@ -103,6 +110,53 @@ bool accessibilityBusAnswers(const QString& sessionBus, const QDeadlineTimer& jo
     QDBusConnection::disconnectFromBus(name);
     return answered;
 }
+
+// Whether an Orca of this user runs anywhere on the machine: one Orca refuses to start beside
+// another, and `orca --replace` kills every other, whatever its display or bus.
+bool anotherOrcaRuns() {
+    QProcess pgrep;
+    pgrep.start(QStringLiteral("pgrep"), {QStringLiteral("-u"), QString::number(::getuid()),
+                                          QStringLiteral("-x"), QStringLiteral("orca")});
+    return pgrep.waitForFinished(5000) && pgrep.exitStatus() == QProcess::NormalExit &&
+           pgrep.exitCode() == 0;
+}
+
+// One Orca at a time on the machine: journeys and tools/orca_walk.py take this lock, held until
+// the holder ends (the kernel lets it go with the process).
+class OrcaTurn {
+public:
+    OrcaTurn() : fd_(::open(path().constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {}
+    ~OrcaTurn() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    OrcaTurn(const OrcaTurn&) = delete;
+    OrcaTurn& operator=(const OrcaTurn&) = delete;
+
+    // Waits its turn, then for any other Orca to end; false when neither came by the limit.
+    bool take(int limitMs, QString* why) {
+        if (fd_ < 0) {
+            *why = QStringLiteral("cannot open ") + QString::fromLocal8Bit(path());
+            return false;
+        }
+        const QDeadlineTimer turn(limitMs);
+        if (!QTest::qWaitFor([&] { return ::flock(fd_, LOCK_EX | LOCK_NB) == 0; },
+                             int(turn.remainingTime()))) {
+            *why = QStringLiteral("another Orca journey held its turn too long");
+            return false;
+        }
+        if (!QTest::qWaitFor([] { return !anotherOrcaRuns(); }, int(turn.remainingTime()))) {
+            *why = QStringLiteral("another Orca of this user is running");
+            return false;
+        }
+        return true;
+    }
+
+    static QByteArray path() { return QDir::tempPath().toLocal8Bit() + "/quorvane-orca.lock"; }
+
+private:
+    int fd_;
+};
 
 class ScreenReader : public ::testing::Test {
 protected:
@@ -205,6 +259,8 @@ protected:
     QProcessEnvironment environment;
     // Before the processes: they may still write while they are ended.
     QByteArray journal, log, answers;
+    // Taken by a journey with Orca, and let go only once its processes have ended.
+    OrcaTurn turn;
     Processes processes;
     QProcess* program = nullptr;
     QProcess* client = nullptr;
@@ -274,6 +330,11 @@ protected:
         if (QStandardPaths::findExecutable(QStringLiteral("orca")).isEmpty() ||
             QStandardPaths::findExecutable(QStringLiteral("speech-dispatcher")).isEmpty())
             GTEST_SKIP() << "orca or speech-dispatcher is not installed";
+        QString why;
+        if (!turn.take(kOrcaTurnLimitMs, &why))
+            GTEST_SKIP() << why.toStdString();
+        // The journey's own time starts once it has its turn.
+        journey.setRemainingTime(kJourneyLimitMs);
         ScreenReader::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
@@ -293,9 +354,9 @@ protected:
                               "GenericLanguage \"en\" \"en\" \"utf-8\"\n"
                               "AddVoice \"en\" \"MALE1\" \"en\"\n"));
         ASSERT_TRUE(ask({QStringLiteral("app"), QStringLiteral("quorvane-zebn")}).startsWith("ok"));
-        ASSERT_TRUE(
-            processes.start(QStringLiteral("orca"), {QStringLiteral("--replace")}, environment))
-            << "orca did not start";
+        // Never --replace: it would end every other Orca of this user, the desktop's own too.
+        orca = processes.start(QStringLiteral("orca"), {}, environment);
+        ASSERT_TRUE(orca) << "orca did not start";
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 window = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
@@ -308,7 +369,8 @@ protected:
             int(journey.remainingTime())))
             << "no window of the program";
         ASSERT_TRUE(heard(QStringLiteral("Screen reader on.")))
-            << "orca said nothing: " << said().toStdString();
+            << "orca said nothing: " << said().toStdString()
+            << (orca->state() == QProcess::NotRunning ? " (orca has ended)" : "");
         xdotool({QStringLiteral("windowfocus"), window});
     }
 
@@ -341,14 +403,20 @@ protected:
         QFile f(spoken);
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
-    // Waits until Orca has said the words, after the first `from` characters.
+    // Waits until Orca has said the words, after the first `from` characters; not past Orca's end.
     bool heard(const QString& words, qsizetype from = 0) {
-        return QTest::qWaitFor([&] { return said().indexOf(words, from) >= 0; },
-                               int(journey.remainingTime()));
+        return QTest::qWaitFor(
+                   [&] {
+                       return said().indexOf(words, from) >= 0 ||
+                              (orca && orca->state() == QProcess::NotRunning);
+                   },
+                   int(journey.remainingTime())) &&
+               said().indexOf(words, from) >= 0;
     }
 
     QString spoken;
     QString window;
+    QProcess* orca = nullptr;
 };
 
 // Signs in with a wrong and then the right password, connects and disconnects, opens the user's
@@ -356,9 +424,11 @@ protected:
 // of a password is said, and the error and each status are said once.
 TEST_F(Orca, HearsTheSignInAndTheRouteByTheKeyboardAlone) {
     const auto expectHeard = [&](const QString& words, qsizetype from) {
-        EXPECT_TRUE(heard(words, from)) << words.toStdString() << " not heard in:\n"
-                                        << said().toStdString() << "\nprogram log:\n"
-                                        << log.right(2000).toStdString();
+        EXPECT_TRUE(heard(words, from))
+            << words.toStdString() << " not heard"
+            << (orca->state() == QProcess::NotRunning ? " (orca has ended)" : "") << " in:\n"
+            << said().toStdString() << "\nprogram log:\n"
+            << log.right(2000).toStdString();
     };
     // One key at a time, each heard before the next: Orca may let a focus it has no time for go
     // unsaid.
@@ -367,8 +437,8 @@ TEST_F(Orca, HearsTheSignInAndTheRouteByTheKeyboardAlone) {
         keys({QLatin1String(key)});
         expectHeard(QLatin1String(words), mark);
     };
-    // The first focus at launch.
-    expectHeard(QStringLiteral("Your email"), 0);
+    // The first focus at launch, with its role.
+    expectHeard(QStringLiteral("Your email text."), 0);
     type(QStringLiteral("demo@quorvane.example"));
     step("Tab", "Password password text.");
     const qsizetype mark = said().size();
@@ -402,12 +472,20 @@ TEST_F(Orca, HearsTheSignInAndTheRouteByTheKeyboardAlone) {
         {"Return", "User menu popup menu."},
         {"Tab", "My account."},
         {"Tab", "Settings."},
+        // The arrows move as Tab does, each entry heard.
+        {"Up", "My account."},
+        {"Down", "Settings."},
         {"Return", "Application settings dialog"},
         {"Tab", "Launch at computer's startup check box not checked."},
+        // The focus goes back where it was.
+        {"Escape", "Dana Demo push button."},
+        {"Tab", "Access page tab."},
+        {"Tab", "Services page tab."},
+        // The new page's first control takes the focus and is heard.
+        {"Return", "Connect Intranet wiki push button."},
     };
     for (const auto& s : steps)
         step(s.key, s.words);
-    keys({QStringLiteral("Escape")});
 
     const QString all = said();
     for (const QString& line : typed.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
@@ -422,6 +500,8 @@ TEST_F(Orca, HearsTheSignInAndTheRouteByTheKeyboardAlone) {
     for (const char* once :
          {"Incorrect email or password.", "Status: Connected.", "Status: Disconnected."})
         EXPECT_EQ(all.count(QLatin1String(once)), 1) << once << " in:\n" << all.toStdString();
+    // A container is no stop on the way to a control.
+    EXPECT_FALSE(all.contains(QLatin1String("layered pane"))) << all.toStdString();
     ask({QStringLiteral("quit")});
 }
 

@@ -123,6 +123,7 @@ TEST_F(KeyboardAndSize, EachScreenGivesTheFocusToItsFirstFieldOrMainAction) {
     } rows[] = {
         {kScreens[0], "emailField"},
         {kScreens[1], "connectButton"},
+        {kScreens[4], "connectButton"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.screen.scenario);

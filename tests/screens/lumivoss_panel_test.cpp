@@ -4,6 +4,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "app/components/accessibility/announcement.h"
 #include "app/components/qv_checkbox.h"
 #include "app/components/qv_countdown_button.h"
 #include "app/providers/app_router_provider.h"
@@ -104,6 +105,10 @@ TEST_F(LumivossPanelTest, FirstRequestsAndTheRefreshByThePeriod) {
 
 TEST_F(LumivossPanelTest, StartSendsTheChosenSourcesAndShowsThem) {
     open();
+    const auto lastSaid = [this] {
+        const QStringList said = qv::a11y::announced(window());
+        return said.isEmpty() ? QString() : said.constLast();
+    };
     const struct Row {
         QString source;
         bool capture;
@@ -137,9 +142,12 @@ TEST_F(LumivossPanelTest, StartSendsTheChosenSourcesAndShowsThem) {
         EXPECT_EQ(textOf(QStringLiteral("connectButton")), "Connecting...");
         advance(engine->routeDelay());
         EXPECT_EQ(textOf(QStringLiteral("statusText")), "Status: Connected");
+        // A screen reader hears each status as it comes, off the focus.
+        EXPECT_EQ(lastSaid(), "Status: Connected");
         click(QStringLiteral("connectButton"));
         advance(engine->routeDelay());
         ASSERT_EQ(textOf(QStringLiteral("connectButton")), "Connect");
+        EXPECT_EQ(lastSaid(), "Status: Disconnected");
     }
 }
 

@@ -1,6 +1,9 @@
 // The platform rules table as the user sees it, against the simulated service: the row of every
 // route state, the tick rules and the multi-route button, the texts of a row, the destination
 // cell and its cache, Delete and the refresh icon. Rows are kept by key through every refresh.
+#include <QAccessible>
+
+#include "app/components/accessibility/announcement.h"
 #include "app/components/qv_modal.h"
 #include "app/components/qv_table.h"
 #include "tests/screens/platform_access_support.h"
@@ -54,6 +57,9 @@ TEST_F(PlatformTable, ARowFollowsEveryStateOfItsRouteInPlace) {
     QPointer<QVCountdownButton> countdown;
     for (const auto& r : rows) {
         SCOPED_TRACE(r.status);
+        const QString spoken = QStringLiteral("Status: ") + QLatin1String(r.word);
+        const qsizetype saidBefore = qv::a11y::announced(window()).count(spoken);
+        const bool changes = textOf(row(1, "status")) != QLatin1String(r.word);
         engine->setRouteStatus(id, QString::fromLatin1(r.status));
         settle();
         EXPECT_EQ(textOf(row(1, "status")), r.word);
@@ -65,6 +71,9 @@ TEST_F(PlatformTable, ARowFollowsEveryStateOfItsRouteInPlace) {
         } else {
             EXPECT_EQ(shown->width(), 175);
             EXPECT_EQ(shown->height(), 30);
+            // As the row's other buttons: it says which rule it acts on.
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(shown)->text(QAccessible::Name),
+                      shown->label() + QStringLiteral(" Office traffic via Germany"));
             if (!countdown)
                 countdown = find<QVCountdownButton>(row(1, "connectCountdown"));
             // Through the three reconnect states and every notification: one countdown.
@@ -75,6 +84,10 @@ TEST_F(PlatformTable, ARowFollowsEveryStateOfItsRouteInPlace) {
         }
         EXPECT_EQ(shown->buttonType(), r.type);
         EXPECT_EQ(shown->isButtonDisabled(), r.connectDisabled);
+        // Said to a screen reader once for a change, whatever the redraws since.
+        platform().clearCheckBox();
+        settle();
+        EXPECT_EQ(qv::a11y::announced(window()).count(spoken), saidBefore + (changes ? 1 : 0));
         EXPECT_TRUE(rowButton(1, "edit")->isButtonDisabled());
         EXPECT_EQ(rowButton(1, "edit")->buttonType(), QVButtonType::secondary);
     }

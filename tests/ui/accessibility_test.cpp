@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimeEdit>
@@ -786,4 +787,48 @@ TEST_F(SecretText, AnOrdinaryFieldsEditsPassUnchanged) {
     EXPECT_EQ(heard()[0].inserted, QStringLiteral("s3cr"));
     EXPECT_EQ(heard()[1].removed, QStringLiteral("cr"));
     EXPECT_EQ(heard()[2].removed, QStringLiteral("s3"));
+}
+
+// A stack of pages is no stop on the way to a control: a screen reader passes a filler over,
+// where it says "layered pane" before every first control. It holds the page it shows alone.
+TEST_F(Accessibility, APageStackIsAFillerThatHoldsTheShownPageAlone) {
+    auto window = qvtest::hostWindow(nullptr, QSize(600, 400));
+    auto* stack = new QStackedWidget(window.get());
+    auto* first = new QPushButton(QStringLiteral("First"));
+    auto* second = new QPushButton(QStringLiteral("Second"));
+    stack->addWidget(first);
+    stack->addWidget(second);
+    stack->show();
+    qvtest::pumpEvents();
+    QAccessibleInterface* pages = face(stack);
+    EXPECT_EQ(pages->role(), QAccessible::Client);
+    for (QPushButton* page : {first, second}) {
+        SCOPED_TRACE(page->text().toStdString());
+        stack->setCurrentWidget(page);
+        qvtest::pumpEvents();
+        ASSERT_EQ(pages->childCount(), 1);
+        EXPECT_EQ(pages->child(0)->object(), page);
+        EXPECT_EQ(pages->indexOfChild(face(page)), 0);
+        EXPECT_EQ(face(page)->parent()->object(), stack);
+    }
+    EXPECT_EQ(pages->indexOfChild(face(stack->currentIndex() == 0 ? second : first)), -1);
+}
+
+// A field's frame passes the keyboard to its editor: only the editor is focused on the bus, so that
+// a screen reader looking for the focus in a new window reads the field with its role.
+TEST_F(Accessibility, OnlyAFieldsEditorIsFocusedOnTheBus) {
+    auto window = qvtest::hostWindow(nullptr, QSize(600, 400));
+    for (const QVInputType type : {QVInputType::text, QVInputType::password}) {
+        SCOPED_TRACE(int(type));
+        auto* input = new QVInput(field(type, "Your email"), window.get());
+        input->show();
+        input->setFocus(Qt::OtherFocusReason);
+        qvtest::pumpEvents();
+        ASSERT_TRUE(input->editor()->hasFocus());
+        EXPECT_TRUE(face(input->editor())->state().focused);
+        EXPECT_EQ(face(input->editor())->role(), QAccessible::EditableText);
+        EXPECT_FALSE(face(input)->state().focused);
+        EXPECT_FALSE(face(input)->state().focusable);
+        delete input;
+    }
 }

@@ -1,3 +1,4 @@
+#include <QHBoxLayout>
 #include <QTest>
 
 #include "app/components/qv_button.h"
@@ -208,4 +209,52 @@ TEST_F(Button, WidthRules) {
     EXPECT_LT(fixed->width(), 100);
     EXPECT_EQ(fill->width(), 500);
     EXPECT_EQ(fill->height(), 44);
+}
+
+// A width given to a button is the least its label gets: a longer label (another language's)
+// widens the button instead of being cut, and a shorter one gives the width back. A drop-down's
+// value is cut in its fixed column instead.
+TEST_F(Button, AGivenWidthIsTheLeastALabelGets) {
+    const QString shortLabel = QStringLiteral("Retry");
+    const QString longLabel = QStringLiteral("Erneut versuchen, bitte noch einmal");
+    const struct {
+        QVButtonType type;
+        bool grows;
+    } cases[] = {
+        {QVButtonType::primary, true},
+        {QVButtonType::secondary, true},
+        {QVButtonType::select, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.type));
+        QVButtonParams p;
+        p.type = c.type;
+        p.width = 140;
+        p.label = shortLabel;
+        auto* b = new QVButton(p);
+        auto* holder = new QWidget;
+        auto* l = new QHBoxLayout(holder);
+        l->addWidget(b);
+        l->addStretch();
+        auto w = qvtest::hostWindow(holder);
+        EXPECT_EQ(b->width(), 140);
+
+        b->setLabel(longLabel);
+        QCoreApplication::sendPostedEvents();
+        holder->layout()->activate();
+        const qreal needed =
+            QFontMetricsF(b->effectiveTextStyle().font()).horizontalAdvance(longLabel);
+        if (c.grows) {
+            EXPECT_GT(b->width(), 140);
+            EXPECT_GE(b->labelRect().width() + 0.5, needed);
+        } else {
+            EXPECT_EQ(b->width(), 140);
+            EXPECT_LT(b->labelRect().width(), needed);
+        }
+
+        b->setLabel(shortLabel);
+        QCoreApplication::sendPostedEvents();
+        holder->layout()->activate();
+        EXPECT_EQ(b->width(), 140);
+    }
 }

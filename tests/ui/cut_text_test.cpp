@@ -34,10 +34,22 @@ QWidget* elided(QWidget* window, int room, int lines) {
 const Case kCases[] = {
     {"elided label", [](QWidget* w, int room) { return elided(w, room, 1); }, 80, 560},
     {"elided label, two lines", [](QWidget* w, int room) { return elided(w, room, 2); }, 80, 560},
+    // A button given a width grows with its label; one that fills a narrow room cuts it.
     {"button",
      [](QWidget* w, int room) -> QWidget* {
          QVButtonParams p;
          p.type = QVButtonType::secondary;
+         p.label = kLong;
+         p.width = qv::kFill;
+         auto* b = new QVButton(p, w);
+         b->setGeometry(0, 0, room, 44);
+         return b;
+     },
+     120, 560},
+    {"drop-down",
+     [](QWidget* w, int room) -> QWidget* {
+         QVButtonParams p;
+         p.type = QVButtonType::select;
          p.label = kLong;
          p.width = room;
          auto* b = new QVButton(p, w);

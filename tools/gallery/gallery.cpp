@@ -1,6 +1,7 @@
 #include "tools/gallery/gallery.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -18,6 +19,17 @@ QString Context::tr(const char* en, const char* de) const {
 void settle(int rounds) {
     for (int i = 0; i < rounds; ++i)
         QApplication::processEvents();
+}
+
+bool settleUntil(const std::function<bool()>& done, int limitMs) {
+    const QDeadlineTimer limit(limitMs);
+    while (!done()) {
+        if (limit.hasExpired())
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    settle();
+    return true;
 }
 
 Context Context::sweeping(QString language) {

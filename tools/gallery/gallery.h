@@ -63,6 +63,9 @@ private:
 
 // Lets the event loop run for a moment (async first answers, layouts).
 void settle(int rounds = 5);
+// Lets the event loop run until `done` holds, for at most `limitMs` of real time (a page's first
+// answers from the service in process take a few turns and timers); false if it never held.
+bool settleUntil(const std::function<bool()>& done, int limitMs = 5000);
 
 } // namespace gallery
 

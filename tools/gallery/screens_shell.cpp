@@ -3,10 +3,13 @@
 // language pickers over it; every screen the boot leads to at the window's smallest and start
 // sizes.
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QEnterEvent>
 #include <QLabel>
 
+#include "app/components/qv_icon.h"
 #include "app/components/qv_modal.h"
 #include "app/components/qv_topbar.h"
 #include "app/main_app.h"
@@ -108,6 +111,13 @@ void pickers(Context& c) {
     }
 }
 
+// Whether a turning loading icon shows anywhere in the window.
+bool loading(QWidget* window) {
+    const QList<QVLoadingIcon*> icons = window->findChildren<QVLoadingIcon*>();
+    return std::any_of(icons.begin(), icons.end(),
+                       [window](QVLoadingIcon* icon) { return icon->isVisibleTo(window); });
+}
+
 // Every screen the boot leads to, at the window's minimum size and at its start size: nothing may
 // be cut off at either.
 void windowSizes(Context& c) {
@@ -121,7 +131,9 @@ void windowSizes(Context& c) {
             auto* window = new MainAppOnDesktop;
             window->resize(size);
             window->show();
-            gallery::settle();
+            // The page as its content shows, not while it still loads.
+            if (!gallery::settleUntil([window] { return !loading(window); }))
+                qWarning("%s: the page was still loading", scenario);
             c.shot(QStringLiteral("window_%1_%2x%3")
                        .arg(QLatin1String(scenario))
                        .arg(size.width())

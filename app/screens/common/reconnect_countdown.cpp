@@ -4,6 +4,7 @@
 
 #include <QVBoxLayout>
 
+#include "app/components/accessibility/kit_accessible.h"
 #include "app/components/qv_countdown_button.h"
 #include "app/components/widget_util.h"
 #include "app/providers/global_provider.h"
@@ -74,6 +75,11 @@ void ReconnectCountdown::refresh(UserRouteStatus status) {
         p.textStyle = params_.textStyle;
         countdown_ = new QVCountdownButton(std::move(p), this);
         countdown_->setObjectName(params_.name + QStringLiteral("Countdown"));
+        if (params_.target)
+            a11y::traits(countdown_).name = [this] {
+                return t().accessibility.action_on(
+                    {.action = countdown_->label(), .target = params_.target()});
+            };
         layout()->addWidget(countdown_);
         countdown_->show();
     }

@@ -34,6 +34,9 @@ struct ConnectButtonParams {
     std::function<void()> onPressed;
     // Where the countdown's seconds come from.
     std::function<QCoro::Task<std::optional<int>>()> seconds;
+    // What a row's button acts on (its rule): the countdown says it after its count on the bus,
+    // as the row's other buttons do. Absent: the count alone.
+    std::function<QString()> target;
     // objectName of the ordinary button; the countdown's adds "Countdown".
     QString name = QStringLiteral("connectButton");
     // Sizes of the two buttons (a table row's are fixed, a column's fill its width).

@@ -6,6 +6,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "app/components/accessibility/announcement.h"
 #include "app/components/qv_button.h"
 #include "app/components/qv_icon.h"
 #include "app/components/theme.h"
@@ -16,6 +17,7 @@
 #include "app/screens/common/column_parts.h"
 #include "app/screens/common/error_view.h"
 #include "app/screens/common/exit_choice.h"
+#include "app/screens/common/first_focus.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/screens/common/start_from_page.h"
 #include "app/screens/lumivoss/data_source_dialog.h"
@@ -97,6 +99,9 @@ LumivossPanel::LumivossPanel(LumivossProvider& lumivoss, PellatineAccessProvider
         return new LumivossNodeCustomization(access_, lumivoss_, global, router, parent);
     };
     exit_ = new qv::ExitChoice(list, access_, std::move(exit));
+    // The gateway's main action, as the Access page's; the data source above it is locked while
+    // the gateway runs.
+    qv::setFirstFocus(this, exit_->connectButton());
 
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(kMargin, kMargin, kMargin, 20);
@@ -142,7 +147,7 @@ void LumivossPanel::refresh() {
     const UserRouteStatus s = lumivoss_.getRouteStatus();
     title_->setText(tr.no_translate.lumivoss());
     indicator_->setState(qv::routeIndicatorState(s));
-    status_->setText(tr.status.status_status(getCurrentStatusText(s)));
+    qv::a11y::setSpokenText(status_, tr.status.status_status(getCurrentStatusText(s)));
 
     const DataSourceLine line =
         selectedDataSourceLine(lumivoss_.selectedDataSource(), lumivoss_.routerTrafficCapture());

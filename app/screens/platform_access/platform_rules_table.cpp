@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "app/components/accessibility/announcement.h"
 #include "app/components/qv_button.h"
 #include "app/components/qv_checkbox.h"
 #include "app/components/qv_elided_label.h"
@@ -96,6 +97,8 @@ struct PlatformRulesTable::Row {
         bool operator==(const Connect&) const = default;
     };
     std::optional<Connect> shownConnect;
+    // The route status the row last showed: a new one is said, as on the Access page.
+    std::optional<UserRouteStatus> shownStatus;
     std::optional<bool> boxEnabled;
     // The texts were last set for this state of the rules, nodes and language.
     std::uint64_t shownGeneration = 0;
@@ -277,6 +280,10 @@ QList<QWidget*> PlatformRulesTable::makeRow(std::int64_t key) {
             co_return std::nullopt;
         co_return int(std::min<std::int64_t>(*seconds, std::numeric_limits<int>::max()));
     };
+    connect.target = [this, key] {
+        const QuorvanePlatformRouteConstraint* rule = platform_.platformRoutes().find(key);
+        return rule ? nameText(*rule) : QString();
+    };
     connect.name = rowName(key, "connect");
     connect.width = 125;
     connect.countdownWidth = 175;
@@ -317,6 +324,12 @@ void PlatformRulesTable::update(Row& r, std::int64_t key) {
 
     r.indicator->setState(qv::rowIndicatorState(status));
     qv::setCellText(r.status, getCurrentStatusText(status));
+    if (r.shownStatus != status) {
+        // A screen reader hears no text change off the focus; the row's first status is only shown.
+        if (r.shownStatus && r.status->isVisible())
+            qv::a11y::announce(r.status, t().status.status_status(getCurrentStatusText(status)));
+        r.shownStatus = status;
+    }
 
     // The rule's own texts change only with the rules, the nodes or the language.
     const bool texts = r.shownGeneration != generation_;
