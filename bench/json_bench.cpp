@@ -85,7 +85,7 @@ double ourParse(const std::string& t, json::detail::ParallelRead rules) {
 // side is timed with its tree freed inside the timing and with it freed after.
 void compare(int which) {
     const std::string& t = text(which);
-    std::vector<double> libraryFreed, oursFreed, library, ours, line;
+    std::vector<double> libraryFreed, oursFreed, library, ours, line, libraryText, ourText;
     for (int round = 0; round < 5; ++round) {
         libraryFreed.push_back(msOf([&] { benchmark::DoNotOptimize(Json::parse(t)); }));
         oursFreed.push_back(
@@ -101,12 +101,25 @@ void compare(int which) {
             masking::appendMaskedText(cut, parsed);
             benchmark::DoNotOptimize(cut.text(qsizetype(t.size())));
         }));
+        // Records keep each item's compact text, so it is written item by item.
+        const Json& list = parsed.at(Json::json_pointer(
+            which == 0 ? "/data/platformRouteConstraint/1/destinationFilters" : "/data/list"));
+        libraryText.push_back(msOf([&] {
+            for (const Json& item : list)
+                benchmark::DoNotOptimize(item.dump(-1, ' ', false, Json::error_handler_t::replace));
+        }));
+        ourText.push_back(msOf([&] {
+            for (const Json& item : list)
+                benchmark::DoNotOptimize(json::dump(item));
+        }));
     }
     std::printf("%s (%.1f MB), ratio ours / library: tree freed inside the timing %.0f / %.0f ms "
                 "= %.2f, freed after it %.0f / %.0f ms = %.2f; the masked debug line %.0f ms\n",
                 name(which), double(t.size()) / 1e6, median(oursFreed), median(libraryFreed),
                 median(oursFreed) / median(libraryFreed), median(ours), median(library),
                 median(ours) / median(library), median(line));
+    std::printf("  compact text of each item, ours / library: %.0f / %.0f ms = %.2f\n",
+                median(ourText), median(libraryText), median(ourText) / median(libraryText));
     std::vector<double> one, parts;
     for (int round = 0; round < 5; ++round) {
         one.push_back(ourParse(t, kOneReader));

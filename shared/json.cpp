@@ -1,5 +1,10 @@
 #include "shared/json.h"
 
+#include <charconv>
+#include <cmath>
+
+#include <simdjson.h>
+
 JsonTypeError::JsonTypeError(std::string key, std::string expected, std::string got)
     : std::runtime_error("JSON type error at \"" + key + "\": expected " + expected + ", got " +
                          got),
@@ -7,7 +12,149 @@ JsonTypeError::JsonTypeError(std::string key, std::string expected, std::string 
 
 namespace json {
 
+namespace {
+// A buffer grown past this by one long text is not kept.
+constexpr std::size_t kKeptScratch = std::size_t(64) << 10;
+
+// The library's compact text, written straight into one string: its serializer goes through an
+// output adapter a few bytes at a time, which was most of the cost of keeping a record's text.
+// Numbers use the library's own conversions, so the text is the same byte for byte. A value the
+// writer does not take (invalid UTF-8 to replace, binary) is left to the library.
+class CompactWriter {
+public:
+    explicit CompactWriter(std::string& out) : out_(out) {}
+
+    bool write(const Json& value) {
+        switch (value.type()) {
+        case Json::value_t::object: {
+            const auto& members = value.get_ref<const Json::object_t&>();
+            out_ += '{';
+            bool first = true;
+            for (const auto& [key, item] : members) {
+                if (!first)
+                    out_ += ',';
+                first = false;
+                if (!string(key))
+                    return false;
+                out_ += ':';
+                if (!write(item))
+                    return false;
+            }
+            out_ += '}';
+            return true;
+        }
+        case Json::value_t::array: {
+            out_ += '[';
+            bool first = true;
+            for (const Json& item : value.get_ref<const Json::array_t&>()) {
+                if (!first)
+                    out_ += ',';
+                first = false;
+                if (!write(item))
+                    return false;
+            }
+            out_ += ']';
+            return true;
+        }
+        case Json::value_t::string:
+            return string(value.get_ref<const std::string&>());
+        case Json::value_t::boolean:
+            out_ += value.get<bool>() ? "true" : "false";
+            return true;
+        case Json::value_t::null:
+            out_ += "null";
+            return true;
+        case Json::value_t::number_integer:
+            return number(value.get<std::int64_t>());
+        case Json::value_t::number_unsigned:
+            return number(value.get<std::uint64_t>());
+        case Json::value_t::number_float: {
+            const double x = value.get<double>();
+            if (!std::isfinite(x)) {
+                out_ += "null";
+                return true;
+            }
+            char buffer[64];
+            char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, x);
+            out_.append(buffer, std::size_t(end - buffer));
+            return true;
+        }
+        case Json::value_t::binary:
+        case Json::value_t::discarded:
+            break;
+        }
+        return false;
+    }
+
+private:
+    template <class N> bool number(N n) {
+        char buffer[24];
+        const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, n);
+        out_.append(buffer, std::size_t(end - buffer));
+        return ec == std::errc();
+    }
+
+    bool string(const std::string& s) {
+        out_ += '"';
+        bool wide = false;
+        std::size_t plain = 0;
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            const auto c = static_cast<unsigned char>(s[i]);
+            if (c >= 0x80) {
+                wide = true;
+                continue;
+            }
+            if (c >= 0x20 && c != '"' && c != '\\')
+                continue;
+            out_.append(s, plain, i - plain);
+            plain = i + 1;
+            out_ += '\\';
+            switch (c) {
+            case '\b':
+                out_ += 'b';
+                break;
+            case '\t':
+                out_ += 't';
+                break;
+            case '\n':
+                out_ += 'n';
+                break;
+            case '\f':
+                out_ += 'f';
+                break;
+            case '\r':
+                out_ += 'r';
+                break;
+            case '"':
+            case '\\':
+                out_ += char(c);
+                break;
+            default: {
+                static constexpr char hex[] = "0123456789abcdef";
+                const char code[] = {'u', '0', '0', hex[c >> 4], hex[c & 15]};
+                out_.append(code, sizeof code);
+            }
+            }
+        }
+        out_.append(s, plain, s.size() - plain);
+        out_ += '"';
+        return !wide || simdjson::validate_utf8(s.data(), s.size());
+    }
+
+    std::string& out_;
+};
+} // namespace
+
 std::string dump(const Json& value) {
+    // Written into a buffer kept by the thread, so that a record's text is allocated once.
+    thread_local std::string scratch;
+    scratch.clear();
+    if (CompactWriter(scratch).write(value)) {
+        std::string out = scratch;
+        if (scratch.capacity() > kKeptScratch)
+            std::string().swap(scratch);
+        return out;
+    }
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 

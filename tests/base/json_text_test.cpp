@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <random>
 #include <span>
@@ -491,6 +492,74 @@ TEST(JsonText, ALongReplyIsReadInPartsUnderTheProgramsRules) {
     const Json inParts = json::parse(std::string_view(text));
     EXPECT_EQ(json::detail::listsReadInParts() > before, json::detail::spareCores() > 1);
     EXPECT_TRUE(sameTree(inParts, std::get<Json>(read(text, kOneReader))));
+}
+
+} // namespace
+
+namespace {
+
+std::string libraryDump(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// Records keep their compact text and write it back to the service, so it must be the library's
+// text byte for byte: numbers in their shortest form, escapes, key order, invalid UTF-8 replaced.
+TEST(JsonText, TheCompactTextIsTheLibrarysByteForByte) {
+    const char* const texts[] = {
+        "45.0",
+        "45",
+        "-45",
+        "1e300",
+        "-1e-300",
+        "-0.0",
+        "-0",
+        "0.1",
+        "0.30000000000000004",
+        "123456789012345680000.0",
+        "1e16",
+        "1e15",
+        "0.0001",
+        "0.00001",
+        "5e-324",
+        "1.7976931348623157e308",
+        "18446744073709551615",
+        "-9223372036854775808",
+        "true",
+        "false",
+        "null",
+        R"("")",
+        R"("plain")",
+        R"("quote \" backslash \\ slash \/")",
+        R"("\b\f\n\r\t \u0000\u0001\u001f\u007f")",
+        R"("é ü ß 日本 😀 \u00e9 \ud83d\ude00")",
+        R"({})",
+        R"([])",
+        R"({"b":1,"a":[1,2.5,{"c":null}],"b":2,"d":{"e":{"f":[[],{}]}}})",
+        R"({"_id":"n1","location":{"lat":45.0,"lng":-7.25,"country":"DE"},"tags":["x","y"]})",
+        R"({"key with \"quotes\"":"value\nline","ü":"\u0002"})",
+    };
+    for (const char* text : texts) {
+        const Json value = json::parse(std::string_view(text));
+        EXPECT_EQ(json::dump(value), libraryDump(value)) << text;
+    }
+
+    // Values made here rather than read: what a reader never gives.
+    Json odd = Json::object();
+    odd["nan"] = std::nan("");
+    odd["inf"] = -HUGE_VAL;
+    odd["bad"] = std::string("a\xFF"
+                             "b\xC3");
+    odd["truncated"] = std::string("\xE6\x97");
+    odd["bytes"] = Json::binary({1, 2, 3});
+    const Json made[] = {odd["nan"],
+                         odd["inf"],
+                         odd["bad"],
+                         odd["truncated"],
+                         odd["bytes"],
+                         odd,
+                         Json::array({std::string("\x80"), 1})};
+    for (const Json& value : made)
+        EXPECT_EQ(json::dump(value), libraryDump(value)) << libraryDump(value);
 }
 
 } // namespace
