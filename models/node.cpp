@@ -16,8 +16,7 @@ QuorvaneNode QuorvaneNode::fromJson(const Json& json) {
     // A coordinate written as an integer is still that number.
     n.lat = json::reqFloat(location, "lat");
     n.lng = json::reqFloat(location, "lng");
-    const std::string text = json::dump(json);
-    n.rawData = QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+    n.rawData = json::dumpBytes(json);
     return n;
 }
 

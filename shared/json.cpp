@@ -145,17 +145,34 @@ private:
 };
 } // namespace
 
-std::string dump(const Json& value) {
-    // Written into a buffer kept by the thread, so that a record's text is allocated once.
+namespace {
+// The compact text in a buffer kept by the thread, so that a record's text is allocated once; null
+// where the library has to write it.
+const std::string* compact(const Json& value) {
     thread_local std::string scratch;
+    if (scratch.capacity() > kKeptScratch)
+        std::string().swap(scratch);
     scratch.clear();
-    if (CompactWriter(scratch).write(value)) {
-        std::string out = scratch;
-        if (scratch.capacity() > kKeptScratch)
-            std::string().swap(scratch);
-        return out;
-    }
+    return CompactWriter(scratch).write(value) ? &scratch : nullptr;
+}
+
+std::string libraryDump(const Json& value) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+} // namespace
+
+std::string dump(const Json& value) {
+    if (const std::string* text = compact(value))
+        return *text;
+    return libraryDump(value);
+}
+
+QByteArray dumpBytes(const Json& value) {
+    const std::string* text = compact(value);
+    const std::string fallback = text ? std::string() : libraryDump(value);
+    if (!text)
+        text = &fallback;
+    return QByteArray(text->data(), qsizetype(text->size()));
 }
 
 std::string dumpIndented(const Json& value, int indent) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -63,6 +64,8 @@ Json parse(std::string_view text);
 Json parse(const QString& text);
 // Compact text; invalid UTF-8 is replaced rather than thrown on.
 std::string dump(const Json& value);
+// The same text as bytes, made without a copy in between.
+QByteArray dumpBytes(const Json& value);
 // Indented text (the export format).
 std::string dumpIndented(const Json& value, int indent = 2);
 

@@ -541,6 +541,7 @@ TEST(JsonText, TheCompactTextIsTheLibrarysByteForByte) {
     for (const char* text : texts) {
         const Json value = json::parse(std::string_view(text));
         EXPECT_EQ(json::dump(value), libraryDump(value)) << text;
+        EXPECT_EQ(json::dumpBytes(value).toStdString(), libraryDump(value)) << text;
     }
 
     // Values made here rather than read: what a reader never gives.
@@ -558,8 +559,10 @@ TEST(JsonText, TheCompactTextIsTheLibrarysByteForByte) {
                          odd["bytes"],
                          odd,
                          Json::array({std::string("\x80"), 1})};
-    for (const Json& value : made)
+    for (const Json& value : made) {
         EXPECT_EQ(json::dump(value), libraryDump(value)) << libraryDump(value);
+        EXPECT_EQ(json::dumpBytes(value).toStdString(), libraryDump(value)) << libraryDump(value);
+    }
 }
 
 } // namespace
