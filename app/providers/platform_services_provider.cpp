@@ -588,6 +588,11 @@ QCoro::Task<> PlatformServicesProvider::setAutoRetry(bool value) {
 }
 
 QCoro::Task<> PlatformServicesProvider::onStatusChanged(QuorvaneRoute route) {
+    if (shuttingDown_) {
+        if (route.service)
+            waiting_.clear(route.service->id);
+        co_return;
+    }
     APServiceRouteMap stored = co_await RPCClient::instance().getAPServiceRoute();
     for (const auto& [id, storedRule] : stored) {
         if (!storedRule.route || storedRule.route->id != route.id)
