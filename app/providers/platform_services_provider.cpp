@@ -611,6 +611,15 @@ QCoro::Task<> PlatformServicesProvider::onStatusChanged(QuorvaneRoute route) {
     notify();
 }
 
+void PlatformServicesProvider::beginShutDown() {
+    shuttingDown_ = true;
+    ++rulesMade_;
+    ++storedKeyed_;
+    stopMaking();
+    release(std::exchange(serviceConstraints_, ServiceRules{}));
+    release(std::exchange(services_, std::make_shared<const ServiceList>()));
+}
+
 void PlatformServicesProvider::clearReadyState() {
     isReady_ = false;
     notify();

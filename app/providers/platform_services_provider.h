@@ -122,8 +122,9 @@ public:
     QCoro::Task<> onRouteStatusChanged(std::optional<QuorvaneRoute> route) override;
     void resetForReboot() override { reset(); }
     // The program is ending: a route event no longer reads the stored rules back (the stops of
-    // the shut-down would each read them all, holding the link's last steps behind the reply).
-    void beginShutDown() { shuttingDown_ = true; }
+    // the shut-down would each read them all, holding the link's last steps behind the reply),
+    // and the tables are freed off the main loop while the link closes, not at the exit.
+    void beginShutDown();
     void cancelFetchLoops() override { fetchLoop_.cancel(); }
     QCoro::Task<> refreshOnce() override { return fetchData(true); }
 

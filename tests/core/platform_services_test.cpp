@@ -291,6 +291,9 @@ TEST_F(PlatformServices, ARouteEventReadsTheStoredRulesBackUnlessTheProgramIsEnd
         releaseStatuses();
         EXPECT_EQ(sent("get_ap_service_route_constraint") - before, c.reads);
         EXPECT_FALSE(holder().isWaiting(access.id));
+        // An ending program lets its tables go while the link closes.
+        EXPECT_EQ(holder().serviceConstraints().empty(), c.ending);
+        EXPECT_EQ(holder().services().empty(), c.ending);
     }
 }
 
