@@ -1,5 +1,6 @@
 #include "runtime/work_queue.h"
 
+#include <atomic>
 #include <coroutine>
 #include <memory>
 
@@ -23,12 +24,23 @@ struct NextTurn {
     void await_resume() const noexcept {}
 };
 
+std::atomic<int> outstanding{0};
+
+// Counts an awaited job from its posting until the pool lets go of it, run or dropped.
+struct Outstanding {
+    Outstanding() { ++outstanding; }
+    ~Outstanding() { --outstanding; }
+    Outstanding(const Outstanding&) = delete;
+    Outstanding& operator=(const Outstanding&) = delete;
+};
+
 // A job dropped before it starts takes its promise with it, which ends the future as canceled.
-QFuture<void> start(QThreadPool& pool, std::function<void()> job) {
+QFuture<void> start(QThreadPool& pool, std::function<void()> job, bool counted) {
     auto promise = std::make_shared<QPromise<void>>();
     QFuture<void> done = promise->future();
     promise->start();
-    pool.start([promise, job = std::move(job)] {
+    std::shared_ptr<Outstanding> count = counted ? std::make_shared<Outstanding>() : nullptr;
+    pool.start([promise, job = std::move(job), count = std::move(count)] {
         try {
             job();
         } catch (...) {
@@ -50,7 +62,7 @@ WorkQueue::~WorkQueue() {
 }
 
 QCoro::Task<> WorkQueue::run(std::function<void()> job) {
-    QFuture<void> done = start(pool_, std::move(job));
+    QFuture<void> done = start(pool_, std::move(job), true);
     // A job can end before it is awaited; its awaiter then goes on at once, which must not be
     // inside the turn that posted it.
     co_await NextTurn{};
@@ -58,11 +70,15 @@ QCoro::Task<> WorkQueue::run(std::function<void()> job) {
 }
 
 void WorkQueue::post(std::function<void()> job) {
-    start(pool_, std::move(job));
+    start(pool_, std::move(job), false);
 }
 
 void WorkQueue::clear() {
     pool_.clear();
+}
+
+int WorkQueue::jobsOutstanding() {
+    return outstanding.load();
 }
 
 } // namespace qv

@@ -28,6 +28,10 @@ public:
     // Drops the jobs not started yet.
     void clear();
 
+    // Awaited jobs (run()) of any queue that have neither ended nor been dropped: a test waits
+    // for them before it looks at what their awaiters leave. A posted job leaves nothing to see.
+    static int jobsOutstanding();
+
 private:
     QThreadPool pool_;
 };

@@ -54,6 +54,10 @@ public:
         entries_.clear();
         index_.clear();
     }
+    void reserve(std::size_t count) {
+        entries_.reserve(count);
+        index_.reserve(qsizetype(count));
+    }
 
     std::size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }

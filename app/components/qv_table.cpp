@@ -220,6 +220,19 @@ protected:
 
 } // namespace
 
+QVTableKeys::QVTableKeys(const QStringList& keys) {
+    keys_.reserve(keys.size());
+    rowOf_.reserve(keys.size());
+    for (const QString& k : keys) {
+        const int row = int(keys_.size());
+        int& slot = rowOf_[k]; // one look-up; the index grows only by a new key
+        if (rowOf_.size() > row) {
+            slot = row;
+            keys_.append(k);
+        }
+    }
+}
+
 // --- the model: the owner's keys, its texts read when asked ------------------------------------
 
 class QVTable::Model : public QAbstractTableModel {
@@ -261,21 +274,10 @@ public:
         if (columnCount() > 0)
             emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
     }
-    // A key given twice is one row.
-    void reset(const QStringList& keys) {
+    void reset(const QVTableKeys& keys) {
         beginResetModel();
-        keys_.clear();
-        keys_.reserve(keys.size());
-        rowOf_.clear();
-        rowOf_.reserve(keys.size());
-        for (const QString& k : keys) {
-            const int row = int(keys_.size());
-            int& slot = rowOf_[k]; // one look-up; the index grows only by a new key
-            if (rowOf_.size() > row) {
-                slot = row;
-                keys_.append(k);
-            }
-        }
+        keys_ = keys.keys_;
+        rowOf_ = keys.rowOf_;
         endResetModel();
     }
     // To the new keys in steps a view follows: the rows that went, then the order of those that
@@ -758,7 +760,7 @@ void QVTable::setHeaders(const QStringList& texts) {
     if (count) {
         for (const QString& key : shown_.keys())
             dropRow(key);
-        const QStringList keys = model_->keys();
+        const QVTableKeys keys(model_->keys());
         headers_ = texts;
         model_->reset(keys);
         while (headerCells_.size() > headers_.size()) {
@@ -862,7 +864,15 @@ void QVTable::resetKeys(const QStringList& keys) {
     applyKeys(keys, true);
 }
 
-void QVTable::applyKeys(const QStringList& given, bool fresh) {
+void QVTable::setKeys(const QVTableKeys& keys) {
+    applyKeys(keys.keys_, false, &keys);
+}
+
+void QVTable::resetKeys(const QVTableKeys& keys) {
+    applyKeys(keys.keys_, true, &keys);
+}
+
+void QVTable::applyKeys(const QStringList& given, bool fresh, const QVTableKeys* made) {
     const bool ownerOrders = bool(headerTap_);
     const QStringList& now = model_->keys();
     if (!fresh && given == now)
@@ -893,7 +903,10 @@ void QVTable::applyKeys(const QStringList& given, bool fresh) {
         const QStringList shownKeys = shown_.keys();
         for (const QString& key : shownKeys)
             dropRow(key);
-        model_->reset(given);
+        if (made)
+            model_->reset(*made);
+        else
+            model_->reset(QVTableKeys(given));
     } else {
         // A key given twice is one row.
         QStringList keys;

@@ -49,6 +49,22 @@ struct QVTableRows {
     std::function<void(const QString& key)> dropped;
 };
 
+// Row keys in the owner's order with their index, made where the owner makes its list (on any
+// thread, as long as one thread at a time uses it): a table takes them as they are, without going
+// over a long list on the main thread. A key given twice is one row.
+class QVTableKeys {
+public:
+    QVTableKeys() = default;
+    explicit QVTableKeys(const QStringList& keys);
+    const QStringList& keys() const { return keys_; }
+    int size() const { return int(keys_.size()); }
+
+private:
+    friend class QVTable;
+    QStringList keys_;
+    QHash<QString, int> rowOf_;
+};
+
 class QVTable : public QWidget {
     Q_OBJECT
 public:
@@ -69,6 +85,10 @@ public:
     void setKeys(const QStringList& keys);
     // A fresh list whose keys may be those of the last one: every row is made anew.
     void resetKeys(const QStringList& keys);
+    // The same with keys made beforehand: a table without rows, or a fresh list, takes them as
+    // they are; handed the same keys again, the table does nothing.
+    void setKeys(const QVTableKeys& keys);
+    void resetKeys(const QVTableKeys& keys);
     // The owner has updated the widgets of the rows that have them: the rows whose texts changed
     // are repainted and their texts told to the bus, no other.
     void rowsUpdated();
@@ -124,7 +144,7 @@ private:
 
     void headerTapped(int column);
     void sortNow();
-    void applyKeys(const QStringList& keys, bool fresh);
+    void applyKeys(const QStringList& keys, bool fresh, const QVTableKeys* made = nullptr);
     void showHeaderState();
     QString headerName(int column) const;
     bool sortableAt(int column) const;

@@ -19,8 +19,14 @@
 #include "shared/link_lost_error.h"
 
 using Status = PlatformServicesProvider::MultirouteSelectionStatus;
+using ServiceRules = PlatformServicesProvider::ServiceRules;
+using ServiceList = std::vector<QuorvaneTenantAccess>;
 
 namespace {
+
+// A list this long is made into rules, and freed, off the main loop: a rule holds copies of its
+// service and of two chains, 2 KB and dozens of allocations each.
+constexpr std::size_t kLongList = 1000;
 
 RetrySetter servicesRetrySetter() {
     return [](AutoRetryParams params, AutoRetrySettingType type) {
@@ -32,6 +38,73 @@ QString storedOrLocal(const QString& dataSource) {
     return dataSource.isEmpty() ? QString::fromLatin1(LOCAL_TRAFFIC_CAPTURE) : dataSource;
 }
 
+// What the making of rules from a list uses and makes, shared with the thread that makes them.
+struct RulesJob {
+    std::shared_ptr<const ServiceList> services;
+    QuorvaneRouteConstraint tunnel;
+    QuorvaneRouteConstraint privacy;
+    std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
+    ServiceRules rules;
+};
+
+struct StoredJob {
+    APServiceRouteMap stored;
+    ServiceRules rules;
+};
+
+// One rule per service with the form's chains; a service listed twice keeps its first place.
+ServiceRules defaultRules(const RulesJob& job) {
+    ServiceRules rules;
+    rules.reserve(job.services->size());
+    for (const QuorvaneTenantAccess& service : *job.services) {
+        if (job.stop->load(std::memory_order_relaxed))
+            break;
+        QuorvaneAnonServiceConstraint rule;
+        rule.quorvaneServices = service;
+        rule.tunnelRouteConstraint = job.tunnel;
+        rule.quorvaneRouteConstraint = job.privacy;
+        rule.dataSource = QString::fromLatin1(LOCAL_TRAFFIC_CAPTURE);
+        rules.insertOrAssign(service.id, std::move(rule));
+    }
+    return rules;
+}
+
+// A service still listed keeps what its rule had; `old` is left to be dropped.
+void keepSettings(ServiceRules& rules, ServiceRules& old) {
+    for (auto& [id, before] : old) {
+        QuorvaneAnonServiceConstraint* rule = rules.find(id);
+        if (!rule)
+            continue;
+        rule->tunnelRouteConstraint = std::move(before.tunnelRouteConstraint);
+        rule->quorvaneRouteConstraint = std::move(before.quorvaneRouteConstraint);
+        rule->route = std::move(before.route);
+        if (rule->route)
+            rule->route->mode = QuorvaneMode::tunnel;
+        rule->refreshPeriod = std::move(before.refreshPeriod);
+        rule->startOnBoot = before.startOnBoot;
+        rule->dataSourceFilter = std::move(before.dataSourceFilter);
+        rule->dataSource = storedOrLocal(before.dataSource);
+    }
+}
+
+ServiceRules keyed(APServiceRouteMap stored) {
+    ServiceRules rules;
+    rules.reserve(stored.size());
+    for (auto& [id, rule] : stored)
+        rules.insertOrAssign(id, std::move(rule));
+    return rules;
+}
+
+std::size_t lengthOf(const ServiceRules& rules) {
+    return rules.size();
+}
+std::size_t lengthOf(const APServiceRouteMap& stored) {
+    return stored.size();
+}
+std::size_t lengthOf(const std::shared_ptr<const ServiceList>& list) {
+    return list ? list->size() : 0;
+}
+
 } // namespace
 
 QString toString(Status status) {
@@ -41,7 +114,75 @@ QString toString(Status status) {
            QString::fromLatin1(names[static_cast<int>(status)]);
 }
 
-PlatformServicesProvider::PlatformServicesProvider() : waiting_([this] { notify(); }) {}
+PlatformServicesProvider::PlatformServicesProvider()
+    : services_(std::make_shared<const ServiceList>()), waiting_([this] { notify(); }) {}
+
+PlatformServicesProvider::~PlatformServicesProvider() {
+    // The queue waits for its job under way, which a long list would make long.
+    stopMaking();
+}
+
+void PlatformServicesProvider::stopMaking() {
+    if (stopMaking_)
+        stopMaking_->store(true);
+    stopMaking_.reset();
+}
+
+template <class T> void PlatformServicesProvider::release(T value) {
+    if (lengthOf(value) < kLongList)
+        return;
+    auto held = std::make_shared<T>(std::move(value));
+    work_.post([held = std::move(held)]() mutable { held.reset(); });
+}
+
+QCoro::Task<std::optional<ServiceRules>>
+PlatformServicesProvider::makeRules(std::shared_ptr<const ServiceList> services) {
+    const std::uint64_t count = ++rulesMade_;
+    auto job = std::make_shared<RulesJob>();
+    job->services = std::move(services);
+    job->tunnel = tunnelRouteConstraint_;
+    job->privacy = routeConstraint_;
+    std::optional<ServiceRules> made;
+    if (job->services->size() < kLongList) {
+        made = defaultRules(*job);
+    } else {
+        stopMaking();
+        stopMaking_ = job->stop;
+        const QPointer<PlatformServicesProvider> self(this);
+        // Named: a temporary in a co_await expression is destroyed twice by g++ 12.
+        std::function<void()> make = [job] { job->rules = defaultRules(*job); };
+        QCoro::Task<> making = work_.run(std::move(make));
+        co_await std::move(making);
+        if (self && count == rulesMade_ && !job->stop->load()) {
+            stopMaking_.reset();
+            made = std::move(job->rules);
+        } else if (self) {
+            release(std::move(job->rules));
+        }
+    }
+    co_return made;
+}
+
+QCoro::Task<std::optional<ServiceRules>>
+PlatformServicesProvider::keyStored(APServiceRouteMap stored) {
+    const std::uint64_t count = ++storedKeyed_;
+    auto job = std::make_shared<StoredJob>();
+    job->stored = std::move(stored);
+    std::optional<ServiceRules> made;
+    if (job->stored.size() < kLongList) {
+        made = keyed(std::move(job->stored));
+    } else {
+        const QPointer<PlatformServicesProvider> self(this);
+        std::function<void()> key = [job] { job->rules = keyed(std::move(job->stored)); };
+        QCoro::Task<> keyedAll = work_.run(std::move(key));
+        co_await std::move(keyedAll);
+        if (self && count == storedKeyed_)
+            made = std::move(job->rules);
+        else if (self)
+            release(std::move(job->rules));
+    }
+    co_return made;
+}
 
 // ---- loading ---------------------------------------------------------------------------------
 
@@ -51,30 +192,18 @@ QCoro::Task<> PlatformServicesProvider::fetchData(bool refreshScreen) {
     const std::function<QCoro::Task<>()> body = [this, refreshScreen]() -> QCoro::Task<> {
         RPCClient& rpc = RPCClient::instance();
         co_await qv::get<PellatineAccessProvider>().fetchData();
-        services_ = co_await rpc.getUserPellatineServices();
+        ServiceList reply = co_await rpc.getUserPellatineServices();
+        auto listed = std::make_shared<const ServiceList>(std::move(reply));
+        release(std::exchange(services_, listed));
+        // Made while the data sources are asked for.
+        QCoro::Task<std::optional<ServiceRules>> making = makeRules(std::move(listed));
         dataSources_ = co_await serviceDataSourcePool();
-        qv::OrderedMap<QString, QuorvaneAnonServiceConstraint> rules;
-        for (const QuorvaneTenantAccess& service : services_) {
-            QuorvaneAnonServiceConstraint rule;
-            rule.quorvaneServices = service;
-            if (const QuorvaneAnonServiceConstraint* old = serviceConstraints_.find(service.id)) {
-                rule.tunnelRouteConstraint = old->tunnelRouteConstraint;
-                rule.quorvaneRouteConstraint = old->quorvaneRouteConstraint;
-                rule.route = old->route;
-                rule.refreshPeriod = old->refreshPeriod;
-                rule.startOnBoot = old->startOnBoot;
-                rule.dataSourceFilter = old->dataSourceFilter;
-                rule.dataSource = storedOrLocal(old->dataSource);
-            } else {
-                rule.tunnelRouteConstraint = tunnelRouteConstraint_;
-                rule.quorvaneRouteConstraint = routeConstraint_;
-                rule.dataSource = QString::fromLatin1(LOCAL_TRAFFIC_CAPTURE);
-            }
-            if (rule.route)
-                rule.route->mode = QuorvaneMode::tunnel;
-            rules.insertOrAssign(service.id, rule);
-        }
-        serviceConstraints_ = std::move(rules);
+        std::optional<ServiceRules> rules = co_await std::move(making);
+        if (!rules)
+            co_return;
+        // The old rules are taken when the new ones are ready, with what changed meanwhile.
+        keepSettings(*rules, serviceConstraints_);
+        release(std::exchange(serviceConstraints_, std::move(*rules)));
         const AutoRetryParams params = co_await rpc.getAPServiceAutoRetryParams();
         autoRetry_ = params.autoRetry;
         killSwitch_ = params.killSwitch;
@@ -99,9 +228,11 @@ QCoro::Task<> PlatformServicesProvider::fetchRouteConstraints() {
         logger().error(e.toString());
         co_return;
     }
-    serviceConstraints_.clear();
-    for (auto& [id, rule] : stored)
-        serviceConstraints_.insertOrAssign(id, std::move(rule));
+    QCoro::Task<std::optional<ServiceRules>> keying = keyStored(std::move(stored));
+    std::optional<ServiceRules> rules = co_await std::move(keying);
+    if (!rules)
+        co_return;
+    release(std::exchange(serviceConstraints_, std::move(*rules)));
     notify();
 }
 
@@ -457,7 +588,7 @@ QCoro::Task<> PlatformServicesProvider::setAutoRetry(bool value) {
 }
 
 QCoro::Task<> PlatformServicesProvider::onStatusChanged(QuorvaneRoute route) {
-    const APServiceRouteMap stored = co_await RPCClient::instance().getAPServiceRoute();
+    APServiceRouteMap stored = co_await RPCClient::instance().getAPServiceRoute();
     for (const auto& [id, storedRule] : stored) {
         if (!storedRule.route || storedRule.route->id != route.id)
             continue;
@@ -469,6 +600,7 @@ QCoro::Task<> PlatformServicesProvider::onStatusChanged(QuorvaneRoute route) {
         serviceConstraints_.insertOrAssign(id, std::move(rule));
         break;
     }
+    release(std::move(stored));
     if (route.service)
         waiting_.clear(route.service->id);
     notify();
@@ -484,7 +616,10 @@ void PlatformServicesProvider::reset() {
     // What was started over the old link has no first status to wait for any more.
     waiting_.reset();
     isReady_ = false;
-    serviceConstraints_.clear();
+    ++rulesMade_;
+    ++storedKeyed_;
+    stopMaking();
+    release(std::exchange(serviceConstraints_, ServiceRules{}));
     qv::get<PellatineAccessProvider>().resetConstraintQuietly();
 }
 

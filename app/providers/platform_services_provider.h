@@ -3,7 +3,9 @@
 // tunnel and privacy chains, data source, refresh period, start at boot), the edit form of one
 // rule, the selection for multi-route actions and one waiting mark per service.
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -20,6 +22,8 @@
 #include "models/node_role.h"
 #include "models/rules.h"
 #include "models/tenant_access.h"
+#include "procedures/rules_mode.h"
+#include "runtime/work_queue.h"
 #include "shared/ordered_map.h"
 
 // Which chain of the service form a node-choice panel edits.
@@ -35,14 +39,15 @@ public:
         disconnectSelected
     };
 
-    PlatformServicesProvider();
+    using ServiceRules = qv::OrderedMap<QString, QuorvaneAnonServiceConstraint>;
 
-    const std::vector<QuorvaneTenantAccess>& services() const { return services_; }
+    PlatformServicesProvider();
+    ~PlatformServicesProvider() override;
+
+    const std::vector<QuorvaneTenantAccess>& services() const { return *services_; }
     // The table may be shown.
     bool isReady() const { return isReady_; }
-    const qv::OrderedMap<QString, QuorvaneAnonServiceConstraint>& serviceConstraints() const {
-        return serviceConstraints_;
-    }
+    const ServiceRules& serviceConstraints() const { return serviceConstraints_; }
     bool isWaiting(const QString& id) const { return waiting_.isWaiting(id); }
     bool isAnyWaiting() const { return waiting_.any(); }
     bool autoRetry() const { return autoRetry_; }
@@ -109,7 +114,7 @@ public:
     QCoro::Task<> onStatusChanged(QuorvaneRoute route);
     void clearReadyState();
     // An empty table, not ready, the Pellatine Access choice reset (quietly); ends a retrying
-    // fetch and every waiting mark; notifies nobody (reboot).
+    // fetch, every waiting mark and the table being made from a reply; notifies nobody (reboot).
     void reset();
 
     // FeatureHolder
@@ -126,10 +131,20 @@ private:
     void notify() { emit changed(); }
     QCoro::Task<> connectRoute(QPointer<QObject> page, QuorvaneTenantAccess access);
     QuorvaneRouteConstraint& formConstraint(RouteConstraintType type);
+    // A rule per listed service with the form's chains; nothing when a newer list or a reset came
+    // while a long list was being made into rules off the main loop.
+    QCoro::Task<std::optional<ServiceRules>>
+    makeRules(std::shared_ptr<const std::vector<QuorvaneTenantAccess>> services);
+    // The stored rules keyed; nothing when newer ones or a reset came meanwhile.
+    QCoro::Task<std::optional<ServiceRules>> keyStored(APServiceRouteMap stored);
+    // Ends the making of rules under way; what it made is dropped.
+    void stopMaking();
+    // Frees a long table or list off the main loop.
+    template <class T> void release(T value);
 
-    std::vector<QuorvaneTenantAccess> services_;
+    std::shared_ptr<const std::vector<QuorvaneTenantAccess>> services_;
     bool isReady_ = false;
-    qv::OrderedMap<QString, QuorvaneAnonServiceConstraint> serviceConstraints_;
+    ServiceRules serviceConstraints_;
     WaitingMarks<QString> waiting_;
     QuorvaneRouteConstraint tunnelRouteConstraint_;
     QuorvaneRouteConstraint routeConstraint_;
@@ -145,6 +160,13 @@ private:
     QString selectedDataSource_;
     QString dataSourceFilter_;
     FetchLoop fetchLoop_;
+    // Each making of rules from a reply counts here, and a reset too: a result made before the
+    // last count is dropped.
+    std::uint64_t rulesMade_ = 0;
+    std::uint64_t storedKeyed_ = 0;
+    std::shared_ptr<std::atomic<bool>> stopMaking_;
+    // Last, so that it goes first: the job under way ends before what it reports to.
+    qv::WorkQueue work_;
 };
 
 QString toString(PlatformServicesProvider::MultirouteSelectionStatus status);

@@ -98,4 +98,32 @@ TEST(WorkQueue, AQueueGoesOnceItsJobUnderWayHasEndedAndItsAwaitersGoOn) {
     EXPECT_TRUE(qvtest::pumpUntil([&] { return allDone(waits); }));
 }
 
+// Every way an awaited job leaves a queue ends its count: it ran, it was cleared, or its queue
+// went. A posted job is not counted.
+TEST(WorkQueue, AnAwaitedJobCountsAsOutstandingUntilItHasRunOrBeenDropped) {
+    enum class Leaves { runs, cleared, queueGoes };
+    for (const Leaves leaves : {Leaves::runs, Leaves::cleared, Leaves::queueGoes}) {
+        SCOPED_TRACE(int(leaves));
+        const int before = qv::WorkQueue::jobsOutstanding();
+        auto queue = std::make_unique<qv::WorkQueue>();
+        Gate gate;
+        std::vector<std::shared_ptr<qvtest::Outcome<void>>> waits;
+        waits.push_back(qvtest::startTask(queue->run(gate.job())));
+        queue->post([] {});
+        waits.push_back(qvtest::startTask(queue->run([] {})));
+        waits.push_back(qvtest::startTask(queue->run([] {})));
+        EXPECT_EQ(qv::WorkQueue::jobsOutstanding(), before + 3);
+        ASSERT_TRUE(qvtest::pumpUntil([&] { return gate.started(); }));
+        if (leaves == Leaves::cleared) {
+            queue->clear();
+            EXPECT_EQ(qv::WorkQueue::jobsOutstanding(), before + 1);
+        }
+        gate.open();
+        if (leaves == Leaves::queueGoes)
+            queue.reset();
+        EXPECT_TRUE(qvtest::pumpUntil([&] { return qv::WorkQueue::jobsOutstanding() == before; }));
+        EXPECT_TRUE(qvtest::pumpUntil([&] { return allDone(waits); }));
+    }
+}
+
 } // namespace

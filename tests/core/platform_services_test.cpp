@@ -81,6 +81,87 @@ TEST_F(PlatformServices, ALongServiceListKeepsItsOrderAndFindsEachRuleThroughRem
     EXPECT_FALSE(holder().serviceConstraints().contains(first));
 }
 
+// Every fourth service stored with settings of its own, on a short list and on lists long enough
+// to be made into rules elsewhere: each stored setting reaches its service's rule, the others get
+// the defaults, and a second fetch keeps them all.
+TEST_F(PlatformServices, EachStoredSettingReachesItsServiceOnShortAndLongLists) {
+    const std::vector<int> sizes = {40, 4000};
+    for (const int size : sizes) {
+        SCOPED_TRACE(size);
+        qv::sim::fillServices(engine->state(), size);
+        const Json& services = engine->state().services;
+        const Json model = engine->state().apServiceRouteConstraints.begin().value();
+        static const char* periods[] = {"Off", "30m", "1h", "Auto"};
+        Json stored = Json::object();
+        for (std::size_t i = 0; i < services.size(); i += 4) {
+            Json rule = model;
+            rule["refreshPeriod"] = periods[(i / 4) % 4];
+            rule["startOnBoot"] = i % 3 == 0;
+            rule["dataSourceFilter"] = "port " + std::to_string(i);
+            rule["dataSource"] = i % 8 == 0 ? std::string() : "eth" + std::to_string(i);
+            rule["quorvaneServices"] = services[i];
+            stored[services[i]["_id"].get<std::string>()] = std::move(rule);
+        }
+        engine->state().apServiceRouteConstraints = std::move(stored);
+        ASSERT_TRUE(run(holder().fetchRouteConstraints()).ok());
+        const PlatformServicesProvider::ServiceRules before = holder().serviceConstraints();
+        ASSERT_EQ(before.size(), std::size_t(size / 4));
+        for (int fetch = 0; fetch < 2; ++fetch) {
+            auto out = run(holder().fetchData(true));
+            ASSERT_TRUE(out.ok()) << out.errorText();
+            ASSERT_EQ(holder().serviceConstraints().size(), std::size_t(size));
+            for (std::size_t i = 0; i < services.size(); ++i) {
+                const QString id = QString::fromStdString(services[i]["_id"].get<std::string>());
+                const QuorvaneAnonServiceConstraint* rule = holder().serviceConstraints().find(id);
+                ASSERT_TRUE(rule) << i;
+                EXPECT_EQ(rule->quorvaneServices.id, id);
+                const QuorvaneAnonServiceConstraint* kept = before.find(id);
+                if (!kept) {
+                    EXPECT_EQ(rule->refreshPeriod, "Off") << i;
+                    EXPECT_FALSE(rule->startOnBoot) << i;
+                    EXPECT_EQ(rule->dataSource, "local_traffic_capture") << i;
+                    EXPECT_EQ(rule->tunnelRouteConstraint, holder().tunnelRouteConstraint());
+                    EXPECT_EQ(rule->quorvaneRouteConstraint, holder().routeConstraint());
+                    continue;
+                }
+                EXPECT_EQ(rule->refreshPeriod, kept->refreshPeriod) << i;
+                EXPECT_EQ(rule->startOnBoot, kept->startOnBoot) << i;
+                EXPECT_EQ(rule->dataSourceFilter, kept->dataSourceFilter) << i;
+                EXPECT_EQ(rule->dataSource, kept->dataSource.isEmpty()
+                                                ? QStringLiteral("local_traffic_capture")
+                                                : kept->dataSource)
+                    << i;
+                EXPECT_EQ(rule->tunnelRouteConstraint, kept->tunnelRouteConstraint) << i;
+                EXPECT_EQ(rule->quorvaneRouteConstraint, kept->quorvaneRouteConstraint) << i;
+            }
+        }
+    }
+}
+
+// A long list is made into rules off the main loop: a reset before they are ready drops them, so
+// that the fetch after it shows its own list only.
+TEST_F(PlatformServices, RulesOfALongListStillBeingMadeAtAResetAreDropped) {
+    qv::sim::fillServices(engine->state(), 3000);
+    // The rules are being made while the data sources are asked for.
+    engine->hold(QStringLiteral("get_data_source"));
+    auto dropped = qvtest::startTask(holder().fetchData(true));
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return sent("get_data_source") == 1; }));
+    holder().reset();
+    EXPECT_TRUE(holder().serviceConstraints().empty());
+    auto& list = engine->state().services.get_ref<Json::array_t&>();
+    list.erase(list.begin(), list.begin() + 1000);
+    engine->release(QStringLiteral("get_data_source"));
+    auto out = run(holder().fetchData(true));
+    ASSERT_TRUE(out.ok()) << out.errorText();
+    // The dropped fetch went no further.
+    EXPECT_EQ(sent("get_ap_service_auto_retry_params"), 1u);
+    std::vector<QString> ids;
+    for (const Json& service : engine->state().services)
+        ids.push_back(QString::fromStdString(service["_id"].get<std::string>()));
+    EXPECT_EQ(holder().serviceConstraints().keys(), ids);
+    EXPECT_TRUE(holder().isReady());
+}
+
 TEST_F(PlatformServices, AServiceStartsItsTunnelWithBothChainsAndFollowsTheEvents) {
     fetch();
     const QuorvaneTenantAccess access = holder().services()[0];

@@ -12,7 +12,7 @@
 #include "app/providers/lumivoss_provider.h"
 #include "app/providers/page_refresh_provider.h"
 #include "app/providers/pellatine_access_provider.h"
-#include "app/screens/common/growing_rows.h"
+#include "app/screens/lumivoss/data_source_dialog.h"
 #include "app/screens/lumivoss/lumivoss_node_customization.h"
 #include "app/screens/lumivoss/lumivoss_page.h"
 #include "app/screens/lumivoss/lumivoss_panel.h"
@@ -307,7 +307,7 @@ TEST_F(LumivossPanelTest, TheTargetCountryAndStartOnOpenAreSavedWithTheService) 
 // A service listing many sources: the dialog makes a batch of rows, more as it is scrolled, and
 // Tab runs through them in order before it reaches the capture box after the list.
 TEST_F(LumivossPanelTest, ALongListOfSourcesGetsItsRowsAsItIsScrolled) {
-    const int batch = qv::GrowingRows::kBatch;
+    const int batch = kDataSourceRowsBatch;
     const int extra = 2 * batch;
     for (int n = 0; n < extra; ++n)
         engine->state().dataSources.push_back(QStringLiteral("network_interface_x%1").arg(n));

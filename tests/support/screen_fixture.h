@@ -34,7 +34,8 @@
 //   `click(name)`, `type(name, text)`, `replaceText(name, text)`, `pressEnter(name)`,
 //   `pressEscape()`, `textOf(name)`, `visibleTexts()`;
 // - time: `waitUntil(condition, limit)` (bounded in real time; moves no virtual time),
-//   `advance(duration)` (moves the virtual clock, firing what falls due), `settle()`;
+//   `advance(duration)` (moves the virtual clock, firing what falls due), `settle()` (the
+//   service's replies and the work queues' jobs, and what they set off), `waitForWork()`;
 // - what came out: `lastNotice()` (the notice bar's text while shown), `notices()` (every notice
 //   since SetUp), `links()` (every address handed to the desktop), `setLinksOpen(false)` (as if
 //   no application took them), `pickedFile` / `pickerOpened` (the rule import's file picker of a
@@ -69,6 +70,7 @@
 #include "app/main_app_on_desktop.h"
 #include "app/utils/shell_ports.h"
 #include "i18n/locale_settings.h"
+#include "runtime/work_queue.h"
 #include "tests/support/app_harness.h"
 #include "tests/support/link_openers.h"
 
@@ -313,7 +315,20 @@ public:
     }
     void settle() {
         drain();
+        waitForWork();
         pumpEvents();
+    }
+    // Pumps until no work queue has a job left and what their ends set off has run (a job can
+    // lead to another); false when one is still under way at the real-time limit.
+    bool waitForWork(std::chrono::milliseconds limit = 5s) {
+        for (int round = 0; round < 20; ++round) {
+            if (qv::WorkQueue::jobsOutstanding() == 0)
+                return true;
+            if (!qvtest::pumpUntil([] { return qv::WorkQueue::jobsOutstanding() == 0; }, limit))
+                return false;
+            drain();
+        }
+        return qv::WorkQueue::jobsOutstanding() == 0;
     }
 
     // --- what came out --------------------------------------------------------------------

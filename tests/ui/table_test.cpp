@@ -1,5 +1,7 @@
 // The kit's table as its owners use it: rows kept by key, sorted by the owner's texts from a tap
 // or from the keyboard on the header, and told apart from the widgets the table makes for them.
+#include <thread>
+
 #include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QLabel>
@@ -141,10 +143,14 @@ TEST_F(Table, AKeyGivenTwiceIsOneRowFromEmptyOntoRowsAndAfresh) {
         const char* name;
         QStringList before; // the table's keys first; empty: none
         bool fresh;
+        bool made; // the keys made beforehand, on another thread
     };
-    const Case cases[] = {{"onto an empty table", {}, false},
-                          {"onto rows", {"x", "b"}, false},
-                          {"afresh", {"a", "b"}, true}};
+    const Case cases[] = {{"onto an empty table", {}, false, false},
+                          {"onto rows", {"x", "b"}, false, false},
+                          {"afresh", {"a", "b"}, true, false},
+                          {"made, onto an empty table", {}, false, true},
+                          {"made, onto rows", {"x", "b"}, false, true},
+                          {"made, afresh", {"a", "b"}, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TextRows rows({"Name", "Status"});
@@ -154,13 +160,27 @@ TEST_F(Table, AKeyGivenTwiceIsOneRowFromEmptyOntoRowsAndAfresh) {
         if (!c.before.isEmpty())
             rows.table->setKeys(c.before);
         const QStringList given = {"a", "b", "a", "c", "b"};
-        if (c.fresh)
+        QVTableKeys made;
+        std::thread([&] { made = QVTableKeys(given); }).join();
+        EXPECT_EQ(made.keys(), QStringList({"a", "b", "c"}));
+        if (c.fresh && c.made)
+            rows.table->resetKeys(made);
+        else if (c.fresh)
             rows.table->resetKeys(given);
+        else if (c.made)
+            rows.table->setKeys(made);
         else
             rows.table->setKeys(given);
         EXPECT_EQ(rows.table->rowCount(), 3);
         EXPECT_EQ(rows.table->displayedKeys(), QStringList({"a", "b", "c"}));
         EXPECT_EQ(column(*rows.table, 0), QStringList({"a", "b", "c"}));
+        // The same keys again change nothing, also after the owner's texts changed.
+        rows.texts["a"] = {"z", "On"};
+        if (c.made)
+            rows.table->setKeys(made);
+        else
+            rows.table->setKeys(given);
+        EXPECT_EQ(rows.table->displayedKeys(), QStringList({"a", "b", "c"}));
     }
 }
 

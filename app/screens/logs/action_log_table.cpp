@@ -31,6 +31,12 @@ namespace {
 
 constexpr int kSortableColumns = 5;
 
+// A new load's order and the table's keys in it, made off the main thread.
+struct Sorted {
+    std::vector<int> order;
+    QVTableKeys keys;
+};
+
 struct ChipStyle {
     char16_t icon;
     QRgb color;
@@ -79,6 +85,15 @@ QString orDash(const QString& text) {
 
 QString impactedText(const ActionLog& log) {
     return log.impactedFeatures.value_or(QStringList()).join(QStringLiteral(", "));
+}
+
+// A row's key is its entry's position in the loaded list.
+QStringList keysOf(const std::vector<int>& order) {
+    QStringList keys;
+    keys.reserve(qsizetype(order.size()));
+    for (int i : order)
+        keys.append(QString::number(i));
+    return keys;
 }
 
 QString routeIdText(const ActionLog& log) {
@@ -234,11 +249,37 @@ QCoro::Task<> ActionLogTable::loadLogs() {
     }
     if (!self)
         co_return;
+    // Outside the branch: g++ 12 mishandles a branch's locals and temporaries across a
+    // suspension.
+    std::shared_ptr<std::vector<ActionLog>> logs;
+    std::shared_ptr<Sorted> made;
+    std::function<void()> job;
+    const SortColumn column = sortColumn_;
+    const bool ascending = sortAscending_;
+    const std::optional<QString> user = webUser();
+    int sort = 0;
     if (loaded) {
-        allLogs_ = std::move(*loaded);
+        logs = std::make_shared<std::vector<ActionLog>>(std::move(*loaded));
+        made = std::make_shared<Sorted>();
+        sort = ++sorts_;
+        job = [logs, made, column, ascending, user] {
+            made->order = action_log::sortedOrder(*logs, column, ascending, user);
+            made->keys = QVTableKeys(keysOf(made->order));
+        };
+        co_await work_.run(std::move(job));
+        if (!self || sort != sorts_)
+            co_return;
+        allLogs_ = std::move(*logs);
         // A new load is a new list: its rows are made anew.
         freshList_ = true;
-        sortLogs();
+        if (column == sortColumn_ && ascending == sortAscending_ && user == webUser()) {
+            sortedLogs_ = std::move(made->order);
+            keys_ = made->keys.keys();
+            loadedKeys_ = std::move(made->keys);
+        } else {
+            // The sort changed meanwhile.
+            sortLogs();
+        }
     } else {
         loadError_ = failure;
     }
@@ -266,6 +307,8 @@ QCoro::Task<> ActionLogTable::loadLogPath() {
 
 void ActionLogTable::sortLogs() {
     sortedLogs_ = action_log::sortedOrder(allLogs_, sortColumn_, sortAscending_, webUser());
+    keys_ = keysOf(sortedLogs_);
+    loadedKeys_.reset();
 }
 
 void ActionLogTable::onSort(SortColumn column) {
@@ -460,15 +503,15 @@ void ActionLogTable::refresh() {
     }
     table_->setHeaders(QStringList(std::begin(headings), std::end(headings)));
     table_->showOwnerSort(int(sortColumn_), sortAscending_);
-    QStringList keys;
-    keys.reserve(qsizetype(sortedLogs_.size()));
-    for (int i : sortedLogs_)
-        keys.append(QString::number(i));
     if (freshList_) {
         freshList_ = false;
-        table_->resetKeys(keys);
+        if (loadedKeys_)
+            table_->resetKeys(*loadedKeys_);
+        else
+            table_->resetKeys(keys_);
+        loadedKeys_.reset();
     } else {
-        table_->setKeys(keys);
+        table_->setKeys(keys_);
     }
     for (auto& [index, row] : rows_)
         update(row, index);

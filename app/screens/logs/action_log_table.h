@@ -11,13 +11,14 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "app/components/qv_table.h"
 #include "app/utils/action_log_text.h"
 #include "models/action_log.h"
+#include "runtime/work_queue.h"
 
 class QLabel;
 class QStackedWidget;
 class QVChip;
-class QVTable;
 class LogsProvider;
 class QVIconButton;
 class WebAuthenticationProvider;
@@ -62,6 +63,9 @@ private:
 
     std::vector<ActionLog> allLogs_;
     std::vector<int> sortedLogs_; // positions into allLogs_
+    // The table's keys of sortedLogs_; those of a new load made with its sort.
+    QStringList keys_;
+    std::optional<QVTableKeys> loadedKeys_;
     bool isLoading_ = true;
     std::optional<QString> loadError_;
     QString logPath_;
@@ -86,4 +90,9 @@ private:
     // The rows in view, by position in allLogs_.
     std::map<int, Row> rows_;
     bool freshList_ = false;
+    // A long log's first sort takes longer than a turn of the event loop; a later load's sort
+    // replaces an earlier one's.
+    int sorts_ = 0;
+    // Last, so that it goes first: a sort under way ends before the rest goes.
+    qv::WorkQueue work_;
 };

@@ -184,9 +184,24 @@ QCoro::Task<> TrafficLogPage::loadLogs() {
     }
     if (!self)
         co_return;
+    // Outside the branch: g++ 12 mishandles a branch's locals and temporaries across a
+    // suspension.
+    std::shared_ptr<TrafficLog> log;
+    std::shared_ptr<Grouped> made;
+    std::function<void()> job;
+    int grouping = 0;
     if (loaded) {
-        trafficLog_ = std::move(loaded); // a failed load keeps the log loaded before
-        regroup();
+        log = std::make_shared<TrafficLog>(std::move(*loaded));
+        made = std::make_shared<Grouped>();
+        grouping = ++groupings_;
+        job = [log, made] { *made = grouped(*log); };
+        co_await work_.run(std::move(job));
+        if (!self || grouping != groupings_)
+            co_return;
+        trafficLog_ = std::move(*log); // a failed load keeps the log loaded before
+        groups_ = std::move(made->groups);
+        groupAt_ = std::move(made->groupAt);
+        keys_ = std::move(made->keys);
     } else {
         errorText_ = failure;
     }
@@ -400,16 +415,18 @@ void TrafficLogPage::update(Row& r, const GroupedRouteEntry& g) {
     r.details->setToolTip(t().audit_log.view_details());
 }
 
-void TrafficLogPage::regroup() {
-    groups_ = traffic_log::groupRoutesByUuid(trafficLog_ ? &*trafficLog_ : nullptr);
-    groupAt_.clear();
-    groupAt_.reserve(qsizetype(groups_.size()));
-    keys_.clear();
-    keys_.reserve(qsizetype(groups_.size()));
-    for (std::size_t i = 0; i < groups_.size(); ++i) {
-        groupAt_.insert(groups_[i].routeUuid, i);
-        keys_.append(groups_[i].routeUuid);
+TrafficLogPage::Grouped TrafficLogPage::grouped(const TrafficLog& log) {
+    Grouped out;
+    out.groups = traffic_log::groupRoutesByUuid(&log);
+    out.groupAt.reserve(qsizetype(out.groups.size()));
+    QStringList keys;
+    keys.reserve(qsizetype(out.groups.size()));
+    for (std::size_t i = 0; i < out.groups.size(); ++i) {
+        out.groupAt.insert(out.groups[i].routeUuid, i);
+        keys.append(out.groups[i].routeUuid);
     }
+    out.keys = QVTableKeys(keys);
+    return out;
 }
 
 void TrafficLogPage::refresh() {

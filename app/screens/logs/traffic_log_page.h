@@ -14,14 +14,15 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "app/components/qv_table.h"
 #include "app/utils/traffic_log_text.h"
 #include "models/traffic_log.h"
+#include "runtime/work_queue.h"
 
 class QComboBox;
 class QLabel;
 class QStackedWidget;
 class QVChip;
-class QVTable;
 class LogsProvider;
 class QVIconButton;
 
@@ -43,6 +44,13 @@ public:
 
 private:
     struct Row;
+    // The routes of a loaded log grouped, and the table's keys.
+    struct Grouped {
+        std::vector<GroupedRouteEntry> groups;
+        QHash<QString, std::size_t> groupAt;
+        QVTableKeys keys;
+    };
+    static Grouped grouped(const TrafficLog& log);
 
     QCoro::Task<> loadLogs();
     QCoro::Task<> loadLogFolder();
@@ -57,8 +65,6 @@ private:
     QString cellText(const QString& uuid, int column) const;
     QList<QWidget*> makeRow(const QString& uuid);
     void update(Row& row, const GroupedRouteEntry& group);
-    // The routes of the loaded log, grouped once per load rather than per refresh.
-    void regroup();
     void refresh();
 
     LogsProvider& logs_;
@@ -92,5 +98,10 @@ private:
     std::map<QString, Row> rows_;
     std::vector<GroupedRouteEntry> groups_;
     QHash<QString, std::size_t> groupAt_;
-    QStringList keys_;
+    QVTableKeys keys_;
+    // A long log's grouping takes longer than a turn of the event loop; a later load's grouping
+    // replaces an earlier one's.
+    int groupings_ = 0;
+    // Last, so that it goes first: a grouping under way ends before the rest goes.
+    qv::WorkQueue work_;
 };

@@ -46,7 +46,8 @@ public:
         rows_->setSpacing(0);
         rows_->addStretch(1);
         column->addWidget(scroll.scroll, 1);
-        growing_ = new qv::GrowingRows(scroll.scroll, [this](int limit) { makeRows(limit); });
+        growing_ = new qv::GrowingRows(
+            scroll.scroll, [this](int limit) { makeRows(limit); }, kDataSourceRowsBatch);
 
         capture_ = new QVCheckbox(
             false, [this](bool v) { lumivoss_.setRouterTrafficCapture(v); }, true, this);
