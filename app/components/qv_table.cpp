@@ -1,8 +1,6 @@
 #include "app/components/qv_table.h"
 
 #include <algorithm>
-#include <numeric>
-#include <unordered_map>
 #include <vector>
 
 #include <QApplication>
@@ -352,16 +350,16 @@ private:
 class QVTable::Proxy : public QSortFilterProxyModel {
 public:
     explicit Proxy(QObject* parent) : QSortFilterProxyModel(parent) { setDynamicSortFilter(false); }
-    // Each source row's place among the distinct sort texts: equal texts, equal ranks.
-    std::vector<int> ranks;
+    // What each source row sorts by.
+    std::vector<QString> sortKeys;
 
 protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override {
         const auto l = std::size_t(left.row());
         const auto r = std::size_t(right.row());
-        if (l >= ranks.size() || r >= ranks.size())
+        if (l >= sortKeys.size() || r >= sortKeys.size())
             return l < r;
-        return ranks[l] < ranks[r];
+        return sortKeys[l] < sortKeys[r];
     }
 };
 
@@ -990,32 +988,14 @@ void QVTable::sortNow() {
         return;
     const int c = *sortColumn_;
     const QStringList& keys = model_->keys();
-    // Each row's text once, and the texts compared once each: a long list has few distinct
-    // texts in most columns, and the sort then compares numbers.
-    std::vector<int> textAt(std::size_t(keys.size()));
-    std::unordered_map<QString, int> distinct;
-    std::vector<QString> texts;
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        QString text =
+    // Each row's text once, not at every comparison.
+    proxy_->sortKeys.assign(std::size_t(keys.size()), QString());
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        proxy_->sortKeys[std::size_t(i)] =
             (rows_.sortText ? rows_.sortText(keys[i], c) : textOf(keys[i], c)).trimmed().toLower();
-        const auto [at, added] = distinct.try_emplace(std::move(text), int(texts.size()));
-        if (added)
-            texts.push_back(at->first);
-        textAt[std::size_t(i)] = at->second;
-    }
-    std::vector<int> byText(texts.size());
-    std::iota(byText.begin(), byText.end(), 0);
-    std::sort(byText.begin(), byText.end(),
-              [&](int a, int b) { return texts[std::size_t(a)] < texts[std::size_t(b)]; });
-    std::vector<int> rankOf(texts.size());
-    for (std::size_t r = 0; r < byText.size(); ++r)
-        rankOf[std::size_t(byText[r])] = int(r);
-    proxy_->ranks.resize(textAt.size());
-    for (std::size_t i = 0; i < textAt.size(); ++i)
-        proxy_->ranks[i] = rankOf[std::size_t(textAt[i])];
     // Stable from the order shown: rows with equal texts keep their places.
     proxy_->sort(c, ascending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
-    proxy_->ranks.clear();
+    proxy_->sortKeys.clear();
 }
 
 void QVTable::setHeaderTapHandler(std::function<void(int)> handler) {
