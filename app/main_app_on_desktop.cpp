@@ -25,6 +25,7 @@
 #include "app/desktop/quorvane_preferences.h"
 #include "app/main_app.h"
 #include "app/providers/pellatine_access_provider.h"
+#include "app/providers/platform_services_provider.h"
 #include "app/providers/support/registry.h"
 #include "app/quorvane_application.h"
 #include "app/rpc_client/rpc_client.h"
@@ -242,6 +243,8 @@ QCoro::Task<> MainAppOnDesktop::runShutDown() {
     // No reboot may start the link again behind the closing window.
     QuorvaneApplication::instance().cancelPendingReboot();
     hide();
+    if (auto* services = qv::Registry::instance().peek<PlatformServicesProvider>())
+        services->beginShutDown();
     RPCClient& client = RPCClient::instance();
     qv::spawn(client.stopAllRoutes(), QStringLiteral("stopping the routes at shut-down"));
     co_await qv::sleepFor(kShutDownPause);

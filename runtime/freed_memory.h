@@ -5,8 +5,8 @@
 namespace qv {
 
 void returnFreedMemory();
-// The same, once, on the main loop's next turn: after work that has just let go of much memory,
-// however many parts of it ask.
+// The same, once, from the main loop's next turn on a work thread: after work that has just let
+// go of much memory, however many parts of it ask.
 void returnFreedMemorySoon();
 
 } // namespace qv

@@ -111,15 +111,18 @@ QCoro::Task<> PellatineAccessProvider::fetchData() {
     nodePool_[index(NodeRole::slave)] = puNodes;
     nodePool_[index(NodeRole::master)] = masterNodes;
     nodePool_[index(NodeRole::vant)] = vantrelNodes;
-    std::swap(allNodes_, made->all);
+    auto replacedNodes = std::exchange(
+        allNodes_, std::make_shared<const std::vector<QuorvaneNode>>(std::move(made->all)));
     std::swap(nodeAt_, made->at);
     countryPool_ = std::move(made->countries);
     continentPool_ = std::move(made->continents);
     if (listed >= kLongLists)
         // The last lists go where freeing them holds nothing up.
-        catalogueWork_.post([made, replaced]() mutable {
+        catalogueWork_.post([made, replaced = std::move(replaced),
+                             replacedNodes = std::move(replacedNodes)]() mutable {
             made.reset();
             replaced.reset();
+            replacedNodes.reset();
         });
 
     const std::optional<QuorvaneRouteConstraint> stored = co_await getQuorvaneRouteConstraint();
@@ -337,7 +340,7 @@ QHash<QString, NodeRole> PellatineAccessProvider::rolesByAddress() const {
 
 QuorvaneNode PellatineAccessProvider::getNodeByIP(const QString& address) const {
     if (const auto at = nodeAt_.constFind(address); at != nodeAt_.cend())
-        return allNodes_[*at - 1];
+        return (*allNodes_)[*at - 1];
     QuorvaneNode placeholder = QuorvaneNode::emptyNode();
     placeholder.address = address;
     return placeholder;

@@ -43,7 +43,9 @@ public:
     // Every hop back to automatic without notifying: the platform holders reset their forms,
     // which share this choice, and this page learns of it at its next fetch.
     void resetConstraintQuietly() { routeConstraint_ = QuorvaneRouteConstraint{}; }
-    const std::vector<QuorvaneNode>& allNodes() const { return allNodes_; }
+    const std::vector<QuorvaneNode>& allNodes() const { return *allNodes_; }
+    // The same list, for a job off the main loop: a fetch replaces it and never changes it.
+    std::shared_ptr<const std::vector<QuorvaneNode>> sharedNodes() const { return allNodes_; }
 
     // Node lists, pools, the stored constraint and the retry settings. Catches nothing.
     QCoro::Task<> fetchData();
@@ -126,7 +128,8 @@ private:
     QuorvaneRouteConstraint routeConstraint_;
     // Each node once, first come first: the lists hold thousands, and tables look nodes up by
     // address at every refresh.
-    std::vector<QuorvaneNode> allNodes_;
+    std::shared_ptr<const std::vector<QuorvaneNode>> allNodes_ =
+        std::make_shared<const std::vector<QuorvaneNode>>();
     // Where each address is in allNodes_, plus one.
     QHash<QString, std::size_t> nodeAt_;
     std::array<std::shared_ptr<const std::vector<QuorvaneNode>>, 5> nodePool_;

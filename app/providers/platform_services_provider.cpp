@@ -588,6 +588,11 @@ QCoro::Task<> PlatformServicesProvider::setAutoRetry(bool value) {
 }
 
 QCoro::Task<> PlatformServicesProvider::onStatusChanged(QuorvaneRoute route) {
+    if (shuttingDown_) {
+        if (route.service)
+            waiting_.clear(route.service->id);
+        co_return;
+    }
     APServiceRouteMap stored = co_await RPCClient::instance().getAPServiceRoute();
     for (const auto& [id, storedRule] : stored) {
         if (!storedRule.route || storedRule.route->id != route.id)
@@ -604,6 +609,15 @@ QCoro::Task<> PlatformServicesProvider::onStatusChanged(QuorvaneRoute route) {
     if (route.service)
         waiting_.clear(route.service->id);
     notify();
+}
+
+void PlatformServicesProvider::beginShutDown() {
+    shuttingDown_ = true;
+    ++rulesMade_;
+    ++storedKeyed_;
+    stopMaking();
+    release(std::exchange(serviceConstraints_, ServiceRules{}));
+    release(std::exchange(services_, std::make_shared<const ServiceList>()));
 }
 
 void PlatformServicesProvider::clearReadyState() {

@@ -121,6 +121,10 @@ public:
     bool isWaitingForRoute() const override { return isAnyWaiting(); }
     QCoro::Task<> onRouteStatusChanged(std::optional<QuorvaneRoute> route) override;
     void resetForReboot() override { reset(); }
+    // The program is ending: a route event no longer reads the stored rules back (the stops of
+    // the shut-down would each read them all, holding the link's last steps behind the reply),
+    // and the tables are freed off the main loop while the link closes, not at the exit.
+    void beginShutDown();
     void cancelFetchLoops() override { fetchLoop_.cancel(); }
     QCoro::Task<> refreshOnce() override { return fetchData(true); }
 
@@ -164,6 +168,7 @@ private:
     // last count is dropped.
     std::uint64_t rulesMade_ = 0;
     std::uint64_t storedKeyed_ = 0;
+    bool shuttingDown_ = false;
     std::shared_ptr<std::atomic<bool>> stopMaking_;
     // Last, so that it goes first: the job under way ends before what it reports to.
     qv::WorkQueue work_;

@@ -269,6 +269,34 @@ TEST_F(PlatformServices, ARebootEndsTheWaitAndItsTimeOut) {
     rebootMidWait([&] { return holder().isWaiting(access.id); });
 }
 
+// A running program follows a route event by reading the stored rules back; an ending one does
+// not (the reply of a long table would hold the shut-down's last steps), yet its wait still ends.
+TEST_F(PlatformServices, ARouteEventReadsTheStoredRulesBackUnlessTheProgramIsEnding) {
+    struct Case {
+        const char* name;
+        std::size_t service;
+        bool ending;
+        std::size_t reads;
+    };
+    fetch();
+    for (const Case& c : {Case{"running", 0, false, 1}, Case{"ending", 1, true, 0}}) {
+        SCOPED_TRACE(c.name);
+        const QuorvaneTenantAccess access = holder().services()[c.service];
+        holdStatuses();
+        ASSERT_TRUE(run(holder().connectOrDisconnect(access.id, nullptr, access)).ok());
+        ASSERT_TRUE(holder().isWaiting(access.id));
+        if (c.ending)
+            holder().beginShutDown();
+        const std::size_t before = sent("get_ap_service_route_constraint");
+        releaseStatuses();
+        EXPECT_EQ(sent("get_ap_service_route_constraint") - before, c.reads);
+        EXPECT_FALSE(holder().isWaiting(access.id));
+        // An ending program lets its tables go while the link closes.
+        EXPECT_EQ(holder().serviceConstraints().empty(), c.ending);
+        EXPECT_EQ(holder().services().empty(), c.ending);
+    }
+}
+
 TEST_F(PlatformServices, AFailedStartAlertsAndEndsTheWait) {
     fetch();
     const QuorvaneTenantAccess access = holder().services()[1];

@@ -85,3 +85,64 @@ TEST_F(PellatineAccessMapTest, AHiddenMapTakesTheNodesWhenShown) {
     EXPECT_EQ(labels().size(), 5u);
     EXPECT_EQ(labels()[runningHop("pu1")], "Pu1");
 }
+
+// A network too large for one turn: its markers are made beside the main loop and still follow
+// the holder, a moved node and the chain's roles alike, with no stale list left shown.
+TEST_F(PellatineAccessMapTest, ALargeNetworksMarkersFollowItsNodesAndRoles) {
+    const int count = int(QVMapMarker::kLargeLayer) + 500;
+    const auto nodeAt = [](int i, double lat) {
+        const std::string address =
+            "10.2." + std::to_string(i / 256) + "." + std::to_string(i % 256);
+        return Json{{"_id", "big-" + std::to_string(i)},
+                    {"address", address},
+                    {"masterCompatible", true},
+                    {"status", {{"active", true}}},
+                    {"location",
+                     {{"country", "Germany"},
+                      {"continent", "Europe"},
+                      {"lat", lat},
+                      {"lng", double(i % 360) - 180}}}};
+    };
+    const auto list = [&](int from, int to, double lat) {
+        Json nodes = Json::array();
+        for (int i = from; i < to; ++i)
+            nodes.push_back(nodeAt(i, lat));
+        return nodes;
+    };
+    auto& lists = engine->state().nodeLists;
+    lists["pu"] = list(0, count / 3, 10);
+    lists["master"] = list(count / 3, 2 * count / 3, 20);
+    lists["vantrel"] = list(2 * count / 3, count, 30);
+    fetch();
+    ASSERT_EQ(access().allNodes().size(), std::size_t(count));
+    showMap();
+    const auto shownAsHeld = [&] {
+        const QList<MapNode> nodes = panel->map()->nodes();
+        if (nodes.size() != qsizetype(access().allNodes().size()))
+            return false;
+        for (qsizetype i = 0; i < nodes.size(); ++i) {
+            const QuorvaneNode& node = access().allNodes()[std::size_t(i)];
+            if (nodes[i].id != node.id || nodes[i].lat != node.lat || nodes[i].lon != node.lng)
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(qvtest::pumpUntil(shownAsHeld));
+    EXPECT_TRUE(labels().empty());
+
+    // The same lists again, then one node moved: the map ends with the moved one.
+    fetch();
+    lists["master"][0]["location"]["lat"] = -45.25;
+    fetch();
+    ASSERT_TRUE(qvtest::pumpUntil(
+        [&] { return shownAsHeld() && panel->map()->nodes()[count / 3].lat == -45.25; }));
+
+    const QString chosen = access().allNodes()[5].address;
+    QuorvaneNodeConstraint pu1;
+    pu1.ip = chosen;
+    access().setNodeConstraint(NodeRole::pu1, pu1);
+    settle();
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return labels().size() == 1; }));
+    EXPECT_EQ(labels()[chosen], "Pu1");
+    EXPECT_TRUE(shownAsHeld());
+}

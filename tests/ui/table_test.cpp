@@ -115,6 +115,32 @@ TEST_F(Table, SortsByTheOwnersSortTextsAndColumnsOfControlsAsEmpty) {
     }
 }
 
+// Rows with equal texts (empty ones too) keep the order shown before the tap, in both directions.
+TEST_F(Table, EqualTextsKeepTheShownOrderInBothDirections) {
+    TextRows rows({"Name", "Rank"});
+    auto w = qvtest::hostWindow(rows.table);
+    const QStringList keys = {"k0", "k1", "k2", "k3", "k4", "k5"};
+    const QStringList names = {"b", "A", "b", "", "a ", ""};
+    const QStringList ranks = {"3", "1", "2", "3", "2", "1"};
+    for (int i = 0; i < keys.size(); ++i)
+        rows.texts[keys[i]] = {names[i], ranks[i]};
+    rows.table->setKeys(keys);
+    struct Case {
+        int column;
+        QStringList order;
+    };
+    for (const Case& c : {Case{1, {"k1", "k5", "k2", "k4", "k0", "k3"}},
+                          Case{0, {"k5", "k3", "k1", "k4", "k2", "k0"}},
+                          Case{0, {"k2", "k0", "k1", "k4", "k5", "k3"}}, // descending
+                          Case{1, {"k1", "k5", "k2", "k4", "k0", "k3"}},
+                          Case{1, {"k0", "k3", "k2", "k4", "k1", "k5"}}}) { // descending
+        tapHeader(*rows.table, c.column);
+        EXPECT_EQ(rows.table->displayedKeys().join(",").toStdString(),
+                  c.order.join(",").toStdString())
+            << c.column << (rows.table->ascending() ? " ascending" : " descending");
+    }
+}
+
 TEST_F(Table, ARefreshWithTheSameKeysKeepsTheOrderAndOtherKeysSortAgain) {
     TextRows rows({"Name", "Status"});
     auto w = qvtest::hostWindow(rows.table);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -330,7 +331,9 @@ std::vector<QVMapMarker::Placed> QVMapMarker::place(const MapAttributes& attribu
 
 void QVMapMarker::setNodes(const QList<MapNode>& nodes) {
     // Always rebuilt: MapNode equality ignores labels and ids.
-    nodes_ = nodes;
+    QList<MapNode> old = std::exchange(nodes_, nodes);
+    if (old.size() >= qsizetype(kLargeLayer))
+        work_.post([old = std::move(old)] {});
     ++nodeChanges_;
     if (std::size_t(nodes_.size()) >= kLargeLayer)
         placed_.reset();
@@ -366,8 +369,8 @@ void QVMapMarker::triggerRebuild() {
             startGathering();
         return;
     }
-    show(MapMarkers::gather(
-        pointsAt(*placed_, nodes_, controller_ ? controller_->value() : QTransform())));
+    show(displaysOf(MapMarkers::gather(
+        pointsAt(*placed_, nodes_, controller_ ? controller_->value() : QTransform()))));
 }
 
 void QVMapMarker::startGathering() {
@@ -376,7 +379,7 @@ void QVMapMarker::startGathering() {
     const std::uint64_t nodeChange = nodeChanges_;
     struct Job {
         std::shared_ptr<const std::vector<Placed>> placed;
-        GatheredMarkers gathered;
+        std::vector<MapPointDisplay> displays;
     };
     // Copies (the node list is shared, not copied): the job reads nothing of the layer's own.
     auto job = std::make_shared<Job>(Job{placed_, {}});
@@ -387,7 +390,9 @@ void QVMapMarker::startGathering() {
         if (!job->placed)
             job->placed = std::make_shared<const std::vector<Placed>>(
                 place(attributes, nodes, width, height));
-        job->gathered = MapMarkers::gather(pointsAt(*job->placed, nodes, transform));
+        // The displays' actions only run on the main loop; making them here is per-node work
+        // taken off it.
+        job->displays = displaysOf(MapMarkers::gather(pointsAt(*job->placed, nodes, transform)));
         // The layer outlives the job (its queue waits for it), and a call queued to a layer
         // that is gone is dropped.
         QMetaObject::invokeMethod(
@@ -398,7 +403,7 @@ void QVMapMarker::startGathering() {
                     if (nodeChange == nodeChanges_ && !placed_)
                         placed_ = job->placed;
                     if (change == changes_)
-                        show(std::move(job->gathered));
+                        show(std::move(job->displays));
                     else if (large())
                         startGathering();
                 });
@@ -407,27 +412,35 @@ void QVMapMarker::startGathering() {
     });
 }
 
-void QVMapMarker::show(GatheredMarkers gathered) {
-    displays_.clear();
-    displays_.reserve(gathered.groups.size() + gathered.points.size());
+std::vector<MapPointDisplay> QVMapMarker::displaysOf(GatheredMarkers gathered) {
+    std::vector<MapPointDisplay> displays;
+    displays.reserve(gathered.groups.size() + gathered.points.size());
     for (MapPointGroup& group : gathered.groups) {
         QStringList ids;
         for (const MapPoint& p : group.points)
             ids.push_back(p.node.id);
-        displays_.push_back({std::move(group), [this, ids] {
-                                 if (onGroupTap_)
-                                     onGroupTap_(ids);
-                             }});
+        displays.push_back({std::move(group), [this, ids] {
+                                if (onGroupTap_)
+                                    onGroupTap_(ids);
+                            }});
     }
     for (MapPoint& point : gathered.points) {
         if (!std::isfinite(point.x) || !std::isfinite(point.y))
             continue;
         const QString id = point.node.id;
-        displays_.push_back({std::move(point), [this, id] {
-                                 if (onTap_)
-                                     onTap_(id);
-                             }});
+        displays.push_back({std::move(point), [this, id] {
+                                if (onTap_)
+                                    onTap_(id);
+                            }});
     }
+    return displays;
+}
+
+void QVMapMarker::show(std::vector<MapPointDisplay> displays) {
+    std::swap(displays_, displays);
+    // A large layer's old displays go where freeing them holds nothing up.
+    if (displays.size() >= kLargeLayer)
+        work_.post([old = std::make_shared<std::vector<MapPointDisplay>>(std::move(displays))] {});
     emit rebuilt();
 }
 

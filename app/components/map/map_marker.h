@@ -150,7 +150,8 @@ private:
     std::vector<MapPointDisplay> displays_;
     static std::vector<MapPoint> pointsAt(const std::vector<Placed>& placed,
                                           const QList<MapNode>& nodes, const QTransform& transform);
-    void show(GatheredMarkers gathered);
+    std::vector<MapPointDisplay> displaysOf(GatheredMarkers gathered);
+    void show(std::vector<MapPointDisplay> displays);
     void startGathering();
     // Counts the changes: a gathering of an older one is stale.
     std::uint64_t changes_ = 0;

@@ -1,5 +1,6 @@
 #include "app/screens/pellatine_access/pellatine_access_map.h"
 
+#include <QMetaObject>
 #include <QVBoxLayout>
 
 #include "app/components/map/qv_map.h"
@@ -7,6 +8,7 @@
 #include "app/providers/pellatine_access_provider.h"
 #include "app/screens/common/refresh_on_change.h"
 #include "app/utils/node_choice_texts.h"
+#include "runtime/async.h"
 #include "runtime/logger.h"
 
 namespace {
@@ -22,7 +24,32 @@ bool sameMarkers(const QList<MapNode>& a, const QList<MapNode>& b) {
     return true;
 }
 
+QList<MapNode> markersFor(const std::vector<QuorvaneNode>& nodes,
+                          const PellatineAccessMap::Labels& labels) {
+    QList<MapNode> markers;
+    markers.reserve(qsizetype(nodes.size()));
+    for (const QuorvaneNode& node : nodes) {
+        MapNode marker;
+        marker.lat = node.lat;
+        marker.lon = node.lng;
+        const auto label = labels.byAddress.constFind(node.address);
+        marker.label = label == labels.byAddress.cend() ? labels.unlabelled : *label;
+        marker.id = node.id;
+        markers.append(std::move(marker));
+    }
+    return markers;
+}
+
 } // namespace
+
+PellatineAccessMap::Labels PellatineAccessMap::labelsOf(const PellatineAccessProvider& access) {
+    Labels labels;
+    labels.unlabelled = mapRoleLabel(std::nullopt);
+    const QHash<QString, NodeRole> roles = access.rolesByAddress();
+    for (auto it = roles.cbegin(); it != roles.cend(); ++it)
+        labels.byAddress.insert(it.key(), mapRoleLabel(it.value()));
+    return labels;
+}
 
 PellatineAccessMap::PellatineAccessMap(PellatineAccessProvider& access, GlobalProvider& global,
                                        QWidget* parent)
@@ -44,20 +71,7 @@ PellatineAccessMap::PellatineAccessMap(PellatineAccessProvider& access, GlobalPr
 }
 
 QList<MapNode> PellatineAccessMap::markersOf(const PellatineAccessProvider& access) {
-    const QHash<QString, NodeRole> roles = access.rolesByAddress();
-    const QString unlabelled = mapRoleLabel(std::nullopt);
-    QList<MapNode> markers;
-    markers.reserve(qsizetype(access.allNodes().size()));
-    for (const QuorvaneNode& node : access.allNodes()) {
-        MapNode marker;
-        marker.lat = node.lat;
-        marker.lon = node.lng;
-        const auto role = roles.constFind(node.address);
-        marker.label = role == roles.cend() ? unlabelled : mapRoleLabel(*role);
-        marker.id = node.id;
-        markers.append(std::move(marker));
-    }
-    return markers;
+    return markersFor(access.allNodes(), labelsOf(access));
 }
 
 void PellatineAccessMap::showEvent(QShowEvent* event) {
@@ -69,8 +83,43 @@ void PellatineAccessMap::refresh() {
     // A hidden map (a narrow window) costs nothing: it takes the nodes when it is shown.
     if (!isVisible())
         return;
-    QList<MapNode> markers = markersOf(access_);
-    // Rebuilding the markers costs a regathering: only when something changed.
-    if (!sameMarkers(markers, map_->nodes()))
-        map_->setNodes(markers);
+    std::shared_ptr<const std::vector<QuorvaneNode>> nodes = access_.sharedNodes();
+    Labels labels = labelsOf(access_);
+    // Most changes of the holders (a waiting mark, a route's status) leave the markers alone.
+    if (nodes == madeOf_ && labels == madeWith_)
+        return;
+    madeOf_ = nodes;
+    madeWith_ = labels;
+    const std::uint64_t request = ++requests_;
+    if (nodes->size() < QVMapMarker::kLargeLayer) {
+        QList<MapNode> markers = markersFor(*nodes, labels);
+        // Rebuilding the markers costs a regathering: only when something changed.
+        if (!sameMarkers(markers, map_->nodes()))
+            map_->setNodes(markers);
+        return;
+    }
+    // A periodic fetch mostly brings the same nodes again: the markers are made and compared
+    // with the shown ones off the main loop, and the map changes only when they differ.
+    struct Job {
+        QList<MapNode> markers;
+        bool same = false;
+    };
+    auto job = std::make_shared<Job>();
+    work_.post([this, job, nodes, labels = std::move(labels), shown = map_->nodes(), request] {
+        job->markers = markersFor(*nodes, labels);
+        job->same = sameMarkers(job->markers, shown);
+        if (job->same)
+            job->markers.clear();
+        // The panel outlives the job (its queue waits for it), and a call queued to a panel that
+        // is gone is dropped.
+        QMetaObject::invokeMethod(
+            this,
+            [this, job, request] {
+                qv::guard(QStringLiteral("access map markers"), [&] {
+                    if (request == requests_ && !job->same)
+                        map_->setNodes(job->markers);
+                });
+            },
+            Qt::QueuedConnection);
+    });
 }

@@ -2,10 +2,18 @@
 // The map panel of the Pellatine Access page: a marker for every node of the network, the nodes of
 // the user's chain labelled by their role. Taps only go to the log.
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <QHash>
 #include <QList>
+#include <QString>
 #include <QWidget>
 
 #include "app/components/map/map_marker.h"
+#include "models/node.h"
+#include "runtime/work_queue.h"
 
 class GlobalProvider;
 class PellatineAccessProvider;
@@ -22,6 +30,13 @@ public:
                        QWidget* parent = nullptr);
 
     QVMap* map() const { return map_; }
+    // The markers' labels: the chain's nodes by address, every other node the same.
+    struct Labels {
+        QHash<QString, QString> byAddress;
+        QString unlabelled;
+        bool operator==(const Labels& other) const = default;
+    };
+    static Labels labelsOf(const PellatineAccessProvider& access);
     // The markers for the holder's nodes and the roles they play now.
     static QList<MapNode> markersOf(const PellatineAccessProvider& access);
 
@@ -33,4 +48,11 @@ private:
 
     PellatineAccessProvider& access_;
     QVMap* map_;
+    // What the newest markers were made of.
+    std::shared_ptr<const std::vector<QuorvaneNode>> madeOf_;
+    Labels madeWith_;
+    // Counts the markers asked for: a large list's markers made for an older request are stale.
+    std::uint64_t requests_ = 0;
+    // Last, so that it goes first: its end waits for the markers under way.
+    qv::WorkQueue work_;
 };

@@ -58,18 +58,21 @@ std::optional<QString> referenceText(const QuorvaneAnonServiceConstraint& rule) 
            QString::number(rule.route->id);
 }
 
+// Both read the rule in place: a copy of its route would copy the service's whole JSON, once
+// per row at every sort.
 QString tunnelText(const QuorvaneAnonServiceConstraint& rule,
                    const platform_services::NodeLookup& nodes) {
-    const std::optional<QuorvaneRoute> running =
-        KnownRoutes::isKnown(rule.route) ? std::optional<QuorvaneRoute>(*rule.route) : std::nullopt;
-    return platform_services::getRouteDataForTableDisplay(rule.tunnelRouteConstraint, running,
-                                                          nodes);
+    static const std::optional<QuorvaneRoute> notRunning;
+    return platform_services::getRouteDataForTableDisplay(
+        rule.tunnelRouteConstraint, KnownRoutes::isKnown(rule.route) ? rule.route : notRunning,
+        nodes);
 }
 
 QString privacyText(const QuorvaneAnonServiceConstraint& rule,
                     const platform_services::NodeLookup& nodes) {
+    static const QuorvaneRouteConstraint none;
     return platform_services::getConstraintDataForTableDisplay(
-        rule.quorvaneRouteConstraint.value_or(QuorvaneRouteConstraint{}), nodes);
+        rule.quorvaneRouteConstraint ? *rule.quorvaneRouteConstraint : none, nodes);
 }
 
 // The columns of controls and of the start-on-boot mark sort as empty texts.
