@@ -310,21 +310,16 @@ void PellatineAccessProvider::toggleMap() {
 }
 
 std::optional<NodeRole> PellatineAccessProvider::getNodeRole(const QuorvaneNode& node) const {
-    const std::optional<QuorvaneRoute> route = qv::get<GlobalProvider>().getPrivacyRoute();
-    for (NodeRole role :
-         {NodeRole::pu1, NodeRole::pu2, NodeRole::master, NodeRole::slave, NodeRole::vant}) {
-        if (hopOf(routeConstraint_, role).ip == node.address)
-            return role;
-        if (route && hopOf(*route, role) == node.address)
-            return role;
-    }
+    const QHash<QString, NodeRole> roles = rolesByAddress();
+    if (const auto it = roles.constFind(node.address); it != roles.cend())
+        return *it;
     return std::nullopt;
 }
 
 QHash<QString, NodeRole> PellatineAccessProvider::rolesByAddress() const {
     const std::optional<QuorvaneRoute> route = qv::get<GlobalProvider>().getPrivacyRoute();
     QHash<QString, NodeRole> roles;
-    // In getNodeRole's order: an address already placed keeps its first role.
+    // An address already placed keeps its first role, in the chain's order.
     for (NodeRole role :
          {NodeRole::pu1, NodeRole::pu2, NodeRole::master, NodeRole::slave, NodeRole::vant}) {
         if (const std::optional<QString>& ip = hopOf(routeConstraint_, role).ip;

@@ -71,7 +71,7 @@ public:
     void toggleMap();
 
     std::optional<NodeRole> getNodeRole(const QuorvaneNode& node) const;
-    // getNodeRole of every node at once, by address: only the chain's few nodes have a role.
+    // The role of each of the chain's few nodes, by address, for every node at once.
     QHash<QString, NodeRole> rolesByAddress() const;
     QuorvaneNode getNodeByIP(const QString& address) const;
     std::vector<QuorvaneNode> getNodePool(NodeRole role) const;

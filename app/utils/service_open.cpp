@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include "app/utils/client_launch.h"
 #include "app/utils/shell_ports.h"
 #include "i18n/translations.h"
 #include "runtime/logger.h"
@@ -79,4 +80,9 @@ QCoro::Task<> openService(QPointer<QObject> context, ServiceLink link) {
                                 : t().pellatine_services.failed_to_open_link() +
                                       QStringLiteral(": ") + plan.refused.first();
     qv::shell_ports::alerts().showNotice(message, QString(), nullptr);
+}
+
+QCoro::Task<> launchService(QuorvaneTenantAccess service, QPointer<QObject> context) {
+    const ServiceLink link = co_await fetchClientLaunch(std::move(service));
+    co_await openService(context, link);
 }

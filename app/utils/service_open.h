@@ -14,6 +14,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "app/utils/link_handler.h"
+#include "models/tenant_access.h"
 
 struct ServiceOpenPlan {
     // What goes to the link handler; none when no address may be opened.
@@ -36,3 +37,6 @@ ServiceOpenPlan planServiceOpen(const ServiceLink& link);
 // Opens what the plan allows through LinkHandler::openWithFeedback. When nothing may be opened,
 // and while `context` still exists, a notice "Failed to open link: <address>" (plain text).
 QCoro::Task<> openService(QPointer<QObject> context, ServiceLink link);
+
+// Asks for the service's link (fetchClientLaunch), then opens it as openService does.
+QCoro::Task<> launchService(QuorvaneTenantAccess service, QPointer<QObject> context);

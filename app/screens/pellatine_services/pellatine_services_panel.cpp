@@ -21,7 +21,6 @@
 #include "app/screens/common/start_from_page.h"
 #include "app/screens/pellatine_services/service_card.h"
 #include "app/screens/pellatine_services/service_info_dialog.h"
-#include "app/utils/client_launch.h"
 #include "app/utils/service_open.h"
 #include "i18n/translations.h"
 #include "runtime/async.h"
@@ -211,15 +210,7 @@ void PellatineServicesPanel::launchService(const QString& id) {
     const QuorvaneTenantAccess* access = serviceOf(id);
     if (!access)
         return;
-    const QuorvaneTenantAccess copy = *access;
-    const QPointer<QObject> context(this);
-    qv::startFromPage(
-        this,
-        [](QuorvaneTenantAccess service, QPointer<QObject> page) -> QCoro::Task<> {
-            const ServiceLink link = co_await fetchClientLaunch(service);
-            co_await openService(page, link);
-        }(copy, context),
-        QStringLiteral("service open"));
+    qv::startFromPage(this, ::launchService(*access, this), QStringLiteral("service open"));
 }
 
 void PellatineServicesPanel::showInfo(const QString& id) {

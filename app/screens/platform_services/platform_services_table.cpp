@@ -3,7 +3,6 @@
 #include <tuple>
 
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include "app/components/qv_button.h"
@@ -21,7 +20,6 @@
 #include "app/screens/common/start_from_page.h"
 #include "app/screens/common/table_cells.h"
 #include "app/screens/platform_services/service_route_editor.h"
-#include "app/utils/client_launch.h"
 #include "app/utils/data_source.h"
 #include "app/utils/platform_services_texts.h"
 #include "app/utils/route_status_text.h"
@@ -374,12 +372,6 @@ void PlatformServicesTable::open(const QString& id) {
     const QuorvaneAnonServiceConstraint* rule = services_.serviceConstraints().find(id);
     if (!rule)
         return;
-    const QPointer<QObject> context(this);
-    qv::startFromPage(
-        this,
-        [](QuorvaneTenantAccess service, QPointer<QObject> page) -> QCoro::Task<> {
-            const ServiceLink link = co_await fetchClientLaunch(service);
-            co_await openService(page, link);
-        }(rule->quorvaneServices, context),
-        QStringLiteral("service open"));
+    qv::startFromPage(this, launchService(rule->quorvaneServices, this),
+                      QStringLiteral("service open"));
 }
