@@ -67,14 +67,28 @@ struct Reach {
             return false;
         return std::sqrt(square) <= radius;
     }
+
+    // How much of a box lies within the radius. Rounding is monotonic: a box whose far corner is
+    // within holds only points within, and one whose near side is beyond holds none.
+    enum class Cover { none, part, whole };
+    Cover cover(double minX, double minY, double maxX, double maxY) const {
+        const double lowX = minX - x;
+        const double highX = maxX - x;
+        const double lowY = minY - y;
+        const double highY = maxY - y;
+        const double nearX = lowX > 0 ? lowX : (highX < 0 ? -highX : 0);
+        const double nearY = lowY > 0 ? lowY : (highY < 0 ? -highY : 0);
+        if (!within(nearX, nearY))
+            return Cover::none;
+        return within(std::max(-lowX, highX), std::max(-lowY, highY)) ? Cover::whole : Cover::part;
+    }
 };
 
 // The points in square cells radius/(2·√2) wide, so that any two points of one cell are within
 // half the radius and a point within the radius lies at most three cells away. A walk step
 // looks at the 49 cells about its own: it takes its own cell whole, skips a cell with nothing
-// left or beyond reach, takes one inside reach whole and tests the rest point by point. Box
-// tests use the member test's own arithmetic (rounding is monotonic), so the points taken are
-// exactly those the member test takes.
+// left or beyond reach, takes one inside reach whole and tests the rest point by point, with the
+// member test's own arithmetic.
 class PointGrid {
 public:
     // Cell numbers stay inside 32 bits, and a position's rounding far below a cell.
@@ -199,15 +213,10 @@ private:
             return;
         bool whole = home;
         if (!whole) {
-            const double lowX = cell.minX - reach.x;
-            const double highX = cell.maxX - reach.x;
-            const double lowY = cell.minY - reach.y;
-            const double highY = cell.maxY - reach.y;
-            const double nearX = lowX > 0 ? lowX : (highX < 0 ? -highX : 0);
-            const double nearY = lowY > 0 ? lowY : (highY < 0 ? -highY : 0);
-            if (!reach.within(nearX, nearY))
+            const Reach::Cover cover = reach.cover(cell.minX, cell.minY, cell.maxX, cell.maxY);
+            if (cover == Reach::Cover::none)
                 return;
-            whole = reach.within(std::max(-lowX, highX), std::max(-lowY, highY));
+            whole = cover == Reach::Cover::whole;
         }
         // Taken points move behind aliveEnd, so a crowded cell costs what it still holds.
         for (std::size_t i = cell.begin; i < cell.aliveEnd;) {
@@ -235,7 +244,7 @@ private:
 
 // For positions beyond the grid's cell numbers: a k-d tree over the placed points that forgets
 // the points once taken. A walk step visits only the boxes its circle's edge crosses, takes a box
-// inside the circle whole and skips a box with nothing left, with the grid's box tests.
+// inside the circle whole and skips a box with nothing left.
 class PointTree {
 public:
     explicit PointTree(const std::vector<MapPoint>& points) {
@@ -311,15 +320,10 @@ private:
         Node& node = nodes_[at];
         if (node.alive == 0)
             return 0;
-        const double lowX = node.minX - q.x;
-        const double highX = node.maxX - q.x;
-        const double lowY = node.minY - q.y;
-        const double highY = node.maxY - q.y;
-        const double nearX = lowX > 0 ? lowX : (highX < 0 ? -highX : 0);
-        const double nearY = lowY > 0 ? lowY : (highY < 0 ? -highY : 0);
-        if (!q.within(nearX, nearY))
+        const Reach::Cover cover = q.cover(node.minX, node.minY, node.maxX, node.maxY);
+        if (cover == Reach::Cover::none)
             return node.alive;
-        const bool inside = q.within(std::max(-lowX, highX), std::max(-lowY, highY));
+        const bool inside = cover == Reach::Cover::whole;
         const bool leaf = node.left == 0 && node.right == 0;
         if (inside || leaf) {
             std::size_t alive = 0;
