@@ -20,6 +20,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "app/utils/table_keys.h"
+
 class QGridLayout;
 class QHeaderView;
 class QLayoutItem;
@@ -47,22 +49,6 @@ struct QVTableRows {
     std::function<QList<QWidget*>(const QString& key)> make;
     // The widgets of the row are gone: out of view, or the key left the table.
     std::function<void(const QString& key)> dropped;
-};
-
-// Row keys in the owner's order with their index, made where the owner makes its list (on any
-// thread, as long as one thread at a time uses it): a table takes them as they are, without going
-// over a long list on the main thread. A key given twice is one row.
-class QVTableKeys {
-public:
-    QVTableKeys() = default;
-    explicit QVTableKeys(const QStringList& keys);
-    const QStringList& keys() const { return keys_; }
-    int size() const { return int(keys_.size()); }
-
-private:
-    friend class QVTable;
-    QStringList keys_;
-    QHash<QString, int> rowOf_;
 };
 
 class QVTable : public QWidget {

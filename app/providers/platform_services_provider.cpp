@@ -16,6 +16,7 @@
 #include "runtime/async.h"
 #include "runtime/logger.h"
 #include "shared/errors.h"
+#include "shared/json.h"
 #include "shared/link_lost_error.h"
 
 using Status = PlatformServicesProvider::MultirouteSelectionStatus;
@@ -44,29 +45,53 @@ struct RulesJob {
     QuorvaneRouteConstraint tunnel;
     QuorvaneRouteConstraint privacy;
     std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
-    ServiceRules rules;
+    PlatformServicesProvider::Made made;
 };
 
 struct StoredJob {
     APServiceRouteMap stored;
-    ServiceRules rules;
+    PlatformServicesProvider::Made made;
 };
 
+QVTableKeys keysOf(const ServiceRules& rules) {
+    QStringList keys;
+    keys.reserve(qsizetype(rules.size()));
+    for (const auto& [id, rule] : rules)
+        keys.append(id);
+    return QVTableKeys(keys);
+}
+
 // One rule per service with the form's chains; a service listed twice keeps its first place.
-ServiceRules defaultRules(const RulesJob& job) {
-    ServiceRules rules;
-    rules.reserve(job.services->size());
-    for (const QuorvaneTenantAccess& service : *job.services) {
-        if (job.stop->load(std::memory_order_relaxed))
-            break;
-        QuorvaneAnonServiceConstraint rule;
-        rule.quorvaneServices = service;
-        rule.tunnelRouteConstraint = job.tunnel;
-        rule.quorvaneRouteConstraint = job.privacy;
-        rule.dataSource = QString::fromLatin1(LOCAL_TRAFFIC_CAPTURE);
-        rules.insertOrAssign(service.id, std::move(rule));
-    }
-    return rules;
+PlatformServicesProvider::Made defaultRules(const RulesJob& job) {
+    const ServiceList& services = *job.services;
+    const std::size_t count = services.size();
+    // Copying each service's JSON is most of the work, and the services are independent: a long
+    // list is copied on several cores, then keyed in order.
+    const std::size_t ranges = json::detail::rangesFor(count);
+    std::vector<std::vector<QuorvaneAnonServiceConstraint>> parts(ranges);
+    json::detail::runRanges(ranges, count,
+                            [&](std::size_t range, std::size_t begin, std::size_t end) {
+                                std::vector<QuorvaneAnonServiceConstraint>& out = parts[range];
+                                out.reserve(end - begin);
+                                for (std::size_t i = begin; i < end; ++i) {
+                                    if (job.stop->load(std::memory_order_relaxed))
+                                        return;
+                                    QuorvaneAnonServiceConstraint& rule = out.emplace_back();
+                                    rule.quorvaneServices = services[i];
+                                    rule.tunnelRouteConstraint = job.tunnel;
+                                    rule.quorvaneRouteConstraint = job.privacy;
+                                    rule.dataSource = QString::fromLatin1(LOCAL_TRAFFIC_CAPTURE);
+                                }
+                            });
+    PlatformServicesProvider::Made made;
+    made.rules.reserve(count);
+    for (std::vector<QuorvaneAnonServiceConstraint>& part : parts)
+        for (QuorvaneAnonServiceConstraint& rule : part) {
+            const QString id = rule.quorvaneServices.id;
+            made.rules.insertOrAssign(id, std::move(rule));
+        }
+    made.keys = std::make_shared<const QVTableKeys>(keysOf(made.rules));
+    return made;
 }
 
 // A service still listed keeps what its rule had; `old` is left to be dropped.
@@ -87,16 +112,20 @@ void keepSettings(ServiceRules& rules, ServiceRules& old) {
     }
 }
 
-ServiceRules keyed(APServiceRouteMap stored) {
-    ServiceRules rules;
-    rules.reserve(stored.size());
+PlatformServicesProvider::Made keyed(APServiceRouteMap stored) {
+    PlatformServicesProvider::Made made;
+    made.rules.reserve(stored.size());
     for (auto& [id, rule] : stored)
-        rules.insertOrAssign(id, std::move(rule));
-    return rules;
+        made.rules.insertOrAssign(id, std::move(rule));
+    made.keys = std::make_shared<const QVTableKeys>(keysOf(made.rules));
+    return made;
 }
 
 std::size_t lengthOf(const ServiceRules& rules) {
     return rules.size();
+}
+std::size_t lengthOf(const PlatformServicesProvider::Made& made) {
+    return made.rules.size();
 }
 std::size_t lengthOf(const APServiceRouteMap& stored) {
     return stored.size();
@@ -135,14 +164,14 @@ template <class T> void PlatformServicesProvider::release(T value) {
     work_.post([held = std::move(held)]() mutable { held.reset(); });
 }
 
-QCoro::Task<std::optional<ServiceRules>>
+QCoro::Task<std::optional<PlatformServicesProvider::Made>>
 PlatformServicesProvider::makeRules(std::shared_ptr<const ServiceList> services) {
     const std::uint64_t count = ++rulesMade_;
     auto job = std::make_shared<RulesJob>();
     job->services = std::move(services);
     job->tunnel = tunnelRouteConstraint_;
     job->privacy = routeConstraint_;
-    std::optional<ServiceRules> made;
+    std::optional<Made> made;
     if (job->services->size() < kLongList) {
         made = defaultRules(*job);
     } else {
@@ -150,38 +179,50 @@ PlatformServicesProvider::makeRules(std::shared_ptr<const ServiceList> services)
         stopMaking_ = job->stop;
         const QPointer<PlatformServicesProvider> self(this);
         // Named: a temporary in a co_await expression is destroyed twice by g++ 12.
-        std::function<void()> make = [job] { job->rules = defaultRules(*job); };
+        std::function<void()> make = [job] { job->made = defaultRules(*job); };
         QCoro::Task<> making = work_.run(std::move(make));
         co_await std::move(making);
         if (self && count == rulesMade_ && !job->stop->load()) {
             stopMaking_.reset();
-            made = std::move(job->rules);
+            made = std::move(job->made);
         } else if (self) {
-            release(std::move(job->rules));
+            release(std::move(job->made));
         }
     }
     co_return made;
 }
 
-QCoro::Task<std::optional<ServiceRules>>
+QCoro::Task<std::optional<PlatformServicesProvider::Made>>
 PlatformServicesProvider::keyStored(APServiceRouteMap stored) {
     const std::uint64_t count = ++storedKeyed_;
     auto job = std::make_shared<StoredJob>();
     job->stored = std::move(stored);
-    std::optional<ServiceRules> made;
+    std::optional<Made> made;
     if (job->stored.size() < kLongList) {
         made = keyed(std::move(job->stored));
     } else {
         const QPointer<PlatformServicesProvider> self(this);
-        std::function<void()> key = [job] { job->rules = keyed(std::move(job->stored)); };
+        std::function<void()> key = [job] { job->made = keyed(std::move(job->stored)); };
         QCoro::Task<> keyedAll = work_.run(std::move(key));
         co_await std::move(keyedAll);
         if (self && count == storedKeyed_)
-            made = std::move(job->rules);
+            made = std::move(job->made);
         else if (self)
-            release(std::move(job->rules));
+            release(std::move(job->made));
     }
     co_return made;
+}
+
+void PlatformServicesProvider::take(Made made) {
+    release(std::exchange(serviceConstraints_, std::move(made.rules)));
+    keys_ = std::move(made.keys);
+}
+
+const QVTableKeys* PlatformServicesProvider::tableKeys() const {
+    // Between two whole tables a key only comes (a route of an unlisted service) or goes again
+    // (that save undone), and the listed keys keep their places: the same count means the same
+    // keys in the same order.
+    return keys_ && keys_->size() == int(serviceConstraints_.size()) ? keys_.get() : nullptr;
 }
 
 // ---- loading ---------------------------------------------------------------------------------
@@ -191,19 +232,22 @@ QCoro::Task<> PlatformServicesProvider::fetchData(bool refreshScreen) {
     notify();
     const std::function<QCoro::Task<>()> body = [this, refreshScreen]() -> QCoro::Task<> {
         RPCClient& rpc = RPCClient::instance();
+        // The list does not depend on the nodes: both are asked for at once.
+        QCoro::Task<ServiceList> listing = rpc.getUserPellatineServices();
         co_await qv::get<PellatineAccessProvider>().fetchData();
-        ServiceList reply = co_await rpc.getUserPellatineServices();
+        ServiceList reply = co_await std::move(listing);
         auto listed = std::make_shared<const ServiceList>(std::move(reply));
         release(std::exchange(services_, listed));
         // Made while the data sources are asked for.
-        QCoro::Task<std::optional<ServiceRules>> making = makeRules(std::move(listed));
+        QCoro::Task<std::optional<Made>> making = makeRules(std::move(listed));
         dataSources_ = co_await serviceDataSourcePool();
-        std::optional<ServiceRules> rules = co_await std::move(making);
-        if (!rules)
+        std::optional<Made> made = co_await std::move(making);
+        if (!made)
             co_return;
         // The old rules are taken when the new ones are ready, with what changed meanwhile.
-        keepSettings(*rules, serviceConstraints_);
-        release(std::exchange(serviceConstraints_, std::move(*rules)));
+        keepSettings(made->rules, serviceConstraints_);
+        take(std::move(*made));
+        ++listsTaken_;
         const AutoRetryParams params = co_await rpc.getAPServiceAutoRetryParams();
         autoRetry_ = params.autoRetry;
         killSwitch_ = params.killSwitch;
@@ -221,6 +265,7 @@ QCoro::Task<> PlatformServicesProvider::fetchData(bool refreshScreen) {
 QCoro::Task<> PlatformServicesProvider::fetchRouteConstraints() {
     isReady_ = false;
     notify();
+    const std::uint64_t listsBefore = listsTaken_;
     APServiceRouteMap stored;
     try {
         stored = co_await RPCClient::instance().getAPServiceRoute();
@@ -228,11 +273,18 @@ QCoro::Task<> PlatformServicesProvider::fetchRouteConstraints() {
         logger().error(e.toString());
         co_return;
     }
-    QCoro::Task<std::optional<ServiceRules>> keying = keyStored(std::move(stored));
-    std::optional<ServiceRules> rules = co_await std::move(keying);
-    if (!rules)
+    QCoro::Task<std::optional<Made>> keying = keyStored(std::move(stored));
+    std::optional<Made> made = co_await std::move(keying);
+    if (!made)
         co_return;
-    release(std::exchange(serviceConstraints_, std::move(*rules)));
+    if (listsTaken_ != listsBefore) {
+        // A list asked for later overtook this reply: its services keep their rows and take what
+        // was stored for them, as when the stored rules come first.
+        keepSettings(serviceConstraints_, made->rules);
+        release(std::move(*made));
+    } else {
+        take(std::move(*made));
+    }
     notify();
 }
 
@@ -616,7 +668,7 @@ void PlatformServicesProvider::beginShutDown() {
     ++rulesMade_;
     ++storedKeyed_;
     stopMaking();
-    release(std::exchange(serviceConstraints_, ServiceRules{}));
+    take(Made{});
     release(std::exchange(services_, std::make_shared<const ServiceList>()));
 }
 
@@ -633,7 +685,7 @@ void PlatformServicesProvider::reset() {
     ++rulesMade_;
     ++storedKeyed_;
     stopMaking();
-    release(std::exchange(serviceConstraints_, ServiceRules{}));
+    take(Made{});
     qv::get<PellatineAccessProvider>().resetConstraintQuietly();
 }
 

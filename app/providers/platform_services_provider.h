@@ -19,6 +19,7 @@
 #include "app/providers/support/feature_holder.h"
 #include "app/providers/support/fetch_loop.h"
 #include "app/providers/support/waiting_mark.h"
+#include "app/utils/table_keys.h"
 #include "models/node_role.h"
 #include "models/rules.h"
 #include "models/tenant_access.h"
@@ -40,6 +41,11 @@ public:
     };
 
     using ServiceRules = qv::OrderedMap<QString, QuorvaneAnonServiceConstraint>;
+    // A table of rules with its row keys, made together off the main loop for a long list.
+    struct Made {
+        ServiceRules rules;
+        std::shared_ptr<const QVTableKeys> keys;
+    };
 
     PlatformServicesProvider();
     ~PlatformServicesProvider() override;
@@ -48,6 +54,8 @@ public:
     // The table may be shown.
     bool isReady() const { return isReady_; }
     const ServiceRules& serviceConstraints() const { return serviceConstraints_; }
+    // The keys of serviceConstraints() in order, made with them; nothing when they are not at hand.
+    const QVTableKeys* tableKeys() const;
     bool isWaiting(const QString& id) const { return waiting_.isWaiting(id); }
     bool isAnyWaiting() const { return waiting_.any(); }
     bool autoRetry() const { return autoRetry_; }
@@ -137,10 +145,12 @@ private:
     QuorvaneRouteConstraint& formConstraint(RouteConstraintType type);
     // A rule per listed service with the form's chains; nothing when a newer list or a reset came
     // while a long list was being made into rules off the main loop.
-    QCoro::Task<std::optional<ServiceRules>>
+    QCoro::Task<std::optional<Made>>
     makeRules(std::shared_ptr<const std::vector<QuorvaneTenantAccess>> services);
     // The stored rules keyed; nothing when newer ones or a reset came meanwhile.
-    QCoro::Task<std::optional<ServiceRules>> keyStored(APServiceRouteMap stored);
+    QCoro::Task<std::optional<Made>> keyStored(APServiceRouteMap stored);
+    // The table in place of the last one, which is freed off the main loop when long.
+    void take(Made made);
     // Ends the making of rules under way; what it made is dropped.
     void stopMaking();
     // Frees a long table or list off the main loop.
@@ -149,6 +159,9 @@ private:
     std::shared_ptr<const std::vector<QuorvaneTenantAccess>> services_;
     bool isReady_ = false;
     ServiceRules serviceConstraints_;
+    std::shared_ptr<const QVTableKeys> keys_;
+    // Counts the lists of services made into the table.
+    std::uint64_t listsTaken_ = 0;
     WaitingMarks<QString> waiting_;
     QuorvaneRouteConstraint tunnelRouteConstraint_;
     QuorvaneRouteConstraint routeConstraint_;

@@ -138,6 +138,76 @@ TEST_F(PlatformServices, EachStoredSettingReachesItsServiceOnShortAndLongLists) 
     }
 }
 
+// The stored rules of every fourth service, each with settings of its own.
+void storeEveryFourth(qv::sim::SimState& state) {
+    const Json model = state.apServiceRouteConstraints.begin().value();
+    Json stored = Json::object();
+    for (std::size_t i = 0; i < state.services.size(); i += 4) {
+        Json rule = model;
+        rule["refreshPeriod"] = "30m";
+        rule["dataSourceFilter"] = "port " + std::to_string(i);
+        rule["quorvaneServices"] = state.services[i];
+        stored[state.services[i]["_id"].get<std::string>()] = std::move(rule);
+    }
+    state.apServiceRouteConstraints = std::move(stored);
+}
+
+// The stored rules are asked for first, but the list may be made into rules before their reply
+// is taken: either way each listed service has one row, in the list's order, with what was stored
+// for it, and the table's keys are those rows.
+TEST_F(PlatformServices, StoredRulesReachTheListedServicesInEitherReplyOrder) {
+    struct Case {
+        int size;
+        bool listFirst;
+    };
+    for (const Case c : {Case{40, false}, Case{40, true}, Case{4000, false}, Case{4000, true}}) {
+        SCOPED_TRACE(testing::Message() << c.size << (c.listFirst ? " list first" : ""));
+        holder().reset();
+        qv::sim::fillServices(engine->state(), c.size);
+        storeEveryFourth(engine->state());
+        if (c.listFirst)
+            engine->hold(QStringLiteral("get_ap_service_route_constraint"));
+        const std::size_t asked = sent("get_ap_service_route_constraint");
+        auto stored = qvtest::startTask(holder().fetchRouteConstraints());
+        ASSERT_TRUE(qvtest::pumpUntil(
+            [&] { return sent("get_ap_service_route_constraint") == asked + 1; }));
+        auto listed = run(holder().fetchData(true));
+        ASSERT_TRUE(listed.ok()) << listed.errorText();
+        if (c.listFirst)
+            engine->release(QStringLiteral("get_ap_service_route_constraint"));
+        ASSERT_TRUE(qvtest::pumpUntil([&] { return stored->done; }));
+
+        const Json& services = engine->state().services;
+        ASSERT_EQ(holder().serviceConstraints().size(), services.size());
+        const QVTableKeys* keys = holder().tableKeys();
+        ASSERT_TRUE(keys);
+        ASSERT_EQ(keys->size(), int(services.size()));
+        for (std::size_t i = 0; i < services.size(); ++i) {
+            const QString id = QString::fromStdString(services[i]["_id"].get<std::string>());
+            EXPECT_EQ(keys->keys()[qsizetype(i)], id) << i;
+            EXPECT_EQ((holder().serviceConstraints().begin() + std::ptrdiff_t(i))->first, id) << i;
+            const QuorvaneAnonServiceConstraint* rule = holder().serviceConstraints().find(id);
+            ASSERT_TRUE(rule) << i;
+            EXPECT_EQ(rule->refreshPeriod, i % 4 == 0 ? "30m" : "Off") << i;
+            EXPECT_EQ(rule->dataSourceFilter,
+                      i % 4 == 0 ? QStringLiteral("port %1").arg(i) : QString())
+                << i;
+        }
+    }
+}
+
+// The list does not wait for the node lists: it is asked for while they are still unanswered.
+TEST_F(PlatformServices, TheListIsAskedForWithoutWaitingForTheNodes) {
+    engine->hold(QStringLiteral("get_nodes_list"));
+    auto out = qvtest::startTask(holder().fetchData(true));
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return sent("get_user_services_accesses") == 1; }));
+    EXPECT_FALSE(out->done);
+    engine->release(QStringLiteral("get_nodes_list"));
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return out->done; }));
+    EXPECT_TRUE(holder().isReady());
+    EXPECT_EQ(holder().serviceConstraints().size(), holder().services().size());
+}
+
 // A long list is made into rules off the main loop: a reset before they are ready drops them, so
 // that the fetch after it shows its own list only.
 TEST_F(PlatformServices, RulesOfALongListStillBeingMadeAtAResetAreDropped) {

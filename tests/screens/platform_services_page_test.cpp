@@ -96,8 +96,11 @@ TEST_F(PlatformServicesPageRefresh, AReopenedPageStartsWithTheLoadingViewAndOneT
     show(new QWidget);
     advance(1s); // the closed page's clear has run
     EXPECT_FALSE(services().isReady());
+    // Held, so that the loading view is seen whatever order the replies come in.
+    engine->hold("get_user_services_accesses");
     openPage();
     EXPECT_TRUE(has(QStringLiteral("servicesLoading")));
+    engine->release("get_user_services_accesses");
     settle();
     EXPECT_TRUE(has(QStringLiteral("servicesTable")));
     const std::size_t before = dataFetches();

@@ -161,12 +161,16 @@ PlatformServicesTable::~PlatformServicesTable() = default;
 void PlatformServicesTable::refresh() {
     qv::showSelectAllHead(table_, selectAll_, headerTexts(QStringLiteral("  ")),
                           services_.isAllSelected());
-    QStringList keys;
-    keys.reserve(qsizetype(services_.serviceConstraints().size()));
-    for (const auto& [id, rule] : services_.serviceConstraints())
-        keys.append(id);
     // New rows in view are made up to date; the others follow here.
-    table_->setKeys(keys);
+    if (const QVTableKeys* made = services_.tableKeys()) {
+        table_->setKeys(*made);
+    } else {
+        QStringList keys;
+        keys.reserve(qsizetype(services_.serviceConstraints().size()));
+        for (const auto& [id, rule] : services_.serviceConstraints())
+            keys.append(id);
+        table_->setKeys(keys);
+    }
     for (auto& [id, row] : rows_)
         update(*row, id);
     table_->rowsUpdated();
