@@ -1,5 +1,27 @@
 #include "models/action_log.h"
 
+#include <algorithm>
+
+namespace {
+
+// The text under a required key as the JSON holds it: a name is matched without a QString.
+const std::string& nameText(const Json& json, const char* key) {
+    const Json& v = json::required(json, key, "text");
+    if (!v.is_string())
+        throw JsonTypeError(key, "text", json::typeName(v));
+    return v.get_ref<const std::string&>();
+}
+
+// A name matched in upper case. ASCII is compared without a copy; other text goes through
+// QString's Unicode upper case, which maps a few letters outside ASCII onto ASCII ones.
+template <class E> std::optional<E> upperCaseNamed(const std::string& text) {
+    if (std::all_of(text.begin(), text.end(), [](char c) { return (unsigned char)c < 0x80; }))
+        return enumFromNameCi<E>(text);
+    return enumFromName<E>(toQ(text).toUpper());
+}
+
+} // namespace
+
 RouteSnapshot RouteSnapshot::fromJson(const Json& json) {
     json::asObject(json, "route");
     RouteSnapshot s;
@@ -61,19 +83,19 @@ ActionLog ActionLog::fromJson(const Json& json) {
     json::asObject(json, "action log entry");
     ActionLog a;
     a.timestamp = json::reqText(json, "timestamp");
-    const QString level = json::reqText(json, "level");
-    const QString action = json::reqText(json, "action");
+    const std::string& level = nameText(json, "level");
+    const std::string& action = nameText(json, "action");
     const Json& route = json::reqObject(json, "route");
     a.user = json::reqText(json, "user");
-    const QString status = json::reqText(json, "status");
+    const std::string& status = nameText(json, "status");
 
     // Level and status are forgiving; the action is not.
-    a.level = enumFromName<LogLevel>(level.toUpper()).value_or(LogLevel::info);
-    const auto known = enumFromName<LogAction>(action);
+    a.level = upperCaseNamed<LogLevel>(level).value_or(LogLevel::info);
+    const auto known = enumFromName<LogAction>(std::string_view(action));
     if (!known)
-        throw NoElementError("Unknown action: " + toStd(action));
+        throw NoElementError("Unknown action: " + action);
     a.action = *known;
-    a.status = enumFromName<LogStatus>(status.toUpper()).value_or(LogStatus::success);
+    a.status = upperCaseNamed<LogStatus>(status).value_or(LogStatus::success);
     a.route = RouteSnapshot::fromJson(route);
 
     if (const Json* details = json::optObject(json, "details"))
@@ -90,7 +112,8 @@ ActionLog ActionLog::fromJson(const Json& json) {
     a.impactedFeatures = json::optTextList(json, "impacted_features");
     a.error = json::optText(json, "error");
     if (!json::isAbsent(json, "connection_mode"))
-        a.connectionMode = reqEnum<ConnectionMode>(json, "connection_mode");
+        a.connectionMode = enumFromNameOrThrow<ConnectionMode>(nameText(json, "connection_mode"),
+                                                               "connection_mode");
     return a;
 }
 

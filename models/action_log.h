@@ -1,6 +1,7 @@
 #pragma once
 // The entries of the service's action log.
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -45,6 +46,38 @@ template <> struct EnumNames<ConnectionMode> {
     static constexpr std::array<std::string_view, 2> names{"access", "services"};
 };
 
+// An optional value kept on the heap: most entries have none, and a long log holds 100,000 of
+// them, so an empty one costs a pointer instead of the value's whole size.
+template <class T> class BoxedOptional {
+public:
+    BoxedOptional() = default;
+    BoxedOptional(T value) : value_(std::make_unique<T>(std::move(value))) {}
+    BoxedOptional(const BoxedOptional& other)
+        : value_(other.value_ ? std::make_unique<T>(*other.value_) : nullptr) {}
+    BoxedOptional(BoxedOptional&&) noexcept = default;
+    BoxedOptional& operator=(const BoxedOptional& other) {
+        if (this != &other)
+            value_ = other.value_ ? std::make_unique<T>(*other.value_) : nullptr;
+        return *this;
+    }
+    BoxedOptional& operator=(BoxedOptional&&) noexcept = default;
+
+    bool has_value() const { return value_ != nullptr; }
+    explicit operator bool() const { return has_value(); }
+    const T& operator*() const { return *value_; }
+    T& operator*() { return *value_; }
+    const T* operator->() const { return value_.get(); }
+    T* operator->() { return value_.get(); }
+    void reset() { value_.reset(); }
+
+    bool operator==(const BoxedOptional& other) const {
+        return has_value() == other.has_value() && (!has_value() || *value_ == *other.value_);
+    }
+
+private:
+    std::unique_ptr<T> value_;
+};
+
 // The route or rule recorded in an action log entry.
 struct RouteSnapshot {
     QString id; // the text form of "id", whatever its type
@@ -52,8 +85,8 @@ struct RouteSnapshot {
     QString dataSource;
     QString dataSourceFilter;
     std::vector<QuorvanePlatformDestinationConstraints> destinationFilters;
-    std::optional<QuorvaneRouteConstraint> routeConstraint;
-    std::optional<QuorvaneRoute> route;
+    BoxedOptional<QuorvaneRouteConstraint> routeConstraint;
+    BoxedOptional<QuorvaneRoute> route;
     QString refreshPeriod = QStringLiteral("Off");
     bool startOnBoot = false;
 

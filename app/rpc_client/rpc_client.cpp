@@ -175,7 +175,8 @@ QCoro::Task<> RPCClient::start(std::unique_ptr<RPCTransport> transport) {
     // Lines of the old link still waiting are dropped with its calls, and the reading of those
     // not started; a long one still being read reports to a generation that has passed.
     incoming_.clear();
-    longLines_.clear();
+    for (qv::WorkQueue& queue : longLines_)
+        queue.clear();
     // Requests of the old link not sent yet: their calls have failed with its channel.
     outgoing_.clear();
     longRequests_.clear();
@@ -390,8 +391,9 @@ QCoro::Task<> RPCClient::readElsewhere(std::shared_ptr<Incoming> entry, QString 
     const QPointer<QObject> alive = readReports_.get();
     const std::uint64_t generation = generation_;
     // Made before it is awaited: g++ 12 destroys a lambda's captures twice inside co_await.
-    std::function<void()> job = [entry, line = std::move(line),
-                                 readers = std::move(readers)]() mutable {
+    qv::WorkQueue* const freeing = &leftovers_;
+    std::function<void()> job = [entry, line = std::move(line), readers = std::move(readers),
+                                 freeing]() mutable {
         // Here only the entry, the line and the readers are touched; the client only once the
         // job is done, if it is still there.
         std::vector<Json> leftovers;
@@ -418,9 +420,15 @@ QCoro::Task<> RPCClient::readElsewhere(std::shared_ptr<Incoming> entry, QString 
             entry->lineError = std::current_exception();
         }
         tLeftovers = nullptr;
-        leftovers.clear();
+        // Freeing a tree of a million values takes a tenth of a second or more: not while the
+        // call waits.
+        if (!leftovers.empty())
+            freeing->post([trees = std::make_shared<std::vector<Json>>(std::move(leftovers))] {
+                trees->clear();
+            });
     };
-    co_await longLines_.run(std::move(job));
+    qv::WorkQueue& queue = longLines_[nextLongLines_++ % longLines_.size()];
+    co_await queue.run(std::move(job));
     if (!alive || generation != generation_)
         co_return;
     entry->done = true;

@@ -3,6 +3,7 @@
 // reset, the request path every procedure goes through, and the three real-time events.
 
 #include <any>
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -255,7 +256,13 @@ private:
     // Goes with the client, after the reading threads have ended: a job awaited past the
     // client's end finds it gone and touches nothing.
     std::unique_ptr<QObject> readReports_;
-    qv::WorkQueue longLines_;
+    // What the reading jobs leave over is freed here, after their calls have what they need;
+    // before the reading queues, so that it outlives them.
+    qv::WorkQueue leftovers_;
+    // Long lines are read side by side (a page asking for three long lists has them all at
+    // once); each goes to the next queue in turn, and they are taken in order of arrival.
+    std::array<qv::WorkQueue, 3> longLines_;
+    std::size_t nextLongLines_ = 0;
     // Requests behind a long one whose line is still being made, in call order; made on a thread
     // of their own, so that a long reply being read does not hold them back.
     std::deque<std::shared_ptr<Outgoing>> outgoing_;

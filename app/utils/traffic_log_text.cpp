@@ -10,6 +10,7 @@
 #include <QLocale>
 
 #include "i18n/translations.h"
+#include "shared/json.h"
 
 namespace traffic_log {
 
@@ -99,17 +100,32 @@ std::pair<std::int64_t, std::int64_t> getTimeRange(const QDateTime& now, TimePer
     return {end - periodSeconds(period) * 1000, end};
 }
 
-std::vector<GroupedRouteEntry> groupRoutesByUuid(const TrafficLog* log) {
+namespace {
+
+// The groups of some of a log's entries, in order of first appearance, each with the position of
+// its first entry.
+struct Grouping {
     std::vector<GroupedRouteEntry> groups;
-    if (!log)
-        return groups;
+    std::vector<std::size_t> first;
+};
+
+// Groups the entries that take(i) picks, in the log's order.
+template <class Take>
+void groupInto(const std::vector<RouteEntry>& entries, std::size_t expected, Take take,
+               Grouping& out) {
     QHash<QString, std::size_t> byUuid;
-    byUuid.reserve(qsizetype(log->routeEntries.size()));
+    byUuid.reserve(qsizetype(expected));
+    out.groups.reserve(expected);
+    out.first.reserve(expected);
     // Per group: service name -> position in its visitedServices, made once a group has more
     // services than a look along them costs (most have a few; a hash each would cost more).
     constexpr std::size_t kIndexFrom = 16;
     std::vector<QHash<QString, std::size_t>> serviceIndex;
-    for (const RouteEntry& e : log->routeEntries) {
+    auto& groups = out.groups;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (!take(i))
+            continue;
+        const RouteEntry& e = entries[i];
         auto found = byUuid.constFind(e.routeUuid);
         std::size_t g;
         if (found == byUuid.constEnd()) {
@@ -122,6 +138,7 @@ std::vector<GroupedRouteEntry> groupRoutesByUuid(const TrafficLog* log) {
             fresh.startTime = e.timestampStart;
             fresh.endTime = e.timestampEnd;
             groups.push_back(std::move(fresh));
+            out.first.push_back(i);
             serviceIndex.emplace_back();
         } else {
             g = *found;
@@ -135,16 +152,16 @@ std::vector<GroupedRouteEntry> groupRoutesByUuid(const TrafficLog* log) {
         auto& services = group.visitedServices;
         for (const VisitedService& v : e.visited) {
             if (index.isEmpty() && services.size() >= kIndexFrom)
-                for (std::size_t i = 0; i < services.size(); ++i)
-                    index.insert(services[i].first, i);
+                for (std::size_t k = 0; k < services.size(); ++k)
+                    index.insert(services[k].first, k);
             std::optional<std::size_t> at;
             if (!index.isEmpty()) {
-                if (const auto found = index.constFind(v.service); found != index.constEnd())
-                    at = *found;
+                if (const auto known = index.constFind(v.service); known != index.constEnd())
+                    at = *known;
             } else {
-                for (std::size_t i = 0; i < services.size() && !at; ++i)
-                    if (services[i].first == v.service)
-                        at = i;
+                for (std::size_t k = 0; k < services.size() && !at; ++k)
+                    if (services[k].first == v.service)
+                        at = k;
             }
             if (at) {
                 services[*at].second += v.count;
@@ -155,18 +172,61 @@ std::vector<GroupedRouteEntry> groupRoutesByUuid(const TrafficLog* log) {
             }
         }
     }
+}
+
+// From this many entries a log is grouped in parts on several cores, by a hash of the UUID: every
+// entry of a route falls in the same part, and is added there in the log's order.
+constexpr std::size_t kPartsFrom = 20000;
+
+} // namespace
+
+std::vector<GroupedRouteEntry> groupRoutesByUuid(const TrafficLog* log) {
+    if (!log)
+        return {};
+    const std::vector<RouteEntry>& entries = log->routeEntries;
+    const std::size_t parts =
+        entries.size() < kPartsFrom ? 1 : json::detail::rangesFor(entries.size());
+    std::vector<Grouping> grouped(parts);
+    if (parts == 1) {
+        groupInto(
+            entries, entries.size(), [](std::size_t) { return true; }, grouped[0]);
+    } else {
+        std::vector<unsigned char> partOf(entries.size());
+        json::detail::runRanges(
+            parts, entries.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
+                for (std::size_t i = begin; i < end; ++i)
+                    partOf[i] = static_cast<unsigned char>(qHash(entries[i].routeUuid, 0) % parts);
+            });
+        json::detail::runRanges(parts, parts, [&](std::size_t part, std::size_t, std::size_t) {
+            // About a part's share of the routes, and room for an uneven spread.
+            groupInto(
+                entries, entries.size() / parts + entries.size() / (8 * parts),
+                [&](std::size_t i) { return partOf[i] == part; }, grouped[part]);
+        });
+    }
     // Positions sorted, then the groups moved once: sorting the groups themselves moves each
-    // of them many times.
-    std::vector<std::size_t> order(groups.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return groups[a].endTime > groups[b].endTime;
+    // of them many times. Equal ends keep the order of first appearance.
+    struct Place {
+        std::int64_t end;
+        std::size_t first;
+        std::size_t part;
+        std::size_t group;
+    };
+    std::vector<Place> order;
+    std::size_t count = 0;
+    for (const Grouping& g : grouped)
+        count += g.groups.size();
+    order.reserve(count);
+    for (std::size_t p = 0; p < parts; ++p)
+        for (std::size_t g = 0; g < grouped[p].groups.size(); ++g)
+            order.push_back({grouped[p].groups[g].endTime, grouped[p].first[g], p, g});
+    std::sort(order.begin(), order.end(), [](const Place& a, const Place& b) {
+        return a.end != b.end ? a.end > b.end : a.first < b.first;
     });
     std::vector<GroupedRouteEntry> sorted;
-    sorted.reserve(groups.size());
-    for (const std::size_t i : order)
-        sorted.push_back(std::move(groups[i]));
+    sorted.reserve(order.size());
+    for (const Place& x : order)
+        sorted.push_back(std::move(grouped[x.part].groups[x.group]));
     return sorted;
 }
 

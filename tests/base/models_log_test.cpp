@@ -35,19 +35,31 @@ TEST(ActionLogRecord, LevelAndStatusForgiveActionAndModeDoNot) {
     } levels[] = {{"warning", LogLevel::warning},
                   {"Error", LogLevel::error},
                   {"INFO", LogLevel::info},
+                  {"wArNiNg", LogLevel::warning},
                   {"bogus", LogLevel::info},
-                  {"", LogLevel::info}};
+                  {"WARNINGS", LogLevel::info},
+                  {" ERROR", LogLevel::info},
+                  {"", LogLevel::info},
+                  // Unicode upper case: the dotless i becomes I, the long s becomes S.
+                  {"\u0131nfo", LogLevel::info},
+                  {"warn\u0131ng", LogLevel::warning},
+                  {"\u00e9rror", LogLevel::info}};
     for (const auto& c : levels)
         EXPECT_EQ(ActionLog::fromJson(J(entry("", c.level))).level, c.expected) << c.level;
 
     struct StatusCase {
         const char* status;
         LogStatus expected;
-    } statuses[] = {
-        {"failed", LogStatus::failed}, {"Partial", LogStatus::partial}, {"OK", LogStatus::success}};
+    } statuses[] = {{"failed", LogStatus::failed},
+                    {"Partial", LogStatus::partial},
+                    {"OK", LogStatus::success},
+                    {"\u017fucce\u017f\u017f", LogStatus::success},
+                    {"FA\u0131LED", LogStatus::failed},
+                    {"PART\u0130AL", LogStatus::success}, // the dotted capital I is no I
+                    {"FAILED_", LogStatus::success}};
     for (const auto& c : statuses) {
         auto in = J(entry());
-        in["status"] = c.status;
+        in["status"] = J(std::string("\"") + c.status + "\"");
         EXPECT_EQ(ActionLog::fromJson(in).status, c.expected) << c.status;
     }
 
@@ -122,6 +134,14 @@ TEST(ActionLogRecord, EachReadingRuleFailsNamingItsKey) {
          "user"},
         {R"({"timestamp":"t","level":"I","action":"ROUTE_STARTED","route":{},"user":"u"})",
          "status"},
+        {R"({"timestamp":"t","level":null,"action":"ROUTE_STARTED","route":{},"user":"u","status":"S"})",
+         "level"},
+        {R"({"timestamp":"t","level":"I","action":["ROUTE_STARTED"],"route":{},"user":"u","status":"S"})",
+         "action"},
+        {R"({"timestamp":"t","level":"I","action":"ROUTE_STARTED","route":{},"user":"u","status":{}})",
+         "status"},
+        {R"({"timestamp":"t","level":"I","action":"BOGUS","route":{},"user":"u","status":false})",
+         "status"},
         {entry(R"(,"details":[1])"), "details"},
         {entry(R"(,"changes":[])"), "changes"},
         {entry(R"(,"changes":{"name":"x"})"), "changes.name"},
@@ -164,6 +184,37 @@ TEST(RouteSnapshotRecord, DefaultsIdTextAndOptionalKeys) {
     };
     for (const auto& c : bad)
         expectTypeError([&] { RouteSnapshot::fromJson(J(c.in)); }, c.key, c.in);
+}
+
+// The route and the chain of a snapshot are the entry's own: a copy changed or emptied leaves
+// the original as it was, and two entries are equal by what they hold.
+TEST(RouteSnapshotRecord, CopiesHoldTheirOwnRouteAndChain) {
+    const auto original = RouteSnapshot::fromJson(
+        J(R"({"id":3,"route":{"id":3,"status":"ROUTE_ACTIVE","pu1":"1.1.1.1"},)"
+          R"("route_constraint":{"pu1":{"country":"France","ip":null,"continent":null},"pu2":)" +
+          qvtest::kAutoText + R"(,"ps1":)" + qvtest::kAutoText + R"(,"ps2":)" + qvtest::kAutoText +
+          R"(,"pr":)" + qvtest::kAutoText + "}}"));
+    ASSERT_TRUE(original.route);
+    ASSERT_TRUE(original.routeConstraint);
+    const std::string written = json::dump(original.toJson());
+
+    RouteSnapshot changed = original;
+    EXPECT_EQ(changed, original);
+    changed.route->id = 4;
+    changed.routeConstraint->pu1.country = QStringLiteral("Spain");
+    EXPECT_NE(changed, original);
+    EXPECT_EQ(json::dump(original.toJson()), written);
+
+    RouteSnapshot emptied = original;
+    emptied.route.reset();
+    EXPECT_NE(emptied, original);
+    emptied.routeConstraint.reset();
+    EXPECT_EQ(emptied, RouteSnapshot::fromJson(J(R"({"id":3})")));
+    emptied = original;
+    EXPECT_EQ(emptied, original);
+    const RouteSnapshot moved = std::move(changed);
+    EXPECT_EQ(moved.route->id, 4);
+    EXPECT_EQ(json::dump(original.toJson()), written);
 }
 
 TEST(TrafficLogRecord, NumberTypes) {

@@ -160,6 +160,42 @@ TEST(AuditActionLog, OnlyUnreadableTimestampsKeepTheirOrder) {
               (std::vector<int>{3, 1, 2}));
 }
 
+// A long log (its times read on several cores) in either direction: each time before the next
+// by the instant it names, whatever its zone, equal instants in the order loaded, and the times
+// that do not read last, in the order loaded.
+TEST(AuditActionLog, LongLogSortsByInstant) {
+    const char* const forms[] = {"2026-03-14T09:%1:00Z",      "2026-03-14T10:%1:00+01:00",
+                                 "2026-03-14T04:%1:00-05:00", "2026-03-14T09:%1:00.250Z",
+                                 "2026-03-14T09:%1:00",       "not a time %1",
+                                 "2026-02-30T09:%1:00Z"};
+    std::vector<ActionLog> logs;
+    for (int n = 0; n < 20000; ++n) {
+        const QString stamp =
+            QString::fromLatin1(forms[n % 7]).arg((n / 7) % 60, 2, 10, QChar('0'));
+        logs.push_back(entry(stamp.toUtf8().constData(), "ROUTE_STARTED", "r", "access", "u"));
+    }
+    for (const bool ascending : {false, true}) {
+        const std::vector<int> order =
+            action_log::sortedOrder(logs, SortColumn::timestamp, ascending, {});
+        ASSERT_EQ(order.size(), logs.size());
+        std::vector<bool> seen(logs.size());
+        for (std::size_t r = 0; r < order.size(); ++r) {
+            ASSERT_FALSE(seen[std::size_t(order[r])]);
+            seen[std::size_t(order[r])] = true;
+            if (r == 0)
+                continue;
+            const auto a = action_log::parseTimestamp(logs[std::size_t(order[r - 1])].timestamp);
+            const auto b = action_log::parseTimestamp(logs[std::size_t(order[r])].timestamp);
+            ASSERT_TRUE(a || !b) << r;
+            if (a && b && a->micros != b->micros) {
+                EXPECT_EQ(a->micros < b->micros, ascending) << r;
+            } else if (bool(a) == bool(b)) {
+                EXPECT_LT(order[r - 1], order[r]) << r;
+            }
+        }
+    }
+}
+
 TEST(AuditActionLog, UserText) {
     struct Row {
         const char* user;

@@ -1,5 +1,6 @@
 // The traffic log's windows, grouping, totals, formats and export, as tables.
 #include <algorithm>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,48 @@ TEST(AuditTrafficLog, VisitedServicesOfARouteAddUpByName) {
         const auto groups = traffic_log::groupRoutesByUuid(&log);
         ASSERT_EQ(groups.size(), 1u) << kinds;
         EXPECT_EQ(groups[0].visitedServices, expected) << kinds;
+    }
+}
+
+// A long log (grouped on several cores) gives each route what a log of that route's entries
+// alone gives, latest end first and equal ends in order of first appearance.
+TEST(AuditTrafficLog, LongLogGroupsAsEachRouteAlone) {
+    constexpr int kEntries = 30000, kRoutes = 9000;
+    TrafficLog log;
+    std::map<QString, TrafficLog> alone;
+    std::map<QString, int> firstSeen;
+    for (int n = 0; n < kEntries; ++n) {
+        const int route = int((std::int64_t(n) * 7919) % kRoutes);
+        const QString uuid = QStringLiteral("route-%1").arg(route);
+        std::vector<VisitedService> visited;
+        for (int k = 0; k < n % 4; ++k)
+            visited.push_back({QStringLiteral("svc%1").arg((n + k * 5) % 20), k + 1});
+        RouteEntry e = routeEntry("", route, n % 977, (n % 50) * 1000, n * 0.1, n / 3.0, visited);
+        e.routeUuid = uuid;
+        log.routeEntries.push_back(e);
+        alone[uuid].routeEntries.push_back(e);
+        firstSeen.try_emplace(uuid, n);
+    }
+    const auto groups = traffic_log::groupRoutesByUuid(&log);
+    ASSERT_EQ(groups.size(), std::size_t(kRoutes));
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const GroupedRouteEntry& g = groups[i];
+        const auto own = traffic_log::groupRoutesByUuid(&alone.at(g.routeUuid));
+        ASSERT_EQ(own.size(), 1u);
+        EXPECT_EQ(g.routeId, own[0].routeId) << g.routeUuid.toStdString();
+        EXPECT_EQ(g.vantrel, own[0].vantrel) << g.routeUuid.toStdString();
+        EXPECT_EQ(g.startTime, own[0].startTime) << g.routeUuid.toStdString();
+        EXPECT_EQ(g.endTime, own[0].endTime) << g.routeUuid.toStdString();
+        EXPECT_EQ(g.totalDownload, own[0].totalDownload) << g.routeUuid.toStdString();
+        EXPECT_EQ(g.totalUpload, own[0].totalUpload) << g.routeUuid.toStdString();
+        EXPECT_EQ(g.visitedServices, own[0].visitedServices) << g.routeUuid.toStdString();
+        if (i > 0) {
+            const GroupedRouteEntry& before = groups[i - 1];
+            ASSERT_GE(before.endTime, g.endTime) << i;
+            if (before.endTime == g.endTime) {
+                EXPECT_LT(firstSeen.at(before.routeUuid), firstSeen.at(g.routeUuid)) << i;
+            }
+        }
     }
 }
 

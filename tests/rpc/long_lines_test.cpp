@@ -5,6 +5,11 @@
 
 #include <QThread>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
 #include "app/rpc_client/rpc_client.h"
 #include "runtime/async.h"
 #include "runtime/logger.h"
@@ -36,6 +41,23 @@ struct WhereRead {
     QThread* thread = nullptr;
     static WhereRead fromJson(Json data) {
         return WhereRead{data.at("list").size(), QThread::currentThread()};
+    }
+};
+
+// Two long replies read side by side: the first one's reader waits (bounded) until the second's
+// has run, which only happens if they are read at the same time.
+std::atomic<bool> gSecondRead{false};
+struct WaitsForTheSecond {
+    bool sawSecond = false;
+    static WaitsForTheSecond fromJson(Json data) {
+        if (!data.contains("first")) {
+            gSecondRead = true;
+            return {};
+        }
+        const auto until = std::chrono::steady_clock::now() + 5s;
+        while (!gSecondRead && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(1ms);
+        return {gSecondRead.load()};
     }
 };
 
@@ -163,6 +185,31 @@ TEST_F(LongLines, TheLinesBehindALongOneAndTheEndWaitForIt) {
     EXPECT_EQ(*b->value, j(R"({"n":2})"));
     EXPECT_TRUE(c->threw<LinkLostError>());
     EXPECT_TRUE(unhandled.isEmpty()) << unhandled.join('\n').toStdString();
+}
+
+TEST_F(LongLines, LongRepliesAreReadSideBySideAndTakenInTheOrderTheyCame) {
+    gSecondRead = false;
+    std::vector<int> taken;
+    bool firstSawSecond = false;
+    const auto takeInto = [&](int n) -> QCoro::Task<> {
+        const WaitsForTheSecond read = co_await client.call<WaitsForTheSecond>(AnyRequest{});
+        if (n == 1)
+            firstSawSecond = read.sawSecond;
+        taken.push_back(n);
+    };
+    auto first = qvtest::startTask(takeInto(1));
+    auto second = qvtest::startTask(takeInto(2));
+    auto behind = call();
+    probe->reply(0, Json{{"first", true}, {"padding", kPadding}});
+    probe->reply(1, Json{{"padding", kPadding}});
+    probe->reply(2, j(R"({"n":3})"));
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return behind->done; }, 10s));
+    ASSERT_TRUE(first->ok()) << first->errorText();
+    ASSERT_TRUE(second->ok()) << second->errorText();
+    EXPECT_TRUE(firstSawSecond) << "the second long reply was read while the first was";
+    EXPECT_EQ(taken, (std::vector<int>{1, 2})) << "taken in the order they came";
+    ASSERT_TRUE(behind->ok());
+    EXPECT_EQ(*behind->value, j(R"({"n":3})"));
 }
 
 TEST_F(LongLines, ALongLineOfAnOldLinkTouchesNothingOfTheNewOne) {

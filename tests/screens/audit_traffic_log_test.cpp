@@ -174,6 +174,27 @@ TEST_F(TrafficLogTab, AFailureKeepsTheLastLogForTotalsAndExport) {
     EXPECT_FALSE(has("retryButton"));
 }
 
+// A long log (its index and row keys made side by side) shows every route, latest end first,
+// and opens the details of the route whose row was tapped.
+TEST_F(TrafficLogTab, ALongLogShowsEveryRouteAndItsDetails) {
+    constexpr int kRoutes = 6000;
+    entries = Json::array();
+    for (int n = 0; n < kRoutes; ++n) {
+        const std::string uuid = "uuid-" + std::to_string(n);
+        entries.push_back(entry(uuid.c_str(), n + 1, utc(7, 0), utc(8, 0) + n * 1000, 1, 1,
+                                visits({{"git", 1}})));
+    }
+    auto* screen = open();
+    EXPECT_EQ(textOf("trafficTotalRoutes"), "Total Routes: 6000");
+    QVTable* table = screen->table();
+    ASSERT_EQ(table->rowCount(), kRoutes);
+    for (const int row : {0, 1, kRoutes / 2, kRoutes - 1})
+        EXPECT_EQ(table->displayedText(row, 0), QString::number(kRoutes - row)) << row;
+    click("traffic-uuid-5999-details");
+    ASSERT_TRUE(has("trafficRouteDetailsModal"));
+    EXPECT_EQ(find<QVModal>("trafficRouteDetailsModal")->title(), "Route 6000 Details");
+}
+
 TEST_F(TrafficLogTab, RouteDetails) {
     open();
     click("traffic-uuid-a-details");

@@ -23,6 +23,7 @@
 #include "i18n/translations.h"
 #include "runtime/async.h"
 #include "runtime/scheduler.h"
+#include "shared/json.h"
 #include "shared/link_lost_error.h"
 
 using namespace qv::theme;
@@ -87,12 +88,16 @@ QString impactedText(const ActionLog& log) {
     return log.impactedFeatures.value_or(QStringList()).join(QStringLiteral(", "));
 }
 
-// A row's key is its entry's position in the loaded list.
+// A row's key is its entry's position in the loaded list; a long list's are written on several
+// cores.
 QStringList keysOf(const std::vector<int>& order) {
-    QStringList keys;
-    keys.reserve(qsizetype(order.size()));
-    for (int i : order)
-        keys.append(QString::number(i));
+    QStringList keys(qsizetype(order.size()));
+    QString* out = keys.data();
+    json::detail::runRanges(json::detail::rangesFor(order.size()), order.size(),
+                            [&](std::size_t, std::size_t begin, std::size_t end) {
+                                for (std::size_t r = begin; r < end; ++r)
+                                    out[r] = QString::number(order[r]);
+                            });
     return keys;
 }
 

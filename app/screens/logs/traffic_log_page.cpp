@@ -25,6 +25,7 @@
 #include "i18n/translations.h"
 #include "runtime/async.h"
 #include "runtime/scheduler.h"
+#include "shared/json.h"
 #include "shared/link_lost_error.h"
 
 using namespace qv::theme;
@@ -36,6 +37,8 @@ constexpr int kColumns = 9;
 constexpr int kColumnPx[kColumns - 1] = {100, 120, 160, 80, 100, 100, 100, 200};
 // What a table cell keeps free around its content, both sides together.
 constexpr int kHeadingPadding = 18;
+// From this many routes the page's index and the table's keys are made on two cores.
+constexpr std::size_t kSideBySideFrom = 5000;
 
 QMap<int, QVColumnWidth> columnWidths() {
     QMap<int, QVColumnWidth> widths;
@@ -418,14 +421,23 @@ void TrafficLogPage::update(Row& r, const GroupedRouteEntry& g) {
 TrafficLogPage::Grouped TrafficLogPage::grouped(const TrafficLog& log) {
     Grouped out;
     out.groups = traffic_log::groupRoutesByUuid(&log);
-    out.groupAt.reserve(qsizetype(out.groups.size()));
     QStringList keys;
     keys.reserve(qsizetype(out.groups.size()));
-    for (std::size_t i = 0; i < out.groups.size(); ++i) {
-        out.groupAt.insert(out.groups[i].routeUuid, i);
-        keys.append(out.groups[i].routeUuid);
-    }
-    out.keys = QVTableKeys(keys);
+    for (const GroupedRouteEntry& g : out.groups)
+        keys.append(g.routeUuid);
+    // Two hash tables of every route, each as long to make as the grouping: side by side.
+    const auto make = [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t part = begin; part < end; ++part) {
+            if (part == 0) {
+                out.groupAt.reserve(qsizetype(out.groups.size()));
+                for (std::size_t i = 0; i < out.groups.size(); ++i)
+                    out.groupAt.insert(out.groups[i].routeUuid, i);
+            } else {
+                out.keys = QVTableKeys(keys);
+            }
+        }
+    };
+    json::detail::runRanges(out.groups.size() < kSideBySideFrom ? 1 : 2, 2, make);
     return out;
 }
 
