@@ -41,42 +41,51 @@ private:
 
 } // namespace
 
-PellatineAccessProvider::NodeCatalogue
-PellatineAccessProvider::NodeCatalogue::of(const std::vector<QuorvaneNode>& pu,
-                                           const std::vector<QuorvaneNode>& master,
-                                           const std::vector<QuorvaneNode>& vantrel) {
-    NodeCatalogue c;
-    const std::size_t listed = pu.size() + master.size() + vantrel.size();
-    c.all.reserve(listed);
-    c.at.reserve(qsizetype(listed));
+void PellatineAccessProvider::NodeCatalogue::add(const std::vector<QuorvaneNode>& list,
+                                                 QuorvaneNodeCompat kind) {
+    // The lists are about as long as each other: room for three from the first, so that the
+    // next ones do not move and rehash what is in already.
+    const std::size_t room = std::max(all.size() + list.size(), all.empty() ? 3 * list.size() : 0);
+    all.reserve(room);
+    at.reserve(qsizetype(room));
     // A node is the same node by its address.
-    for (const auto* list : {&pu, &master, &vantrel})
-        for (const QuorvaneNode& node : *list)
-            if (std::size_t& at = c.at[node.address]; at == 0) {
-                c.all.push_back(node);
-                at = c.all.size();
-            }
-    c.all.shrink_to_fit();
-    for (NodeRole role : kNodeRoles) {
-        DistinctTexts countries;
-        DistinctTexts continents;
-        const std::vector<QuorvaneNode>& pool =
-            role == NodeRole::master ? master : (role == NodeRole::vant ? vantrel : pu);
-        for (const QuorvaneNode& node : pool) {
-            countries.add(node.country);
-            continents.add(node.continent);
+    for (const QuorvaneNode& node : list)
+        if (std::size_t& place = at[node.address]; place == 0) {
+            all.push_back(node);
+            place = all.size();
         }
-        c.countries[index(role)] = countries.list();
-        c.continents[index(role)] = continents.list();
+    DistinctTexts countryTexts;
+    DistinctTexts continentTexts;
+    for (const QuorvaneNode& node : list) {
+        countryTexts.add(node.country);
+        continentTexts.add(node.continent);
     }
-    c.made = true;
-    return c;
+    // The three pu roles share one list, and so its pools.
+    for (NodeRole role : kNodeRoles)
+        if (nodeListOf(role) == kind) {
+            countries[index(role)] = countryTexts.list();
+            continents[index(role)] = continentTexts.list();
+        }
 }
 
 PellatineAccessProvider::PellatineAccessProvider() : waiting_([this] { emit changed(); }) {}
 
 PellatineAccessProvider::~PellatineAccessProvider() {
     *alive_ = false;
+}
+
+void PellatineAccessProvider::addToCatalogue(const std::shared_ptr<NodeCatalogue>& made,
+                                             std::shared_ptr<const std::vector<QuorvaneNode>> list,
+                                             QuorvaneNodeCompat kind, std::size_t& listed) {
+    listed += list->size();
+    std::function<void()> job = [made, list = std::move(list), kind] { made->add(*list, kind); };
+    // Hundreds of thousands of nodes would hold the main loop for a third of a second: once the
+    // lists so far are long, each is taken apart on the work queue as it comes, while the next
+    // one is still on its way.
+    if (listed < kLongLists)
+        job();
+    else
+        catalogueWork_.post(std::move(job));
 }
 
 QCoro::Task<> PellatineAccessProvider::fetchData() {
@@ -86,22 +95,25 @@ QCoro::Task<> PellatineAccessProvider::fetchData() {
     QCoro::Task<std::vector<QuorvaneNode>> master = client.getMasterNodes();
     QCoro::Task<std::vector<QuorvaneNode>> vant = client.getVantrelNodes();
     using NodeList = std::vector<QuorvaneNode>;
+    auto made = std::make_shared<NodeCatalogue>();
+    const std::shared_ptr<bool> alive = alive_;
+    std::size_t listed = 0;
     // The three pu roles share one list.
     const auto puNodes = std::make_shared<const NodeList>(co_await std::move(pu));
+    addToCatalogue(made, puNodes, QuorvaneNodeCompat::pu, listed);
     const auto masterNodes = std::make_shared<const NodeList>(co_await std::move(master));
+    addToCatalogue(made, masterNodes, QuorvaneNodeCompat::master, listed);
     const auto vantrelNodes = std::make_shared<const NodeList>(co_await std::move(vant));
+    addToCatalogue(made, vantrelNodes, QuorvaneNodeCompat::vantrel, listed);
 
-    const std::size_t listed = puNodes->size() + masterNodes->size() + vantrelNodes->size();
-    auto made = std::make_shared<NodeCatalogue>();
-    const auto make = [made, puNodes, masterNodes, vantrelNodes] {
-        *made = NodeCatalogue::of(*puNodes, *masterNodes, *vantrelNodes);
+    std::function<void()> finish = [made] {
+        made->all.shrink_to_fit();
+        made->made = true;
     };
     if (listed < kLongLists) {
-        make();
+        finish();
     } else {
-        // Hundreds of thousands of nodes would hold the main loop for a third of a second.
-        const std::shared_ptr<bool> alive = alive_;
-        co_await catalogueWork_.run(make);
+        co_await catalogueWork_.run(finish);
         if (!*alive || !made->made)
             throw LinkLostError();
     }

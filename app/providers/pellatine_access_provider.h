@@ -104,7 +104,8 @@ private:
     static std::size_t index(NodeRole role) { return static_cast<std::size_t>(role); }
     // Lists this long together are taken apart off the main loop.
     static constexpr std::size_t kLongLists = 5000;
-    // What a fetch makes of the three lists.
+    // What a fetch makes of the three lists, added one at a time in the order pu, master,
+    // vantrel.
     struct NodeCatalogue {
         std::vector<QuorvaneNode> all;
         QHash<QString, std::size_t> at;
@@ -112,10 +113,12 @@ private:
         std::array<QStringList, 5> continents;
         bool made = false;
 
-        static NodeCatalogue of(const std::vector<QuorvaneNode>& pu,
-                                const std::vector<QuorvaneNode>& master,
-                                const std::vector<QuorvaneNode>& vantrel);
+        void add(const std::vector<QuorvaneNode>& list, QuorvaneNodeCompat kind);
     };
+    // listed counts the nodes of the lists so far.
+    void addToCatalogue(const std::shared_ptr<NodeCatalogue>& made,
+                        std::shared_ptr<const std::vector<QuorvaneNode>> list,
+                        QuorvaneNodeCompat kind, std::size_t& listed);
     QCoro::Task<> drainSaves();
 
     WaitingMark waiting_;

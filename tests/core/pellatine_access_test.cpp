@@ -277,6 +277,21 @@ TEST_F(PellatineAccess, LongListsKeepEachNodeOnceAndFindItByAddress) {
     }
     EXPECT_EQ(access().allNodes().front().address, QString::fromStdString(address(1000)));
     EXPECT_EQ(access().allNodes().back().address, QString::fromStdString(address(5499)));
+
+    // A first list long enough on its own, the others all repeats of it or empty.
+    Json pu = list(0, 6000, "Germany");
+    for (Json& other : list(6000, 6010, "Austria"))
+        pu.push_back(other);
+    engine->state().nodeLists["pu"] = pu;
+    engine->state().nodeLists["master"] = list(5990, 6010, "France");
+    engine->state().nodeLists["vantrel"] = Json::array();
+    ASSERT_TRUE(run(access().fetchData()).ok());
+    ASSERT_EQ(access().allNodes().size(), 6010u);
+    EXPECT_EQ(access().getNodeByIP(QString::fromStdString(address(6005))).country, "Austria");
+    for (NodeRole role : {NodeRole::pu1, NodeRole::pu2, NodeRole::slave})
+        EXPECT_EQ(access().getCountryPool(role), (QStringList{"Germany", "Austria"}));
+    EXPECT_EQ(access().getCountryPool(NodeRole::master), QStringList{"France"});
+    EXPECT_EQ(access().getCountryPool(NodeRole::vant), QStringList{});
 }
 
 TEST_F(PellatineAccess, QuickNodeChoicesAreBothKept) {

@@ -138,6 +138,14 @@ TEST(MarkerGathering, MatchesTheFullScanOnCrowdsTiesAndEdges) {
             add(c.points, 17.0 * (i % 6) + 1000, 17.0 * (i / 6));
         for (int i = 0; i < 30; ++i)
             add(c.points, 17.0 * (i % 6) + 17.0001 + 2000, 17.0001 * (i / 6));
+        // Pairs a hair beyond the radius across a diagonal, and a hair within it.
+        for (int i = 0; i < 400; ++i) {
+            const double x = 3000 + 100.0 * (i % 20) + uniform(0, 17);
+            const double y = 100.0 * (i / 20) + uniform(0, 17);
+            const double step = i % 2 ? 12.0209 : 12.0208;
+            add(c.points, x, y);
+            add(c.points, x + step, y + (i % 4 < 2 ? step : -step));
+        }
         cases.push_back(std::move(c));
     }
     {
@@ -148,6 +156,24 @@ TEST(MarkerGathering, MatchesTheFullScanOnCrowdsTiesAndEdges) {
             add(c.points, 300 + t * 12 * std::cos(t), 300 + t * 12 * std::sin(t));
             if (i % 3 == 0)
                 add(c.points, 300 + t * 12 * std::cos(t) + 9, 300 + t * 12 * std::sin(t) - 9);
+        }
+        cases.push_back(std::move(c));
+    }
+    {
+        // Within the cells' reach: every point in a cell, near the largest cell numbers too.
+        Case c{"cell borders and signs", {}};
+        for (int i = -20; i <= 20; ++i) {
+            add(c.points, 17.0017 * i, -17.0017 * (i % 4));
+            add(c.points, 17.0017 * i + 1e-9, 0.5);
+            add(c.points, -17.0 * i, 17.0 * i);
+            add(c.points, 12.0208 * i, 12.0208 * (i % 3));
+        }
+        for (const double far : {1e9, -1e9, 3e9, -3e9}) {
+            for (int i = 0; i < 6; ++i) {
+                add(c.points, far + 17.0 * i, far);
+                add(c.points, far + 8.0 * i, far + 15.0 * (i % 2));
+            }
+            add(c.points, far, far + 17.0001);
         }
         cases.push_back(std::move(c));
     }

@@ -251,4 +251,24 @@ TEST_F(ActionLogTab, DetailsOfAnEntry) {
     EXPECT_FALSE(has("logDetailsModal"));
 }
 
+TEST_F(ActionLogTab, EveryDetailLabelIsWholeInGerman) {
+    // The longest German labels ("Aktualisierungszeitraum:") are wider than the label column.
+    LocaleSettings::instance().setLocaleRaw(u"de");
+    open();
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        click(QStringLiteral("log-%1-details").arg(i));
+        ASSERT_TRUE(has("logDetailsModal"));
+        int labels = 0;
+        for (QLabel* l : find<QWidget>("logDetailsModal")->findChildren<QLabel*>()) {
+            if (!l->isVisible() || !l->text().endsWith(QLatin1Char(':')))
+                continue;
+            ++labels;
+            EXPECT_GE(l->width(), l->sizeHint().width()) << l->text().toStdString();
+        }
+        EXPECT_GT(labels, 5);
+        click("logDetailsClose");
+    }
+}
+
 } // namespace

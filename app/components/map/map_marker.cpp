@@ -1,7 +1,12 @@
 #include "app/components/map/map_marker.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include <QFont>
@@ -38,12 +43,208 @@ MapPointGroup MapPointGroup::of(std::vector<MapPoint> points) {
 
 namespace {
 
-// A k-d tree over the placed points that forgets the points once taken. A walk step visits only
-// the boxes its circle's edge crosses, takes a box inside the circle whole and skips a box with
-// nothing left, so a crowded place costs what it holds instead of a rescan per member.
-// Box tests use the member test's own arithmetic: rounding is monotonic, so a box whose far
-// corner is within the radius holds only points within it, and one whose near side is beyond it
-// none.
+// A placed point where the gathering keeps it: the walk reads positions from here, not from the
+// large points spread over memory.
+struct Entry {
+    int index;
+    double x;
+    double y;
+};
+
+// Squares of distances clearly within and clearly beyond the radius: the square root is taken
+// only between them. No square is within a radius below 0 or not a number.
+struct Reach {
+    double x, y, radius;
+    double inner = radius >= 0 ? radius * radius * (1 - 1e-9) : -1;
+    double outer = radius >= 0 ? radius * radius * (1 + 1e-9) : -1;
+
+    // sqrt(dx² + dy²) <= radius, to the bit as the member test computes it.
+    bool within(double dx, double dy) const {
+        const double square = dx * dx + dy * dy;
+        if (square < inner)
+            return true;
+        if (square > outer)
+            return false;
+        return std::sqrt(square) <= radius;
+    }
+
+    // How much of a box lies within the radius. Rounding is monotonic: a box whose far corner is
+    // within holds only points within, and one whose near side is beyond holds none.
+    enum class Cover { none, part, whole };
+    Cover cover(double minX, double minY, double maxX, double maxY) const {
+        const double lowX = minX - x;
+        const double highX = maxX - x;
+        const double lowY = minY - y;
+        const double highY = maxY - y;
+        const double nearX = lowX > 0 ? lowX : (highX < 0 ? -highX : 0);
+        const double nearY = lowY > 0 ? lowY : (highY < 0 ? -highY : 0);
+        if (!within(nearX, nearY))
+            return Cover::none;
+        return within(std::max(-lowX, highX), std::max(-lowY, highY)) ? Cover::whole : Cover::part;
+    }
+};
+
+// The points in square cells radius/(2·√2) wide, so that any two points of one cell are within
+// half the radius and a point within the radius lies at most three cells away. A walk step
+// looks at the 49 cells about its own: it takes its own cell whole, skips a cell with nothing
+// left or beyond reach, takes one inside reach whole and tests the rest point by point, with the
+// member test's own arithmetic.
+class PointGrid {
+public:
+    // Cell numbers stay inside 32 bits, and a position's rounding far below a cell.
+    static constexpr double kMaxCells = double(1 << 29);
+
+    static bool suits(const std::vector<MapPoint>& points, double radius) {
+        if (!(radius > 0) || radius > 1e6)
+            return false;
+        const double bound = side(radius) * kMaxCells;
+        for (const MapPoint& p : points)
+            if (std::isfinite(p.x) && std::isfinite(p.y) &&
+                (std::fabs(p.x) > bound || std::fabs(p.y) > bound))
+                return false;
+        return true;
+    }
+
+    PointGrid(const std::vector<MapPoint>& points, double radius) : side_(side(radius)) {
+        // Cells numbered as first met, then put in key order: rows of neighbours are runs.
+        std::unordered_map<std::uint64_t, int> met;
+        std::vector<std::uint64_t> keys;
+        std::vector<Entry> placed;
+        std::vector<int> metAs;
+        placed.reserve(points.size());
+        metAs.reserve(points.size());
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const MapPoint& p = points[i];
+            if (!std::isfinite(p.x) || !std::isfinite(p.y))
+                continue;
+            const auto [it, fresh] =
+                met.try_emplace(keyOf(cellX(p.x), cellY(p.y)), int(keys.size()));
+            if (fresh)
+                keys.push_back(it->first);
+            placed.push_back({int(i), p.x, p.y});
+            metAs.push_back(it->second);
+        }
+        std::vector<int> order(keys.size());
+        for (std::size_t c = 0; c < order.size(); ++c)
+            order[c] = int(c);
+        std::sort(order.begin(), order.end(),
+                  [&](int a, int b) { return keys[std::size_t(a)] < keys[std::size_t(b)]; });
+        std::vector<int> rank(keys.size());
+        cells_.resize(keys.size());
+        for (std::size_t c = 0; c < order.size(); ++c) {
+            rank[std::size_t(order[c])] = int(c);
+            cells_[c].key = keys[std::size_t(order[c])];
+        }
+        std::vector<std::size_t> count(cells_.size() + 1, 0);
+        for (int as : metAs)
+            ++count[std::size_t(rank[std::size_t(as)]) + 1];
+        for (std::size_t c = 0; c < cells_.size(); ++c) {
+            count[c + 1] += count[c];
+            cells_[c].begin = count[c];
+            cells_[c].end = cells_[c].aliveEnd = count[c + 1];
+            cells_[c].minX = cells_[c].minY = std::numeric_limits<double>::infinity();
+            cells_[c].maxX = cells_[c].maxY = -std::numeric_limits<double>::infinity();
+        }
+        entries_.resize(placed.size());
+        cellOf_.assign(points.size(), -1);
+        for (std::size_t k = 0; k < placed.size(); ++k) {
+            const Entry& e = placed[k];
+            const std::size_t c = std::size_t(rank[std::size_t(metAs[k])]);
+            Cell& cell = cells_[c];
+            cell.minX = std::min(cell.minX, e.x);
+            cell.maxX = std::max(cell.maxX, e.x);
+            cell.minY = std::min(cell.minY, e.y);
+            cell.maxY = std::max(cell.maxY, e.y);
+            cellOf_[std::size_t(e.index)] = int(c);
+            entries_[count[c]++] = e;
+        }
+        // Each cell's rows of neighbours, found once rather than at every step.
+        rows_.resize(cells_.size() * kRows);
+        for (Cell& cell : cells_) {
+            const std::int64_t cx = std::int64_t(cell.key & 0xffffffffu) - kOffset;
+            const std::int64_t cy = std::int64_t(cell.key >> 32) - kOffset;
+            for (int row = 0; row < kRows; ++row) {
+                const auto first = std::lower_bound(cells_.begin(), cells_.end(),
+                                                    keyOf(cx - kReach, cy + row - kReach), byKey);
+                const auto last = std::upper_bound(
+                    first, cells_.end(), keyOf(cx + kReach, cy + row - kReach), byKeyUpper);
+                rows_[std::size_t(&cell - cells_.data()) * kRows + std::size_t(row)] = {
+                    std::uint32_t(first - cells_.begin()), std::uint32_t(last - cells_.begin())};
+            }
+        }
+    }
+
+    // Marks the points not yet taken within radius of point q as taken and adds them to found.
+    void take(int q, const Reach& reach, std::vector<char>& taken, std::vector<Entry>& found) {
+        const int home = cellOf_[std::size_t(q)];
+        if (home < 0)
+            return;
+        for (int row = 0; row < kRows; ++row) {
+            const auto [first, last] = rows_[std::size_t(home) * kRows + std::size_t(row)];
+            for (std::uint32_t c = first; c < last; ++c)
+                takeFrom(cells_[c], c == std::uint32_t(home), reach, taken, found);
+        }
+    }
+
+private:
+    static constexpr std::int64_t kOffset = std::int64_t(1) << 30;
+    // radius / side = 2·√2: a point within the radius is at most three cells away.
+    static constexpr int kReach = 3;
+    static constexpr int kRows = 2 * kReach + 1;
+    struct Cell {
+        std::uint64_t key;
+        // Its points are entries_[begin, end); those in [begin, aliveEnd) may still be untaken.
+        std::size_t begin, aliveEnd, end;
+        double minX, minY, maxX, maxY;
+    };
+    static bool byKey(const Cell& cell, std::uint64_t key) { return cell.key < key; }
+    static bool byKeyUpper(std::uint64_t key, const Cell& cell) { return key < cell.key; }
+
+    static double side(double radius) { return radius / (2 * std::sqrt(2.0)); }
+    std::int64_t cellX(double x) const { return std::int64_t(std::floor(x / side_)); }
+    std::int64_t cellY(double y) const { return std::int64_t(std::floor(y / side_)); }
+    static std::uint64_t keyOf(std::int64_t cx, std::int64_t cy) {
+        return (std::uint64_t(cy + kOffset) << 32) | std::uint64_t(cx + kOffset);
+    }
+
+    void takeFrom(Cell& cell, bool home, const Reach& reach, std::vector<char>& taken,
+                  std::vector<Entry>& found) {
+        if (cell.aliveEnd == cell.begin)
+            return;
+        bool whole = home;
+        if (!whole) {
+            const Reach::Cover cover = reach.cover(cell.minX, cell.minY, cell.maxX, cell.maxY);
+            if (cover == Reach::Cover::none)
+                return;
+            whole = cover == Reach::Cover::whole;
+        }
+        // Taken points move behind aliveEnd, so a crowded cell costs what it still holds.
+        for (std::size_t i = cell.begin; i < cell.aliveEnd;) {
+            const Entry& e = entries_[i];
+            if (!whole && !reach.within(e.x - reach.x, e.y - reach.y)) {
+                ++i;
+                continue;
+            }
+            // Only a walk's first point is taken before its cell is looked at.
+            if (char& mark = taken[std::size_t(e.index)]; !mark) {
+                mark = 1;
+                found.push_back(e);
+            }
+            std::swap(entries_[i], entries_[--cell.aliveEnd]);
+        }
+    }
+
+    double side_;
+    std::vector<Entry> entries_;
+    std::vector<Cell> cells_;
+    // Each cell's rows of neighbours: ranges of cells_, kRows to a cell.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> rows_;
+    std::vector<int> cellOf_;
+};
+
+// For positions beyond the grid's cell numbers: a k-d tree over the placed points that forgets
+// the points once taken. A walk step visits only the boxes its circle's edge crosses, takes a box
+// inside the circle whole and skips a box with nothing left.
 class PointTree {
 public:
     explicit PointTree(const std::vector<MapPoint>& points) {
@@ -59,43 +260,23 @@ public:
 
     // Marks the points not yet taken within radius of (x, y) as taken and adds them to found.
     void take(double x, double y, double radius, std::vector<char>& taken,
-              std::vector<int>& found) {
+              std::vector<Entry>& found) {
         if (!nodes_.empty())
-            visit(0, Query{x, y, radius, taken, found});
+            visit(0, Query{{x, y, radius}, taken, found});
     }
 
 private:
     static constexpr std::size_t kLeaf = 8;
-    struct Entry {
-        int index;
-        double x;
-        double y;
-    };
     struct Node {
         double minX, minY, maxX, maxY;
         std::size_t begin, end;
         std::size_t left = 0, right = 0; // both 0: a leaf (the root is nobody's child)
         std::size_t alive;               // may count a point taken elsewhere until visited
     };
-    struct Query {
-        double x, y, radius;
+    struct Query : Reach {
         std::vector<char>& taken;
-        std::vector<int>& found;
-        // Squares of distances clearly within and clearly beyond the radius: the square root
-        // is taken only between them. No square is within a radius below 0 or not a number.
-        double inner = radius >= 0 ? radius * radius * (1 - 1e-9) : -1;
-        double outer = radius >= 0 ? radius * radius * (1 + 1e-9) : -1;
+        std::vector<Entry>& found;
     };
-
-    // sqrt(dx² + dy²) <= radius, to the bit as the member test computes it.
-    static bool within(double dx, double dy, const Query& q) {
-        const double square = dx * dx + dy * dy;
-        if (square < q.inner)
-            return true;
-        if (square > q.outer)
-            return false;
-        return std::sqrt(square) <= q.radius;
-    }
 
     std::size_t build(std::size_t begin, std::size_t end) {
         Node node{entries_[begin].x,
@@ -139,15 +320,10 @@ private:
         Node& node = nodes_[at];
         if (node.alive == 0)
             return 0;
-        const double lowX = node.minX - q.x;
-        const double highX = node.maxX - q.x;
-        const double lowY = node.minY - q.y;
-        const double highY = node.maxY - q.y;
-        const double nearX = lowX > 0 ? lowX : (highX < 0 ? -highX : 0);
-        const double nearY = lowY > 0 ? lowY : (highY < 0 ? -highY : 0);
-        if (!within(nearX, nearY, q))
+        const Reach::Cover cover = q.cover(node.minX, node.minY, node.maxX, node.maxY);
+        if (cover == Reach::Cover::none)
             return node.alive;
-        const bool inside = within(std::max(-lowX, highX), std::max(-lowY, highY), q);
+        const bool inside = cover == Reach::Cover::whole;
         const bool leaf = node.left == 0 && node.right == 0;
         if (inside || leaf) {
             std::size_t alive = 0;
@@ -156,9 +332,9 @@ private:
                 char& taken = q.taken[static_cast<std::size_t>(e.index)];
                 if (taken)
                     continue;
-                if (inside || within(e.x - q.x, e.y - q.y, q)) {
+                if (inside || q.within(e.x - q.x, e.y - q.y)) {
                     taken = 1;
-                    q.found.push_back(e.index);
+                    q.found.push_back(e);
                 } else {
                     ++alive;
                 }
@@ -183,20 +359,31 @@ GatheredMarkers MapMarkers::gather(std::vector<MapPoint> points, double radius) 
     GatheredMarkers out;
     const std::size_t n = points.size();
     std::vector<char> taken(n, 0);
-    PointTree tree(points);
-    std::vector<int> found;
+    // Positions far off any screen, or an odd radius, go to the tree, which takes any.
+    std::optional<PointGrid> grid;
+    std::optional<PointTree> tree;
+    if (PointGrid::suits(points, radius))
+        grid.emplace(points, radius);
+    else
+        tree.emplace(points);
+    std::vector<Entry> found;
+    std::vector<Entry> list;
     for (std::size_t i = 0; i < n; ++i) {
         if (taken[i])
             continue;
         taken[i] = 1;
-        std::vector<int> list{static_cast<int>(i)};
+        list.assign(1, Entry{static_cast<int>(i), points[i].x, points[i].y});
         const bool placed = std::isfinite(points[i].x) && std::isfinite(points[i].y);
         for (std::size_t walk = 0; placed && walk < list.size(); ++walk) {
-            const MapPoint& q = points[static_cast<std::size_t>(list[walk])];
+            const Entry q = list[walk];
             found.clear();
-            tree.take(q.x, q.y, radius, taken, found);
+            if (grid)
+                grid->take(q.index, Reach{q.x, q.y, radius}, taken, found);
+            else
+                tree->take(q.x, q.y, radius, taken, found);
             // The same order as a scan of the whole input.
-            std::sort(found.begin(), found.end());
+            std::sort(found.begin(), found.end(),
+                      [](const Entry& a, const Entry& b) { return a.index < b.index; });
             list.insert(list.end(), found.begin(), found.end());
         }
         // Each point lands in exactly one list, so it can be moved out.
@@ -205,8 +392,8 @@ GatheredMarkers MapMarkers::gather(std::vector<MapPoint> points, double radius) 
         } else {
             std::vector<MapPoint> members;
             members.reserve(list.size());
-            for (int r : list)
-                members.push_back(std::move(points[static_cast<std::size_t>(r)]));
+            for (const Entry& e : list)
+                members.push_back(std::move(points[static_cast<std::size_t>(e.index)]));
             out.groups.push_back(MapPointGroup::of(std::move(members)));
         }
     }

@@ -166,7 +166,7 @@ QWidget* ActionLogDetailDialog::rows(const std::vector<std::pair<QString, QStrin
     for (const auto& [label, value] : pairs) {
         QLabel* l = qv::styledLabel(manropeStyle(13, 600, kGrey), w, qv::Wrap::none);
         l->setText(label + QLatin1Char(':'));
-        l->setFixedWidth(140);
+        l->setMinimumWidth(140);
         QLabel* v = wrapped(w, value, 13, 400, kNavy);
         v->setObjectName(QStringLiteral("detail-") + label);
         grid->addWidget(l, r, 0, Qt::AlignTop);
