@@ -1,11 +1,13 @@
 // Service settings, DNS, IPv6, refresh period, logs and the gateway mode.
 #include "tools/service_sim/sim_handlers.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include <QDateTime>
 
 #include "runtime/logger.h"
+#include "tools/service_sim/sim_json_text.h"
 
 namespace qv::sim {
 namespace {
@@ -47,44 +49,71 @@ const char* const kSites[] = {"git.northwind.internal", "ci.northwind.internal",
                               "wiki.northwind.internal", "mail.northwind.internal",
                               "updates.quorvane.example"};
 
-// One entry for each route, the routes' starts spread evenly over the 23 hours that end half an
-// hour before now: a window of the last 24 hours asked a little earlier or later holds them all.
-Json dailyRoutes(const SimState& s, std::int64_t start, std::int64_t end) {
-    const std::int64_t now = qv::scheduler().now().toMSecsSinceEpoch();
-    const std::int64_t first = now - 47 * kHourMs / 2;
-    const std::int64_t span = 23 * kHourMs;
-    const Json& exits = s.nodeLists.at(QStringLiteral("vantrel"));
-    const int count = s.dailyTrafficRoutes;
-    // Each entry is a copy of one of two forms (one or two services visited) with its values set
-    // in place: made from an initializer list, each would cost three times as much.
+// The entries of the daily routes, made once: what each entry says but its times depends only
+// on its number and the exits.
+struct DailyTrafficForms {
     Json forms[2];
-    for (int v = 0; v < 2; ++v) {
-        Json visited = Json::array();
-        for (int i = 0; i <= v; ++i)
-            visited.push_back(Json{{"service", ""}, {"count", 0}});
-        forms[v] = Json{{"route_uuid", ""},
-                        {"route_id", 0},
-                        {"vantrel", ""},
-                        {"visited", std::move(visited)},
-                        {"consumption", {{"down_bytes", 0.0}, {"up_bytes", 0.0}}},
-                        {"timestamp_start", 0},
-                        {"timestamp_end", 0}};
+    DailyTrafficForms() {
+        // Each entry is a copy of one of two forms (one or two services visited) with its values
+        // set in place: made from an initializer list, each would cost three times as much.
+        for (int v = 0; v < 2; ++v) {
+            Json visited = Json::array();
+            for (int i = 0; i <= v; ++i)
+                visited.push_back(Json{{"service", ""}, {"count", 0}});
+            forms[v] = Json{{"route_uuid", ""},
+                            {"route_id", 0},
+                            {"vantrel", ""},
+                            {"visited", std::move(visited)},
+                            {"consumption", {{"down_bytes", 0.0}, {"up_bytes", 0.0}}},
+                            {"timestamp_start", 0},
+                            {"timestamp_end", 0}};
+        }
     }
-    Json entries = Json::array();
-    auto& list = entries.get_ref<Json::array_t&>();
-    list.reserve(std::size_t(count));
+};
+
+} // namespace
+
+struct SimState::DailyTraffic {
+    int count = 0;
+    std::vector<Json> exits; // the exits' addresses, in the list's order
+    // Each entry's text up to its start time; entry k's ends at ends[k].
+    QString prefixes;
+    std::vector<qsizetype> ends;
+};
+
+namespace {
+
+const Json& exitList(const SimState& s) {
+    return s.nodeLists.at(QStringLiteral("vantrel"));
+}
+
+bool dailyTrafficFits(const SimState::DailyTraffic& d, const SimState& s) {
+    const Json& exits = exitList(s);
+    if (d.count != s.dailyTrafficRoutes || d.exits.size() != exits.size())
+        return false;
+    for (std::size_t i = 0; i < d.exits.size(); ++i)
+        if (!sameJson(d.exits[i], exits[i].value("address", Json())))
+            return false;
+    return true;
+}
+
+std::shared_ptr<const SimState::DailyTraffic> makeDailyTraffic(const SimState& s) {
+    static const DailyTrafficForms shapes;
+    static const QString times = QStringLiteral("0,\"timestamp_end\":0}");
+    auto made = std::make_shared<SimState::DailyTraffic>();
+    const Json& exits = exitList(s);
+    made->count = s.dailyTrafficRoutes;
+    for (const Json& node : exits)
+        made->exits.push_back(node.value("address", Json()));
+    made->ends.reserve(std::size_t(std::max(made->count, 0)));
     char uuid[40];
-    const std::int64_t last = std::min(end, now);
-    for (int k = 0; k < count; ++k) {
-        const std::int64_t from = first + span * k / count;
-        if (from < start || from >= last)
-            continue;
+    for (int k = 0; k < made->count; ++k) {
         const std::uint32_t h = mix(std::uint64_t(k));
         std::snprintf(uuid, sizeof uuid, "%08x-0000-4000-8000-%012x", unsigned(k), h);
-        Json& entry = list.emplace_back(forms[h % 2]);
+        Json entry = shapes.forms[h % 2];
         entry["route_uuid"].get_ref<std::string&>() = uuid;
         entry["route_id"] = k + 1;
-        entry["vantrel"] = exits[std::size_t(k) % exits.size()]["address"];
+        entry["vantrel"] = made->exits[std::size_t(k) % made->exits.size()];
         int v = 0;
         for (Json& visited : entry["visited"]) {
             visited["service"].get_ref<std::string&>() = kSites[(h >> (4 * v++)) % 5];
@@ -93,16 +122,64 @@ Json dailyRoutes(const SimState& s, std::int64_t start, std::int64_t end) {
         Json& consumption = entry["consumption"];
         consumption["down_bytes"] = static_cast<double>(1024 * (h % 50000));
         consumption["up_bytes"] = static_cast<double>(256 * (h % 20000));
-        entry["timestamp_start"] = from;
-        entry["timestamp_end"] = std::min(from + kHourMs / 3, last);
+        appendJsonText(made->prefixes, entry);
+        made->prefixes.chop(times.size());
+        made->ends.push_back(made->prefixes.size());
     }
-    return Json{
-        {"timestamp_start", start}, {"timestamp_end", end}, {"route_entries", std::move(entries)}};
+    made->prefixes.squeeze();
+    return made;
 }
 
+const SimState::DailyTraffic& dailyTraffic(const SimState& s) {
+    if (!s.dailyTraffic || !dailyTrafficFits(*s.dailyTraffic, s))
+        s.dailyTraffic = makeDailyTraffic(s);
+    return *s.dailyTraffic;
+}
+
+void appendNumber(QString& text, std::int64_t n) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    text.append(QLatin1StringView(digits, end - digits));
+}
+
+// One entry for each route, the routes' starts spread evenly over the 23 hours that end half an
+// hour before now: a window of the last 24 hours asked a little earlier or later holds them all.
+std::shared_ptr<const QString> dailyRoutes(const SimState& s, std::int64_t start,
+                                           std::int64_t end) {
+    const SimState::DailyTraffic& d = dailyTraffic(s);
+    const std::int64_t now = qv::scheduler().now().toMSecsSinceEpoch();
+    const std::int64_t first = now - 47 * kHourMs / 2;
+    const std::int64_t span = 23 * kHourMs;
+    const std::int64_t last = std::min(end, now);
+    auto text = std::make_shared<QString>();
+    QString& t = *text;
+    t.reserve(d.prefixes.size() + qsizetype(d.count) * 40 + 96);
+    t += u"{\"timestamp_start\":";
+    appendNumber(t, start);
+    t += u",\"timestamp_end\":";
+    appendNumber(t, end);
+    t += u",\"route_entries\":[";
+    bool none = true;
+    for (int k = 0; k < d.count; ++k) {
+        const std::int64_t from = first + span * k / d.count;
+        if (from < start || from >= last)
+            continue;
+        if (!none)
+            t += u',';
+        none = false;
+        const qsizetype begin = k == 0 ? 0 : d.ends[std::size_t(k) - 1];
+        t += QStringView(d.prefixes).sliced(begin, d.ends[std::size_t(k)] - begin);
+        appendNumber(t, from);
+        t += u",\"timestamp_end\":";
+        appendNumber(t, std::min(from + kHourMs / 3, last));
+        t += u'}';
+    }
+    t += u"]}";
+    return text;
+}
+
+// The default log of a few routes, hour by hour over the last week.
 Json trafficLogs(const SimState& s, std::int64_t start, std::int64_t end) {
-    if (s.dailyTrafficRoutes > 0)
-        return dailyRoutes(s, start, end);
     const std::int64_t now = qv::scheduler().now().toMSecsSinceEpoch();
     const std::int64_t from = std::max(start, now - kTrafficHistoryMs);
     const std::int64_t to = std::min(end, now);
@@ -288,11 +365,16 @@ void registerSettingsHandlers(std::map<QString, SimEngine::Handler>& t) {
         const std::int64_t end = req::integer(d, "timestampEnd");
         if (end < start)
             throw BadRequest("\"timestampEnd\" lies before \"timestampStart\"");
-        Json logs = e.state().trafficLogsEnabled ? trafficLogs(e.state(), start, end)
-                                                 : Json{{"timestamp_start", start},
-                                                        {"timestamp_end", end},
-                                                        {"route_entries", Json::array()}};
-        return SimReply::okView("trafficLogs", std::move(logs));
+        const SimState& s = e.state();
+        if (s.trafficLogsEnabled && s.dailyTrafficRoutes > 0)
+            return SimReply::okText("trafficLogs", dailyRoutes(s, start, end));
+        const Json logs = s.trafficLogsEnabled ? trafficLogs(s, start, end)
+                                               : Json{{"timestamp_start", start},
+                                                      {"timestamp_end", end},
+                                                      {"route_entries", Json::array()}};
+        auto text = std::make_shared<QString>();
+        appendJsonText(*text, logs);
+        return SimReply::okText("trafficLogs", std::move(text));
     };
     t["enable_traffic_logs"] = [](SimEngine& e, const Json&) {
         e.state().trafficLogsEnabled = true;
@@ -304,10 +386,7 @@ void registerSettingsHandlers(std::map<QString, SimEngine::Handler>& t) {
     };
     t["get_data_source"] = [](SimEngine& e, const Json& d) {
         req::exactKeys(d, {}, "data");
-        Json list = Json::array();
-        for (const QString& src : e.state().dataSources)
-            list.push_back(toStd(src));
-        return SimReply::ok(Json{{"list", list}});
+        return SimReply::okView("list", e.state().dataSourcesJson());
     };
     t["do_lumivoss_mode_start_with_dataSources"] = lumivossStart;
     t["do_lumivoss_mode_start"] = [](SimEngine& e, const Json&) {
@@ -320,6 +399,23 @@ void registerSettingsHandlers(std::map<QString, SimEngine::Handler>& t) {
         e.state().lumivossSources.clear();
         return SimReply::ok(Json{{"lumivossStopResponse", true}});
     };
+}
+
+const Json& SimState::dataSourcesJson() const {
+    if (dataSourceListOf != dataSources) {
+        Json list = Json::array();
+        list.get_ref<Json::array_t&>().reserve(std::size_t(dataSources.size()));
+        for (const QString& src : dataSources)
+            list.push_back(toStd(src));
+        dataSourceList = std::move(list);
+        dataSourceListOf = dataSources;
+    }
+    return dataSourceList;
+}
+
+void SimState::prepareDailyTraffic() const {
+    if (dailyTrafficRoutes > 0)
+        qv::sim::dailyTraffic(*this);
 }
 
 } // namespace qv::sim

@@ -152,6 +152,8 @@ int main(int argc, char** argv) {
         }
     }
 
+    engine.prepareListTexts();
+
     const QString base = parser.isSet(pathOption) ? parser.value(pathOption) : Config::rpcPath();
     qv::sim::SimSocketServer server(engine, base);
 

@@ -47,20 +47,25 @@ void SimConnection::onReadable() {
 }
 
 void SimConnection::write(const QByteArray& bytes) {
-    if (fd_ < 0 || closing_)
+    write(bytes, nullptr);
+}
+
+void SimConnection::write(const QByteArray& bytes, std::shared_ptr<const void> keep) {
+    if (fd_ < 0 || closing_ || bytes.isEmpty())
         return;
-    pending_.append(bytes);
+    pending_.push_back(Chunk{bytes, std::move(keep)});
     flush();
 }
 
 void SimConnection::flush() {
-    while (fd_ >= 0 && sent_ < pending_.size()) {
-        const ssize_t n = ::send(fd_, pending_.constData() + sent_,
-                                 static_cast<size_t>(pending_.size() - sent_), MSG_NOSIGNAL);
+    while (fd_ >= 0 && !pending_.empty()) {
+        const QByteArray& bytes = pending_.front().bytes;
+        const ssize_t n = ::send(fd_, bytes.constData() + sent_,
+                                 static_cast<size_t>(bytes.size() - sent_), MSG_NOSIGNAL);
         if (n > 0) {
             sent_ += n;
-            if (sent_ == pending_.size()) {
-                pending_.clear();
+            if (sent_ == bytes.size()) {
+                pending_.pop_front();
                 sent_ = 0;
             }
             continue;

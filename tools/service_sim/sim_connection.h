@@ -2,6 +2,9 @@
 // One accepted stream socket on the main loop: non-blocking reads and buffered writes through
 // socket notifiers (Qt Core only).
 
+#include <deque>
+#include <memory>
+
 #include <QByteArray>
 #include <QObject>
 #include <QSocketNotifier>
@@ -16,6 +19,8 @@ public:
     ~SimConnection() override;
 
     void write(const QByteArray& bytes);
+    // Bytes that `keep` holds: written from where they lie, kept until they have gone out.
+    void write(const QByteArray& bytes, std::shared_ptr<const void> keep);
     // Closes once everything written has gone out, then deletes itself.
     void closeAfterWrites();
     // Closes at once, dropping what was not written.
@@ -34,8 +39,13 @@ private:
     int fd_;
     QSocketNotifier* readNotifier_;
     QSocketNotifier* writeNotifier_;
-    QByteArray pending_;
-    // How much of pending_ has gone out: a reply of megabytes is not moved up at every send.
+    struct Chunk {
+        QByteArray bytes;
+        std::shared_ptr<const void> keep;
+    };
+    // What waits to go out, in order: a reply of megabytes queued behind another is not copied.
+    std::deque<Chunk> pending_;
+    // How much of the first chunk has gone out.
     qsizetype sent_ = 0;
     bool closing_ = false;
 };

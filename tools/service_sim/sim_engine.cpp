@@ -1,5 +1,7 @@
 #include "tools/service_sim/sim_engine.h"
 
+#include <thread>
+
 #include <QUuid>
 
 #include "runtime/async.h"
@@ -35,6 +37,17 @@ QString isoNow() {
 
 } // namespace
 
+QString SimLine::joined() const {
+    if (!body)
+        return head + tail;
+    QString line;
+    line.reserve(head.size() + body->size() + tail.size());
+    line += head;
+    line += *body;
+    line += tail;
+    return line;
+}
+
 SimReply SimReply::ok(Json data) {
     SimReply r;
     r.data = std::move(data);
@@ -48,11 +61,10 @@ SimReply SimReply::okView(std::string key, const Json& value) {
     return r;
 }
 
-SimReply SimReply::okView(std::string key, Json&& value) {
+SimReply SimReply::okText(std::string key, std::shared_ptr<const QString> text) {
     SimReply r;
     r.viewKey = std::move(key);
-    r.viewHeld = std::make_shared<const Json>(std::move(value));
-    r.view = r.viewHeld.get();
+    r.viewText = std::move(text);
     return r;
 }
 
@@ -217,14 +229,14 @@ void SimEngine::registerHandlers() {
 
 // --- the link ------------------------------------------------------------------------------------
 
-SimEngine::SessionId SimEngine::attach(LineSink sink, CloseFn close) {
+SimEngine::SessionId SimEngine::attach(LineSink sink, CloseFn close, PiecesSink pieces) {
     if (refusing_) {
         logger().info(QStringLiteral("sim: connection refused"));
         return 0;
     }
     if (session_.id)
         closeLink();
-    session_ = Session{++nextSession_, std::move(sink), std::move(close)};
+    session_ = Session{++nextSession_, std::move(sink), std::move(close), std::move(pieces)};
     logger().info(QStringLiteral("sim: interface connected (link %1)").arg(session_.id));
     const SessionId id = session_.id;
     for (auto& hook : connectHooks_)
@@ -379,17 +391,17 @@ void SimEngine::handleRequest(SessionId session, const Json& envelope) {
 void SimEngine::reply(SessionId session, const QString& reqId, const QString& procedure,
                       SimReply r) {
     const Json errorClass = r.errorClass ? Json(*r.errorClass) : Json();
-    QString line;
-    if (r.view) {
-        // The same envelope, its data {"key": value} written straight from the state.
-        line = toQ("{\"reqId\":" + json::dump(Json(toStd(reqId))) +
-                   ",\"type\":\"procedure\",\"data\":{" + json::dump(Json(r.viewKey)) + ':');
-        appendJsonText(line, *r.view);
-        line += toQ("},\"errorClass\":" + json::dump(errorClass) + '}');
+    SimLine line;
+    if (r.view || r.viewText) {
+        // The same envelope, its data {"key": value} around the value's text.
+        line.head = toQ("{\"reqId\":" + json::dump(Json(toStd(reqId))) +
+                        ",\"type\":\"procedure\",\"data\":{" + json::dump(Json(r.viewKey)) + ':');
+        line.body = r.viewText ? r.viewText : viewTexts_.textOf(*r.view);
+        line.tail = toQ("},\"errorClass\":" + json::dump(errorClass) + '}');
     } else {
         Json envelope{{"reqId", toStd(reqId)}, {"type", "procedure"}, {"data", std::move(r.data)}};
         envelope["errorClass"] = errorClass;
-        line = toQ(json::dump(envelope));
+        line.head = toQ(json::dump(envelope));
     }
     if (holdingAll_ || holding_.count(procedure)) {
         held_.push_back(HeldReply{session, procedure, line, std::move(r.after)});
@@ -405,12 +417,15 @@ void SimEngine::reply(SessionId session, const QString& reqId, const QString& pr
         fn();
 }
 
-void SimEngine::send(SessionId session, const QString& line) {
-    if (session == 0 || session != session_.id || !session_.sink) {
+void SimEngine::send(SessionId session, const SimLine& line) {
+    if (session == 0 || session != session_.id || !(session_.sink || session_.pieces)) {
         logger().debug(QStringLiteral("sim: no link, line dropped"));
         return;
     }
-    session_.sink(line);
+    if (session_.pieces)
+        session_.pieces(line);
+    else
+        session_.sink(line.joined());
 }
 
 std::vector<SimRequest> SimEngine::receivedFor(const QString& procedure) const {
@@ -534,6 +549,19 @@ qv::TimerId SimEngine::after(qv::Millis delay, std::function<void()> fn) {
 void SimEngine::cancel(qv::TimerId id) {
     if (timers_.erase(id))
         qv::scheduler().cancel(id);
+}
+
+void SimEngine::prepareListTexts() {
+    std::vector<const Json*> lists = {&state_.services,
+                                      &state_.webUsers,
+                                      &state_.apServiceRouteConstraints,
+                                      &state_.platformRouteConstraints,
+                                      &state_.actionLogs,
+                                      &state_.dataSourcesJson()};
+    for (const auto& [kind, nodes] : state_.nodeLists)
+        lists.push_back(&nodes);
+    std::jthread traffic([this] { state_.prepareDailyTraffic(); });
+    viewTexts_.prepare(lists);
 }
 
 // --- route life ----------------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include "runtime/scheduler.h"
 #include "shared/json.h"
 #include "tools/service_sim/sim_state.h"
+#include "tools/service_sim/sim_view_texts.h"
 
 namespace qv::sim {
 
@@ -35,13 +36,16 @@ struct SimReply {
     std::vector<std::function<void()>> after;
     // Data of one key whose value is read from the state as it is sent, not copied: a scenario's
     // long list is megabytes. The reply is written at once, so the state cannot change first.
+    // Its text is kept until the value changes.
     std::string viewKey;
     const Json* view = nullptr;
-    std::shared_ptr<const Json> viewHeld; // a value made for this reply alone
+    // Or the value's text, made for this reply.
+    std::shared_ptr<const QString> viewText;
 
     static SimReply ok(Json data = Json::object());
     static SimReply okView(std::string key, const Json& value);
-    static SimReply okView(std::string key, Json&& value);
+    static SimReply okView(std::string key, const Json&& value) = delete;
+    static SimReply okText(std::string key, std::shared_ptr<const QString> text);
     // A refusal of the platform: {"platform_code": code} and a message when given.
     static SimReply platform(const char* code, const QString& message = {});
     // An error of the service itself with its numeric code.
@@ -57,6 +61,16 @@ constexpr int protocol_error = 2000;
 constexpr int permission_error = 3020;
 } // namespace sdk_code
 
+// A line as it goes out: its text is head, then the kept text body (when there is one), then
+// tail. A long list's kept text goes to the link as it is, not copied into each reply.
+struct SimLine {
+    QString head;
+    std::shared_ptr<const QString> body;
+    QString tail;
+
+    QString joined() const;
+};
+
 // One request as the interface sent it.
 struct SimRequest {
     QString reqId;
@@ -69,6 +83,7 @@ class SimEngine : public QObject {
 public:
     using Handler = std::function<SimReply(SimEngine&, const Json& data)>;
     using LineSink = std::function<void(const QString& line)>;
+    using PiecesSink = std::function<void(const SimLine& line)>;
     using CloseFn = std::function<void()>;
     using SessionId = std::uint64_t;
 
@@ -85,8 +100,9 @@ public:
 
     // --- the link ------------------------------------------------------------------------------
     // A front end attaches the link it has just opened; the previous one, if any, is closed.
-    // Returns 0 (and attaches nothing) while connections are refused.
-    SessionId attach(LineSink sink, CloseFn close);
+    // Returns 0 (and attaches nothing) while connections are refused. A front end that gives
+    // a pieces sink gets every line through it instead, in its pieces.
+    SessionId attach(LineSink sink, CloseFn close, PiecesSink pieces = {});
     // The front end's link went away (idempotent; stale ids are ignored).
     void detach(SessionId session);
     bool connected() const { return session_.id != 0; }
@@ -177,16 +193,21 @@ public:
     void appendActionLog(const char* action, const char* level, const char* status,
                          const Json& route, const char* mode);
 
+    // Makes the texts of the state's lists ahead of their first request (a service keeps its
+    // data ready); the lists must not change meanwhile.
+    void prepareListTexts();
+
 private:
     struct Session {
         SessionId id = 0;
         LineSink sink;
         CloseFn close;
+        PiecesSink pieces;
     };
     struct HeldReply {
         SessionId session;
         QString procedure;
-        QString line;
+        SimLine line;
         // The events that follow the answer follow it when it is released.
         std::vector<std::function<void()>> after;
     };
@@ -205,13 +226,15 @@ private:
 
     void handleRequest(SessionId session, const Json& envelope);
     void reply(SessionId session, const QString& reqId, const QString& procedure, SimReply r);
-    void send(SessionId session, const QString& line);
+    void send(SessionId session, const SimLine& line);
+    void send(SessionId session, const QString& line) { send(session, SimLine{line, {}, {}}); }
     void reconnectStep(std::int64_t id);
     void cancelRouteTimer(std::int64_t id);
     void logRejected(const QString& why, const QString& line);
     void registerHandlers();
 
     SimState state_;
+    ViewTexts viewTexts_;
     std::map<QString, Handler> handlers_;
     Session session_;
     SessionId nextSession_ = 0;

@@ -1,8 +1,11 @@
 #include "tools/service_sim/sim_json_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 namespace qv::sim {
 namespace {
@@ -120,6 +123,74 @@ private:
 
 void appendJsonText(QString& line, const Json& value) {
     TextWriter(line).value(value);
+}
+
+namespace {
+
+// Set on the threads that compare a part of a long list: their own members are compared there.
+thread_local bool inPart = false;
+
+// The n members from a and from b, pair by pair; a long list in parts side by side.
+template <class It, class Same> bool sameMembers(It a, It b, std::size_t n, Same same) {
+    constexpr std::size_t kPartsFrom = 8192;
+    const auto run = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i)
+            if (!same(a[std::ptrdiff_t(i)], b[std::ptrdiff_t(i)]))
+                return false;
+        return true;
+    };
+    const std::size_t parts =
+        n < kPartsFrom || inPart
+            ? 1
+            : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+    if (parts == 1)
+        return run(0, n);
+    std::vector<char> matched(parts, 0);
+    {
+        std::vector<std::jthread> workers;
+        workers.reserve(parts);
+        for (std::size_t p = 0; p < parts; ++p)
+            workers.emplace_back([&, p] {
+                inPart = true;
+                matched[p] = run(n * p / parts, n * (p + 1) / parts);
+            });
+    }
+    return std::all_of(matched.begin(), matched.end(), [](char c) { return c != 0; });
+}
+
+} // namespace
+
+bool sameJson(const Json& a, const Json& b) {
+    if (a.type() != b.type())
+        return false;
+    switch (a.type()) {
+    case Json::value_t::object: {
+        const auto& x = a.get_ref<const Json::object_t&>();
+        const auto& y = b.get_ref<const Json::object_t&>();
+        return x.size() == y.size() &&
+               sameMembers(x.begin(), y.begin(), x.size(), [](const auto& p, const auto& q) {
+                   return p.first == q.first && sameJson(p.second, q.second);
+               });
+    }
+    case Json::value_t::array: {
+        const auto& x = a.get_ref<const Json::array_t&>();
+        const auto& y = b.get_ref<const Json::array_t&>();
+        return x.size() == y.size() && sameMembers(x.begin(), y.begin(), x.size(), sameJson);
+    }
+    case Json::value_t::string:
+        return a.get_ref<const std::string&>() == b.get_ref<const std::string&>();
+    case Json::value_t::boolean:
+        return a.get<bool>() == b.get<bool>();
+    case Json::value_t::number_integer:
+        return a.get<std::int64_t>() == b.get<std::int64_t>();
+    case Json::value_t::number_unsigned:
+        return a.get<std::uint64_t>() == b.get<std::uint64_t>();
+    case Json::value_t::number_float:
+        return std::bit_cast<std::uint64_t>(a.get<double>()) ==
+               std::bit_cast<std::uint64_t>(b.get<double>());
+    default:
+        return a == b;
+    }
 }
 
 } // namespace qv::sim

@@ -10,5 +10,8 @@
 namespace qv::sim {
 
 void appendJsonText(QString& line, const Json& value);
+// True when both would be written as the same text: the same types, members in the same order,
+// real numbers bit for bit (the library's == takes 45 for 45.0 and -0.0 for 0.0).
+bool sameJson(const Json& a, const Json& b);
 
 } // namespace qv::sim

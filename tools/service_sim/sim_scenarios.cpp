@@ -207,12 +207,11 @@ void longFilterList(SimEngine& e) {
 
 void longSerialisation(SimEngine& e) {
     onePlatformRule(e, Json::array({longListFilter(1)}));
-    e.overrideHandler(QStringLiteral("do_serialise_dest_filter"), [](SimEngine&, const Json&) {
-        Json list = Json::array();
-        for (int i = 0; i < kLongList; ++i)
-            list.push_back("tcp;10.0.0." + std::to_string(i) + ";any");
-        return SimReply::ok(Json{{"list", std::move(list)}});
-    });
+    auto list = std::make_shared<Json>(Json::array());
+    for (int i = 0; i < kLongList; ++i)
+        list->push_back("tcp;10.0.0." + std::to_string(i) + ";any");
+    e.overrideHandler(QStringLiteral("do_serialise_dest_filter"),
+                      [list](SimEngine&, const Json&) { return SimReply::okView("list", *list); });
 }
 
 // The first service's route runs, so that the boot opens the services page.

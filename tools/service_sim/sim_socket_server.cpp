@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QSysInfo>
 
 #include "runtime/async.h"
 #include "runtime/logger.h"
@@ -197,16 +198,7 @@ void SimSocketServer::tryPair() {
     splitter_.reset();
     QPointer<SimConnection> out = txConn_;
     session_ = engine_.attach(
-        [this, out](const QString& line) {
-            if (!out)
-                return;
-            // The line and its end encoded in one pass into one buffer: a line can be 60 MB.
-            QByteArray bytes(encoder_.requiredSpace(line.size() + 2), Qt::Uninitialized);
-            char* end = encoder_.appendToBuffer(bytes.data(), line);
-            end = encoder_.appendToBuffer(end, u"\r\n");
-            bytes.truncate(end - bytes.data());
-            out->write(bytes);
-        },
+        {},
         [self = QPointer<SimSocketServer>(this)] {
             // the engine may close from inside a read: leave the call stack first
             if (self) {
@@ -219,6 +211,24 @@ void SimSocketServer::tryPair() {
                     },
                     Qt::QueuedConnection);
             }
+        },
+        [this, out](const SimLine& line) {
+            if (!out)
+                return;
+            if (!line.body) {
+                out->write(encoded(line.head + line.tail));
+                return;
+            }
+            out->write(encoded(line.head, false));
+            // The kept text goes out from where it lies: in memory it is already UTF-16LE.
+            const QString& body = *line.body;
+            if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian)
+                out->write(QByteArray::fromRawData(reinterpret_cast<const char*>(body.utf16()),
+                                                   body.size() * 2),
+                           line.body);
+            else
+                out->write(encoded(body, false));
+            out->write(encoded(line.tail));
         });
     if (!session_) {
         dropConnections();
@@ -226,6 +236,16 @@ void SimSocketServer::tryPair() {
     }
     // what arrived before the pair was complete
     readRequests(std::exchange(early_, QByteArray()));
+}
+
+QByteArray SimSocketServer::encoded(const QString& text, bool lineEnd) {
+    // Encoded in one pass into one buffer: a line can be 60 MB.
+    QByteArray bytes(encoder_.requiredSpace(text.size() + 2), Qt::Uninitialized);
+    char* end = encoder_.appendToBuffer(bytes.data(), text);
+    if (lineEnd)
+        end = encoder_.appendToBuffer(end, u"\r\n");
+    bytes.truncate(end - bytes.data());
+    return bytes;
 }
 
 void SimSocketServer::readRequests(const QByteArray& bytes) {

@@ -45,6 +45,7 @@ private:
     void updateNotifiers();
     void tryPair();
     void readRequests(const QByteArray& bytes);
+    QByteArray encoded(const QString& text, bool lineEnd = true);
     void connectionDropped(SimConnection* socket);
     void dropConnections();
     void refusingChanged(bool refusing);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -109,6 +110,13 @@ struct SimState {
     // log of a few routes, hour by hour over the last week.
     int dailyTrafficRoutes = 0;
 
+    // Kept by the handlers, made again when what they come from changes: the entries of the
+    // daily routes as text up to their times, and the data sources as a list.
+    struct DailyTraffic;
+    mutable std::shared_ptr<const DailyTraffic> dailyTraffic;
+    mutable QStringList dataSourceListOf;
+    mutable Json dataSourceList = Json::array();
+
     // Helpers.
     Json* findRoute(std::int64_t id);
     const Json* findNode(const QString& address) const;
@@ -117,6 +125,10 @@ struct SimState {
     bool isUserToken() const;
     bool isDeviceToken() const;
     QString serviceLog() const;
+    // The data sources as the wire lists them.
+    const Json& dataSourcesJson() const;
+    // Makes the texts of the traffic log's daily routes ahead of its first request.
+    void prepareDailyTraffic() const;
 
     // The release lists for a build of the given version: "current" (up to date), "may-upgrade"
     // (a newer release exists) or "must-upgrade" (this version is end of life).
