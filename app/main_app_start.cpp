@@ -18,6 +18,7 @@
 #include "app/main_app.h"
 #include "app/main_app_on_desktop.h"
 #include "app/quorvane_application.h"
+#include "app/rpc_client/rpc_client.h"
 #include "app/screens/sign_in/landing_page_layout.h"
 #include "config/config.h"
 #include "i18n/locale_settings.h"
@@ -113,6 +114,7 @@ std::unique_ptr<MainAppOnDesktop> openMainWindow() {
 }
 
 void finishApplication() {
+    RPCClient::instance().finish();
     QuorvanePreferences::close();
 }
 

@@ -77,6 +77,11 @@ void WorkQueue::clear() {
     pool_.clear();
 }
 
+void WorkQueue::finish() {
+    pool_.clear();
+    pool_.waitForDone();
+}
+
 int WorkQueue::jobsOutstanding() {
     return outstanding.load();
 }

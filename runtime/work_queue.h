@@ -27,6 +27,8 @@ public:
 
     // Drops the jobs not started yet.
     void clear();
+    // The same, and waits for the one under way: before the program's end takes away what it uses.
+    void finish();
 
     // Awaited jobs (run()) of any queue that have neither ended nor been dropped: a test waits
     // for them before it looks at what their awaiters leave. A posted job leaves nothing to see.

@@ -231,6 +231,13 @@ void RPCClient::reset() {
     dataConsumptionEvent.clear();
 }
 
+void RPCClient::finish() {
+    for (qv::WorkQueue& queue : longLines_)
+        queue.finish();
+    longRequests_.finish();
+    leftovers_.finish();
+}
+
 void RPCClient::cancelSubscription() {
     if (eventSubscription_ && channelEvent_)
         channelEvent_->cancel(*eventSubscription_);

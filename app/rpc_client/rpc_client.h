@@ -44,6 +44,10 @@ public:
     QCoro::Task<> stop();
     // The same without waiting, and every event subscriber is dropped.
     void reset();
+    // At the program's end, once the event loop has stopped: lines and requests still being read or
+    // made off the main loop are dropped or waited for, so that no thread is inside a library while
+    // the process takes its statics down.
+    void finish();
 
     // Run when the link ends without being asked to (the crash handling), before reset().
     void setLinkLostHandler(std::function<void()> handler);

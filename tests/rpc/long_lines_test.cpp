@@ -61,6 +61,18 @@ struct WaitsForTheSecond {
     }
 };
 
+// A reader that takes a while, saying when it starts and ends.
+std::atomic<bool> gSlowStarted{false};
+std::atomic<bool> gSlowEnded{false};
+struct SlowRead {
+    static SlowRead fromJson(Json) {
+        gSlowStarted = true;
+        std::this_thread::sleep_for(200ms);
+        gSlowEnded = true;
+        return {};
+    }
+};
+
 class LongLines : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -210,6 +222,22 @@ TEST_F(LongLines, LongRepliesAreReadSideBySideAndTakenInTheOrderTheyCame) {
     EXPECT_EQ(taken, (std::vector<int>{1, 2})) << "taken in the order they came";
     ASSERT_TRUE(behind->ok());
     EXPECT_EQ(*behind->value, j(R"({"n":3})"));
+}
+
+TEST_F(LongLines, FinishWaitsForTheReadingUnderWay) {
+    // At the program's end no reading thread may still be inside a library.
+    gSlowStarted = gSlowEnded = false;
+    auto slow = qvtest::startTask(client.call<SlowRead>(AnyRequest{}));
+    probe->reply(0, Json{{"padding", kPadding}});
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return gSlowStarted.load(); }, 5s));
+    client.finish();
+    EXPECT_TRUE(gSlowEnded) << "finish() came back while a reply was still being read";
+    // The client goes on working afterwards (the journeys run several programs in one process).
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return slow->done; }, 5s));
+    auto after = call();
+    probe->reply(1, Json{{"n", 1}, {"padding", kPadding}});
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return after->done; }, 5s));
+    EXPECT_TRUE(after->ok()) << after->errorText();
 }
 
 TEST_F(LongLines, ALongLineOfAnOldLinkTouchesNothingOfTheNewOne) {
