@@ -57,8 +57,7 @@ WorkQueue::WorkQueue() {
 }
 
 WorkQueue::~WorkQueue() {
-    pool_.clear();
-    pool_.waitForDone();
+    finish();
 }
 
 QCoro::Task<> WorkQueue::run(std::function<void()> job) {

@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shared/json_object.h"
+#include "shared/run_ranges.h"
 
 using Json = nlohmann::basic_json<qv::JsonObject>;
 
@@ -125,14 +126,8 @@ QStringList reqTextList(const Json& object, const char* key);
 std::optional<QStringList> optTextList(const Json& object, const char* key);
 
 namespace detail {
-// How many ranges a list of `count` items is read in: one for a short list, on one core, or inside
-// a range already read apart; otherwise one per core, at most four.
-std::size_t rangesFor(std::size_t count);
-// Runs part(range, begin, end) for `ranges` contiguous ranges of [0, count), the first here and the
-// others on threads of their own, and returns once all have ended. The failure of the earliest
-// range that failed is rethrown: the one a reading from the start would have met first.
-void runRanges(std::size_t ranges, std::size_t count,
-               const std::function<void(std::size_t, std::size_t, std::size_t)>& part);
+using qv::rangesFor;
+using qv::runRanges;
 
 // Reads every item of list (each must be an object) with readOne, in order. A long list is read
 // in ranges on several cores: its items are independent and a reader uses nothing but its item.

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "shared/run_ranges.h"
+
 namespace json::detail {
 
 struct ParallelRead {
@@ -17,9 +19,7 @@ struct ParallelRead {
 
 inline constexpr ParallelRead kDefaultParallelRead{std::size_t(4) << 20, 0};
 
-// How many threads a long read may use: one per CPU this process may run on but one, which is
-// left to the window's thread; at most four, at least one.
-std::size_t spareCores();
+using qv::spareCores;
 
 // Sets the rules for every following read and returns the ones before.
 ParallelRead setParallelRead(ParallelRead rules);

@@ -16,8 +16,8 @@
 #include "runtime/async.h"
 #include "runtime/logger.h"
 #include "shared/errors.h"
-#include "shared/json.h"
 #include "shared/link_lost_error.h"
+#include "shared/run_ranges.h"
 
 using Status = PlatformServicesProvider::MultirouteSelectionStatus;
 using ServiceRules = PlatformServicesProvider::ServiceRules;
@@ -67,22 +67,21 @@ PlatformServicesProvider::Made defaultRules(const RulesJob& job) {
     const std::size_t count = services.size();
     // Copying each service's JSON is most of the work, and the services are independent: a long
     // list is copied on several cores, then keyed in order.
-    const std::size_t ranges = json::detail::rangesFor(count);
+    const std::size_t ranges = qv::rangesFor(count);
     std::vector<std::vector<QuorvaneAnonServiceConstraint>> parts(ranges);
-    json::detail::runRanges(ranges, count,
-                            [&](std::size_t range, std::size_t begin, std::size_t end) {
-                                std::vector<QuorvaneAnonServiceConstraint>& out = parts[range];
-                                out.reserve(end - begin);
-                                for (std::size_t i = begin; i < end; ++i) {
-                                    if (job.stop->load(std::memory_order_relaxed))
-                                        return;
-                                    QuorvaneAnonServiceConstraint& rule = out.emplace_back();
-                                    rule.quorvaneServices = services[i];
-                                    rule.tunnelRouteConstraint = job.tunnel;
-                                    rule.quorvaneRouteConstraint = job.privacy;
-                                    rule.dataSource = QString::fromLatin1(LOCAL_TRAFFIC_CAPTURE);
-                                }
-                            });
+    qv::runRanges(ranges, count, [&](std::size_t range, std::size_t begin, std::size_t end) {
+        std::vector<QuorvaneAnonServiceConstraint>& out = parts[range];
+        out.reserve(end - begin);
+        for (std::size_t i = begin; i < end; ++i) {
+            if (job.stop->load(std::memory_order_relaxed))
+                return;
+            QuorvaneAnonServiceConstraint& rule = out.emplace_back();
+            rule.quorvaneServices = services[i];
+            rule.tunnelRouteConstraint = job.tunnel;
+            rule.quorvaneRouteConstraint = job.privacy;
+            rule.dataSource = QString::fromLatin1(LOCAL_TRAFFIC_CAPTURE);
+        }
+    });
     PlatformServicesProvider::Made made;
     made.rules.reserve(count);
     for (std::vector<QuorvaneAnonServiceConstraint>& part : parts)

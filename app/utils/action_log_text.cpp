@@ -7,6 +7,7 @@
 
 #include "i18n/translations.h"
 #include "shared/json.h"
+#include "shared/run_ranges.h"
 
 namespace action_log {
 
@@ -231,12 +232,12 @@ std::vector<int> sortedOrder(const std::vector<ActionLog>& logs, SortColumn colu
         // Parsed once, outside the comparator: a bad text never reaches a comparison.
         std::vector<std::optional<std::int64_t>> keys(logs.size());
         // A long log's times are read on several cores: each entry's on its own.
-        json::detail::runRanges(json::detail::rangesFor(logs.size()), logs.size(),
-                                [&](std::size_t, std::size_t begin, std::size_t end) {
-                                    for (std::size_t i = begin; i < end; ++i)
-                                        if (const auto ts = parseTimestamp(logs[i].timestamp))
-                                            keys[i] = ts->micros;
-                                });
+        qv::runRanges(qv::rangesFor(logs.size()), logs.size(),
+                      [&](std::size_t, std::size_t begin, std::size_t end) {
+                          for (std::size_t i = begin; i < end; ++i)
+                              if (const auto ts = parseTimestamp(logs[i].timestamp))
+                                  keys[i] = ts->micros;
+                      });
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
             const auto& ka = keys[static_cast<std::size_t>(a)];
             const auto& kb = keys[static_cast<std::size_t>(b)];

@@ -11,6 +11,7 @@
 
 #include "i18n/translations.h"
 #include "shared/json.h"
+#include "shared/run_ranges.h"
 
 namespace traffic_log {
 
@@ -184,20 +185,18 @@ std::vector<GroupedRouteEntry> groupRoutesByUuid(const TrafficLog* log) {
     if (!log)
         return {};
     const std::vector<RouteEntry>& entries = log->routeEntries;
-    const std::size_t parts =
-        entries.size() < kPartsFrom ? 1 : json::detail::rangesFor(entries.size());
+    const std::size_t parts = entries.size() < kPartsFrom ? 1 : qv::rangesFor(entries.size());
     std::vector<Grouping> grouped(parts);
     if (parts == 1) {
         groupInto(
             entries, entries.size(), [](std::size_t) { return true; }, grouped[0]);
     } else {
         std::vector<unsigned char> partOf(entries.size());
-        json::detail::runRanges(
-            parts, entries.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
-                for (std::size_t i = begin; i < end; ++i)
-                    partOf[i] = static_cast<unsigned char>(qHash(entries[i].routeUuid, 0) % parts);
-            });
-        json::detail::runRanges(parts, parts, [&](std::size_t part, std::size_t, std::size_t) {
+        qv::runRanges(parts, entries.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i)
+                partOf[i] = static_cast<unsigned char>(qHash(entries[i].routeUuid, 0) % parts);
+        });
+        qv::runRanges(parts, parts, [&](std::size_t part, std::size_t, std::size_t) {
             // About a part's share of the routes, and room for an uneven spread.
             groupInto(
                 entries, entries.size() / parts + entries.size() / (8 * parts),

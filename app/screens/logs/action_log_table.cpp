@@ -23,8 +23,8 @@
 #include "i18n/translations.h"
 #include "runtime/async.h"
 #include "runtime/scheduler.h"
-#include "shared/json.h"
 #include "shared/link_lost_error.h"
+#include "shared/run_ranges.h"
 
 using namespace qv::theme;
 
@@ -93,11 +93,11 @@ QString impactedText(const ActionLog& log) {
 QStringList keysOf(const std::vector<int>& order) {
     QStringList keys(qsizetype(order.size()));
     QString* out = keys.data();
-    json::detail::runRanges(json::detail::rangesFor(order.size()), order.size(),
-                            [&](std::size_t, std::size_t begin, std::size_t end) {
-                                for (std::size_t r = begin; r < end; ++r)
-                                    out[r] = QString::number(order[r]);
-                            });
+    qv::runRanges(qv::rangesFor(order.size()), order.size(),
+                  [&](std::size_t, std::size_t begin, std::size_t end) {
+                      for (std::size_t r = begin; r < end; ++r)
+                          out[r] = QString::number(order[r]);
+                  });
     return keys;
 }
 

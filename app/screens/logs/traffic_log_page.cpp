@@ -25,8 +25,8 @@
 #include "i18n/translations.h"
 #include "runtime/async.h"
 #include "runtime/scheduler.h"
-#include "shared/json.h"
 #include "shared/link_lost_error.h"
+#include "shared/run_ranges.h"
 
 using namespace qv::theme;
 
@@ -437,7 +437,7 @@ TrafficLogPage::Grouped TrafficLogPage::grouped(const TrafficLog& log) {
             }
         }
     };
-    json::detail::runRanges(out.groups.size() < kSideBySideFrom ? 1 : 2, 2, make);
+    qv::runRanges(out.groups.size() < kSideBySideFrom ? 1 : 2, 2, make);
     return out;
 }
 
