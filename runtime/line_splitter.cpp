@@ -100,6 +100,17 @@ QStringList LineSplitter::takeLines(qsizetype from) {
             lines.append(std::move(line));
             return lines;
         }
+        if (start == 0 && i > n - after) {
+            // A long line whose end came with the start of the next: handed over without a
+            // copy, and the shorter rest copied instead.
+            QString line = std::move(current_);
+            current_ = line.sliced(after);
+            line.truncate(i);
+            lines.append(std::move(line));
+            lines.append(takeLines(0));
+            longest_ = std::max(longest_, i);
+            return lines;
+        }
         lines.append(current_.mid(start, i - start));
         longest_ = std::max(longest_, i - start);
         start = i = after;

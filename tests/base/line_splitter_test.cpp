@@ -40,6 +40,12 @@ TEST(LineSplitter, ChunksToLines) {
          {big.left(512), big.mid(512, 512), big.mid(1024), "\r", "\n"},
          {big},
          ""},
+        {"long_line_ends_with_the_next_begun",
+         {big.left(700), big.mid(700) + "\r\nx\ny", "\n"},
+         {big, "x", "y"},
+         ""},
+        {"long_line_ends_with_a_cr_after_the_next", {big + "\nx\r", "\n"}, {big, "x"}, ""},
+        {"long_line_ends_with_a_short_one_held", {big + "\nxy"}, {big}, "xy"},
     };
     for (const auto& row : rows) {
         qv::LineSplitter s;
