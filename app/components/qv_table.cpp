@@ -1221,6 +1221,11 @@ void QVTable::placeRows() {
         for (const auto& [key, row] : toMake) {
             makeRow(key, row);
             changed = true;
+            // Until a row of a long list has been measured, the rows in view are guessed from
+            // rows of kFirstEstimate: one row is made and measured before the others are picked,
+            // so that rows that turn out to be out of view are not made at all.
+            if (!heightsKnown_ && count > kAllRowsUpTo)
+                break;
         }
         const bool moved = layoutNow();
         if (!changed && !moved)
