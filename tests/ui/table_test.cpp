@@ -2,6 +2,7 @@
 // or from the keyboard on the header, and told apart from the widgets the table makes for them.
 // A long table's sort comes over several turns, to the order a short table takes at once.
 #include <algorithm>
+#include <optional>
 #include <thread>
 
 #include <QAbstractItemModel>
@@ -426,21 +427,28 @@ TEST_F(Table, ALongTablesSortOvertakenIsDroppedAndNeverAppliedToOtherRows) {
     struct Case {
         const char* name;
         bool elsewhere; // overtaken while the sort runs on the other thread, not while gathering
-        std::function<QStringList(LongRows&)> overtake; // the rows' order it must end in
+        // The rows' order it must end in; none when the table is gone.
+        std::function<std::optional<QStringList>(LongRows&)> overtake;
+    };
+    const auto gone = [](LongRows& r) -> std::optional<QStringList> {
+        delete r.table;
+        return std::nullopt;
     };
     const Case cases[] = {
+        {"the table goes", false, gone},
+        {"the table goes", true, gone},
         {"another column", false,
-         [](LongRows& r) {
+         [](LongRows& r) -> std::optional<QStringList> {
              r.table->onSort(1);
              return r.sorted(r.keys, 1, true);
          }},
         {"the same column again", false,
-         [](LongRows& r) {
+         [](LongRows& r) -> std::optional<QStringList> {
              r.table->onSort(0);
              return r.sorted(r.keys, 0, false);
          }},
         {"a refresh with other keys", false,
-         [](LongRows& r) {
+         [](LongRows& r) -> std::optional<QStringList> {
              QStringList keys = r.keys.mid(40);
              keys.prepend(QStringLiteral("new"));
              r.texts[QStringLiteral("new")] = {QStringLiteral("a"), QStringLiteral("1")};
@@ -448,14 +456,14 @@ TEST_F(Table, ALongTablesSortOvertakenIsDroppedAndNeverAppliedToOtherRows) {
              return r.sorted(keys, 0, true);
          }},
         {"a reset with as many rows of other texts", true,
-         [](LongRows& r) {
+         [](LongRows& r) -> std::optional<QStringList> {
              LongRows other(int(r.keys.size()), 3);
              r.texts = other.texts;
              r.table->resetKeys(r.keys);
              return r.sorted(r.keys, 0, true);
          }},
         {"a refresh with other keys", true,
-         [](LongRows& r) {
+         [](LongRows& r) -> std::optional<QStringList> {
              // The rows that stay keep their places; the new order starts from there.
              const QStringList keys(r.keys.rbegin(), r.keys.rend() - 1);
              r.table->setKeys(keys);
@@ -473,31 +481,16 @@ TEST_F(Table, ALongTablesSortOvertakenIsDroppedAndNeverAppliedToOtherRows) {
         if (c.elsewhere) {
             ASSERT_TRUE(sortingElsewhere(rows));
         }
-        const QStringList expected = c.overtake(rows);
+        const std::optional<QStringList> expected = c.overtake(rows);
         finishSorts();
+        if (!expected)
+            continue;
         const QStringList shown = rows.table->displayedKeys();
-        EXPECT_EQ(shown.size(), expected.size());
+        EXPECT_EQ(shown.size(), expected->size());
         EXPECT_EQ(
-            std::mismatch(shown.begin(), shown.end(), expected.begin(), expected.end()).first -
+            std::mismatch(shown.begin(), shown.end(), expected->begin(), expected->end()).first -
                 shown.begin(),
             shown.size())
             << "the first row out of order";
-    }
-}
-
-TEST_F(Table, ALongTableGoingWhileItSortsTakesItsSortWithIt) {
-    for (const bool elsewhere : {false, true}) {
-        SCOPED_TRACE(elsewhere ? "sorting elsewhere" : "gathering");
-        LongRows rows(8000);
-        auto w = qvtest::hostWindow(rows.table, QSize(600, 400), true);
-        rows.table->setKeys(rows.keys);
-        qvtest::pumpEvents();
-        rows.sortReads = 0;
-        rows.table->onSort(0);
-        if (elsewhere) {
-            ASSERT_TRUE(sortingElsewhere(rows));
-        }
-        delete rows.table;
-        finishSorts();
     }
 }
