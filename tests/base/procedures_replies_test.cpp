@@ -537,7 +537,7 @@ TEST(ProcedureReplies, ConsumedServicesListIsTheOrdinaryOne) {
     const auto taken = PUserAccessesResponse::consume(good);
     ASSERT_EQ(taken.list.size(), 3u);
     EXPECT_EQ(taken.list, PUserAccessesResponse::fromJson(good).list);
-    EXPECT_EQ(json::dump(taken.list[1].rawData), json::dump(other));
+    EXPECT_EQ(json::dump(taken.list[1].rawData.get()), json::dump(other));
 
     Json noName = service();
     noName.erase("nickname");
