@@ -1,6 +1,7 @@
 #include "app/providers/platform_services_provider.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "app/providers/global_provider.h"
 #include "app/providers/pellatine_access_provider.h"
@@ -71,13 +72,31 @@ PlatformServicesProvider::Made indexed(std::vector<ServiceRules::Entry> entries)
     return made;
 }
 
+// `count` default entries. 180 MB for 100,000 rules: the pages are first touched on several
+// cores, which halves the time a first touch on one thread takes.
+std::vector<ServiceRules::Entry> roomFor(std::size_t count) {
+    std::vector<ServiceRules::Entry> entries;
+    entries.reserve(count);
+    if (count >= kLongList) {
+        // Only raw storage is written here: the entries are made over it afterwards.
+        unsigned char* const raw = reinterpret_cast<unsigned char*>(entries.data());
+        qv::runRanges(qv::rangesFor(count), count,
+                      [raw](std::size_t, std::size_t begin, std::size_t end) {
+                          constexpr std::size_t size = sizeof(ServiceRules::Entry);
+                          std::memset(raw + begin * size, 0, (end - begin) * size);
+                      });
+    }
+    entries.resize(count);
+    return entries;
+}
+
 // One rule per service with the form's chains; a service listed twice keeps its first place.
 PlatformServicesProvider::Made defaultRules(const RulesJob& job) {
     const ServiceList& services = *job.services;
     const std::size_t count = services.size();
     // A rule is 1.8 KB: they are made in the places they keep, on several cores for a long list
     // (the services are independent and share their JSON with their rules).
-    std::vector<ServiceRules::Entry> entries(count);
+    std::vector<ServiceRules::Entry> entries = roomFor(count);
     const QString local = QString::fromLatin1(LOCAL_TRAFFIC_CAPTURE);
     qv::runRanges(qv::rangesFor(count), count,
                   [&](std::size_t, std::size_t begin, std::size_t end) {
