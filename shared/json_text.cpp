@@ -341,52 +341,14 @@ struct Utf8 {
     std::size_t room = 0;
 };
 
-Utf8 toUtf8(QStringView text, std::size_t padding) {
+Utf8 toUtf8(const QString& text) {
     QStringEncoder encoder(QStringEncoder::Utf8);
     Utf8 out;
-    out.room = std::size_t(encoder.requiredSpace(text.size())) + padding;
+    out.room = std::size_t(encoder.requiredSpace(text.size())) + simdjson::SIMDJSON_PADDING;
     out.bytes.reset(new char[out.room]);
     char* const end = encoder.appendToBuffer(out.bytes.get(), text);
     out.size = std::size_t(end - out.bytes.get());
-    std::memset(end, ' ', padding);
-    return out;
-}
-
-// A text this long is encoded in ranges on several cores, each copied into place on its core.
-constexpr qsizetype kUtf8InRangesFrom = qsizetype(4) << 20;
-
-Utf8 toUtf8(const QString& text) {
-    const qsizetype n = text.size();
-    const std::size_t ranges = n < kUtf8InRangesFrom ? 1 : detail::rangesFor(std::size_t(n));
-    if (ranges == 1)
-        return toUtf8(QStringView(text), simdjson::SIMDJSON_PADDING);
-    // No range ends or starts with half of a surrogate pair: the encoder holds a last half back
-    // for a next call, so a pair, or a lone half, is encoded as in one pass over the whole.
-    std::vector<qsizetype> cuts(ranges + 1, n);
-    cuts[0] = 0;
-    for (std::size_t i = 1; i < ranges; ++i) {
-        qsizetype cut = std::max(cuts[i - 1], n * qsizetype(i) / qsizetype(ranges));
-        while (cut > 0 && cut < n && (text[cut - 1].isSurrogate() || text[cut].isSurrogate()))
-            ++cut;
-        cuts[i] = cut;
-    }
-    std::vector<Utf8> pieces(ranges);
-    detail::runRanges(ranges, ranges, [&](std::size_t range, std::size_t, std::size_t) {
-        pieces[range] =
-            toUtf8(QStringView(text).sliced(cuts[range], cuts[range + 1] - cuts[range]), 0);
-    });
-    std::vector<std::size_t> at(ranges + 1, 0);
-    for (std::size_t i = 0; i < ranges; ++i)
-        at[i + 1] = at[i] + pieces[i].size;
-    Utf8 out;
-    out.size = at[ranges];
-    out.room = out.size + simdjson::SIMDJSON_PADDING;
-    out.bytes.reset(new char[out.room]);
-    detail::runRanges(ranges, ranges, [&](std::size_t range, std::size_t, std::size_t) {
-        std::memcpy(out.bytes.get() + at[range], pieces[range].bytes.get(), pieces[range].size);
-        pieces[range] = {};
-    });
-    std::memset(out.bytes.get() + out.size, ' ', simdjson::SIMDJSON_PADDING);
+    std::memset(end, ' ', simdjson::SIMDJSON_PADDING);
     return out;
 }
 

@@ -14,9 +14,6 @@
 #include <variant>
 #include <vector>
 
-#include <QString>
-#include <QStringEncoder>
-
 #include "shared/json.h"
 #include "shared/json_text.h"
 
@@ -518,34 +515,6 @@ TEST(JsonText, ErrorsInPartsNameTheSameByte) {
          {R"({"list":[1,2,3,{"password":"hunter2" oops},5,6,7,8]})", "[1,2,3,4,5,6,7,8",
           "[1,2,3,4,5,6,[1e400],8]", "[1,2,3,4,5,6,7,8]]", "[1,2,3,4,5,6,7,8] [1,2]"})
         EXPECT_TRUE(sameInParts(text)) << text;
-}
-
-// A long text is turned into UTF-8 in ranges: surrogate pairs, lone high and low halves placed
-// where the ranges of two, three and four cores end give what one pass over it gives.
-TEST(JsonText, ALongTextsHalvesOfPairsAtTheCutsReadAsInOnePass) {
-    constexpr qsizetype kLength = (qsizetype(4) << 20) + 4099;
-    QString text(kLength, QChar(u'a'));
-    text.replace(0, 6, QStringLiteral("{\"s\":\""));
-    text.replace(kLength - 2, 2, QStringLiteral("\"}"));
-    for (qsizetype at = 1000; at < kLength - 10; at += 1001)
-        text[at] = QChar(u'\u00e9');
-    // Around each cut: a pair across it, a high half alone before it, a low half alone after it,
-    // or a low half alone before and a high one alone after.
-    const char16_t around[][2] = {
-        {0xD83D, 0xDE00}, {0xD83D, u'x'}, {u'y', 0xDE01}, {0xDE02, 0xD83E}};
-    int next = 0;
-    for (qsizetype ranges = 2; ranges <= 4; ++ranges)
-        for (qsizetype i = 1; i < ranges; ++i) {
-            const qsizetype cut = kLength * i / ranges;
-            const auto& halves = around[next++ % 4];
-            text[cut - 1] = QChar(halves[0]);
-            text[cut] = QChar(halves[1]);
-        }
-    // The encoder the reader uses, over the whole text at once.
-    QStringEncoder encoder(QStringEncoder::Utf8);
-    const QByteArray bytes = encoder.encode(text);
-    const Json whole = json::parse(std::string_view(bytes.constData(), std::size_t(bytes.size())));
-    EXPECT_TRUE(sameTree(json::parse(text), whole));
 }
 
 // A reply above the program's own threshold is read in parts when a core is to spare, and gives
