@@ -9,8 +9,9 @@
 // Order: a refresh with the same keys keeps every row where it is, whatever order the owner hands
 // them in; another set of keys starts from the owner's order, sorted again by the chosen column.
 // An owner that sorts its rows itself takes the header taps; the table then shows its order.
-// A long table gathers its sort texts over several turns and sorts them on a work thread; a
-// refresh, a reset or another sort meanwhile drops that sort.
+// A tap on a long table's header shows its arrow at once; the table gathers the sort texts over
+// several turns and sorts them on a work thread. Other keys, a reset or another tap meanwhile
+// drop that sort (other keys and a reset are sorted in their own turn, as in a short table).
 
 #include <functional>
 #include <memory>
