@@ -319,18 +319,8 @@ public:
             for (const QString& k : keys)
                 if (rowOf_.contains(k))
                     staying.append(k);
-            if (staying != keys_) {
-                emit layoutAboutToBeChanged();
-                const QModelIndexList before = persistentIndexList();
-                const QStringList old = keys_;
-                keys_ = staying;
-                reindex();
-                QModelIndexList after;
-                for (const QModelIndex& i : before)
-                    after.append(this->index(rowOf_.value(old[i.row()]), i.column()));
-                changePersistentIndexList(before, after);
-                emit layoutChanged();
-            }
+            if (staying != keys_)
+                reorderTo(staying);
         }
         for (int at = 0; at < keys.size();) {
             if (rowOf_.contains(keys[at])) {
@@ -347,6 +337,20 @@ public:
             endInsertRows();
             at = end + 1;
         }
+    }
+
+    // The same keys in another order, in one step a view follows.
+    void reorderTo(const QStringList& keys) {
+        emit layoutAboutToBeChanged();
+        const QModelIndexList before = persistentIndexList();
+        const QStringList old = keys_;
+        keys_ = keys;
+        reindex();
+        QModelIndexList after;
+        for (const QModelIndex& i : before)
+            after.append(this->index(rowOf_.value(old[i.row()]), i.column()));
+        changePersistentIndexList(before, after);
+        emit layoutChanged();
     }
 
 private:
@@ -906,7 +910,7 @@ void QVTable::applyKeys(const QStringList& given, bool fresh, const QVTableKeys*
     if (!fresh && given == now)
         return;
     // The same keys in another order: the rows stay where they are, unless the owner sorts.
-    if (!fresh && !ownerOrders && given.size() == now.size()) {
+    if (!fresh && given.size() == now.size()) {
         std::vector<char> met(std::size_t(now.size()), 0);
         bool same = true;
         for (const QString& k : given) {
@@ -917,8 +921,15 @@ void QVTable::applyKeys(const QStringList& given, bool fresh, const QVTableKeys*
             }
             met[std::size_t(r)] = 1;
         }
-        if (same)
+        if (same && !ownerOrders)
             return;
+        if (same) {
+            // The owner's new order of a long list: one step, not rows going and coming.
+            dropSort();
+            model_->reorderTo(given);
+            placeRows();
+            return;
+        }
     }
     const bool wasEmpty = now.isEmpty();
     dropSort();
