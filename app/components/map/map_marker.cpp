@@ -193,7 +193,9 @@ public:
     }
 
     // Marks the points not yet taken within radius of point q as taken and adds them to found.
-    void take(int q, const Reach& reach, std::vector<char>& taken, std::vector<Entry>& found) {
+    // With chains, only the cells of q's chain are looked at: no other holds a point within.
+    void take(int q, const Reach& reach, std::vector<char>& taken, std::vector<Entry>& found,
+              const std::vector<int>* chainOf = nullptr) {
         const int home = cellOf_[std::size_t(q)];
         if (home < 0 || spent_[std::size_t(home)])
             return;
@@ -201,6 +203,8 @@ public:
         for (int row = 0; row < kRows; ++row) {
             const auto [first, last] = rows_[std::size_t(home) * kRows + std::size_t(row)];
             for (std::uint32_t c = first; c < last; ++c) {
+                if (chainOf && (*chainOf)[c] != (*chainOf)[std::size_t(home)])
+                    continue;
                 takeFrom(cells_[c], c == std::uint32_t(home), reach, taken, found);
                 left = left || cells_[c].aliveEnd != cells_[c].begin;
             }
@@ -210,8 +214,107 @@ public:
             spent_[std::size_t(home)] = 1;
     }
 
+    // The gathering with each chain of cells walked on a core of its own: the chains are found
+    // first (two cells are in one when a point of one is within the radius of a point of the
+    // other), then each is walked from its first point as the walk over the whole input would.
+    GatheredPlaces gatherSideBySide(const std::vector<Position>& points, double radius) {
+        // Joined cell by cell: the chains of cells as a forest, each cell pointing at an earlier.
+        std::vector<int> chainOf(cells_.size());
+        for (std::size_t c = 0; c < cells_.size(); ++c)
+            chainOf[c] = int(c);
+        const auto root = [&](int c) {
+            while (chainOf[std::size_t(c)] != c)
+                c = chainOf[std::size_t(c)] = chainOf[std::size_t(chainOf[std::size_t(c)])];
+            return c;
+        };
+        for (std::size_t c = 0; c < cells_.size(); ++c)
+            for (int row = 0; row < kRows; ++row) {
+                const auto [first, last] = rows_[c * kRows + std::size_t(row)];
+                for (std::uint32_t other = std::max(first, std::uint32_t(c + 1)); other < last;
+                     ++other) {
+                    const int a = root(int(c));
+                    const int b = root(int(other));
+                    if (a != b && linked(cells_[c], cells_[other], radius))
+                        chainOf[std::size_t(std::max(a, b))] = std::min(a, b);
+                }
+            }
+        // Each chain's size and first point, in cells_ order of their roots.
+        struct Chain {
+            std::size_t size = 0;
+            int first = std::numeric_limits<int>::max();
+            std::size_t at = 0;
+        };
+        std::vector<Chain> chains(cells_.size());
+        for (std::size_t c = 0; c < cells_.size(); ++c) {
+            chainOf[c] = root(int(c));
+            Chain& chain = chains[std::size_t(chainOf[c])];
+            chain.size += cells_[c].end - cells_[c].begin;
+            for (std::size_t i = cells_[c].begin; i < cells_[c].end; ++i)
+                chain.first = std::min(chain.first, entries_[i].index);
+        }
+        GatheredPlaces out;
+        std::vector<int> order;
+        for (std::size_t c = 0; c < cells_.size(); ++c)
+            if (chainOf[c] == int(c)) {
+                if (chains[c].size == 1)
+                    out.singles.push_back(chains[c].first);
+                else
+                    order.push_back(int(c));
+            }
+        for (std::size_t i = 0; i < points.size(); ++i)
+            if (cellOf_[i] < 0)
+                out.singles.push_back(int(i));
+        std::sort(out.singles.begin(), out.singles.end());
+        std::sort(order.begin(), order.end(), [&](int a, int b) {
+            return chains[std::size_t(a)].first < chains[std::size_t(b)].first;
+        });
+        std::size_t members = 0;
+        std::size_t largest = 0;
+        for (const int c : order) {
+            chains[std::size_t(c)].at = members;
+            members += chains[std::size_t(c)].size;
+            largest = std::max(largest, chains[std::size_t(c)].size);
+            out.groupEnds.push_back(members);
+        }
+        out.members.resize(members);
+        // Room made here (the ranges' threads only fill it), ranges of about the same number of
+        // points.
+        std::vector<char> taken(points.size(), 0);
+        const std::size_t ranges =
+            std::max<std::size_t>(1, std::min(qv::rangesFor(members), order.size()));
+        std::vector<std::vector<Entry>> found(ranges);
+        for (std::vector<Entry>& f : found)
+            f.reserve(largest);
+        std::vector<std::size_t> cuts(ranges + 1, order.size());
+        cuts[0] = 0;
+        for (std::size_t k = 0, range = 1; k < order.size() && range < ranges; ++k)
+            if (out.groupEnds[k] >= members * range / ranges)
+                cuts[range++] = k + 1;
+        qv::runRanges(ranges, ranges, [&](std::size_t range, std::size_t, std::size_t) {
+            std::vector<Entry>& step = found[range];
+            for (std::size_t k = cuts[range]; k < cuts[range + 1]; ++k) {
+                const Chain& chain = chains[std::size_t(order[k])];
+                int* list = out.members.data() + chain.at;
+                std::size_t listed = 1;
+                list[0] = chain.first;
+                taken[std::size_t(chain.first)] = 1;
+                for (std::size_t walk = 0; walk < listed; ++walk) {
+                    const Position& q = points[std::size_t(list[walk])];
+                    step.clear();
+                    take(list[walk], Reach{q.x, q.y, radius}, taken, step, &chainOf);
+                    std::sort(step.begin(), step.end(),
+                              [](const Entry& a, const Entry& b) { return a.index < b.index; });
+                    for (const Entry& e : step)
+                        list[listed++] = e.index;
+                }
+            }
+        });
+        return out;
+    }
+
 private:
     static constexpr std::int64_t kOffset = std::int64_t(1) << 30;
+
     // radius / side = 2·√2: a point within the radius is at most three cells away.
     static constexpr int kReach = 3;
     static constexpr int kRows = 2 * kReach + 1;
@@ -223,6 +326,28 @@ private:
     };
     static bool byKey(const Cell& cell, std::uint64_t key) { return cell.key < key; }
     static bool byKeyUpper(std::uint64_t key, const Cell& cell) { return key < cell.key; }
+
+    // Whether a point of a is within the radius of a point of b, with the walk's own arithmetic.
+    bool linked(const Cell& a, const Cell& b, double radius) const {
+        // The boxes' gaps: no pair of their points is nearer on either axis (rounding is
+        // monotonic).
+        const double gapX = std::max({0.0, b.minX - a.maxX, a.minX - b.maxX});
+        const double gapY = std::max({0.0, b.minY - a.maxY, a.minY - b.maxY});
+        if (!Reach{0, 0, radius}.within(gapX, gapY))
+            return false;
+        for (std::size_t i = a.begin; i < a.end; ++i) {
+            const Reach reach{entries_[i].x, entries_[i].y, radius};
+            const Reach::Cover cover = reach.cover(b.minX, b.minY, b.maxX, b.maxY);
+            if (cover == Reach::Cover::whole)
+                return true;
+            if (cover == Reach::Cover::none)
+                continue;
+            for (std::size_t k = b.begin; k < b.end; ++k)
+                if (reach.within(entries_[k].x - reach.x, entries_[k].y - reach.y))
+                    return true;
+        }
+        return false;
+    }
 
     static double side(double radius) { return radius / (2 * std::sqrt(2.0)); }
     std::int64_t cellX(double x) const { return std::int64_t(std::floor(x / side_)); }
@@ -390,6 +515,9 @@ GatheredPlaces gatherPlaces(const std::vector<Position>& points, double radius) 
         grid.emplace(points, radius);
     else
         tree.emplace(points);
+    // Below a large layer, threads cost about what they would save.
+    if (grid && n >= QVMapMarker::kLargeLayer && qv::rangesFor(n) > 1)
+        return grid->gatherSideBySide(points, radius);
     std::vector<Entry> found;
     std::vector<Entry> list;
     for (std::size_t i = 0; i < n; ++i) {
