@@ -57,12 +57,16 @@ void PellatineAccessProvider::NodeCatalogue::add(const std::vector<QuorvaneNode>
             continentTexts.add(node.continent);
         }
     };
-    // A node is the same node by its address.
+    // A node is the same node by its address. Which are new is found here; they are copied
+    // after, side by side (each copy touches five shared texts).
+    const std::size_t before = all.size();
+    std::vector<const QuorvaneNode*> added;
+    added.reserve(list.size());
     const auto nodes = [&] {
         for (const QuorvaneNode& node : list)
             if (std::size_t& place = at[node.address]; place == 0) {
-                all.push_back(node);
-                place = all.size();
+                added.push_back(&node);
+                place = before + added.size();
             }
     };
     // The last list is on the way to the first markers: its pools are made beside its nodes.
@@ -73,6 +77,12 @@ void PellatineAccessProvider::NodeCatalogue::add(const std::vector<QuorvaneNode>
         if (side == 1 || sides == 1)
             pools();
     });
+    all.resize(before + added.size());
+    qv::runRanges(qv::rangesFor(added.size()), added.size(),
+                  [&](std::size_t, std::size_t begin, std::size_t end) {
+                      for (std::size_t i = begin; i < end; ++i)
+                          all[before + i] = *added[i];
+                  });
     // The three pu roles share one list, and so its pools.
     for (NodeRole role : kNodeRoles)
         if (nodeListOf(role) == kind) {
