@@ -35,7 +35,7 @@ Json QuorvaneRoute::toJson() const {
     j["ps2"] = optionalText(ps2);
     j["pr"] = optionalText(pr);
     j["status"] = std::string(enumName(status));
-    j["service"] = service ? service->rawData : Json(nullptr);
+    j["service"] = service ? service->rawData.get() : Json(nullptr);
     j["mode"] = std::string(enumName(mode));
     return j;
 }

@@ -129,7 +129,7 @@ QuorvaneAnonServiceConstraint QuorvaneAnonServiceConstraint::fromJson(const Json
 
 Json QuorvaneAnonServiceConstraint::toJson(bool encodeRoute) const {
     Json j = toJsonBase(encodeRoute);
-    j["quorvaneServices"] = quorvaneServices.rawData;
+    j["quorvaneServices"] = quorvaneServices.rawData.get();
     j["tunnelRouteConstraint"] = tunnelRouteConstraint.toJson(false);
     return j;
 }

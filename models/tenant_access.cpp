@@ -265,6 +265,11 @@ QuorvaneURI QuorvaneURI::fromServiceJson(const Json& service) {
     return uriOf(service, json::reqText(service, "localIP"));
 }
 
+const Json& KeptJson::get() const {
+    static const Json empty = Json::object();
+    return value_ ? *value_ : empty;
+}
+
 QuorvaneTenantAccess QuorvaneTenantAccess::fromJson(Json json) {
     json::asObject(json, "service");
     QuorvaneTenantAccess a;
@@ -278,7 +283,7 @@ QuorvaneTenantAccess QuorvaneTenantAccess::fromJson(Json json) {
     const auto launch = json.find("clientLaunch");
     if (launch != json.end() && launch->is_object())
         a.clientLaunch = ClientLaunch::fromJson(*launch);
-    a.rawData = std::move(json);
+    a.rawData = KeptJson(std::move(json));
     return a;
 }
 

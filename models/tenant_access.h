@@ -1,6 +1,7 @@
 #pragma once
 // The services of the organisation that a user can reach, and how to open them.
 
+#include <memory>
 #include <optional>
 
 #include <QString>
@@ -38,6 +39,21 @@ QString uriTextThroughQUrl(const Json& firstLocalUri);
 std::optional<QString> localIpTextThroughQUrl(const QString& localIP);
 } // namespace tenant_access_detail
 
+// A JSON value kept as it came and never changed, shared by every copy: a list holds 100,000
+// services and each rule copies its service. Empty, it reads as an empty object.
+class KeptJson {
+public:
+    KeptJson() = default;
+    explicit KeptJson(Json json) : value_(std::make_shared<const Json>(std::move(json))) {}
+    const Json& get() const;
+    bool operator==(const KeptJson& other) const {
+        return value_ == other.value_ || get() == other.get();
+    }
+
+private:
+    std::shared_ptr<const Json> value_;
+};
+
 // A service of the user's organisation that the user may reach. Its JSON is sent back to the
 // service as it came.
 struct QuorvaneTenantAccess {
@@ -49,11 +65,11 @@ struct QuorvaneTenantAccess {
     QString tenantName;
     QString localIP;
     std::optional<ClientLaunch> clientLaunch;
-    Json rawData = Json::object();
+    KeptJson rawData;
 
     // The JSON is kept as it came: a moved-in one is not copied.
     static QuorvaneTenantAccess fromJson(Json json);
-    Json toJson() const { return rawData; }
+    Json toJson() const { return rawData.get(); }
     QString toString() const;
     bool operator==(const QuorvaneTenantAccess&) const = default;
 };

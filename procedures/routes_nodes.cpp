@@ -105,7 +105,7 @@ Json PStartRouteRequest::toJson() const {
     } else if (serviceConstraints) {
         j["serviceConstraints"] = serviceConstraints->toJson(false);
     } else if (service) {
-        j["service"] = service->rawData;
+        j["service"] = service->rawData.get();
     } else {
         throw GeneralError(QStringLiteral("Invalid state"));
     }

@@ -4,6 +4,8 @@
 
 #include <QHashFunctions>
 
+#include "shared/run_ranges.h"
+
 using json::writeAll;
 using procedures::withData;
 
@@ -81,12 +83,27 @@ Json PSetAccessRouteRequest::toJson() const {
 PGetAPServiceRoutesResponse PGetAPServiceRoutesResponse::fromJson(Json data) {
     PGetAPServiceRoutesResponse r;
     if (const Json* map = json::optObject(data, "apServiceRouteConstraint")) {
+        // The rules are independent: a long reply's are read on several cores, then keyed in
+        // their order (the first fault in that order is the one reported).
+        std::vector<Json::const_iterator> members;
+        members.reserve(map->size());
+        for (auto it = map->begin(); it != map->end(); ++it)
+            members.push_back(it);
+        APServiceRouteMap read(members.size());
+        qv::runRanges(
+            qv::rangesFor(members.size()), members.size(),
+            [&](std::size_t, std::size_t begin, std::size_t end) {
+                for (std::size_t i = begin; i < end; ++i) {
+                    const auto& it = members[i];
+                    const std::string where = "apServiceRouteConstraint." + it.key();
+                    json::asObject(it.value(), where.c_str());
+                    read[i] = {toQ(it.key()), QuorvaneAnonServiceConstraint::fromJson(it.value())};
+                }
+            });
         LastWins rules(r.apServiceRouteConstraint);
-        for (auto it = map->begin(); it != map->end(); ++it) {
-            const std::string where = "apServiceRouteConstraint." + it.key();
-            json::asObject(it.value(), where.c_str());
-            rules.put(toQ(it.key()), QuorvaneAnonServiceConstraint::fromJson(it.value()));
-        }
+        r.apServiceRouteConstraint.reserve(read.size());
+        for (auto& [key, rule] : read)
+            rules.put(std::move(key), std::move(rule));
     }
     return withData(std::move(r), std::move(data));
 }

@@ -165,10 +165,17 @@ bool mayHoldNegativeZero(std::string_view text) {
 
 std::atomic<std::size_t> listsInParts{0};
 
+// The list, or the object, whose values are made in parts.
+struct Split {
+    dom::array list;
+    dom::object members;
+    bool isObject = false;
+};
+
 class Builder {
 public:
-    // The list to turn into values in `parts` ranges on as many threads, if any.
-    Builder(std::size_t parts, dom::array split) : parts_(parts), split_(split) {}
+    // The list or object to turn into values in `parts` ranges on as many threads, if any.
+    Builder(std::size_t parts, Split split) : parts_(parts), split_(split) {}
     Builder() = default;
 
     Json value(dom::element e) {
@@ -205,6 +212,10 @@ private:
         Json out = Json::object();
         auto& to = out.get_ref<Json::object_t&>();
         to.reserve(members.size());
+        if (parts_ > 1 && split_.isObject && members.begin() == split_.members.begin()) {
+            membersInRanges(members, to);
+            return out;
+        }
         for (const dom::key_value_pair member : members) {
             Json item = value(member.value);
             // A key given again keeps its place and takes the later value.
@@ -217,7 +228,7 @@ private:
     Json array(dom::array items) {
         Json out = Json::array();
         auto& to = out.get_ref<Json::array_t&>();
-        if (parts_ > 1 && items.begin() == split_.begin()) {
+        if (parts_ > 1 && !split_.isObject && items.begin() == split_.list.begin()) {
             inRanges(items, to);
             return out;
         }
@@ -242,28 +253,69 @@ private:
         listsInParts.fetch_add(1, std::memory_order_relaxed);
     }
 
+    // The members' values are made in ranges, then put in their order as one reader puts them.
+    void membersInRanges(dom::object members, Json::object_t& to) {
+        const std::vector<dom::key_value_pair> pairs(members.begin(), members.end());
+        std::vector<Json> values(pairs.size());
+        std::vector<char> zeros(parts_, 0);
+        detail::runRanges(parts_, pairs.size(),
+                          [&](std::size_t range, std::size_t begin, std::size_t end) {
+                              Builder builder;
+                              for (std::size_t i = begin; i < end; ++i)
+                                  values[i] = builder.value(pairs[i].value);
+                              zeros[range] = builder.zeroSeen();
+                          });
+        for (std::size_t i = 0; i < pairs.size(); ++i)
+            if (auto [at, fresh] = to.emplace(pairs[i].key, std::move(values[i])); !fresh)
+                at->second = std::move(values[i]);
+        zeroSeen_ = zeroSeen_ || std::find(zeros.begin(), zeros.end(), 1) != zeros.end();
+        listsInParts.fetch_add(1, std::memory_order_relaxed);
+    }
+
     std::size_t parts_ = 1;
-    dom::array split_;
+    Split split_;
     // An integer 0 was made, which the text may have written "-0".
     bool zeroSeen_ = false;
 };
 
-// The list holding the most values, with how many it holds.
-std::size_t largestList(dom::element e, dom::array& largest, std::size_t& most) {
+// An object is cut only with this many members: a reply's envelope and its records are small
+// objects around the list that matters.
+constexpr std::size_t kMembersToCut = 64;
+
+// Where to cut: the list holding the most values, and the object whose values, its largest one
+// left out, are the most (a map of rules keyed by id), each with how many values that is.
+struct Cut {
+    dom::array list;
+    std::size_t inList = 0;
+    dom::object members;
+    std::size_t inMembers = 0;
+};
+
+std::size_t largestList(dom::element e, Cut& cut) {
     std::size_t count = 1;
     if (e.is_array()) {
         const dom::array items(e);
         std::size_t inside = 0;
         for (const dom::element item : items)
-            inside += largestList(item, largest, most);
-        if (inside > most && items.size() > 1) {
-            most = inside;
-            largest = items;
+            inside += largestList(item, cut);
+        if (inside > cut.inList && items.size() > 1) {
+            cut.inList = inside;
+            cut.list = items;
         }
         count += inside;
     } else if (e.is_object()) {
-        for (const dom::key_value_pair member : dom::object(e))
-            count += largestList(member.value, largest, most);
+        const dom::object members(e);
+        std::size_t inside = 0, largest = 0;
+        for (const dom::key_value_pair member : members) {
+            const std::size_t one = largestList(member.value, cut);
+            inside += one;
+            largest = std::max(largest, one);
+        }
+        if (members.size() >= kMembersToCut && inside - largest > cut.inMembers) {
+            cut.inMembers = inside - largest;
+            cut.members = members;
+        }
+        count += inside;
     }
     return count;
 }
@@ -343,11 +395,15 @@ Json read(std::string_view text, std::size_t readable, Utf8 utf8 = {},
     }
 
     std::size_t parts = 1;
-    dom::array split;
+    Split split;
     if (length >= parallelThreshold.load(std::memory_order_relaxed) && (parts = partsToUse()) > 1) {
-        std::size_t most = 0;
-        largestList(root, split, most);
-        if (most == 0)
+        Cut cut;
+        largestList(root, cut);
+        if (cut.inMembers > cut.inList)
+            split = {{}, cut.members, true};
+        else if (cut.inList > 0)
+            split.list = cut.list;
+        else
             parts = 1;
     }
     Builder builder(parts, split);

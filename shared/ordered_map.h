@@ -28,6 +28,28 @@ public:
         return entries_.back().second;
     }
 
+    // The entries as they stand, in their order, indexed in one pass: a key given again has
+    // its last value in its first place, as inserting them one by one would give.
+    static OrderedMap fromEntries(std::vector<Entry> entries) {
+        OrderedMap map;
+        map.index_.reserve(qsizetype(entries.size()));
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const auto at = map.index_.constFind(entries[i].first);
+            if (at != map.index_.cend()) {
+                entries[*at].second = std::move(entries[i].second);
+                continue;
+            }
+            map.index_.insert(entries[i].first, kept);
+            if (kept != i)
+                entries[kept] = std::move(entries[i]);
+            ++kept;
+        }
+        entries.erase(entries.begin() + std::ptrdiff_t(kept), entries.end());
+        map.entries_ = std::move(entries);
+        return map;
+    }
+
     V* find(const K& key) {
         const auto at = index_.constFind(key);
         return at == index_.cend() ? nullptr : &entries_[*at].second;

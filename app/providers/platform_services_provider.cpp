@@ -1,6 +1,7 @@
 #include "app/providers/platform_services_provider.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "app/providers/global_provider.h"
 #include "app/providers/pellatine_access_provider.h"
@@ -53,44 +54,66 @@ struct StoredJob {
     PlatformServicesProvider::Made made;
 };
 
-QVTableKeys keysOf(const ServiceRules& rules) {
-    QStringList keys;
-    keys.reserve(qsizetype(rules.size()));
-    for (const auto& [id, rule] : rules)
-        keys.append(id);
-    return QVTableKeys(keys);
+// The table indexed and its row keys made from the same entries, side by side for a long list.
+PlatformServicesProvider::Made indexed(std::vector<ServiceRules::Entry> entries) {
+    QStringList ids;
+    ids.reserve(qsizetype(entries.size()));
+    for (const auto& [id, rule] : entries)
+        ids.append(id);
+    PlatformServicesProvider::Made made;
+    // Two parts, the index and the keys: one range does both for a short list.
+    qv::runRanges(entries.size() < kLongList ? 1 : 2, 2,
+                  [&](std::size_t, std::size_t begin, std::size_t end) {
+                      if (begin == 0)
+                          made.rules = ServiceRules::fromEntries(std::move(entries));
+                      if (end == 2)
+                          made.keys = std::make_shared<const QVTableKeys>(ids);
+                  });
+    return made;
+}
+
+// `count` default entries. 180 MB for 100,000 rules: the pages are first touched on several
+// cores, which halves the time a first touch on one thread takes.
+std::vector<ServiceRules::Entry> roomFor(std::size_t count) {
+    std::vector<ServiceRules::Entry> entries;
+    entries.reserve(count);
+    if (count >= kLongList) {
+        // Only raw storage is written here: the entries are made over it afterwards.
+        unsigned char* const raw = reinterpret_cast<unsigned char*>(entries.data());
+        qv::runRanges(qv::rangesFor(count), count,
+                      [raw](std::size_t, std::size_t begin, std::size_t end) {
+                          constexpr std::size_t size = sizeof(ServiceRules::Entry);
+                          std::memset(raw + begin * size, 0, (end - begin) * size);
+                      });
+    }
+    entries.resize(count);
+    return entries;
 }
 
 // One rule per service with the form's chains; a service listed twice keeps its first place.
 PlatformServicesProvider::Made defaultRules(const RulesJob& job) {
     const ServiceList& services = *job.services;
     const std::size_t count = services.size();
-    // Copying each service's JSON is most of the work, and the services are independent: a long
-    // list is copied on several cores, then keyed in order.
-    const std::size_t ranges = qv::rangesFor(count);
-    std::vector<std::vector<QuorvaneAnonServiceConstraint>> parts(ranges);
-    qv::runRanges(ranges, count, [&](std::size_t range, std::size_t begin, std::size_t end) {
-        std::vector<QuorvaneAnonServiceConstraint>& out = parts[range];
-        out.reserve(end - begin);
-        for (std::size_t i = begin; i < end; ++i) {
-            if (job.stop->load(std::memory_order_relaxed))
-                return;
-            QuorvaneAnonServiceConstraint& rule = out.emplace_back();
-            rule.quorvaneServices = services[i];
-            rule.tunnelRouteConstraint = job.tunnel;
-            rule.quorvaneRouteConstraint = job.privacy;
-            rule.dataSource = QString::fromLatin1(LOCAL_TRAFFIC_CAPTURE);
-        }
-    });
-    PlatformServicesProvider::Made made;
-    made.rules.reserve(count);
-    for (std::vector<QuorvaneAnonServiceConstraint>& part : parts)
-        for (QuorvaneAnonServiceConstraint& rule : part) {
-            const QString id = rule.quorvaneServices.id;
-            made.rules.insertOrAssign(id, std::move(rule));
-        }
-    made.keys = std::make_shared<const QVTableKeys>(keysOf(made.rules));
-    return made;
+    // A rule is 1.8 KB: they are made in the places they keep, on several cores for a long list
+    // (the services are independent and share their JSON with their rules).
+    std::vector<ServiceRules::Entry> entries = roomFor(count);
+    const QString local = QString::fromLatin1(LOCAL_TRAFFIC_CAPTURE);
+    qv::runRanges(qv::rangesFor(count), count,
+                  [&](std::size_t, std::size_t begin, std::size_t end) {
+                      for (std::size_t i = begin; i < end; ++i) {
+                          if (job.stop->load(std::memory_order_relaxed))
+                              return;
+                          auto& [id, rule] = entries[i];
+                          rule.quorvaneServices = services[i];
+                          rule.tunnelRouteConstraint = job.tunnel;
+                          rule.quorvaneRouteConstraint = job.privacy;
+                          rule.dataSource = local;
+                          id = rule.quorvaneServices.id;
+                      }
+                  });
+    if (job.stop->load())
+        return {};
+    return indexed(std::move(entries));
 }
 
 // A service still listed keeps what its rule had; `old` is left to be dropped.
@@ -112,12 +135,7 @@ void keepSettings(ServiceRules& rules, ServiceRules& old) {
 }
 
 PlatformServicesProvider::Made keyed(APServiceRouteMap stored) {
-    PlatformServicesProvider::Made made;
-    made.rules.reserve(stored.size());
-    for (auto& [id, rule] : stored)
-        made.rules.insertOrAssign(id, std::move(rule));
-    made.keys = std::make_shared<const QVTableKeys>(keysOf(made.rules));
-    return made;
+    return indexed(std::move(stored));
 }
 
 std::size_t lengthOf(const ServiceRules& rules) {
@@ -231,14 +249,26 @@ QCoro::Task<> PlatformServicesProvider::fetchData(bool refreshScreen) {
     notify();
     const std::function<QCoro::Task<>()> body = [this, refreshScreen]() -> QCoro::Task<> {
         RPCClient& rpc = RPCClient::instance();
-        // The list does not depend on the nodes: both are asked for at once.
+        // The list does not depend on the nodes: both are asked for at once, and the rules are
+        // made as soon as the list is in, while the nodes and the data sources come.
         QCoro::Task<ServiceList> listing = rpc.getUserPellatineServices();
-        co_await qv::get<PellatineAccessProvider>().fetchData();
-        ServiceList reply = co_await std::move(listing);
-        auto listed = std::make_shared<const ServiceList>(std::move(reply));
+        QCoro::Task<> nodes = qv::get<PellatineAccessProvider>().fetchData();
+        std::optional<ServiceList> reply;
+        std::exception_ptr listFailed;
+        try {
+            reply = co_await std::move(listing);
+        } catch (...) {
+            listFailed = std::current_exception();
+        }
+        if (listFailed) {
+            co_await std::move(nodes);
+            std::rethrow_exception(listFailed);
+        }
+        auto listed = std::make_shared<const ServiceList>(std::move(*reply));
+        reply.reset();
         release(std::exchange(services_, listed));
-        // Made while the data sources are asked for.
         QCoro::Task<std::optional<Made>> making = makeRules(std::move(listed));
+        co_await std::move(nodes);
         dataSources_ = co_await serviceDataSourcePool();
         std::optional<Made> made = co_await std::move(making);
         if (!made)

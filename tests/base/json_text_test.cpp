@@ -363,6 +363,47 @@ TEST(JsonText, ListsCutAnywhereAmongTrickyItemsReadAsByOneReader) {
         }
 }
 
+// A map of many members (rules keyed by their ids) is cut by its members: tricky values, keys
+// given again (the later value in the first place) and a fault in any member give what one
+// reader gives. Of scalar members, an object of 64 is cut and one of 63 is not.
+TEST(JsonText, AnObjectOfManyMembersIsReadInPartsAsByOneReader) {
+    std::vector<std::string> values, scalars;
+    std::copy_if(kTrickyItems.begin(), kTrickyItems.end(), std::back_inserter(values),
+                 [](const std::string& item) { return item != kBeyond64Bits; });
+    std::copy_if(values.begin(), values.end(), std::back_inserter(scalars),
+                 [](const std::string& item) { return item[0] != '[' && item[0] != '{'; });
+    const auto text = [](const std::vector<std::string>& from, std::size_t count, std::size_t first,
+                         std::size_t faultAt = std::size_t(-1), const std::string& fault = {}) {
+        std::string map = "{";
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string& v = from[(first + i * 7) % from.size()];
+            // The last three keys are given again; every fifth value is a record with a list of
+            // one value (not cut).
+            map += (i ? ",\"k" : "\"k") + std::to_string(i % (count - 3)) + "\":" +
+                   (i == faultAt ? fault
+                    : i % 5      ? v
+                                 : "{\"a\":" + v + ",\"b\":[" + v + "]}");
+        }
+        return R"({"reqId":"1","data":{"rules":)" + map + R"(}}})";
+    };
+    for (const std::size_t count : {64u, 65u, 130u, 257u})
+        for (std::size_t first = 0; first < values.size(); first += 4)
+            EXPECT_TRUE(agrees(text(values, count, first)));
+    for (const char* fault : {"01", "tru", "\"\\x\"", "1e400", "{\"a\"}", "[1,]", "\"\xff\""})
+        for (const std::size_t at : {0u, 31u, 63u, 64u, 99u}) {
+            const std::string t = text(values, 100, at, at, fault);
+            EXPECT_TRUE(sameInParts(t)) << t;
+            EXPECT_EQ(read(t, kOneReader).index(), 1u) << t;
+        }
+    for (const std::size_t count : {63u, 64u, 300u}) {
+        const std::string t = text(scalars, count, 0);
+        const std::size_t before = json::detail::listsReadInParts();
+        EXPECT_TRUE(agrees(t));
+        EXPECT_EQ(json::detail::listsReadInParts() - before, count < 64 ? 0 : std::size(kInParts))
+            << count;
+    }
+}
+
 // A fault in any one item: the same error, at the same byte, as one reader gives.
 TEST(JsonText, AFaultInAnyPartGivesTheOneReadersError) {
     const std::string tooDeep =

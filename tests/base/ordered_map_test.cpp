@@ -46,62 +46,88 @@ TEST_P(OrderedMapScript, KeepsOrderAndFindsEveryKey) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, OrderedMapScript,
-    testing::Values(Script{"replacingKeepsThePlace",
-                           [](Map& m) {
-                               m.insertOrAssign("a", 1);
-                               m.insertOrAssign("b", 2);
-                               m.insertOrAssign("a", 3);
-                           },
-                           {{"a", 3}, {"b", 2}}},
-                    Script{"removingTheFirstRenumbersTheRest",
-                           [](Map& m) {
-                               for (int i = 0; i < 4; ++i)
-                                   m.insertOrAssign(QString(QChar('a' + i)), i);
-                               EXPECT_TRUE(m.erase(QStringLiteral("a")));
-                               *m.find(QStringLiteral("d")) = 9;
-                           },
-                           {{"b", 1}, {"c", 2}, {"d", 9}}},
-                    Script{"removingAndInsertingAgainMovesToTheEnd",
-                           [](Map& m) {
-                               m.insertOrAssign("a", 1);
-                               m.insertOrAssign("b", 2);
-                               m.insertOrAssign("c", 3);
-                               m.erase(QStringLiteral("b"));
-                               m.insertOrAssign("b", 4);
-                           },
-                           {{"a", 1}, {"c", 3}, {"b", 4}}},
-                    Script{"removingByIteratorInALoop",
-                           [](Map& m) {
-                               for (int i = 0; i < 6; ++i)
-                                   m.insertOrAssign(QString::number(i), i);
-                               for (auto it = m.begin(); it != m.end();)
-                                   it = it->second % 2 ? m.erase(it) : std::next(it);
-                           },
-                           {{"0", 0}, {"2", 2}, {"4", 4}}},
-                    Script{"removingWhatIsNotThereChangesNothing",
-                           [](Map& m) {
-                               m.insertOrAssign("a", 1);
-                               EXPECT_FALSE(m.erase(QStringLiteral("x")));
-                           },
-                           {{"a", 1}}},
-                    Script{"clearedThenFilledAgain",
-                           [](Map& m) {
-                               m.insertOrAssign("a", 1);
-                               m.insertOrAssign("b", 2);
-                               m.clear();
-                               m.insertOrAssign("b", 3);
-                           },
-                           {{"b", 3}}},
-                    Script{"aCopyKeepsItsOwnIndex",
-                           [](Map& m) {
-                               m.insertOrAssign("a", 1);
-                               m.insertOrAssign("b", 2);
-                               Map copy = m;
-                               copy.erase(QStringLiteral("a"));
-                               copy.insertOrAssign("c", 3);
-                               m = copy;
-                           },
-                           {{"b", 2}, {"c", 3}}}),
+    testing::Values(
+        Script{"replacingKeepsThePlace",
+               [](Map& m) {
+                   m.insertOrAssign("a", 1);
+                   m.insertOrAssign("b", 2);
+                   m.insertOrAssign("a", 3);
+               },
+               {{"a", 3}, {"b", 2}}},
+        Script{"removingTheFirstRenumbersTheRest",
+               [](Map& m) {
+                   for (int i = 0; i < 4; ++i)
+                       m.insertOrAssign(QString(QChar('a' + i)), i);
+                   EXPECT_TRUE(m.erase(QStringLiteral("a")));
+                   *m.find(QStringLiteral("d")) = 9;
+               },
+               {{"b", 1}, {"c", 2}, {"d", 9}}},
+        Script{"removingAndInsertingAgainMovesToTheEnd",
+               [](Map& m) {
+                   m.insertOrAssign("a", 1);
+                   m.insertOrAssign("b", 2);
+                   m.insertOrAssign("c", 3);
+                   m.erase(QStringLiteral("b"));
+                   m.insertOrAssign("b", 4);
+               },
+               {{"a", 1}, {"c", 3}, {"b", 4}}},
+        Script{"removingByIteratorInALoop",
+               [](Map& m) {
+                   for (int i = 0; i < 6; ++i)
+                       m.insertOrAssign(QString::number(i), i);
+                   for (auto it = m.begin(); it != m.end();)
+                       it = it->second % 2 ? m.erase(it) : std::next(it);
+               },
+               {{"0", 0}, {"2", 2}, {"4", 4}}},
+        Script{"removingWhatIsNotThereChangesNothing",
+               [](Map& m) {
+                   m.insertOrAssign("a", 1);
+                   EXPECT_FALSE(m.erase(QStringLiteral("x")));
+               },
+               {{"a", 1}}},
+        Script{"clearedThenFilledAgain",
+               [](Map& m) {
+                   m.insertOrAssign("a", 1);
+                   m.insertOrAssign("b", 2);
+                   m.clear();
+                   m.insertOrAssign("b", 3);
+               },
+               {{"b", 3}}},
+        Script{"aCopyKeepsItsOwnIndex",
+               [](Map& m) {
+                   m.insertOrAssign("a", 1);
+                   m.insertOrAssign("b", 2);
+                   Map copy = m;
+                   copy.erase(QStringLiteral("a"));
+                   copy.insertOrAssign("c", 3);
+                   m = copy;
+               },
+               {{"b", 2}, {"c", 3}}},
+        // Made in one pass, as inserting the entries one by one would make it, and
+        // its index right for what comes after.
+        Script{
+            "madeFromEntriesWithKeysGivenAgain",
+            [](Map& m) {
+                m = Map::fromEntries({{"a", 1}, {"b", 2}, {"a", 3}, {"c", 4}, {"b", 5}, {"a", 6}});
+                EXPECT_TRUE(m.erase(QStringLiteral("c")));
+                m.insertOrAssign("d", 7);
+                m.insertOrAssign("b", 8);
+            },
+            {{"a", 6}, {"b", 8}, {"d", 7}}},
+        Script{"madeFromEntriesThenTheFirstRemoved",
+               [](Map& m) {
+                   m = Map::fromEntries({{"a", 1}, {"b", 2}, {"c", 3}});
+                   EXPECT_TRUE(m.erase(QStringLiteral("a")));
+                   *m.find(QStringLiteral("c")) = 9;
+               },
+               {{"b", 2}, {"c", 9}}},
+        Script{"madeFromNoEntries",
+               [](Map& m) {
+                   m.insertOrAssign("x", 1);
+                   m = Map::fromEntries({});
+                   m.insertOrAssign("a", 1);
+               },
+               {{"a", 1}}}),
     [](const testing::TestParamInfo<Script>& info) { return info.param.name; });
 
 // 5,000 keys with removals at the front, in the middle and at the end and keys inserted again,

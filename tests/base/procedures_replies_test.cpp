@@ -481,6 +481,38 @@ TEST(ProcedureReplies, PlatformRuleKeysAreIntegersInTheServicesOrder) {
     EXPECT_EQ(twice.platformRouteConstraint[0].second.id, 5);
 }
 
+// A long reply's service rules: every rule in the reply's order with its own service, and of
+// several bad rules the first in that order is the one reported.
+TEST(ProcedureReplies, ALongReplysServiceRulesKeepTheirOrderAndTheFirstFault) {
+    constexpr int kRules = 10000;
+    Json map = Json::object();
+    for (int i = 0; i < kRules; ++i) {
+        Json rule = serviceRule();
+        rule["quorvaneServices"]["nickname"] = "n" + std::to_string(kRules - i);
+        map["s" + std::to_string(kRules - i)] = std::move(rule);
+    }
+    const auto r = as<PGetAPServiceRoutesResponse>(parseRPCResponse(
+        P::get_ap_service_route_constraint, Json{{"apServiceRouteConstraint", map}}));
+    ASSERT_EQ(r.apServiceRouteConstraint.size(), std::size_t(kRules));
+    for (int i = 0; i < kRules; ++i) {
+        const auto& [key, rule] = r.apServiceRouteConstraint[std::size_t(i)];
+        ASSERT_EQ(key, QStringLiteral("s%1").arg(kRules - i));
+        ASSERT_EQ(rule.quorvaneServices.nickname, QStringLiteral("n%1").arg(kRules - i));
+    }
+    for (const auto& [first, later] : {std::pair{"s9000", "s100"}, std::pair{"s3", "s2"}}) {
+        Json bad = map;
+        bad[first] = Json::array();
+        bad[later] = "rule";
+        try {
+            parseRPCResponse(P::get_ap_service_route_constraint,
+                             Json{{"apServiceRouteConstraint", bad}});
+            ADD_FAILURE() << "read without an error";
+        } catch (const JsonTypeError& e) {
+            EXPECT_EQ(e.key(), std::string("apServiceRouteConstraint.") + first) << e.what();
+        }
+    }
+}
+
 TEST(ProcedureReplies, ApplicationModeAndRetryFlags) {
     EXPECT_EQ(as<PGetApplicationModeResponse>(parseRPCResponse(P::get_application_mode, j("{}")))
                   .applicationMode,
@@ -537,7 +569,7 @@ TEST(ProcedureReplies, ConsumedServicesListIsTheOrdinaryOne) {
     const auto taken = PUserAccessesResponse::consume(good);
     ASSERT_EQ(taken.list.size(), 3u);
     EXPECT_EQ(taken.list, PUserAccessesResponse::fromJson(good).list);
-    EXPECT_EQ(json::dump(taken.list[1].rawData), json::dump(other));
+    EXPECT_EQ(json::dump(taken.list[1].rawData.get()), json::dump(other));
 
     Json noName = service();
     noName.erase("nickname");
