@@ -14,6 +14,7 @@
 #include "runtime/async.h"
 #include "shared/errors.h"
 #include "shared/link_lost_error.h"
+#include "shared/run_ranges.h"
 
 namespace {
 
@@ -48,18 +49,40 @@ void PellatineAccessProvider::NodeCatalogue::add(const std::vector<QuorvaneNode>
     const std::size_t room = std::max(all.size() + list.size(), all.empty() ? 3 * list.size() : 0);
     all.reserve(room);
     at.reserve(qsizetype(room));
-    // A node is the same node by its address.
-    for (const QuorvaneNode& node : list)
-        if (std::size_t& place = at[node.address]; place == 0) {
-            all.push_back(node);
-            place = all.size();
-        }
     DistinctTexts countryTexts;
     DistinctTexts continentTexts;
-    for (const QuorvaneNode& node : list) {
-        countryTexts.add(node.country);
-        continentTexts.add(node.continent);
-    }
+    const auto pools = [&] {
+        for (const QuorvaneNode& node : list) {
+            countryTexts.add(node.country);
+            continentTexts.add(node.continent);
+        }
+    };
+    // A node is the same node by its address. Which are new is found here; they are copied
+    // after, side by side (each copy touches five shared texts).
+    const std::size_t before = all.size();
+    std::vector<const QuorvaneNode*> added;
+    added.reserve(list.size());
+    const auto nodes = [&] {
+        for (const QuorvaneNode& node : list)
+            if (std::size_t& place = at[node.address]; place == 0) {
+                added.push_back(&node);
+                place = before + added.size();
+            }
+    };
+    // The last list is on the way to the first markers: its pools are made beside its nodes.
+    const std::size_t sides = qv::rangesFor(list.size()) > 1 ? 2 : 1;
+    qv::runRanges(sides, sides, [&](std::size_t side, std::size_t, std::size_t) {
+        if (side == 0)
+            nodes();
+        if (side == 1 || sides == 1)
+            pools();
+    });
+    all.resize(before + added.size());
+    qv::runRanges(qv::rangesFor(added.size()), added.size(),
+                  [&](std::size_t, std::size_t begin, std::size_t end) {
+                      for (std::size_t i = begin; i < end; ++i)
+                          all[before + i] = *added[i];
+                  });
     // The three pu roles share one list, and so its pools.
     for (NodeRole role : kNodeRoles)
         if (nodeListOf(role) == kind) {

@@ -292,6 +292,29 @@ TEST_F(PellatineAccess, LongListsKeepEachNodeOnceAndFindItByAddress) {
         EXPECT_EQ(access().getCountryPool(role), (QStringList{"Germany", "Austria"}));
     EXPECT_EQ(access().getCountryPool(NodeRole::master), QStringList{"France"});
     EXPECT_EQ(access().getCountryPool(NodeRole::vant), QStringList{});
+
+    // Lists long enough to be taken apart on several cores, repeats at both ends of each.
+    engine->state().nodeLists["pu"] = list(0, 10000, "Germany");
+    engine->state().nodeLists["master"] = list(5000, 15000, "France");
+    vantrel = list(9990, 20000, "Spain");
+    for (Json& again : list(0, 50, "Italy"))
+        vantrel.push_back(again);
+    for (Json& fresh : list(20000, 20010, "Portugal"))
+        vantrel.push_back(fresh);
+    engine->state().nodeLists["vantrel"] = vantrel;
+    ASSERT_TRUE(run(access().fetchData()).ok());
+    ASSERT_EQ(access().allNodes().size(), 20010u);
+    for (int i = 0; i < 20010; ++i) {
+        const QString at = QString::fromStdString(address(i));
+        ASSERT_EQ(access().allNodes()[std::size_t(i)].address, at);
+        ASSERT_EQ(access().getNodeByIP(at).country, i < 10000   ? "Germany"
+                                                    : i < 15000 ? "France"
+                                                    : i < 20000 ? "Spain"
+                                                                : "Portugal")
+            << at.toStdString();
+    }
+    EXPECT_EQ(access().getCountryPool(NodeRole::vant), (QStringList{"Spain", "Italy", "Portugal"}));
+    EXPECT_EQ(access().getCountryPool(NodeRole::master), QStringList{"France"});
 }
 
 TEST_F(PellatineAccess, QuickNodeChoicesAreBothKept) {

@@ -9,6 +9,7 @@
 #include "app/components/map/data/world_map.h"
 #include "app/components/map/qv_map.h"
 #include "app/components/map/transformation_controller.h"
+#include "shared/run_ranges.h"
 #include "tests/support/gather_by_scan.h"
 #include "tests/support/run_task.h"
 
@@ -199,6 +200,65 @@ TEST(MarkerGathering, MatchesTheFullScanOnCrowdsTiesAndEdges) {
         EXPECT_EQ(describe(MapMarkers::gather(c.points), true),
                   describe(qvtest::gatherByScan(c.points), true))
             << c.what;
+}
+
+// A large screen's chains are walked on several cores; they must give what one walk over the
+// whole input gives (itself held to the full scan above), groups, members and order alike.
+TEST(MarkerGathering, ChainsWalkedSideBySideGiveWhatOneWalkGives) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::mt19937 random(31);
+    const auto uniform = [&](double from, double to) {
+        return std::uniform_real_distribution<double>(from, to)(random);
+    };
+    const auto add = [](std::vector<MapPoint>& points, double x, double y) {
+        points.push_back(at(x, y, QString::number(points.size())));
+    };
+    struct Case {
+        const char* what;
+        std::vector<MapPoint> points;
+    };
+    std::vector<Case> cases;
+    {
+        // Crowds about cities, some touching, the crowds' members in no order of place, loners
+        // and a few points that cannot be placed.
+        Case c{"city crowds", {}};
+        for (int i = 0; i < 40000; ++i) {
+            const int city = int(random() % 13);
+            if (i % 997 == 0)
+                add(c.points, nan, 1);
+            else if (i % 101 == 0)
+                add(c.points, uniform(-200, 1400), uniform(-200, 900));
+            else
+                add(c.points, 90.0 * (city % 5) + (city % 2) * 34 + uniform(-20, 20),
+                    70.0 * (city / 5) + uniform(-20, 20));
+        }
+        cases.push_back(std::move(c));
+    }
+    {
+        // Lattices whose every link is exactly the radius, and one a hair wider: long chains
+        // across many cells, and nothing but single points.
+        Case c{"ties at the radius", {}};
+        for (int i = 0; i < 12000; ++i)
+            add(c.points, 17.0 * (i % 150), 17.0 * (i / 150));
+        for (int i = 0; i < 12000; ++i)
+            add(c.points, 5000 + 17.0001 * (i % 150), 17.0001 * (i / 150));
+        cases.push_back(std::move(c));
+    }
+    {
+        // Sparse: most points alone or in pairs, in thousands of cells.
+        Case c{"sparse screen", {}};
+        for (int i = 0; i < 30000; ++i)
+            add(c.points, uniform(-3000, 3000), uniform(-3000, 3000));
+        cases.push_back(std::move(c));
+    }
+    for (const Case& c : cases) {
+        GatheredMarkers oneWalk;
+        // Inside a range of its own, the gathering does not split again: one walk.
+        qv::runRanges(1, 1, [&](std::size_t, std::size_t, std::size_t) {
+            oneWalk = MapMarkers::gather(c.points);
+        });
+        EXPECT_EQ(describe(MapMarkers::gather(c.points), true), describe(oneWalk, true)) << c.what;
+    }
 }
 
 MapNode node(double lat, double lon, const char* label, const char* id) {

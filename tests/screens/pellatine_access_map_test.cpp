@@ -19,6 +19,51 @@ protected:
                         out[node.address] = marker.label;
         return out;
     }
+    // count nodes in the service's three lists, each list at its own latitude.
+    void holdLargeNetwork(int count) {
+        const auto nodeAt = [](int i, double lat) {
+            const std::string address =
+                "10.2." + std::to_string(i / 256) + "." + std::to_string(i % 256);
+            return Json{{"_id", "big-" + std::to_string(i)},
+                        {"address", address},
+                        {"masterCompatible", true},
+                        {"status", {{"active", true}}},
+                        {"location",
+                         {{"country", "Germany"},
+                          {"continent", "Europe"},
+                          {"lat", lat},
+                          {"lng", double(i % 360) - 180}}}};
+        };
+        const auto list = [&](int from, int to, double lat) {
+            Json nodes = Json::array();
+            for (int i = from; i < to; ++i)
+                nodes.push_back(nodeAt(i, lat));
+            return nodes;
+        };
+        auto& lists = engine->state().nodeLists;
+        lists["pu"] = list(0, count / 3, 10);
+        lists["master"] = list(count / 3, 2 * count / 3, 20);
+        lists["vantrel"] = list(2 * count / 3, count, 30);
+    }
+    // The map's markers are the holder's nodes, in its order and places.
+    bool shownAsHeld() {
+        const QList<MapNode> nodes = panel->map()->nodes();
+        if (nodes.size() != qsizetype(access().allNodes().size()))
+            return false;
+        for (qsizetype i = 0; i < nodes.size(); ++i) {
+            const QuorvaneNode& node = access().allNodes()[std::size_t(i)];
+            if (nodes[i].id != node.id || nodes[i].lat != node.lat || nodes[i].lon != node.lng)
+                return false;
+        }
+        return true;
+    }
+    // The nodes the shown markers stand for, groups counted by their members.
+    std::size_t pointsShown() {
+        std::size_t points = 0;
+        for (const MapPointDisplay& d : panel->map()->markers().displays())
+            points += d.isGroup() ? std::get<MapPointGroup>(d.item).points.size() : 1;
+        return points;
+    }
     PellatineAccessMap* panel = nullptr;
 };
 
@@ -90,49 +135,16 @@ TEST_F(PellatineAccessMapTest, AHiddenMapTakesTheNodesWhenShown) {
 // the holder, a moved node and the chain's roles alike, with no stale list left shown.
 TEST_F(PellatineAccessMapTest, ALargeNetworksMarkersFollowItsNodesAndRoles) {
     const int count = int(QVMapMarker::kLargeLayer) + 500;
-    const auto nodeAt = [](int i, double lat) {
-        const std::string address =
-            "10.2." + std::to_string(i / 256) + "." + std::to_string(i % 256);
-        return Json{{"_id", "big-" + std::to_string(i)},
-                    {"address", address},
-                    {"masterCompatible", true},
-                    {"status", {{"active", true}}},
-                    {"location",
-                     {{"country", "Germany"},
-                      {"continent", "Europe"},
-                      {"lat", lat},
-                      {"lng", double(i % 360) - 180}}}};
-    };
-    const auto list = [&](int from, int to, double lat) {
-        Json nodes = Json::array();
-        for (int i = from; i < to; ++i)
-            nodes.push_back(nodeAt(i, lat));
-        return nodes;
-    };
-    auto& lists = engine->state().nodeLists;
-    lists["pu"] = list(0, count / 3, 10);
-    lists["master"] = list(count / 3, 2 * count / 3, 20);
-    lists["vantrel"] = list(2 * count / 3, count, 30);
+    holdLargeNetwork(count);
     fetch();
     ASSERT_EQ(access().allNodes().size(), std::size_t(count));
     showMap();
-    const auto shownAsHeld = [&] {
-        const QList<MapNode> nodes = panel->map()->nodes();
-        if (nodes.size() != qsizetype(access().allNodes().size()))
-            return false;
-        for (qsizetype i = 0; i < nodes.size(); ++i) {
-            const QuorvaneNode& node = access().allNodes()[std::size_t(i)];
-            if (nodes[i].id != node.id || nodes[i].lat != node.lat || nodes[i].lon != node.lng)
-                return false;
-        }
-        return true;
-    };
-    ASSERT_TRUE(qvtest::pumpUntil(shownAsHeld));
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return shownAsHeld(); }));
     EXPECT_TRUE(labels().empty());
 
     // The same lists again, then one node moved: the map ends with the moved one.
     fetch();
-    lists["master"][0]["location"]["lat"] = -45.25;
+    engine->state().nodeLists["master"][0]["location"]["lat"] = -45.25;
     fetch();
     ASSERT_TRUE(qvtest::pumpUntil(
         [&] { return shownAsHeld() && panel->map()->nodes()[count / 3].lat == -45.25; }));
@@ -145,4 +157,42 @@ TEST_F(PellatineAccessMapTest, ALargeNetworksMarkersFollowItsNodesAndRoles) {
     ASSERT_TRUE(qvtest::pumpUntil([&] { return labels().size() == 1; }));
     EXPECT_EQ(labels()[chosen], "Pu1");
     EXPECT_TRUE(shownAsHeld());
+}
+
+// What waits for the markers (the trim of the heap after a fetch) runs once the map shows the
+// holder's nodes as they are then: at once when there is nothing to make or the map is hidden,
+// after the gathering of a large network, and only after the newest one when a later fetch
+// overtook the markers under way.
+TEST_F(PellatineAccessMapTest, WorkAfterTheMarkersWaitsForTheNewestOnes) {
+    showMap();
+    int ran = 0;
+    bool shownWhenRun = true;
+    const auto action = [&] {
+        ++ran;
+        shownWhenRun = shownWhenRun && shownAsHeld() && pointsShown() == access().allNodes().size();
+    };
+    panel->afterMarkers(action);
+    EXPECT_EQ(ran, 1);
+    EXPECT_TRUE(shownWhenRun);
+
+    const int count = int(QVMapMarker::kLargeLayer) + 500;
+    holdLargeNetwork(count);
+    ASSERT_TRUE(run(access().fetchData()).ok());
+    panel->afterMarkers(action);
+    engine->state().nodeLists["master"][0]["location"]["lat"] = -45.25;
+    ASSERT_TRUE(run(access().fetchData()).ok());
+    panel->afterMarkers(action);
+    ASSERT_TRUE(qvtest::pumpUntil([&] { return ran == 3; }));
+    EXPECT_TRUE(shownWhenRun);
+    EXPECT_EQ(panel->map()->nodes()[count / 3].lat, -45.25);
+
+    settle();
+    panel->afterMarkers(action);
+    EXPECT_EQ(ran, 4);
+    panel->hide();
+    engine->state().nodeLists["master"][0]["location"]["lat"] = 12.5;
+    fetch();
+    // Out of sight, the map makes no markers: nothing to wait for.
+    panel->afterMarkers([&] { ++ran; });
+    EXPECT_EQ(ran, 5);
 }

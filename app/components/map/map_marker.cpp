@@ -18,6 +18,7 @@
 #include "app/components/map/map_style.h"
 #include "app/components/map/transformation_controller.h"
 #include "runtime/async.h"
+#include "shared/run_ranges.h"
 
 size_t qHash(const MapNode& node, size_t seed) noexcept {
     return qHashMulti(seed, node.lat, node.lon);
@@ -25,16 +26,18 @@ size_t qHash(const MapNode& node, size_t seed) noexcept {
 
 MapPointGroup MapPointGroup::of(std::vector<MapPoint> points) {
     MapPointGroup group;
-    std::vector<double> xs, ys;
+    // Summed from first to last, as averageValue does.
+    double sumX = 0;
+    double sumY = 0;
     QStringList labels;
     for (const MapPoint& p : points) {
-        xs.push_back(p.x);
-        ys.push_back(p.y);
+        sumX += p.x;
+        sumY += p.y;
         if (!p.label.isEmpty())
             labels.push_back(p.label);
     }
-    group.x = averageValue(xs);
-    group.y = averageValue(ys);
+    group.x = sumX / double(points.size());
+    group.y = sumY / double(points.size());
     group.label = labels.join(QStringLiteral(", "));
     group.count = QString::number(points.size());
     group.points = std::move(points);
@@ -49,6 +52,20 @@ struct Entry {
     int index;
     double x;
     double y;
+};
+
+struct Position {
+    double x;
+    double y;
+};
+
+// The gathering by places in the input: the groups' members in gathered order, one group after
+// the other, then the single points.
+struct GatheredPlaces {
+    std::vector<int> members;
+    // Where each group's members end in members.
+    std::vector<std::size_t> groupEnds;
+    std::vector<int> singles;
 };
 
 // Squares of distances clearly within and clearly beyond the radius: the square root is taken
@@ -94,18 +111,18 @@ public:
     // Cell numbers stay inside 32 bits, and a position's rounding far below a cell.
     static constexpr double kMaxCells = double(1 << 29);
 
-    static bool suits(const std::vector<MapPoint>& points, double radius) {
+    static bool suits(const std::vector<Position>& points, double radius) {
         if (!(radius > 0) || radius > 1e6)
             return false;
         const double bound = side(radius) * kMaxCells;
-        for (const MapPoint& p : points)
+        for (const Position& p : points)
             if (std::isfinite(p.x) && std::isfinite(p.y) &&
                 (std::fabs(p.x) > bound || std::fabs(p.y) > bound))
                 return false;
         return true;
     }
 
-    PointGrid(const std::vector<MapPoint>& points, double radius) : side_(side(radius)) {
+    PointGrid(const std::vector<Position>& points, double radius) : side_(side(radius)) {
         // Cells numbered as first met, then put in key order: rows of neighbours are runs.
         std::unordered_map<std::uint64_t, int> met;
         std::vector<std::uint64_t> keys;
@@ -114,7 +131,7 @@ public:
         placed.reserve(points.size());
         metAs.reserve(points.size());
         for (std::size_t i = 0; i < points.size(); ++i) {
-            const MapPoint& p = points[i];
+            const Position& p = points[i];
             if (!std::isfinite(p.x) || !std::isfinite(p.y))
                 continue;
             const auto [it, fresh] =
@@ -158,6 +175,7 @@ public:
             cellOf_[std::size_t(e.index)] = int(c);
             entries_[count[c]++] = e;
         }
+        spent_.assign(cells_.size(), 0);
         // Each cell's rows of neighbours, found once rather than at every step.
         rows_.resize(cells_.size() * kRows);
         for (Cell& cell : cells_) {
@@ -175,19 +193,128 @@ public:
     }
 
     // Marks the points not yet taken within radius of point q as taken and adds them to found.
-    void take(int q, const Reach& reach, std::vector<char>& taken, std::vector<Entry>& found) {
+    // With chains, only the cells of q's chain are looked at: no other holds a point within.
+    void take(int q, const Reach& reach, std::vector<char>& taken, std::vector<Entry>& found,
+              const std::vector<int>* chainOf = nullptr) {
         const int home = cellOf_[std::size_t(q)];
-        if (home < 0)
+        if (home < 0 || spent_[std::size_t(home)])
             return;
+        bool left = false;
         for (int row = 0; row < kRows; ++row) {
             const auto [first, last] = rows_[std::size_t(home) * kRows + std::size_t(row)];
-            for (std::uint32_t c = first; c < last; ++c)
+            for (std::uint32_t c = first; c < last; ++c) {
+                if (chainOf && (*chainOf)[c] != (*chainOf)[std::size_t(home)])
+                    continue;
                 takeFrom(cells_[c], c == std::uint32_t(home), reach, taken, found);
+                left = left || cells_[c].aliveEnd != cells_[c].begin;
+            }
         }
+        // Taken points never come back: a later step from this cell would find nothing.
+        if (!left)
+            spent_[std::size_t(home)] = 1;
+    }
+
+    // The gathering with each chain of cells walked on a core of its own: the chains are found
+    // first (two cells are in one when a point of one is within the radius of a point of the
+    // other), then each is walked from its first point as the walk over the whole input would.
+    GatheredPlaces gatherSideBySide(const std::vector<Position>& points, double radius) {
+        // Joined cell by cell: the chains of cells as a forest, each cell pointing at an earlier.
+        std::vector<int> chainOf(cells_.size());
+        for (std::size_t c = 0; c < cells_.size(); ++c)
+            chainOf[c] = int(c);
+        const auto root = [&](int c) {
+            while (chainOf[std::size_t(c)] != c)
+                c = chainOf[std::size_t(c)] = chainOf[std::size_t(chainOf[std::size_t(c)])];
+            return c;
+        };
+        for (std::size_t c = 0; c < cells_.size(); ++c)
+            for (int row = 0; row < kRows; ++row) {
+                const auto [first, last] = rows_[c * kRows + std::size_t(row)];
+                for (std::uint32_t other = std::max(first, std::uint32_t(c + 1)); other < last;
+                     ++other) {
+                    const int a = root(int(c));
+                    const int b = root(int(other));
+                    if (a != b && linked(cells_[c], cells_[other], radius))
+                        chainOf[std::size_t(std::max(a, b))] = std::min(a, b);
+                }
+            }
+        // Each chain's size and first point, in cells_ order of their roots.
+        struct Chain {
+            std::size_t size = 0;
+            int first = std::numeric_limits<int>::max();
+            std::size_t at = 0;
+        };
+        std::vector<Chain> chains(cells_.size());
+        for (std::size_t c = 0; c < cells_.size(); ++c) {
+            chainOf[c] = root(int(c));
+            Chain& chain = chains[std::size_t(chainOf[c])];
+            chain.size += cells_[c].end - cells_[c].begin;
+            for (std::size_t i = cells_[c].begin; i < cells_[c].end; ++i)
+                chain.first = std::min(chain.first, entries_[i].index);
+        }
+        GatheredPlaces out;
+        std::vector<int> order;
+        for (std::size_t c = 0; c < cells_.size(); ++c)
+            if (chainOf[c] == int(c)) {
+                if (chains[c].size == 1)
+                    out.singles.push_back(chains[c].first);
+                else
+                    order.push_back(int(c));
+            }
+        for (std::size_t i = 0; i < points.size(); ++i)
+            if (cellOf_[i] < 0)
+                out.singles.push_back(int(i));
+        std::sort(out.singles.begin(), out.singles.end());
+        std::sort(order.begin(), order.end(), [&](int a, int b) {
+            return chains[std::size_t(a)].first < chains[std::size_t(b)].first;
+        });
+        std::size_t members = 0;
+        std::size_t largest = 0;
+        for (const int c : order) {
+            chains[std::size_t(c)].at = members;
+            members += chains[std::size_t(c)].size;
+            largest = std::max(largest, chains[std::size_t(c)].size);
+            out.groupEnds.push_back(members);
+        }
+        out.members.resize(members);
+        // Room made here (the ranges' threads only fill it), ranges of about the same number of
+        // points.
+        std::vector<char> taken(points.size(), 0);
+        const std::size_t ranges =
+            std::max<std::size_t>(1, std::min(qv::rangesFor(members), order.size()));
+        std::vector<std::vector<Entry>> found(ranges);
+        for (std::vector<Entry>& f : found)
+            f.reserve(largest);
+        std::vector<std::size_t> cuts(ranges + 1, order.size());
+        cuts[0] = 0;
+        for (std::size_t k = 0, range = 1; k < order.size() && range < ranges; ++k)
+            if (out.groupEnds[k] >= members * range / ranges)
+                cuts[range++] = k + 1;
+        qv::runRanges(ranges, ranges, [&](std::size_t range, std::size_t, std::size_t) {
+            std::vector<Entry>& step = found[range];
+            for (std::size_t k = cuts[range]; k < cuts[range + 1]; ++k) {
+                const Chain& chain = chains[std::size_t(order[k])];
+                int* list = out.members.data() + chain.at;
+                std::size_t listed = 1;
+                list[0] = chain.first;
+                taken[std::size_t(chain.first)] = 1;
+                for (std::size_t walk = 0; walk < listed; ++walk) {
+                    const Position& q = points[std::size_t(list[walk])];
+                    step.clear();
+                    take(list[walk], Reach{q.x, q.y, radius}, taken, step, &chainOf);
+                    std::sort(step.begin(), step.end(),
+                              [](const Entry& a, const Entry& b) { return a.index < b.index; });
+                    for (const Entry& e : step)
+                        list[listed++] = e.index;
+                }
+            }
+        });
+        return out;
     }
 
 private:
     static constexpr std::int64_t kOffset = std::int64_t(1) << 30;
+
     // radius / side = 2·√2: a point within the radius is at most three cells away.
     static constexpr int kReach = 3;
     static constexpr int kRows = 2 * kReach + 1;
@@ -199,6 +326,28 @@ private:
     };
     static bool byKey(const Cell& cell, std::uint64_t key) { return cell.key < key; }
     static bool byKeyUpper(std::uint64_t key, const Cell& cell) { return key < cell.key; }
+
+    // Whether a point of a is within the radius of a point of b, with the walk's own arithmetic.
+    bool linked(const Cell& a, const Cell& b, double radius) const {
+        // The boxes' gaps: no pair of their points is nearer on either axis (rounding is
+        // monotonic).
+        const double gapX = std::max({0.0, b.minX - a.maxX, a.minX - b.maxX});
+        const double gapY = std::max({0.0, b.minY - a.maxY, a.minY - b.maxY});
+        if (!Reach{0, 0, radius}.within(gapX, gapY))
+            return false;
+        for (std::size_t i = a.begin; i < a.end; ++i) {
+            const Reach reach{entries_[i].x, entries_[i].y, radius};
+            const Reach::Cover cover = reach.cover(b.minX, b.minY, b.maxX, b.maxY);
+            if (cover == Reach::Cover::whole)
+                return true;
+            if (cover == Reach::Cover::none)
+                continue;
+            for (std::size_t k = b.begin; k < b.end; ++k)
+                if (reach.within(entries_[k].x - reach.x, entries_[k].y - reach.y))
+                    return true;
+        }
+        return false;
+    }
 
     static double side(double radius) { return radius / (2 * std::sqrt(2.0)); }
     std::int64_t cellX(double x) const { return std::int64_t(std::floor(x / side_)); }
@@ -240,6 +389,8 @@ private:
     // Each cell's rows of neighbours: ranges of cells_, kRows to a cell.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> rows_;
     std::vector<int> cellOf_;
+    // Cells whose whole neighbourhood is taken.
+    std::vector<char> spent_;
 };
 
 // For positions beyond the grid's cell numbers: a k-d tree over the placed points that forgets
@@ -247,7 +398,7 @@ private:
 // inside the circle whole and skips a box with nothing left.
 class PointTree {
 public:
-    explicit PointTree(const std::vector<MapPoint>& points) {
+    explicit PointTree(const std::vector<Position>& points) {
         entries_.reserve(points.size());
         for (std::size_t i = 0; i < points.size(); ++i)
             if (std::isfinite(points[i].x) && std::isfinite(points[i].y))
@@ -353,10 +504,8 @@ private:
     std::vector<Node> nodes_;
 };
 
-} // namespace
-
-GatheredMarkers MapMarkers::gather(std::vector<MapPoint> points, double radius) {
-    GatheredMarkers out;
+GatheredPlaces gatherPlaces(const std::vector<Position>& points, double radius) {
+    GatheredPlaces out;
     const std::size_t n = points.size();
     std::vector<char> taken(n, 0);
     // Positions far off any screen, or an odd radius, go to the tree, which takes any.
@@ -366,6 +515,9 @@ GatheredMarkers MapMarkers::gather(std::vector<MapPoint> points, double radius) 
         grid.emplace(points, radius);
     else
         tree.emplace(points);
+    // Below a large layer, threads cost about what they would save.
+    if (grid && n >= QVMapMarker::kLargeLayer && qv::rangesFor(n) > 1)
+        return grid->gatherSideBySide(points, radius);
     std::vector<Entry> found;
     std::vector<Entry> list;
     for (std::size_t i = 0; i < n; ++i) {
@@ -386,17 +538,37 @@ GatheredMarkers MapMarkers::gather(std::vector<MapPoint> points, double radius) 
                       [](const Entry& a, const Entry& b) { return a.index < b.index; });
             list.insert(list.end(), found.begin(), found.end());
         }
-        // Each point lands in exactly one list, so it can be moved out.
         if (list.size() == 1) {
-            out.points.push_back(std::move(points[i]));
+            out.singles.push_back(int(i));
         } else {
-            std::vector<MapPoint> members;
-            members.reserve(list.size());
             for (const Entry& e : list)
-                members.push_back(std::move(points[static_cast<std::size_t>(e.index)]));
-            out.groups.push_back(MapPointGroup::of(std::move(members)));
+                out.members.push_back(e.index);
+            out.groupEnds.push_back(out.members.size());
         }
     }
+    return out;
+}
+
+} // namespace
+
+GatheredMarkers MapMarkers::gather(std::vector<MapPoint> points, double radius) {
+    std::vector<Position> positions;
+    positions.reserve(points.size());
+    for (const MapPoint& p : points)
+        positions.push_back({p.x, p.y});
+    const GatheredPlaces places = gatherPlaces(positions, radius);
+    GatheredMarkers out;
+    // Each point lands in exactly one list, so it can be moved out.
+    std::size_t begin = 0;
+    for (const std::size_t end : places.groupEnds) {
+        std::vector<MapPoint> members;
+        members.reserve(end - begin);
+        for (; begin < end; ++begin)
+            members.push_back(std::move(points[std::size_t(places.members[begin])]));
+        out.groups.push_back(MapPointGroup::of(std::move(members)));
+    }
+    for (const int single : places.singles)
+        out.points.push_back(std::move(points[std::size_t(single)]));
     return out;
 }
 
@@ -502,17 +674,33 @@ QVMapMarker::QVMapMarker(MapAttributes attributes, TransformationController* con
 std::vector<QVMapMarker::Placed> QVMapMarker::place(const MapAttributes& attributes,
                                                     const QList<MapNode>& nodes, double width,
                                                     double height) {
-    std::vector<Placed> placed;
-    placed.reserve(static_cast<std::size_t>(nodes.size()));
-    for (qsizetype i = 0; i < nodes.size(); ++i) {
-        const MapNode& node = nodes[i];
-        // The poles project to infinity and beyond them nothing is defined: such nodes are left
-        // off the map rather than drawn at a meaningless place.
-        if (!std::isfinite(node.lat) || !std::isfinite(node.lon) || std::fabs(node.lat) >= 90)
-            continue;
-        placed.push_back(
-            {i, attributes.latLongToPixels(LatLong{node.lat, node.lon}, width, height)});
+    const std::size_t count = std::size_t(nodes.size());
+    const std::size_t ranges = qv::rangesFor(count);
+    // Room made here: the ranges' threads only write into it.
+    std::vector<Placed> placed(count);
+    std::vector<std::size_t> ends(ranges);
+    qv::runRanges(ranges, count, [&](std::size_t range, std::size_t begin, std::size_t end) {
+        std::size_t out = begin;
+        for (std::size_t i = begin; i < end; ++i) {
+            const MapNode& node = nodes[qsizetype(i)];
+            // The poles project to infinity and beyond them nothing is defined: such nodes are
+            // left off the map rather than drawn at a meaningless place.
+            if (!std::isfinite(node.lat) || !std::isfinite(node.lon) || std::fabs(node.lat) >= 90)
+                continue;
+            placed[out++] = {qsizetype(i), attributes.latLongToPixels(LatLong{node.lat, node.lon},
+                                                                      width, height)};
+        }
+        ends[range] = out;
+    });
+    std::size_t kept = ends[0];
+    for (std::size_t range = 1; range < ranges; ++range) {
+        const std::size_t begin = count * range / ranges;
+        kept = std::size_t(std::copy(placed.begin() + std::ptrdiff_t(begin),
+                                     placed.begin() + std::ptrdiff_t(ends[range]),
+                                     placed.begin() + std::ptrdiff_t(kept)) -
+                           placed.begin());
     }
+    placed.resize(kept);
     return placed;
 }
 
@@ -535,17 +723,77 @@ QPointF QVMapMarker::mapPosition(const LatLong& position) const {
     return controller_ ? controller_->value().map(p) : p;
 }
 
-std::vector<MapPoint> QVMapMarker::pointsAt(const std::vector<Placed>& placed,
-                                            const QList<MapNode>& nodes,
-                                            const QTransform& transform) {
-    std::vector<MapPoint> points;
-    points.reserve(placed.size());
-    for (const Placed& p : placed) {
-        const MapNode& node = nodes[p.node];
-        const QPointF at = transform.map(p.at);
-        points.push_back(MapPoint{node, at.x(), at.y(), node.label});
+std::vector<MapPointDisplay> QVMapMarker::displaysAt(const std::vector<Placed>& placed,
+                                                     const QList<MapNode>& nodes,
+                                                     const QTransform& transform) const {
+    const std::size_t count = placed.size();
+    std::vector<Position> positions(count);
+    qv::runRanges(qv::rangesFor(count), count,
+                  [&](std::size_t, std::size_t begin, std::size_t end) {
+                      for (std::size_t i = begin; i < end; ++i) {
+                          const QPointF at = transform.map(placed[i].at);
+                          positions[i] = {at.x(), at.y()};
+                      }
+                  });
+    // Gathered on positions alone; the points themselves are made once, where they end up.
+    const GatheredPlaces places = gatherPlaces(positions, MapMarkers::gatherRadius);
+    std::vector<int> singles;
+    singles.reserve(places.singles.size());
+    for (const int single : places.singles)
+        if (std::isfinite(positions[std::size_t(single)].x) &&
+            std::isfinite(positions[std::size_t(single)].y))
+            singles.push_back(single);
+    const std::size_t groups = places.groupEnds.size();
+    std::vector<MapPointDisplay> displays(groups + singles.size());
+    // The groups' room is made here, one block each: the ranges' threads only fill it.
+    std::vector<std::vector<MapPoint>> memberLists(groups);
+    std::vector<QStringList> idLists(groups);
+    for (std::size_t d = 0; d < groups; ++d) {
+        const std::size_t size = places.groupEnds[d] - (d == 0 ? 0 : places.groupEnds[d - 1]);
+        memberLists[d].reserve(size);
+        idLists[d].reserve(qsizetype(size));
     }
-    return points;
+    const auto pointAt = [&](int at) {
+        const MapNode& node = nodes[placed[std::size_t(at)].node];
+        const Position& p = positions[std::size_t(at)];
+        return MapPoint{node, p.x, p.y, node.label};
+    };
+    const auto make = [&](std::size_t d) {
+        if (d >= groups) {
+            MapPoint point = pointAt(singles[d - groups]);
+            const QString id = point.node.id;
+            displays[d] = {std::move(point), [this, id] {
+                               if (onTap_)
+                                   onTap_(id);
+                           }};
+            return;
+        }
+        std::vector<MapPoint>& members = memberLists[d];
+        QStringList& ids = idLists[d];
+        const std::size_t first = d == 0 ? 0 : places.groupEnds[d - 1];
+        for (std::size_t m = first; m < places.groupEnds[d]; ++m) {
+            members.push_back(pointAt(places.members[m]));
+            ids.push_back(members.back().node.id);
+        }
+        displays[d] = {MapPointGroup::of(std::move(members)), [this, ids = std::move(ids)] {
+                           if (onGroupTap_)
+                               onGroupTap_(ids);
+                       }};
+    };
+    // Ranges of about the same number of points: one group may hold most of them.
+    const std::size_t ranges = qv::rangesFor(count);
+    std::vector<std::size_t> cuts(ranges + 1, displays.size());
+    cuts[0] = 0;
+    for (std::size_t d = 0, points = 0, range = 1; d < displays.size() && range < ranges; ++d) {
+        points += d < groups ? places.groupEnds[d] - (d == 0 ? 0 : places.groupEnds[d - 1]) : 1;
+        if (points >= count * range / ranges)
+            cuts[range++] = d + 1;
+    }
+    qv::runRanges(ranges, ranges, [&](std::size_t range, std::size_t, std::size_t) {
+        for (std::size_t d = cuts[range]; d < cuts[range + 1]; ++d)
+            make(d);
+    });
+    return displays;
 }
 
 void QVMapMarker::triggerRebuild() {
@@ -556,8 +804,7 @@ void QVMapMarker::triggerRebuild() {
             startGathering();
         return;
     }
-    show(displaysOf(MapMarkers::gather(
-        pointsAt(*placed_, nodes_, controller_ ? controller_->value() : QTransform()))));
+    show(displaysAt(*placed_, nodes_, controller_ ? controller_->value() : QTransform()));
 }
 
 void QVMapMarker::startGathering() {
@@ -577,9 +824,9 @@ void QVMapMarker::startGathering() {
         if (!job->placed)
             job->placed = std::make_shared<const std::vector<Placed>>(
                 place(attributes, nodes, width, height));
+        job->displays = displaysAt(*job->placed, nodes, transform);
         // The displays' actions only run on the main loop; making them here is per-node work
         // taken off it.
-        job->displays = displaysOf(MapMarkers::gather(pointsAt(*job->placed, nodes, transform)));
         // The layer outlives the job (its queue waits for it), and a call queued to a layer
         // that is gone is dropped.
         QMetaObject::invokeMethod(
@@ -599,34 +846,11 @@ void QVMapMarker::startGathering() {
     });
 }
 
-std::vector<MapPointDisplay> QVMapMarker::displaysOf(GatheredMarkers gathered) {
-    std::vector<MapPointDisplay> displays;
-    displays.reserve(gathered.groups.size() + gathered.points.size());
-    for (MapPointGroup& group : gathered.groups) {
-        QStringList ids;
-        for (const MapPoint& p : group.points)
-            ids.push_back(p.node.id);
-        displays.push_back({std::move(group), [this, ids] {
-                                if (onGroupTap_)
-                                    onGroupTap_(ids);
-                            }});
-    }
-    for (MapPoint& point : gathered.points) {
-        if (!std::isfinite(point.x) || !std::isfinite(point.y))
-            continue;
-        const QString id = point.node.id;
-        displays.push_back({std::move(point), [this, id] {
-                                if (onTap_)
-                                    onTap_(id);
-                            }});
-    }
-    return displays;
-}
-
 void QVMapMarker::show(std::vector<MapPointDisplay> displays) {
     std::swap(displays_, displays);
-    // A large layer's old displays go where freeing them holds nothing up.
-    if (displays.size() >= kLargeLayer)
+    // A large layer's old displays go where freeing them holds nothing up: a few groups may hold
+    // all its points.
+    if (large())
         work_.post([old = std::make_shared<std::vector<MapPointDisplay>>(std::move(displays))] {});
     emit rebuilt();
 }

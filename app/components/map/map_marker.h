@@ -148,9 +148,11 @@ private:
     TapAction onTap_;
     GroupTapAction onGroupTap_;
     std::vector<MapPointDisplay> displays_;
-    static std::vector<MapPoint> pointsAt(const std::vector<Placed>& placed,
-                                          const QList<MapNode>& nodes, const QTransform& transform);
-    std::vector<MapPointDisplay> displaysOf(GatheredMarkers gathered);
+    // The markers of the placed nodes seen through the transformation, gathered; on several
+    // cores for a large layer.
+    std::vector<MapPointDisplay> displaysAt(const std::vector<Placed>& placed,
+                                            const QList<MapNode>& nodes,
+                                            const QTransform& transform) const;
     void show(std::vector<MapPointDisplay> displays);
     void startGathering();
     // Counts the changes: a gathering of an older one is stale.

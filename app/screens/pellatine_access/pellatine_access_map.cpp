@@ -10,6 +10,7 @@
 #include "app/utils/node_choice_texts.h"
 #include "runtime/async.h"
 #include "runtime/logger.h"
+#include "shared/run_ranges.h"
 
 namespace {
 
@@ -26,17 +27,21 @@ bool sameMarkers(const QList<MapNode>& a, const QList<MapNode>& b) {
 
 QList<MapNode> markersFor(const std::vector<QuorvaneNode>& nodes,
                           const PellatineAccessMap::Labels& labels) {
-    QList<MapNode> markers;
-    markers.reserve(qsizetype(nodes.size()));
-    for (const QuorvaneNode& node : nodes) {
-        MapNode marker;
-        marker.lat = node.lat;
-        marker.lon = node.lng;
-        const auto label = labels.byAddress.constFind(node.address);
-        marker.label = label == labels.byAddress.cend() ? labels.unlabelled : *label;
-        marker.id = node.id;
-        markers.append(std::move(marker));
-    }
+    QList<MapNode> markers(qsizetype(nodes.size()));
+    MapNode* out = markers.data();
+    qv::runRanges(qv::rangesFor(nodes.size()), nodes.size(),
+                  [&](std::size_t, std::size_t begin, std::size_t end) {
+                      for (std::size_t i = begin; i < end; ++i) {
+                          const QuorvaneNode& node = nodes[i];
+                          MapNode& marker = out[i];
+                          marker.lat = node.lat;
+                          marker.lon = node.lng;
+                          const auto label = labels.byAddress.constFind(node.address);
+                          marker.label =
+                              label == labels.byAddress.cend() ? labels.unlabelled : *label;
+                          marker.id = node.id;
+                      }
+                  });
     return markers;
 }
 
@@ -63,6 +68,11 @@ PellatineAccessMap::PellatineAccessMap(PellatineAccessProvider& access, GlobalPr
     map_->setOnGroupTap([](const QStringList& ids) {
         logger().debug(QStringLiteral("tap on nodes ") + ids.join(QStringLiteral(", ")));
     });
+    // A large layer's markers are shown when its gathering for the newest nodes ends.
+    connect(&map_->markers(), &QVMapMarker::rebuilt, this, [this] {
+        if (gathering_ != 0)
+            markersShown(std::exchange(gathering_, 0));
+    });
     auto* watcher = new qv::RefreshOnChange(this, [this] { refresh(); });
     watcher->watch(access_);
     // The running chain's roles change with the route table.
@@ -72,6 +82,22 @@ PellatineAccessMap::PellatineAccessMap(PellatineAccessProvider& access, GlobalPr
 
 QList<MapNode> PellatineAccessMap::markersOf(const PellatineAccessProvider& access) {
     return markersFor(access.allNodes(), labelsOf(access));
+}
+
+void PellatineAccessMap::afterMarkers(std::function<void()> action) {
+    refresh();
+    if (shown_ == requests_)
+        action();
+    else
+        afterMarkers_.push_back(std::move(action));
+}
+
+void PellatineAccessMap::markersShown(std::uint64_t request) {
+    shown_ = std::max(shown_, request);
+    if (shown_ != requests_)
+        return;
+    for (const std::function<void()>& action : std::exchange(afterMarkers_, {}))
+        action();
 }
 
 void PellatineAccessMap::showEvent(QShowEvent* event) {
@@ -96,6 +122,7 @@ void PellatineAccessMap::refresh() {
         // Rebuilding the markers costs a regathering: only when something changed.
         if (!sameMarkers(markers, map_->nodes()))
             map_->setNodes(markers);
+        markersShown(request);
         return;
     }
     // A periodic fetch mostly brings the same nodes again: the markers are made and compared
@@ -116,8 +143,14 @@ void PellatineAccessMap::refresh() {
             this,
             [this, job, request] {
                 qv::guard(QStringLiteral("access map markers"), [&] {
-                    if (request == requests_ && !job->same)
-                        map_->setNodes(job->markers);
+                    if (request != requests_)
+                        return;
+                    if (job->same) {
+                        markersShown(request);
+                        return;
+                    }
+                    gathering_ = request;
+                    map_->setNodes(job->markers);
                 });
             },
             Qt::QueuedConnection);

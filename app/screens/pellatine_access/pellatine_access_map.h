@@ -3,6 +3,7 @@
 // the user's chain labelled by their role. Taps only go to the log.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -39,6 +40,10 @@ public:
     static Labels labelsOf(const PellatineAccessProvider& access);
     // The markers for the holder's nodes and the roles they play now.
     static QList<MapNode> markersOf(const PellatineAccessProvider& access);
+    // Runs action once the map shows the markers of the holder's nodes as they are now: at once
+    // when it has nothing to make. Work that holds the allocator (a trim of the heap) waits so for
+    // the marker work's threads.
+    void afterMarkers(std::function<void()> action);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -53,6 +58,11 @@ private:
     Labels madeWith_;
     // Counts the markers asked for: a large list's markers made for an older request are stale.
     std::uint64_t requests_ = 0;
+    // The newest request whose markers are shown, and the one the layer is gathering.
+    std::uint64_t shown_ = 0;
+    std::uint64_t gathering_ = 0;
+    std::vector<std::function<void()>> afterMarkers_;
+    void markersShown(std::uint64_t request);
     // Last, so that it goes first: its end waits for the markers under way.
     qv::WorkQueue work_;
 };

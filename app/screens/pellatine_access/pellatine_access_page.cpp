@@ -31,8 +31,9 @@ PellatineAccessPage::PellatineAccessPage(PellatineAccessProvider& access, Global
     o.onSuccess = [this] {
         setErrorText(std::nullopt);
         // The node lists just read leave their replies' room free; once the page has taken them
-        // in, that room goes back to the system.
-        qv::returnFreedMemorySoon();
+        // in, that room goes back to the system. The trim holds every arena of the allocator,
+        // so it waits for the map's markers.
+        map_->afterMarkers([] { qv::returnFreedMemorySoon(); });
     };
     o.onError = [this](std::exception_ptr) { setErrorText(qv::ErrorView::unknownError()); };
     o.clearReadyState = [holder = QPointer<PellatineAccessProvider>(&access)] {
