@@ -5,16 +5,21 @@
 //
 // The platform services table with 100,000 services, the holder filled before: from the panel's
 // making to its first rows on screen (goal: within 1 s, no event-loop turn over 100 ms), a
-// refresh after the holder's notice with and without a frame, and a sort by a column.
+// refresh after the holder's notice with and without a frame, and a sort by a column: from the
+// tap to the new order drawn, and the longest turn of the event loop on the way (goal: under
+// 100 ms).
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QImage>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -249,6 +254,29 @@ public:
     void frame(QImage& into) { window_.render(&into); }
     QVTable* table() const { return panel_ ? panel_->table() : nullptr; }
 
+    // A tap on a column's header, up to the new order drawn: the time, and the longest turn.
+    std::pair<double, double> sortBy(int column) {
+        bool reordered = false;
+        const QMetaObject::Connection watch =
+            QObject::connect(table()->view()->model(), &QAbstractItemModel::layoutChanged,
+                             [&reordered] { reordered = true; });
+        QImage frame(1200, 720, QImage::Format_RGB32);
+        const Clock::time_point start = Clock::now();
+        table()->onSort(column);
+        double longest = msSince(start);
+        while (!reordered && msSince(start) < 60000) {
+            const Clock::time_point turn = Clock::now();
+            QApplication::processEvents();
+            longest = std::max(longest, msSince(turn));
+        }
+        const Clock::time_point turn = Clock::now();
+        QApplication::processEvents();
+        window_.render(&frame);
+        longest = std::max(longest, msSince(turn));
+        QObject::disconnect(watch);
+        return {msSince(start), longest};
+    }
+
 private:
     QTemporaryDir dir_;
     qv::sim::SimEngine engine_;
@@ -301,14 +329,20 @@ void BM_ServicesTableRefreshAndFrameAfterANotice(benchmark::State& state) {
     }
 }
 
+// By column: its longest turn.
+std::map<int, double> gSortTurn;
+
 void BM_ServicesTableSortByColumn(benchmark::State& state) {
     ServicesWorld& w = servicesWorld();
     if (!w.table())
         w.showPanel();
+    const int column = int(state.range(0));
     for (auto _ : state) {
-        w.table()->onSort(int(state.range(0)));
-        TableWorld::settle();
+        const auto [ms, longest] = w.sortBy(column);
+        state.SetIterationTime(ms / 1000.0);
+        gSortTurn[column] = std::max(gSortTurn[column], longest);
     }
+    state.counters["longest turn ms"] = gSortTurn[column];
 }
 
 BENCHMARK(BM_ServicesTableFirstRows)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -318,6 +352,7 @@ BENCHMARK(BM_ServicesTableRefreshAndFrameAfterANotice)->Unit(benchmark::kMillise
 BENCHMARK(BM_ServicesTableSortByColumn)
     ->Arg(3)
     ->Arg(7)
+    ->UseManualTime()
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
@@ -356,11 +391,18 @@ int main(int argc, char** argv) {
          {std::pair{"BM_ServicesTableFirstRows", "from the panel's making to its first rows drawn"},
           std::pair{"BM_ServicesTableRefreshAfterANotice", "a refresh after the holder's notice"},
           std::pair{"BM_ServicesTableRefreshAndFrameAfterANotice", "the refresh and a frame"},
-          std::pair{"BM_ServicesTableSortByColumn/3/", "a sort by the tenant"},
-          std::pair{"BM_ServicesTableSortByColumn/7/", "a sort by the tunnel route"}})
+          std::pair{"BM_ServicesTableSortByColumn/3/", "a sort by the tenant, to its order drawn"},
+          std::pair{"BM_ServicesTableSortByColumn/7/",
+                    "a sort by the tunnel route, to its order drawn"}})
         if (const double* value = figure(name))
             std::printf("platform services, 100,000 services, 1200 x 720: %s %.3f ms\n", what,
                         *value);
+    for (const auto& [column, what] :
+         {std::pair{3, "the tenant"}, std::pair{7, "the tunnel route"}})
+        if (gSortTurn.count(column))
+            std::printf("platform services: longest event-loop turn of a sort by %s %.1f ms (goal "
+                        "< 100)\n",
+                        what, gSortTurn[column]);
     if (figure("BM_ServicesTableFirstRows"))
         std::printf("platform services: longest event-loop turn until the first rows %.1f ms "
                     "(goal < 100)\n",

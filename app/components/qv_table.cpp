@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -28,6 +29,7 @@
 #include "app/components/widget_util.h"
 #include "i18n/translations.h"
 #include "runtime/async.h"
+#include "runtime/work_queue.h"
 
 using namespace qv::theme;
 
@@ -42,6 +44,33 @@ constexpr int kAllRowsUpTo = 50;
 constexpr int kRowsAround = 2;
 // A row's height until one has been measured.
 constexpr int kFirstEstimate = 48;
+// Up to this many rows a sort is done in the turn of its tap; past it, the sort texts are
+// gathered in turns of about kGatherMs each and sorted on a work thread.
+constexpr int kSortAtOnceUpTo = 2000;
+constexpr int kGatherMs = 20;
+
+// Each source row's place in the new order, for the proxy to compare two integers: a stable sort
+// of the rows as shown by their texts (trimmed, in lower case), so that rows with equal texts
+// keep the order shown, in both directions. Descending, the places count down, as the proxy
+// then puts the greatest first.
+std::vector<int> ranksBy(const std::vector<int>& shown, std::vector<QString>& texts,
+                         bool ascending) {
+    for (QString& text : texts)
+        text = text.trimmed().toLower();
+    std::vector<int> order = shown;
+    const auto text = [&texts](int row) -> const QString& { return texts[std::size_t(row)]; };
+    if (ascending)
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return text(a) < text(b); });
+    else
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return text(b) < text(a); });
+    std::vector<int> ranks(texts.size(), 0);
+    const int count = int(order.size());
+    for (int i = 0; i < count; ++i)
+        ranks[std::size_t(order[std::size_t(i)])] = ascending ? i : count - 1 - i;
+    return ranks;
+}
 
 // A header's text: wrapped, extra bold, with its own thicker, lighter underline.
 class HeaderLabel : public QWidget {
@@ -290,18 +319,8 @@ public:
             for (const QString& k : keys)
                 if (rowOf_.contains(k))
                     staying.append(k);
-            if (staying != keys_) {
-                emit layoutAboutToBeChanged();
-                const QModelIndexList before = persistentIndexList();
-                const QStringList old = keys_;
-                keys_ = staying;
-                reindex();
-                QModelIndexList after;
-                for (const QModelIndex& i : before)
-                    after.append(this->index(rowOf_.value(old[i.row()]), i.column()));
-                changePersistentIndexList(before, after);
-                emit layoutChanged();
-            }
+            if (staying != keys_)
+                reorderTo(staying);
         }
         for (int at = 0; at < keys.size();) {
             if (rowOf_.contains(keys[at])) {
@@ -320,6 +339,20 @@ public:
         }
     }
 
+    // The same keys in another order, in one step a view follows.
+    void reorderTo(const QStringList& keys) {
+        emit layoutAboutToBeChanged();
+        const QModelIndexList before = persistentIndexList();
+        const QStringList old = keys_;
+        keys_ = keys;
+        reindex();
+        QModelIndexList after;
+        for (const QModelIndex& i : before)
+            after.append(this->index(rowOf_.value(old[i.row()]), i.column()));
+        changePersistentIndexList(before, after);
+        emit layoutChanged();
+    }
+
 private:
     void reindex() {
         rowOf_.clear();
@@ -332,22 +365,32 @@ private:
     QHash<QString, int> rowOf_;
 };
 
-// --- the proxy: the sort, by the keys worked out once per sort --------------------------------
+// --- the proxy: the sort, by each row's place worked out beforehand ----------------------------
 
 class QVTable::Proxy : public QSortFilterProxyModel {
 public:
     explicit Proxy(QObject* parent) : QSortFilterProxyModel(parent) { setDynamicSortFilter(false); }
-    // What each source row sorts by.
-    std::vector<QString> sortKeys;
+    // Each source row's place in the order being applied.
+    std::vector<int> ranks;
 
 protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override {
         const auto l = std::size_t(left.row());
         const auto r = std::size_t(right.row());
-        if (l >= sortKeys.size() || r >= sortKeys.size())
+        if (l >= ranks.size() || r >= ranks.size())
             return l < r;
-        return sortKeys[l] < sortKeys[r];
+        return ranks[l] < ranks[r];
     }
+};
+
+// A sort being worked out over several turns: the rows as shown when it began and their texts.
+struct QVTable::SortRun {
+    quint64 generation = 0;
+    int column = 0;
+    bool ascending = true;
+    std::vector<int> shown;
+    std::vector<QString> texts; // by source row
+    std::vector<int> ranks;
 };
 
 // --- the cells: nothing painted under the widgets, which take the whole cell
@@ -734,6 +777,8 @@ QVTable::QVTable(QMap<int, QVColumnWidth> columnWidths, QWidget* parent)
 QVTable::~QVTable() {
     // The widgets go with the view; an owner going at the same time is not told.
     qDeleteAll(shown_);
+    // A sort under way on the work thread is waited for.
+    sortQueue_.reset();
 }
 
 void QVTable::setRowSource(QVTableRows rows) {
@@ -865,7 +910,7 @@ void QVTable::applyKeys(const QStringList& given, bool fresh, const QVTableKeys*
     if (!fresh && given == now)
         return;
     // The same keys in another order: the rows stay where they are, unless the owner sorts.
-    if (!fresh && !ownerOrders && given.size() == now.size()) {
+    if (!fresh && given.size() == now.size()) {
         std::vector<char> met(std::size_t(now.size()), 0);
         bool same = true;
         for (const QString& k : given) {
@@ -876,10 +921,18 @@ void QVTable::applyKeys(const QStringList& given, bool fresh, const QVTableKeys*
             }
             met[std::size_t(r)] = 1;
         }
-        if (same)
+        if (same && !ownerOrders)
             return;
+        if (same) {
+            // The owner's new order of a long list: one step, not rows going and coming.
+            dropSort();
+            model_->reorderTo(given);
+            placeRows();
+            return;
+        }
     }
     const bool wasEmpty = now.isEmpty();
+    dropSort();
     // While the rows come and go the proxy keeps the owner's order; the sort comes after.
     const bool sorted = sortColumn_.has_value() && !ownerOrders;
     if (sorted)
@@ -965,27 +1018,101 @@ void QVTable::onSort(int column) {
     else
         ascending_ = true;
     sortColumn_ = column;
+    if (!headerTap_ && model_->rowCount() > kSortAtOnceUpTo) {
+        // The arrow shows the chosen order at once; the rows follow when it is worked out.
+        startSort();
+        showHeaderState();
+        return;
+    }
     sortNow();
     showHeaderState();
     placeRows();
 }
 
+QString QVTable::sortTextOf(const QString& key, int column) const {
+    return rows_.sortText ? rows_.sortText(key, column) : textOf(key, column);
+}
+
+std::vector<int> QVTable::shownSourceRows() const {
+    const int count = proxy_->rowCount();
+    std::vector<int> rows;
+    rows.reserve(std::size_t(count));
+    for (int r = 0; r < count; ++r)
+        rows.push_back(proxy_->mapToSource(proxy_->index(r, 0)).row());
+    return rows;
+}
+
 void QVTable::sortNow() {
+    dropSort();
     if (!sortColumn_ || headerTap_)
         return;
     const int c = *sortColumn_;
     const QStringList& keys = model_->keys();
     // Each row's text once, not at every comparison.
-    proxy_->sortKeys.assign(std::size_t(keys.size()), QString());
-    for (qsizetype i = 0; i < keys.size(); ++i)
-        proxy_->sortKeys[std::size_t(i)] =
-            (rows_.sortText ? rows_.sortText(keys[i], c) : textOf(keys[i], c)).trimmed().toLower();
-    // Stable from the order shown: rows with equal texts keep their places.
-    proxy_->sort(c, ascending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
-    proxy_->sortKeys.clear();
+    std::vector<QString> texts;
+    texts.reserve(std::size_t(keys.size()));
+    for (const QString& key : keys)
+        texts.push_back(sortTextOf(key, c));
+    applyOrder(c, ascending_, ranksBy(shownSourceRows(), texts, ascending_));
+}
+
+void QVTable::applyOrder(int column, bool ascending, std::vector<int> ranks) {
+    proxy_->ranks = std::move(ranks);
+    proxy_->sort(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    proxy_->ranks = {};
+}
+
+void QVTable::startSort() {
+    auto run = std::make_shared<SortRun>();
+    dropSort();
+    run->generation = sortGeneration_;
+    run->column = *sortColumn_;
+    run->ascending = ascending_;
+    run->shown = shownSourceRows();
+    run->texts.reserve(std::size_t(model_->rowCount()));
+    gatherSortTexts(run);
+}
+
+void QVTable::gatherSortTexts(const std::shared_ptr<SortRun>& run) {
+    if (run->generation != sortGeneration_)
+        return;
+    // The owner's texts read its holder, so they are read here, a turn's worth at a time.
+    const QStringList& keys = model_->keys();
+    const std::size_t count = std::size_t(keys.size());
+    QElapsedTimer spent;
+    spent.start();
+    while (run->texts.size() < count && spent.elapsed() < kGatherMs)
+        for (int i = 0; i < 256 && run->texts.size() < count; ++i)
+            run->texts.push_back(sortTextOf(keys[qsizetype(run->texts.size())], run->column));
+    if (run->texts.size() < count)
+        QMetaObject::invokeMethod(
+            this,
+            [this, run] {
+                qv::guard(QStringLiteral("QVTable.sort"), [&] { gatherSortTexts(run); });
+            },
+            Qt::QueuedConnection);
+    else
+        qv::spawn(orderElsewhere(run), QStringLiteral("table sort"));
+}
+
+QCoro::Task<> QVTable::orderElsewhere(std::shared_ptr<SortRun> run) {
+    const QPointer<QVTable> self(this);
+    if (!sortQueue_)
+        sortQueue_ = std::make_unique<qv::WorkQueue>();
+    std::function<void()> job = [run] {
+        run->ranks = ranksBy(run->shown, run->texts, run->ascending);
+        run->texts = {};
+        run->shown = {};
+    };
+    co_await sortQueue_->run(std::move(job));
+    if (!self || run->generation != sortGeneration_)
+        co_return;
+    applyOrder(run->column, run->ascending, std::move(run->ranks));
+    placeRows();
 }
 
 void QVTable::setHeaderTapHandler(std::function<void(int)> handler) {
+    dropSort();
     headerTap_ = std::move(handler);
 }
 
@@ -1105,6 +1232,11 @@ void QVTable::placeRows() {
         for (const auto& [key, row] : toMake) {
             makeRow(key, row);
             changed = true;
+            // Until a row of a long list has been measured, the rows in view are guessed from
+            // rows of kFirstEstimate: one row is made and measured before the others are picked,
+            // so that rows that turn out to be out of view are not made at all.
+            if (!heightsKnown_ && count > kAllRowsUpTo)
+                break;
         }
         const bool moved = layoutNow();
         if (!changed && !moved)

@@ -9,10 +9,14 @@
 // Order: a refresh with the same keys keeps every row where it is, whatever order the owner hands
 // them in; another set of keys starts from the owner's order, sorted again by the chosen column.
 // An owner that sorts its rows itself takes the header taps; the table then shows its order.
+// A tap on a long table's header shows its arrow at once; the table gathers the sort texts over
+// several turns and sorts them on a work thread. Other keys, a reset or another tap meanwhile
+// drop that sort (other keys and a reset are sorted in their own turn, as in a short table).
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QHash>
 #include <QList>
@@ -20,12 +24,18 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
 #include "app/utils/table_keys.h"
 
 class QGridLayout;
 class QHeaderView;
 class QLayoutItem;
 class QTableView;
+
+namespace qv {
+class WorkQueue;
+}
 
 // Width rule of a column: a share of the width (flex), a fixed width, or the content's width.
 struct QVColumnWidth {
@@ -122,6 +132,7 @@ private:
     class CellBox;
     class Delegate;
     struct Shown;
+    struct SortRun;
     friend class Model;
     friend class View;
     friend class Header;
@@ -130,6 +141,13 @@ private:
 
     void headerTapped(int column);
     void sortNow();
+    void startSort();
+    void gatherSortTexts(const std::shared_ptr<SortRun>& run);
+    QCoro::Task<> orderElsewhere(std::shared_ptr<SortRun> run);
+    void applyOrder(int column, bool ascending, std::vector<int> ranks);
+    void dropSort() { ++sortGeneration_; }
+    std::vector<int> shownSourceRows() const;
+    QString sortTextOf(const QString& key, int column) const;
     void applyKeys(const QStringList& keys, bool fresh, const QVTableKeys* made = nullptr);
     void showHeaderState();
     QString headerName(int column) const;
@@ -182,4 +200,7 @@ private:
     int headerHeight_ = 0;
     int columnsWidth_ = 0;
     int contentWidthHint_ = 0;
+    // Counts the sorts and what overtakes them: a sort finds out it is out of date.
+    quint64 sortGeneration_ = 0;
+    std::unique_ptr<qv::WorkQueue> sortQueue_;
 };

@@ -322,3 +322,34 @@ TEST_F(TableRows, UnnamedCheckBoxesAreNamedByTheirPlace) {
     EXPECT_EQ(nameOf(boxes["2"]), "Backups");
     EXPECT_EQ(nameOf(boxes["1"]), "Office");
 }
+
+TEST_F(TableRows, ALongListOfTallRowsMakesOnlyTheRowsThatStayInView) {
+    for (const int lines : {1, 6}) {
+        SCOPED_TRACE(testing::Message() << lines << " lines a row");
+        auto* table = new QVTable;
+        QStringList made;
+        QStringList dropped;
+        QVTableRows source;
+        source.text = [](const QString& key, int) { return key; };
+        source.make = [&](const QString& key) -> QList<QWidget*> {
+            made.append(key);
+            return {new QLabel(QStringList(lines, key).join(QLatin1Char('\n')))};
+        };
+        source.dropped = [&](const QString& key) { dropped.append(key); };
+        table->setRowSource(std::move(source));
+        table->setHeaders({"Key"});
+        auto w = qvtest::hostWindow(table, QSize(420, 400), true);
+        QStringList keys;
+        for (int r = 0; r < 1000; ++r)
+            keys.append(QString::number(r));
+        table->setKeys(keys);
+        qvtest::pumpEvents();
+        EXPECT_EQ(dropped, QStringList());
+        EXPECT_EQ(made, table->keysWithWidgets());
+        EXPECT_EQ(table->keysWithWidgets().first(), "0");
+        // The rows in view, and a few around them.
+        const int inView = table->view()->rowAt(table->view()->viewport()->height() - 1) + 1;
+        EXPECT_GE(made.size(), inView);
+        EXPECT_LE(made.size(), inView + 2);
+    }
+}

@@ -1,10 +1,14 @@
 // The kit's table as its owners use it: rows kept by key, sorted by the owner's texts from a tap
 // or from the keyboard on the header, and told apart from the widgets the table makes for them.
+// A long table's sort comes over several turns, to the order a short table takes at once.
+#include <algorithm>
+#include <optional>
 #include <thread>
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -12,6 +16,7 @@
 #include "app/components/qv_button.h"
 #include "app/components/qv_checkbox.h"
 #include "app/components/qv_table.h"
+#include "runtime/work_queue.h"
 #include "tests/ui/ui_support.h"
 
 namespace {
@@ -44,6 +49,56 @@ QStringList column(const QVTable& t, int c) {
     for (int r = 0; r < t.rowCount(); ++r)
         out << t.displayedText(r, c);
     return out;
+}
+
+// A table long enough to sort over several turns: keys in the owner's order, with texts of many
+// ties that differ in case and blanks; `shift` gives other texts to the same keys.
+struct LongRows : TextRows {
+    QStringList keys;
+    qsizetype sortReads = 0;
+    explicit LongRows(int count, int shift = 0) : TextRows({"Name", "Rank"}) {
+        QVTableRows rows;
+        rows.text = [this](const QString& key, int column) { return texts[key].value(column); };
+        rows.sortText = [this](const QString& key, int column) {
+            ++sortReads;
+            return texts[key].value(column);
+        };
+        table->setRowSource(std::move(rows));
+        const QStringList names = {"b", "A", "b ", "", " a", "B", "c"};
+        for (int i = 0; i < count; ++i) {
+            const QString key = QStringLiteral("r%1").arg(i, 5, 10, QLatin1Char('0'));
+            keys.append(key);
+            texts[key] = {names[(i + shift) % names.size()],
+                          QString::number(((i + shift) * 7919) % 13)};
+        }
+    }
+    // The order a sort must give from `shown`: stable, by the texts trimmed and in lower case.
+    QStringList sorted(QStringList shown, int column, bool ascending) {
+        const auto text = [&](const QString& key) {
+            return texts[key].value(column).trimmed().toLower();
+        };
+        std::stable_sort(shown.begin(), shown.end(), [&](const QString& a, const QString& b) {
+            return ascending ? text(a) < text(b) : text(b) < text(a);
+        });
+        return shown;
+    }
+};
+
+// Runs a long table's sort to its end: its turns of gathering, its work on the other thread and
+// its order shown.
+void finishSorts() {
+    for (int round = 0; round < 4; ++round) {
+        EXPECT_TRUE(qvtest::pumpUntilIdle());
+        EXPECT_TRUE(qvtest::pumpUntil([] { return qv::WorkQueue::jobsOutstanding() == 0; }));
+    }
+}
+
+// Runs a long table's turns one at a time until its sort has read every row's sort text: the
+// rest of that sort is on the work thread.
+bool sortingElsewhere(const LongRows& rows) {
+    for (int turn = 0; turn < 100000 && rows.sortReads < rows.keys.size(); ++turn)
+        QCoreApplication::processEvents();
+    return rows.sortReads == rows.keys.size();
 }
 
 class Table : public qvtest::UiTest {
@@ -331,4 +386,111 @@ TEST_F(Table, TheHeaderIsOneKeyboardStopWhoseArrowsPickAColumnAndSpaceOrEnterSor
     // No column to sort by: no stop at all.
     rows.table->setSortableColumns([](int) { return false; });
     EXPECT_EQ(header->focusPolicy(), Qt::NoFocus);
+}
+
+TEST_F(Table, ALongTableSortsOverSeveralTurnsToTheOrderOfTheSameRules) {
+    LongRows rows(6000);
+    auto w = qvtest::hostWindow(rows.table, QSize(600, 400), true);
+    rows.table->setKeys(rows.keys);
+    qvtest::pumpEvents();
+    QScrollBar* bar = rows.table->view()->verticalScrollBar();
+    bar->setValue(bar->maximum() / 3);
+    qvtest::pumpEvents();
+    const int place = bar->value();
+    QStringList expected = rows.keys;
+    struct Case {
+        int column;
+        bool ascending; // after the tap
+    };
+    for (const Case& c :
+         {Case{1, true}, Case{0, true}, Case{0, false}, Case{1, true}, Case{1, false}}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.column << (c.ascending ? " ascending" : " descending"));
+        const QStringList before = rows.table->displayedKeys();
+        tapHeader(*rows.table, c.column);
+        // The arrow shows the choice at once; the rows stay until their new order is worked out.
+        EXPECT_EQ(rows.table->sortColumn(), c.column);
+        EXPECT_EQ(rows.table->ascending(), c.ascending);
+        EXPECT_EQ(rows.table->displayedKeys(), before);
+        finishSorts();
+        expected = rows.sorted(expected, c.column, c.ascending);
+        EXPECT_EQ(rows.table->displayedKeys(), expected);
+        EXPECT_EQ(bar->value(), place) << "the scroll place stays";
+        EXPECT_FALSE(rows.table->keysWithWidgets().isEmpty());
+        for (const QString& key : rows.table->keysWithWidgets())
+            EXPECT_EQ(rows.table->displayedKeys().indexOf(key),
+                      expected.indexOf(key)); // the rows in view are those of the new order
+    }
+}
+
+TEST_F(Table, ALongTablesSortOvertakenIsDroppedAndNeverAppliedToOtherRows) {
+    struct Case {
+        const char* name;
+        bool elsewhere; // overtaken while the sort runs on the other thread, not while gathering
+        // The rows' order it must end in; none when the table is gone.
+        std::function<std::optional<QStringList>(LongRows&)> overtake;
+    };
+    const auto gone = [](LongRows& r) -> std::optional<QStringList> {
+        delete r.table;
+        return std::nullopt;
+    };
+    const Case cases[] = {
+        {"the table goes", false, gone},
+        {"the table goes", true, gone},
+        {"another column", false,
+         [](LongRows& r) -> std::optional<QStringList> {
+             r.table->onSort(1);
+             return r.sorted(r.keys, 1, true);
+         }},
+        {"the same column again", false,
+         [](LongRows& r) -> std::optional<QStringList> {
+             r.table->onSort(0);
+             return r.sorted(r.keys, 0, false);
+         }},
+        {"a refresh with other keys", false,
+         [](LongRows& r) -> std::optional<QStringList> {
+             QStringList keys = r.keys.mid(40);
+             keys.prepend(QStringLiteral("new"));
+             r.texts[QStringLiteral("new")] = {QStringLiteral("a"), QStringLiteral("1")};
+             r.table->setKeys(keys);
+             return r.sorted(keys, 0, true);
+         }},
+        {"a reset with as many rows of other texts", true,
+         [](LongRows& r) -> std::optional<QStringList> {
+             LongRows other(int(r.keys.size()), 3);
+             r.texts = other.texts;
+             r.table->resetKeys(r.keys);
+             return r.sorted(r.keys, 0, true);
+         }},
+        {"a refresh with other keys", true,
+         [](LongRows& r) -> std::optional<QStringList> {
+             // The rows that stay keep their places; the new order starts from there.
+             const QStringList keys(r.keys.rbegin(), r.keys.rend() - 1);
+             r.table->setKeys(keys);
+             return r.sorted(r.keys.mid(1), 0, true);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << (c.elsewhere ? ", sorting elsewhere" : ""));
+        LongRows rows(8000);
+        auto w = qvtest::hostWindow(rows.table, QSize(600, 400), true);
+        rows.table->setKeys(rows.keys);
+        qvtest::pumpEvents();
+        rows.sortReads = 0;
+        rows.table->onSort(0);
+        if (c.elsewhere) {
+            ASSERT_TRUE(sortingElsewhere(rows));
+        }
+        const std::optional<QStringList> expected = c.overtake(rows);
+        finishSorts();
+        if (!expected)
+            continue;
+        const QStringList shown = rows.table->displayedKeys();
+        EXPECT_EQ(shown.size(), expected->size());
+        EXPECT_EQ(
+            std::mismatch(shown.begin(), shown.end(), expected->begin(), expected->end()).first -
+                shown.begin(),
+            shown.size())
+            << "the first row out of order";
+    }
 }
