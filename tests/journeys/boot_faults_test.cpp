@@ -105,6 +105,9 @@ void BootFaults::cutEveryStep(bool countResources) {
         EXPECT_FALSE(qv::get<GlobalProvider>().errorText());
         expectOneSubscription();
         if (countResources) {
+            // The new page's own work may hold a thread for a moment; a thread the old link left
+            // would stay, and still fail this.
+            waitUntil([&] { return qvtest::processResources() == before; });
             EXPECT_EQ(qvtest::processResources(), before);
         }
     }
