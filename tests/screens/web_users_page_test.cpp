@@ -4,6 +4,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "app/components/qv_checkbox.h"
 #include "app/components/qv_chip.h"
@@ -66,6 +68,26 @@ public:
             click("adminUserBox");
     }
 };
+
+// A service listing many users: the table makes a batch of rows, and more as it is scrolled.
+TEST_F(WebUsers, ALongListOfUsersGetsItsRowsAsItIsScrolled) {
+    const int batch = WebUserManagement::kRowsBatch;
+    for (int n = 0; n < 3 * batch; ++n)
+        engine->state().webUsers.push_back(Json{
+            {"username", "user" + std::to_string(n)}, {"isAdmin", false}, {"hashedPassword", "h"}});
+    const int total = int(engine->state().webUsers.size());
+    open();
+    ASSERT_TRUE(has("userManagementSection"));
+    EXPECT_EQ(rows().size(), batch);
+    QScrollBar* bar =
+        find<WebUserManagement>("userManagementSection")->scrollArea()->verticalScrollBar();
+    for (int i = 0; i < 10 && rows().size() < total; ++i) {
+        bar->setValue(bar->maximum());
+        settle();
+    }
+    ASSERT_EQ(rows().size(), total);
+    EXPECT_EQ(rows().back(), QStringLiteral("user%1").arg(3 * batch - 1));
+}
 
 TEST_F(WebUsers, AnAdministratorSeesTheCardAndEveryUser) {
     engine->state().webUsers.push_back(

@@ -235,7 +235,8 @@ WebUserManagement::WebUserManagement(WebAuthenticationProvider& web, Actions act
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_->setWidget(table_);
-    growing_ = new qv::GrowingRows(scroll_, [this](int) { refresh(); });
+    growing_ = new qv::GrowingRows(
+        scroll_, [this](int) { refresh(); }, kRowsBatch);
     scroll_->viewport()->setAutoFillBackground(false);
     table_->setAutoFillBackground(false);
     auto* card = new RaisedCard;

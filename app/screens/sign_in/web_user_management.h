@@ -40,6 +40,9 @@ public:
 
     static constexpr int kHeaderHeight = 50;
     static constexpr int kRowHeight = 60;
+    // Rows made at a time: the table shows about ten, and making a hundred held the window for
+    // about as long as a turn may take.
+    static constexpr int kRowsBatch = 40;
 
 private:
     WebAuthenticationProvider& web_;
