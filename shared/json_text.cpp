@@ -239,37 +239,36 @@ private:
     }
 
     void inRanges(dom::array items, Json::array_t& to) {
-        const std::vector<dom::element> elements(items.begin(), items.end());
-        to.resize(elements.size());
-        std::vector<char> zeros(parts_, 0);
-        detail::runRanges(parts_, elements.size(),
-                          [&](std::size_t range, std::size_t begin, std::size_t end) {
-                              Builder builder;
-                              for (std::size_t i = begin; i < end; ++i)
-                                  to[i] = builder.value(elements[i]);
-                              zeros[range] = builder.zeroSeen();
-                          });
-        zeroSeen_ = zeroSeen_ || std::find(zeros.begin(), zeros.end(), 1) != zeros.end();
-        listsInParts.fetch_add(1, std::memory_order_relaxed);
+        to = valuesInRanges(std::vector<dom::element>(items.begin(), items.end()));
     }
 
     // The members' values are made in ranges, then put in their order as one reader puts them.
     void membersInRanges(dom::object members, Json::object_t& to) {
         const std::vector<dom::key_value_pair> pairs(members.begin(), members.end());
-        std::vector<Json> values(pairs.size());
-        std::vector<char> zeros(parts_, 0);
-        detail::runRanges(parts_, pairs.size(),
-                          [&](std::size_t range, std::size_t begin, std::size_t end) {
-                              Builder builder;
-                              for (std::size_t i = begin; i < end; ++i)
-                                  values[i] = builder.value(pairs[i].value);
-                              zeros[range] = builder.zeroSeen();
-                          });
+        std::vector<dom::element> elements;
+        elements.reserve(pairs.size());
+        for (const dom::key_value_pair& pair : pairs)
+            elements.push_back(pair.value);
+        std::vector<Json> values = valuesInRanges(elements);
         for (std::size_t i = 0; i < pairs.size(); ++i)
             if (auto [at, fresh] = to.emplace(pairs[i].key, std::move(values[i])); !fresh)
                 at->second = std::move(values[i]);
+    }
+
+    // The elements' values, made in parts_ ranges on as many threads.
+    std::vector<Json> valuesInRanges(const std::vector<dom::element>& elements) {
+        std::vector<Json> values(elements.size());
+        std::vector<char> zeros(parts_, 0);
+        detail::runRanges(parts_, elements.size(),
+                          [&](std::size_t range, std::size_t begin, std::size_t end) {
+                              Builder builder;
+                              for (std::size_t i = begin; i < end; ++i)
+                                  values[i] = builder.value(elements[i]);
+                              zeros[range] = builder.zeroSeen();
+                          });
         zeroSeen_ = zeroSeen_ || std::find(zeros.begin(), zeros.end(), 1) != zeros.end();
         listsInParts.fetch_add(1, std::memory_order_relaxed);
+        return values;
     }
 
     std::size_t parts_ = 1;
@@ -291,13 +290,13 @@ struct Cut {
     std::size_t inMembers = 0;
 };
 
-std::size_t largestList(dom::element e, Cut& cut) {
+std::size_t findCut(dom::element e, Cut& cut) {
     std::size_t count = 1;
     if (e.is_array()) {
         const dom::array items(e);
         std::size_t inside = 0;
         for (const dom::element item : items)
-            inside += largestList(item, cut);
+            inside += findCut(item, cut);
         if (inside > cut.inList && items.size() > 1) {
             cut.inList = inside;
             cut.list = items;
@@ -307,7 +306,7 @@ std::size_t largestList(dom::element e, Cut& cut) {
         const dom::object members(e);
         std::size_t inside = 0, largest = 0;
         for (const dom::key_value_pair member : members) {
-            const std::size_t one = largestList(member.value, cut);
+            const std::size_t one = findCut(member.value, cut);
             inside += one;
             largest = std::max(largest, one);
         }
@@ -398,7 +397,7 @@ Json read(std::string_view text, std::size_t readable, Utf8 utf8 = {},
     Split split;
     if (length >= parallelThreshold.load(std::memory_order_relaxed) && (parts = partsToUse()) > 1) {
         Cut cut;
-        largestList(root, cut);
+        findCut(root, cut);
         if (cut.inMembers > cut.inList)
             split = {{}, cut.members, true};
         else if (cut.inList > 0)
